@@ -1,0 +1,47 @@
+# Shared build helpers.
+include(GoogleTest)
+
+# Every folder's CMakeLists.txt includes its *.cmake fragments, one per group of concepts,
+# so that each group owns its targets and files.
+macro(orvix_include_fragments)
+  file(GLOB _orvix_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(_f ${_orvix_fragments})
+    include(${_f})
+  endforeach()
+endmacro()
+
+# orvix_test(name SOURCES a.cpp ... LIBS lib ...): one GoogleTest executable, run headless
+# and with the engine's silent output.
+function(orvix_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvix_test_support GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "ORVIX_DISPLAY=headless;ORVIX_AUDIO=null"
+               TIMEOUT 120)
+endfunction()
+
+# Puts an executable into the program folder.
+function(orvix_program_executable target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVIX_PROGRAM_DIR})
+endfunction()
+
+# Puts a shared library (companion, plug-ins) into the program folder.
+function(orvix_program_library target)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ORVIX_PROGRAM_DIR})
+endfunction()
+
+# orvix_folder(umbrella): includes the folder's fragments, then makes the INTERFACE target
+# `umbrella` that links every library of the folder named `umbrella_*`.
+macro(orvix_folder umbrella)
+  orvix_include_fragments()
+  add_library(${umbrella} INTERFACE)
+  get_property(_orvix_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t ${_orvix_targets})
+    get_target_property(_type ${_t} TYPE)
+    if(_t MATCHES "^${umbrella}_" AND _type MATCHES "LIBRARY$")
+      target_link_libraries(${umbrella} INTERFACE ${_t})
+    endif()
+  endforeach()
+endmacro()
