@@ -5,7 +5,7 @@
 namespace platform {
 
 // Until the drawn backend exists every box is logged and answered with its first button.
-box_answer message_box(unsigned long, const std::string& text, const std::string& caption,
+box_answer message_box(window_handle, const std::string& text, const std::string& caption,
                        box_buttons buttons) {
     std::printf("%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stdout);
