@@ -1,0 +1,58 @@
+#include "platform/cd_drive.h"
+
+#include "platform/cd_drive_sources.h"
+#include "platform/paths.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+bool cd_target(const std::string& drive, std::string& target, bool& device) {
+    drive_entry e;
+    if (!find_drive(drive, e) || e.kind != drive_kind::cdrom) return false;
+    target = e.target;
+    device = target.rfind("/dev/", 0) == 0;
+    return true;
+}
+
+}  // namespace
+
+int msf_to_frames(const msf& m) { return (m.minute * 60 + m.second) * 75 + m.frame; }
+
+msf frames_to_msf(int frames) { return {frames / 4500, (frames / 75) % 60, frames % 75}; }
+
+void set_cd_track_lengths(cd_contents& contents) {
+    auto& tracks = contents.tracks;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        int end = i + 1 < tracks.size() ? msf_to_frames(tracks[i + 1].start)
+                                        : msf_to_frames(contents.lead_out) - 1;
+        tracks[i].length = frames_to_msf(end - msf_to_frames(tracks[i].start));
+    }
+}
+
+bool read_cd_contents(const std::string& drive, cd_contents& out) {
+    std::string target;
+    bool device = false;
+    if (!cd_target(drive, target, device)) return false;
+    cd_contents contents;
+    bool ok = device ? read_device_cd(target, contents) : read_simulated_cd(target, contents);
+    if (!ok || contents.tracks.empty()) return false;
+    out = std::move(contents);
+    return true;
+}
+
+std::string cd_track_audio_file(const std::string& drive, int track) {
+    std::string target;
+    bool device = false;
+    if (!cd_target(drive, target, device) || device || track < 1 || track > 99) return "";
+    char name[32];
+    std::snprintf(name, sizeof name, "/Track%02d.wav", track);
+    std::string file = target + name;
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? file : "";
+}
+
+}  // namespace platform

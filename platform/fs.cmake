@@ -1,0 +1,8 @@
+# Paths, files, drives and CD drives.
+add_library(platform_fs STATIC
+  paths.cpp
+  file_system.cpp
+  cd_drive.cpp
+  cd_drive_simulated.cpp
+  cd_drive_linux.cpp
+)

@@ -1,0 +1,234 @@
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+namespace platform {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool starts_with_drive(const std::string& path) {
+    return path.size() >= 2 && is_letter(path[0]) && path[1] == ':';
+}
+
+// A cdrom target under /dev is a device; any other target is a folder.
+bool is_device(const drive_entry& e) {
+    return e.kind == drive_kind::cdrom && e.target.rfind("/dev/", 0) == 0;
+}
+
+struct drive_table {
+    std::shared_mutex lock;
+    std::vector<drive_entry> entries;  // ordered by upper-case letter
+
+    drive_table() { fill_default(); }
+
+    void fill_default() {
+        entries = {{"C:", drive_kind::fixed, "/", ""}};
+        if (const char* env = std::getenv("ORVIX_DRIVES")) parse(env);
+    }
+
+    void put(drive_entry e) {
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const drive_entry& x) {
+            return upper(x.name[0]) >= upper(e.name[0]);
+        });
+        if (it != entries.end() && upper(it->name[0]) == upper(e.name[0]))
+            *it = std::move(e);
+        else
+            entries.insert(it, std::move(e));
+    }
+
+    bool parse(const std::string& text);
+};
+
+drive_table& table() {
+    static drive_table t;
+    return t;
+}
+
+bool valid_name(const std::string& name) {
+    return (name.size() == 1 || (name.size() == 2 && name[1] == ':')) && is_letter(name[0]);
+}
+
+bool parse_kind(const std::string& text, drive_kind& kind) {
+    static const struct { const char* name; drive_kind kind; } kinds[] = {
+        {"fixed", drive_kind::fixed},   {"removable", drive_kind::removable},
+        {"cdrom", drive_kind::cdrom},   {"remote", drive_kind::remote},
+        {"other", drive_kind::other},
+    };
+    for (const auto& k : kinds)
+        if (text == k.name) {
+            kind = k.kind;
+            return true;
+        }
+    return false;
+}
+
+// "D=cdrom,/dev/sr0" or "E=removable,/media/usb,STICK".
+bool parse_entry(const std::string& text, drive_entry& e) {
+    auto eq = text.find('=');
+    auto first = text.find(',');
+    if (eq == std::string::npos || first == std::string::npos || first < eq) return false;
+    auto last = text.rfind(',');
+    e.name = text.substr(0, eq);
+    if (!parse_kind(text.substr(eq + 1, first - eq - 1), e.kind)) return false;
+    if (last == first) {
+        e.target = text.substr(first + 1);
+    } else {
+        e.target = text.substr(first + 1, last - first - 1);
+        e.label = text.substr(last + 1);
+    }
+    if (!valid_name(e.name) || e.target.empty()) return false;
+    if (e.name.size() == 1) e.name += ':';
+    return true;
+}
+
+bool drive_table::parse(const std::string& text) {
+    bool ok = true;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        auto end = text.find_first_of(";\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string item = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (item.find_first_not_of(" \t") == std::string::npos) continue;
+        drive_entry e;
+        if (parse_entry(item, e))
+            put(std::move(e));
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+std::string with_slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+// target + "/" + rest, where rest has no leading separator.
+std::string join(const std::string& target, const std::string& rest) {
+    if (rest.empty()) return target;
+    if (target.back() == '/') return target + rest;
+    return target + "/" + rest;
+}
+
+std::string under_drive(const drive_entry& e, const std::string& windows_rest) {
+    if (is_device(e)) return "";
+    std::string rest = with_slashes(windows_rest);
+    auto skip = rest.find_first_not_of('/');
+    rest.erase(0, skip == std::string::npos ? rest.size() : skip);
+    return join(e.target, rest);
+}
+
+bool lookup(char letter, drive_entry& out) {
+    auto& t = table();
+    std::shared_lock guard(t.lock);
+    for (const auto& e : t.entries)
+        if (upper(e.name[0]) == upper(letter)) {
+            out = e;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::vector<drive_entry> drives() {
+    auto& t = table();
+    std::shared_lock guard(t.lock);
+    return t.entries;
+}
+
+bool set_drive(const drive_entry& entry) {
+    if (!valid_name(entry.name) || entry.target.empty()) return false;
+    drive_entry e = entry;
+    if (e.name.size() == 1) e.name += ':';
+    auto& t = table();
+    std::unique_lock guard(t.lock);
+    t.put(std::move(e));
+    return true;
+}
+
+bool remove_drive(const std::string& name) {
+    if (name.empty()) return false;
+    auto& t = table();
+    std::unique_lock guard(t.lock);
+    auto it = std::find_if(t.entries.begin(), t.entries.end(),
+                           [&](const drive_entry& e) { return upper(e.name[0]) == upper(name[0]); });
+    if (it == t.entries.end()) return false;
+    t.entries.erase(it);
+    return true;
+}
+
+bool load_drives(const std::string& text) {
+    auto& t = table();
+    std::unique_lock guard(t.lock);
+    return t.parse(text);
+}
+
+void reset_drives() {
+    auto& t = table();
+    std::unique_lock guard(t.lock);
+    t.fill_default();
+}
+
+bool find_drive(const std::string& path, drive_entry& out) {
+    return starts_with_drive(path) && lookup(path[0], out);
+}
+
+std::string volume_label(const std::string& drive) {
+    drive_entry e;
+    return find_drive(drive, e) ? e.label : std::string();
+}
+
+std::string to_native(const std::string& path) {
+    if (path.empty()) return "";
+    bool separator_first = path[0] == '/' || path[0] == '\\';
+    if (separator_first && path.size() > 1 && (path[1] == '/' || path[1] == '\\'))
+        return "";  // a network path: no drive of ours
+    if (path[0] == '/') return path;
+    if (path[0] == '\\') {
+        drive_entry c;
+        return lookup('C', c) ? under_drive(c, path) : "";
+    }
+    if (starts_with_drive(path)) {
+        drive_entry e;
+        return lookup(path[0], e) ? under_drive(e, path.substr(2)) : "";
+    }
+    return with_slashes(path);
+}
+
+std::string from_native(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        std::string out = path;
+        std::replace(out.begin(), out.end(), '/', '\\');
+        return out;
+    }
+    const drive_entry* best = nullptr;
+    std::size_t best_length = 0;
+    auto& t = table();
+    std::shared_lock guard(t.lock);
+    for (const auto& e : t.entries) {
+        if (is_device(e)) continue;
+        std::string target = e.target;
+        while (target.size() > 1 && target.back() == '/') target.pop_back();
+        bool inside = target == "/" || path == target ||
+                      (path.compare(0, target.size(), target) == 0 && path[target.size()] == '/');
+        if (inside && (!best || target.size() > best_length)) {
+            best = &e;
+            best_length = target.size();
+        }
+    }
+    if (!best) return path;
+    std::string rest = path.substr(best_length == 1 ? 1 : best_length);
+    auto skip = rest.find_first_not_of('/');
+    rest.erase(0, skip == std::string::npos ? rest.size() : skip);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return best->name + "\\" + rest;
+}
+
+}  // namespace platform

@@ -1,0 +1,157 @@
+#include "core/path_utils.h"
+
+#include "platform/paths.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orvix {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PathTexts, NormalizePath) {
+    const struct { const char* in; const char* out; } rows[] = {
+        {"c:/music//rock\\\\a.mp3", "c:\\music\\rock\\a.mp3"},
+        {"/", "/"},
+        {"", ""},
+        {"a?b", "a_b"},
+        {"?ab", "?ab"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"//server//share/", "\\\\server\\share\\"},
+        {"c:\\a*<>|\"b", "c:\\a_____b"},
+        {"C:\\Music\\..\\.\\X:", "C:\\Music\\..\\.\\X:"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in);
+        EXPECT_EQ(normalize_path(row.in), row.out);
+    }
+}
+
+TEST(PathTexts, NormalizeFileAndSong) {
+    EXPECT_EQ(normalize_song("AC/DC: Live"), "AC-DC_ Live");
+    EXPECT_EQ(normalize_file("AC/DC: Live"), "AC_DC_ Live");
+    EXPECT_EQ(normalize_file("a\\b*?<>|\"c"), "a_b______c");
+    EXPECT_EQ(normalize_song("a\\b/c"), "a_b-c");
+}
+
+TEST(PathTexts, SplitPath) {
+    const struct { const char* in; const char* folder; const char* name; } rows[] = {
+        {"c:\\music\\a.mp3", "c:/music", "a.mp3"},
+        {"c:/music/", "c:/music", ""},
+        {"a.mp3", "untouched", "a.mp3"},
+        {"\\a.mp3", "", "a.mp3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in);
+        std::string folder = "untouched", name;
+        split_path(row.in, folder, name);
+        EXPECT_EQ(folder, row.folder);
+        EXPECT_EQ(name, row.name);
+    }
+}
+
+// A temporary folder seen as drive "T:".
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::set_drive({"T:", platform::drive_kind::fixed, dir.path().string(), "MUSIC"}));
+    }
+    void TearDown() override { platform::reset_drives(); }
+
+    std::vector<std::string> find(const std::string& folder, const std::string& pattern,
+                                  std::int64_t* total = nullptr, std::size_t skip = 0) {
+        std::vector<std::string> out;
+        find_files(folder, skip, pattern, out, total);
+        return out;
+    }
+
+    orvix::test::temp_folder dir;
+};
+
+TEST_F(Files, LongPathResolvesExistingItems) {
+    dir.write("sub/a.mp3", "");
+    fs::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
+    EXPECT_EQ(long_path("T:\\sub\\..\\sub\\a.mp3"), "T:\\sub\\a.mp3");
+    EXPECT_EQ(long_path("t:/link/a.mp3"), "T:\\sub\\a.mp3");
+    EXPECT_EQ(long_path(dir.path().string() + "/sub"), "T:\\sub");
+    EXPECT_EQ(long_path("T:\\none.mp3"), "T:\\none.mp3");
+    EXPECT_EQ(long_path("Q:\\a.mp3"), "Q:\\a.mp3");
+    orvix::test::working_directory cwd(dir.path() / "sub");
+    EXPECT_EQ(long_path("a.mp3"), "T:\\sub\\a.mp3");
+}
+
+TEST_F(Files, VolumeLabelComesFromTheDriveTable) {
+    EXPECT_EQ(volume_label("t:"), "MUSIC");
+    EXPECT_EQ(volume_label("c:"), "");
+    EXPECT_EQ(volume_label("q:"), "");
+}
+
+TEST_F(Files, DeleteFilesRefusesRoots) {
+    dir.write("keep.mp3", "k");
+    const std::string refused[] = {
+        "",  "\\",  "/",   "c:",  "C:\\", "c:/", "C:\\..", "T:", "T:\\", "t:/",
+        dir.path().string(), dir.path().string() + "/", dir.path().string() + "/sub/..",
+        "Q:\\x", "\\\\server\\share",
+    };
+    for (const auto& path : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(delete_files(path));
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "keep.mp3"));
+}
+
+TEST_F(Files, DeleteFilesDeletesForGood) {
+    dir.write("a/b/c.mp3", "x");
+    dir.write("one.mp3", "x");
+    EXPECT_TRUE(delete_files("T:\\a"));
+    EXPECT_TRUE(delete_files("T://one.mp3"));
+    EXPECT_FALSE(fs::exists(dir.path() / "a"));
+    EXPECT_FALSE(fs::exists(dir.path() / "one.mp3"));
+    EXPECT_FALSE(delete_files("T:\\a"));
+}
+
+TEST_F(Files, FindFilesIsDepthFirstWithItsFilter) {
+    dir.write("b.wav", "12");
+    dir.write("A.MP3", "123");
+    dir.write("x/c.mp3", "1234");
+    dir.write("W/d.wav", "1");
+    dir.write("a.mp3x", "");
+    dir.write("mp3", "");
+    dir.write("notes.txt", "");
+    std::vector<std::string> expected = {"T:\\W\\d.wav", "T:\\x\\c.mp3", "T:\\A.MP3", "T:\\b.wav"};
+    EXPECT_EQ(find("T:\\", "(mp3)|(wav)"), expected);
+    EXPECT_EQ(find("T:", "(mp3)|(wav)"), expected);
+
+    std::int64_t total = 0;
+    find("T:\\", "(mp3)|(wav)", &total);
+    EXPECT_EQ(total, 10);
+    total = -1;
+    find("T:\\", "(mp3)|(wav)", &total);
+    EXPECT_EQ(total, -1);
+
+    EXPECT_EQ(find("T:\\x", "(mp3)", nullptr, 3), (std::vector<std::string>{"x\\c.mp3"}));
+    std::vector<std::string> out = {"kept"};
+    find_files_in_folder("T:\\", 0, "(mp3)|(wav)", out, nullptr);
+    EXPECT_EQ(out, (std::vector<std::string>{"kept", "T:\\A.MP3", "T:\\b.wav"}));
+}
+
+TEST_F(Files, FindFilesAddsNothingForBadInput) {
+    dir.write("a.mp3", "");
+    EXPECT_TRUE(find("T:\\missing", "(mp3)").empty());
+    EXPECT_TRUE(find("Q:\\", "(mp3)").empty());
+    EXPECT_TRUE(find("T:\\", "(mp3").empty());
+}
+
+TEST_F(Files, FindFilesNeverFollowsLinkedFolders) {
+    dir.write("a/x.mp3", "");
+    fs::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "loop");
+    fs::create_directory_symlink(dir.path() / "a", dir.path() / "alias");
+    fs::create_symlink(dir.path() / "a" / "x.mp3", dir.path() / "y.mp3");
+    EXPECT_EQ(find("T:\\", "(mp3)"), (std::vector<std::string>{"T:\\a\\x.mp3", "T:\\y.mp3"}));
+}
+
+}  // namespace
+}  // namespace orvix

@@ -1,0 +1,126 @@
+#include "platform/cd_drive.h"
+
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+const char* const three_tracks =
+    "# three songs\n"
+    "track 1 00:02:00\n"
+    "\n"
+    "track 2 03:30:10\n"
+    "track 3 07:05:40\n"
+    "leadout 11:05:61\n";
+
+class CdDrive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_drive({"D:", drive_kind::cdrom, dir.path().string(), ""}));
+        ASSERT_TRUE(set_drive({"E:", drive_kind::fixed, dir.path().string(), ""}));
+        ASSERT_TRUE(set_drive({"F:", drive_kind::cdrom, "/dev/orvix-no-such-device", ""}));
+    }
+    void TearDown() override { reset_drives(); }
+    void insert(const std::string& toc) { dir.write("toc.txt", toc); }
+
+    orvix::test::temp_folder dir;
+};
+
+bool same(const msf& a, int m, int s, int f) { return a.minute == m && a.second == s && a.frame == f; }
+
+TEST_F(CdDrive, ReadsASimulatedDisc) {
+    insert(three_tracks);
+    cd_contents c;
+    ASSERT_TRUE(read_cd_contents("d:", c));
+    ASSERT_EQ(c.tracks.size(), 3u);
+    EXPECT_TRUE(same(c.tracks[0].start, 0, 2, 0));
+    EXPECT_TRUE(same(c.tracks[0].length, 3, 28, 10));
+    EXPECT_TRUE(same(c.tracks[1].start, 3, 30, 10));
+    EXPECT_TRUE(same(c.tracks[1].length, 3, 35, 30));
+    EXPECT_TRUE(same(c.tracks[2].start, 7, 5, 40));
+    EXPECT_TRUE(same(c.tracks[2].length, 4, 0, 20));  // one frame short of the lead-out
+    EXPECT_TRUE(same(c.lead_out, 11, 5, 61));
+    EXPECT_TRUE(c.tracks[0].audio && c.tracks[1].audio && c.tracks[2].audio);
+}
+
+TEST_F(CdDrive, DataTracksAreMarked) {
+    insert("track 1 00:02:00 data\ntrack 2 10:00:00\nleadout 20:00:00\n");
+    cd_contents c;
+    ASSERT_TRUE(read_cd_contents("D:\\", c));
+    EXPECT_FALSE(c.tracks[0].audio);
+    EXPECT_TRUE(c.tracks[1].audio);
+}
+
+TEST_F(CdDrive, BrokenTablesReadAsNoDisc) {
+    const char* rows[] = {
+        "",
+        "track 1 00:02:00\n",                              // no lead-out
+        "track 2 00:02:00\nleadout 05:00:00\n",            // numbering starts at 2
+        "track 1 00:02:00\ntrack 3 01:00:00\nleadout 05:00:00\n",
+        "track 1 00:60:00\nleadout 05:00:00\n",            // second out of range
+        "track 1 00:02:75\nleadout 05:00:00\n",            // frame out of range
+        "track 1 00:02\nleadout 05:00:00\n",
+        "track 1 00:02:00 audio\nleadout 05:00:00\n",
+        "disc 1\ntrack 1 00:02:00\nleadout 05:00:00\n",
+        "track 1 03:00:00\ntrack 2 02:00:00\nleadout 05:00:00\n",  // starts go back
+        "track 1 03:00:00\nleadout 03:00:01\n",                    // lead-out too early
+        "track 1 00:02:00\nleadout 05:00:00\ntrack 2 06:00:00\n",  // track after lead-out
+        "leadout 05:00:00\n",
+    };
+    for (const char* toc : rows) {
+        SCOPED_TRACE(toc);
+        insert(toc);
+        cd_contents c;
+        EXPECT_FALSE(read_cd_contents("D:", c));
+    }
+}
+
+TEST_F(CdDrive, NoDiscNoDriveNoDevice) {
+    cd_contents c;
+    EXPECT_FALSE(read_cd_contents("D:", c));  // no toc.txt: empty drive
+    insert(three_tracks);
+    EXPECT_FALSE(read_cd_contents("E:", c));  // not a CD drive
+    EXPECT_FALSE(read_cd_contents("Q:", c));
+    EXPECT_FALSE(read_cd_contents("F:", c));  // device that does not exist
+    EXPECT_FALSE(read_cd_contents("", c));
+}
+
+TEST_F(CdDrive, AudioDiscRootListsTrackFiles) {
+    insert(three_tracks);
+    std::vector<folder_item> items;
+    ASSERT_TRUE(list_folder("D:\\", items));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].name, "Track01.cda");
+    EXPECT_EQ(items[2].name, "Track03.cda");
+    EXPECT_FALSE(items[0].folder);
+
+    insert("track 1 00:02:00 data\ntrack 2 10:00:00\nleadout 20:00:00\n");
+    items.clear();
+    EXPECT_FALSE(list_folder("d:", items));
+}
+
+TEST_F(CdDrive, TrackAudioFilesOfASimulatedDrive) {
+    insert(three_tracks);
+    dir.write("Track02.wav", "RIFF");
+    EXPECT_EQ(cd_track_audio_file("d:", 2), (dir.path() / "Track02.wav").string());
+    EXPECT_EQ(cd_track_audio_file("d:", 1), "");
+    EXPECT_EQ(cd_track_audio_file("d:", 0), "");
+    EXPECT_EQ(cd_track_audio_file("F:", 2), "");
+    EXPECT_EQ(cd_track_audio_file("E:", 2), "");
+}
+
+TEST(Msf, FramesRoundTrip) {
+    EXPECT_EQ(msf_to_frames({0, 2, 0}), 150);
+    EXPECT_TRUE(same(frames_to_msf(49936), 11, 5, 61));
+    for (int frames : {0, 74, 75, 4499, 4500, 449999}) {
+        SCOPED_TRACE(frames);
+        EXPECT_EQ(msf_to_frames(frames_to_msf(frames)), frames);
+    }
+}
+
+}  // namespace
+}  // namespace platform

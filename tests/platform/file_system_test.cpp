@@ -1,0 +1,118 @@
+#include "platform/file_system.h"
+
+#include "platform/paths.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary folder seen as drive "T:".
+class FileSystem : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(set_drive({"T:", drive_kind::fixed, dir.path().string(), ""})); }
+    void TearDown() override { reset_drives(); }
+
+    std::map<std::string, std::pair<bool, bool>> listing(const std::string& path) {
+        std::vector<folder_item> items;
+        EXPECT_TRUE(list_folder(path, items));
+        std::map<std::string, std::pair<bool, bool>> out;
+        for (const auto& i : items) out[i.name] = {i.folder, i.link};
+        return out;
+    }
+
+    orvix::test::temp_folder dir;
+};
+
+TEST_F(FileSystem, ListsItemsWithFolderAndLinkFlags) {
+    dir.write("a.mp3", "x");
+    dir.write("sub/b.wav", "y");
+    fs::create_directory_symlink(dir.path() / "sub", dir.path() / "linked");
+    fs::create_symlink(dir.path() / "a.mp3", dir.path() / "song");
+    fs::create_symlink(dir.path() / "gone", dir.path() / "broken");
+    using flags = std::pair<bool, bool>;
+    std::map<std::string, flags> expected = {{"a.mp3", {false, false}}, {"sub", {true, false}},
+                                             {"linked", {true, true}},  {"song", {false, true}},
+                                             {"broken", {false, true}}};
+    EXPECT_EQ(listing("T:\\"), expected);
+    EXPECT_EQ(listing("t:/"), expected);
+    EXPECT_EQ(listing(dir.path().string()), expected);
+    EXPECT_EQ(listing("T:\\sub"), (std::map<std::string, flags>{{"b.wav", {false, false}}}));
+}
+
+TEST_F(FileSystem, ListsTheWorkingFolderForAnEmptyPath) {
+    dir.write("here.txt", "");
+    orvix::test::working_directory cwd(dir.path());
+    EXPECT_EQ(listing("").count("here.txt"), 1u);
+}
+
+TEST_F(FileSystem, UnreadableFoldersFail) {
+    std::vector<folder_item> items;
+    EXPECT_FALSE(list_folder("T:\\missing", items));
+    EXPECT_FALSE(list_folder("Q:\\", items));
+    EXPECT_FALSE(list_folder("\\\\server\\share", items));
+    EXPECT_TRUE(items.empty());
+}
+
+TEST_F(FileSystem, FileQueriesAndCopy) {
+    dir.write("a.mp3", "12345");
+    std::uint64_t size = 0;
+    EXPECT_TRUE(file_exists("T:\\a.mp3"));
+    EXPECT_FALSE(file_exists("T:\\"));
+    EXPECT_TRUE(folder_exists("T:\\"));
+    EXPECT_FALSE(file_exists("T:\\b.mp3"));
+    ASSERT_TRUE(file_size("T:\\a.mp3", size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(file_size("T:\\b.mp3", size));
+
+    EXPECT_TRUE(copy_file("T:\\a.mp3", "T:\\b.mp3"));
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "b.mp3"), "12345");
+    dir.write("c.mp3", "other");
+    EXPECT_FALSE(copy_file("T:\\c.mp3", "T:\\b.mp3"));
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "b.mp3"), "12345");
+    EXPECT_TRUE(copy_file("T:\\c.mp3", "T:\\b.mp3", true));
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "b.mp3"), "other");
+    EXPECT_FALSE(copy_file("T:\\none.mp3", "T:\\d.mp3"));
+}
+
+TEST_F(FileSystem, DeleteRemovesTreesAndLinksButNotTheirTargets) {
+    orvix::test::temp_folder outside;
+    outside.write("keep.mp3", "k");
+    dir.write("tree/a/b.mp3", "x");
+    fs::create_directory_symlink(outside.path(), dir.path() / "tree" / "out");
+    EXPECT_TRUE(delete_path("T:\\tree"));
+    EXPECT_FALSE(fs::exists(dir.path() / "tree"));
+    EXPECT_TRUE(fs::exists(outside.path() / "keep.mp3"));
+    EXPECT_FALSE(delete_path("T:\\tree"));
+    dir.write("one.mp3", "x");
+    EXPECT_TRUE(delete_path("T:\\one.mp3"));
+    EXPECT_FALSE(fs::exists(dir.path() / "one.mp3"));
+}
+
+TEST_F(FileSystem, WalkNeverEntersLinkedFolders) {
+    dir.write("a/x.mp3", "");
+    dir.write("a/b/y.mp3", "");
+    fs::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "b" / "loop");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(walk_folder("T:\\", [&](const std::string& native, const folder_item&) {
+        seen.push_back(fs::path(native).lexically_relative(dir.path()).string());
+        return true;
+    }));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "a/b", "a/b/loop", "a/b/y.mp3", "a/x.mp3"}));
+
+    int visits = 0;
+    EXPECT_TRUE(walk_folder("T:\\", [&](const std::string&, const folder_item&) { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2);
+    EXPECT_FALSE(walk_folder("T:\\missing", [](const std::string&, const folder_item&) { return true; }));
+}
+
+}  // namespace
+}  // namespace platform
