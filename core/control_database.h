@@ -46,6 +46,14 @@ public:
     std::string qualified_key(std::string_view name) const;
     std::string plain_key(std::string_view name) const { return std::string(name); }
 
+    // Stores a value under a key (through qualified_key and plain_key), creating the
+    // missing nodes; returns the node.
+    data_node* set_value(std::string_view key, std::string_view value);
+    // Reads one database text file into this database: database_reader(file).parse(*this).
+    // Ends the program when the file cannot be read or a "=" is missing; throws
+    // database_format_error (core/database_reader.h) when a value is missing.
+    void load_file(const std::string& file_name);
+
     void set_scope(std::string_view path);
     const std::string& scope() const { return scope_; }
     std::string lookup(std::string_view name) const;
