@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP client: fetches the body of one URL into a file. open() connects and negotiates
+// on the calling thread, trying four request forms until one answers with a 2xx code;
+// step() copies the body to the file on the worker thread.
+//
+// A download is complete only after an orderly end of the body and, when the server gave
+// "Content-Length", exactly that many bytes. The body goes to a temporary file beside the
+// target that is renamed into place when complete; an incomplete download leaves no file
+// of the target's name (an older one included). A URL's user and password are never sent
+// nor written to the log. Redirections are not followed.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/worker_thread.h"
+
+namespace orvix {
+
+struct url;
+
+class http_download : public worker_thread {
+public:
+    http_download();
+    ~http_download() override;
+
+    // `file` is a Windows-form path (or a native absolute one), mapped through to_native.
+    // Throws "cannot connect to " + url, "cannot find resouce " + path or
+    // "cannot open output file " + file (the url without its user part).
+    virtual void open(const std::string& url, const std::string& file);
+    // True once the body was copied completely and the file is in place.
+    bool done() const;
+
+protected:
+    void step() override;
+    void interrupt() override;
+
+private:
+    struct transfer;
+    void negotiate(transfer& t, const url& address, const std::string& shown);
+
+    mutable std::mutex mutex_;            // guards transfer_ against interrupt()
+    std::shared_ptr<transfer> transfer_;  // the worker keeps its own reference while copying
+    std::string file_name_;
+};
+
+// Runs one download to its end: false when it could not be started or did not complete.
+bool download_file(const std::string& url, const std::string& file);
+
+}  // namespace orvix

@@ -1,0 +1,17 @@
+#include "core/log_line.h"
+
+#include <cstdio>
+#include <string>
+
+namespace orvix {
+
+void log_line(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    // One stdio call per line: stdio locks the stream for the call, and std::cout shares
+    // its buffer, so lines from different threads never interleave.
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace orvix

@@ -1,0 +1,133 @@
+#include "core/socket_stream.h"
+
+#include <boost/regex.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <sstream>
+
+#include "core/log_line.h"
+
+namespace orvix {
+namespace {
+
+std::atomic<int> connect_ms{5000}, send_ms{5000}, receive_ms{5000};
+
+const boost::regex status_pattern("HTTP/([0-9.]+) ([0-9]+) (.*)");
+const boost::regex header_pattern("(.*): (.*)\r");
+
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return text;
+}
+
+}  // namespace
+
+void set_socket_timeouts(const platform::socket_timeouts& timeouts) {
+    connect_ms = timeouts.connect_ms;
+    send_ms = timeouts.send_ms;
+    receive_ms = timeouts.receive_ms;
+}
+
+platform::socket_timeouts socket_timeouts() { return {connect_ms, send_ms, receive_ms}; }
+
+// --- connection ------------------------------------------------------------------------
+
+socket_connection::~socket_connection() {
+    host.clear();
+    port = 0;
+    connected = false;
+    socket.close();
+}
+
+void socket_connection::connect(const std::string& to_host, int to_port) {
+    std::string failure = "cannot connect to " + to_host + ":" + std::to_string(to_port);
+    if (to_port <= 0 || to_port > 65535) throw failure;
+    std::string reason;
+    if (!socket.connect(to_host, static_cast<unsigned short>(to_port), socket_timeouts(), reason))
+        throw failure;
+    port = socket.port();
+    host = to_host;
+    requested_port = static_cast<unsigned short>(to_port);
+    connected = true;
+}
+
+// --- stream buffer ---------------------------------------------------------------------
+
+socket_streambuf::int_type socket_streambuf::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    char byte = traits_type::to_char_type(c);
+    if (!socket_->send_all(&byte, 1)) return traits_type::eof();
+    return traits_type::to_int_type(byte);
+}
+
+std::streamsize socket_streambuf::xsputn(const char* s, std::streamsize n) {
+    // A partial send is continued until every byte is out or the connection fails.
+    return socket_->send_all(s, static_cast<std::size_t>(n)) ? n : 0;
+}
+
+socket_streambuf::int_type socket_streambuf::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (ended_ || broken_) return traits_type::eof();
+    // Keep up to 100 consumed characters in front of the receive area for put-back.
+    std::size_t consumed = gptr() ? static_cast<std::size_t>(gptr() - eback()) : 0;
+    std::size_t keep = std::min<std::size_t>(consumed, putback_size);
+    if (keep) std::memmove(area_ + putback_size - keep, gptr() - keep, keep);
+    long n = socket_->receive(area_ + putback_size, area_size - putback_size);
+    if (n <= 0) {
+        (n == 0 ? ended_ : broken_) = true;
+        return traits_type::eof();
+    }
+    setg(area_ + putback_size - keep, area_ + putback_size, area_ + putback_size + n);
+    return traits_type::to_int_type(*gptr());
+}
+
+// --- streams ---------------------------------------------------------------------------
+
+socket_istream::socket_istream(const std::string& host, int port)
+    : std::istream(nullptr), buffer_(connection_.socket) {
+    connection_.connect(host, port);  // a throw here destroys the members: nothing stays open
+    rdbuf(&buffer_);
+}
+
+void socket_ostream::set_get(const std::string& target) { request_line = "GET " + target; }
+
+std::string socket_ostream::request_text() const {
+    std::ostringstream text;
+    text << request_line << " HTTP/" << version << "\r\n";
+    for (const auto& [name, value] : extra_headers) text << name << ": " << value << "\r\n";
+    text << "\r\n";
+    return text.str();
+}
+
+void socket_ostream::send_request() {
+    std::string text = request_text();
+    write(text.data(), static_cast<std::streamsize>(text.size()));
+    flush();
+    log_line(text);
+    read_response();
+}
+
+void socket_ostream::read_response() {
+    response_version.clear();
+    status_code.clear();
+    reason.clear();
+    response_headers.clear();
+    std::istream in(rdbuf());  // reads through the shared buffer; what is left is the body
+    std::string line;
+    if (!std::getline(in, line)) return;
+    boost::smatch m;
+    if (boost::regex_match(line, m, status_pattern)) {
+        response_version = m[1];
+        status_code = m[2];
+        reason = m[3];
+    }
+    while (std::getline(in, line)) {
+        if (boost::regex_match(line, m, header_pattern)) response_headers[lower_case(m[1])] = m[2];
+        if (line == "\r") break;
+    }
+}
+
+}  // namespace orvix

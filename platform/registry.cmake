@@ -1,0 +1,2 @@
+# The file-backed registry store.
+add_library(platform_registry STATIC registry.cpp)

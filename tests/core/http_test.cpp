@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/http_download.h"
+#include "core/socket_stream.h"
+#include "tests/core/http_test_server.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvix::test::http_reply;
+using orvix::test::http_response;
+using orvix::test::http_test_server;
+
+// Short time-outs for every test, restored afterwards.
+class http_test : public ::testing::Test {
+protected:
+    http_test() : saved(orvix::socket_timeouts()) { orvix::set_socket_timeouts({1000, 1000, 300}); }
+    ~http_test() override { orvix::set_socket_timeouts(saved); }
+
+    // Runs download_file into the temp folder; the log goes to `log`.
+    bool download(const std::string& url) {
+        testing::internal::CaptureStdout();
+        bool ok = orvix::download_file(url, target().string());
+        log = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    std::filesystem::path target() const { return folder.path() / "uptmp"; }
+
+    platform::socket_timeouts saved;
+    orvix::test::temp_folder folder;
+    std::string log;
+};
+
+// --- messages ----------------------------------------------------------------------------
+
+TEST_F(http_test, request_text_is_exact) {
+    http_test_server server({{http_response("200 OK", "")}});
+    orvix::socket_istream in("127.0.0.1", server.port());
+    orvix::socket_ostream out(in.buffer());
+    out.version = "1.0";
+    out.set_get("/a b?c");
+    EXPECT_EQ(out.request_text(), "GET /a b?c HTTP/1.0\r\n\r\n");
+    out.extra_headers = {{"Host", "x"}};
+    EXPECT_EQ(out.request_text(), "GET /a b?c HTTP/1.0\r\nHost: x\r\n\r\n");
+    out.extra_headers.clear();
+    testing::internal::CaptureStdout();
+    out.send_request();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GET /a b?c HTTP/1.0\r\n\r\n\n");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], "GET /a b?c HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(out.status_code, "200");
+}
+
+TEST_F(http_test, a_request_larger_than_the_socket_buffers_is_sent_whole) {
+    http_test_server server({{http_response("200 OK", "")}});
+    orvix::socket_istream in("127.0.0.1", server.port());
+    orvix::socket_ostream out(in.buffer());
+    out.version = "1.0";
+    out.set_get("/");
+    out.extra_headers = {{"X-Fill", std::string(8 << 20, 'f')}};
+    testing::internal::CaptureStdout();
+    out.send_request();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.good());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], out.request_text());
+    EXPECT_EQ(out.status_code, "200");
+}
+
+TEST_F(http_test, response_heads_are_parsed_as_they_come) {
+    struct row {
+        const char* name;
+        std::string response;
+        std::size_t piece;
+        const char* code;
+        const char* reason;
+        std::map<std::string, std::string> headers;
+        const char* body;
+    } rows[] = {
+        {"plain", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nbody", 0, "200", "OK\r",
+         {{"content-type", "text/plain"}}, "body"},
+        {"in pieces", "HTTP/1.0 404 Not Found\r\nServer: s\r\n\r\nxyz", 3, "404", "Not Found\r",
+         {{"server", "s"}}, "xyz"},
+        {"later header replaces", "HTTP/1.0 200 OK\r\nA: 1\r\na: 2\r\n\r\n", 0, "200", "OK\r", {{"a", "2"}}, ""},
+        {"split at last colon blank", "HTTP/1.0 200 OK\r\nX: y: z\r\n\r\n", 0, "200", "OK\r", {{"x: y", "z"}}, ""},
+        {"no blank after colon", "HTTP/1.0 200 OK\r\nX:y\r\n\r\nb", 0, "200", "OK\r", {}, "b"},
+        {"bare line feeds", "HTTP/1.0 200 OK\nA: b\n\nbody", 0, "200", "OK", {}, ""},
+        {"no status line", "garbage\r\nA: b\r\n\r\nrest", 0, "", "", {{"a", "b"}}, "rest"},
+        {"nothing at all", "", 0, "", "", {}, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        http_test_server server({{r.response, http_reply::close, r.piece}});
+        orvix::socket_istream in("127.0.0.1", server.port());
+        orvix::socket_ostream out(in.buffer());
+        out.version = "1.0";
+        out.set_get("/");
+        testing::internal::CaptureStdout();
+        out.send_request();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.status_code, r.code);
+        EXPECT_EQ(out.reason, r.reason);
+        EXPECT_EQ(out.response_headers, r.headers);
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(body, r.body);
+        EXPECT_FALSE(in.broken());
+    }
+}
+
+TEST_F(http_test, connecting_to_a_closed_port_throws) {
+    int port;
+    {
+        http_test_server server({{""}});
+        port = server.port();
+    }
+    try {
+        orvix::socket_istream in("127.0.0.1", port);
+        FAIL() << "connected";
+    } catch (const std::string& text) {
+        EXPECT_EQ(text, "cannot connect to 127.0.0.1:" + std::to_string(port));
+    }
+    EXPECT_THROW(orvix::socket_istream("127.0.0.1", 0), std::string);
+}
+
+// --- downloads ---------------------------------------------------------------------------
+
+TEST_F(http_test, attempts_go_in_order_until_one_succeeds) {
+    http_test_server server({{http_response("404 Not Found", "no")}, {http_response("200 OK", "2.0\r\nnotes\r\n")}});
+    ASSERT_TRUE(download(server.url("/v.txt"))) << log;
+    EXPECT_EQ(orvix::test::read_file(target()), "2.0\r\nnotes\r\n");
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "GET " + server.url("/v.txt") + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(requests[1], "GET /v.txt HTTP/1.0\r\n\r\n");
+    EXPECT_NE(log.find("HTTP 1.0 proxy responce code 404 Not Found\r\n\nserver : \ndate   : \n"
+                       "type   : \nlength : 2 bytes\n\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("HTTP 1.0 responce code 200 OK"), std::string::npos);
+    EXPECT_NE(log.find("download complete"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+}
+
+TEST_F(http_test, no_success_code_in_four_attempts_fails_and_removes_an_older_file) {
+    struct row {
+        const char* name;
+        std::vector<http_reply> replies;
+    } rows[] = {
+        {"errors", {{http_response("404 Not Found", "")}}},
+        {"redirects are not followed", {{http_response("301 Moved", "", "Location: http://127.0.0.1:1/x\r\n")}}},
+        {"no status line", {{"", http_reply::close}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        folder.write("uptmp", "old");
+        http_test_server server(r.replies);
+        EXPECT_FALSE(download(server.url("/f")));
+        EXPECT_FALSE(std::filesystem::exists(target()));
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 4u);
+        EXPECT_EQ(requests[2], "GET /f HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(requests[3], "GET " + server.url("/f") + " HTTP/1.1\r\n\r\n");
+        EXPECT_NE(log.find("cannot find resouce /f"), std::string::npos) << log;
+    }
+}
+
+TEST_F(http_test, unreachable_server_fails_at_once) {
+    int port;
+    {
+        http_test_server server({{""}});
+        port = server.port();
+    }
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/f";
+    EXPECT_FALSE(download(url));
+    EXPECT_NE(log.find("cannot connect to " + url), std::string::npos) << log;
+}
+
+TEST_F(http_test, body_end_decides_completeness) {
+    std::string full = http_response("200 OK", std::string(10000, 'x'));
+    struct row {
+        const char* name;
+        http_reply reply;
+        bool complete;
+        std::size_t size;
+    } rows[] = {
+        {"whole body", {full}, true, 10000},
+        {"empty body", {http_response("200 OK", "")}, true, 0},
+        {"no length, orderly end", {"HTTP/1.0 200 OK\r\n\r\nabc"}, true, 3},
+        {"length reached, connection kept open", {full, http_reply::hang}, true, 10000},
+        {"cut short", {full.substr(0, full.size() - 10)}, false, 0},
+        {"bytes after the announced length are not body", {http_response("200 OK", "abc") + "yyyyy"}, true, 3},
+        {"stalls in the body", {full.substr(0, 5000), http_reply::hang}, false, 0},
+        {"reset, no length", {"HTTP/1.0 200 OK\r\n\r\n" + std::string(300000, 'z'), http_reply::reset}, false, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        http_test_server server({r.reply});
+        EXPECT_EQ(download(server.url("/f")), r.complete) << log;
+        EXPECT_EQ(std::filesystem::exists(target()), r.complete);
+        if (r.complete) {
+            EXPECT_EQ(std::filesystem::file_size(target()), r.size);
+        }
+        EXPECT_NE(log.find(r.complete ? "download complete" : "download failed"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+    }
+}
+
+TEST_F(http_test, a_server_that_never_answers_ends_in_a_time_out) {
+    http_test_server server({{"", http_reply::silent}});
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(download(server.url("/f")));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "four attempts of 300 ms each";
+    EXPECT_EQ(server.requests().size(), 4u);
+}
+
+TEST_F(http_test, user_and_password_are_neither_sent_nor_logged) {
+    http_test_server server({{http_response("404 Not Found", "")}, {http_response("404 Not Found", "")},
+                             {http_response("404 Not Found", "")}, {http_response("200 OK", "ok")}});
+    std::string url = "http://ann:secret@127.0.0.1:" + std::to_string(server.port()) + "/f";
+    ASSERT_TRUE(download(url)) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ann"), std::string::npos) << log;
+    for (const auto& request : server.requests()) EXPECT_EQ(request.find("secret"), std::string::npos);
+    EXPECT_EQ(server.requests()[3], "GET " + server.url("/f") + " HTTP/1.1\r\n\r\n");
+}
+
+TEST_F(http_test, a_url_without_path_sends_an_empty_target) {
+    http_test_server server({{http_response("404 Not Found", "")}, {http_response("200 OK", "x")}});
+    std::string url = "127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(download(url)) << log;
+    auto requests = server.requests();
+    EXPECT_EQ(requests[0], "GET " + url + " HTTP/1.0\r\n\r\n") << "given as is, not made absolute";
+    EXPECT_EQ(requests[1], "GET  HTTP/1.0\r\n\r\n");
+}
+
+TEST_F(http_test, an_unwritable_target_fails) {
+    http_test_server server({{http_response("200 OK", "x")}});
+    testing::internal::CaptureStdout();
+    bool ok = orvix::download_file(server.url("/f"), (folder.path() / "missing" / "uptmp").string());
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("cannot open output file "), std::string::npos) << log;
+}
+
+}  // namespace
