@@ -42,6 +42,11 @@ macro(orvix_folder umbrella)
     get_target_property(_type ${_t} TYPE)
     if(_t MATCHES "^${umbrella}_" AND _type MATCHES "LIBRARY$")
       target_link_libraries(${umbrella} INTERFACE ${_t})
+      # Control classes register themselves at static initialisation: their objects must
+      # reach the program whole, not through an archive that drops what nothing references.
+      if(_type STREQUAL "OBJECT_LIBRARY")
+        target_sources(${umbrella} INTERFACE $<TARGET_OBJECTS:${_t}>)
+      endif()
     endif()
   endforeach()
 endmacro()

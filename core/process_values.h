@@ -16,6 +16,9 @@ inline std::atomic<bool> debug_flag{false};
 inline std::atomic<bool> debug_log_flag{false};
 inline std::atomic<bool> update_available{false};
 
+// True while the commander thread executes an engine request (written by the commander).
+inline std::atomic<bool> commander_busy{false};
+
 // Window and dispatch state.
 inline std::atomic<bool> dispatch_blocked{false};
 inline std::atomic<bool> progress_open{false};

@@ -1,0 +1,214 @@
+// Property reads and writes of a control, triggers, and activate: the one entry through
+// which a property write reaches a live control.
+#include <iostream>
+
+#include "core/process_values.h"
+#include "framework/control.h"
+#include "framework/control_manager.h"
+
+namespace orvix {
+
+namespace {
+
+// Extra trace lines of activate, chosen at build time: -1 off, 0 "failed", 1 "activate".
+constexpr int activate_trace = -1;
+
+// The leading decimal number of a text (after blanks, with a sign); 0 when there is none.
+// Saturates instead of overflowing.
+int leading_decimal(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > 2147483648LL) n = 2147483648LL;
+    }
+    if (negative) n = -n;
+    if (n > 2147483647LL) n = 2147483647LL;
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+int control::decimal_value(const std::string& text) { return leading_decimal(text); }
+
+// --- reads --------------------------------------------------------------------------------
+
+std::string control::get(const std::string& property) const {
+    if (!entry) return {};
+    const data_node* node = entry->child(property);
+    return node ? node->value : std::string();
+}
+
+std::string control::get_path(const std::string& path) const {
+    const data_node* node = find_node(path);
+    return node ? node->value : std::string();
+}
+
+std::vector<std::string> control::get_list(const std::string& path) const {
+    std::vector<std::string> out;
+    if (const data_node* node = find_node(path))
+        for (const auto& child : node->children()) out.push_back(child->value);
+    return out;
+}
+
+std::map<std::string, std::string> control::get_map(const std::string& path) const {
+    std::map<std::string, std::string> out;
+    if (const data_node* node = find_node(path))
+        for (const auto& child : node->children()) out[child->name] = child->value;
+    return out;
+}
+
+entry_cursor control::list_cursor(const std::string& path) const {
+    if (!database) return {};
+    database->set_scope(typ + "." + name);
+    return database->find_entry(path);
+}
+
+void control::layout() {
+    if (!entry) return;
+    x = leading_decimal(get("X"));
+    y = leading_decimal(get("Y"));
+    width = leading_decimal(get("Width"));
+    height = leading_decimal(get("Height"));
+}
+
+// --- writes -------------------------------------------------------------------------------
+
+std::string control::set(const std::string& property, const std::string& value) {
+    if (debug_flag) std::cout << name << " -> control::set ( " << property << " , " << value << " )" << std::endl;
+    if (!entry) return {};
+    data_node* node = entry->child(property);
+    if (!node) node = entry->append_child(property);
+    node->value = value;
+    after_store(node, property, value);
+    return {};
+}
+
+std::string control::set_path(const std::string& path, const std::string& value) {
+    if (debug_flag) std::cout << name << " -> control::set ( " << path << " , " << value << " )" << std::endl;
+    if (!entry) return {};
+    const auto dot = path.find('.');
+    data_node* first = entry->child(dot == std::string::npos ? std::string_view(path)
+                                                              : std::string_view(path).substr(0, dot));
+    if (!first) first = entry->append_child(path.substr(0, dot));
+    data_node* leaf = first;
+    if (dot == std::string::npos)
+        first->value = value;
+    else
+        leaf = first->set_value(std::string_view(path).substr(dot + 1), value);
+    after_store(leaf, path, value);
+    return {};
+}
+
+void control::set_int(const std::string& property, int value) { set(property, std::to_string(value)); }
+
+void control::set_path_int(const std::string& path, int value) { set_path(path, std::to_string(value)); }
+
+void control::after_store(data_node* node, const std::string& property, const std::string& value) {
+    if (synchronized) control_manager::instance().synchronize(typ, name, property, value);
+    if (node->has_trigger) fire_trigger(*node, property, value);
+}
+
+void control::fire_trigger(const data_node& node, const std::string& property, const std::string& value) {
+    // The trigger text is "TargetName.TargetProperty"; further parts are ignored.
+    const std::string text = node.trigger;
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) return;
+    const auto end = text.find('.', dot + 1);
+    const std::string target_name = text.substr(0, dot);
+    const std::string target_property = text.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
+    control* target = control_manager::instance().find_control(target_name);
+    if (!target) return;
+    control_manager::chain_guard guard(typ + "." + name + "." + property);
+    if (!guard.allowed()) return;
+    target->set_path("OnTrigger.Typ", typ);
+    target->set_path("OnTrigger.Name", name);
+    target->set_path("OnTrigger.Property", property);
+    target->set_path("OnTrigger.Value", value);
+    target->activate(target_property, typ + "." + name + "." + property + "." + value);
+}
+
+// --- activate -----------------------------------------------------------------------------
+
+void control::activate(const std::string& property, const std::string& value) {
+    // 1.
+    if (property == "CallFunction") {
+        if (get("Calling") == "list")
+            execute_list("Functions");
+        else
+            call_function();
+    }
+    // 2. "Detach" has no effect of its own.
+    if (property == "Attach") group.add_by_name(value);
+    // 3. Visibility flags; a disabled control takes no "true" or "screenupdate".
+    if (property == "Visible") {
+        if (value == "true" || value == "screenupdate") {
+            if (!switched_on) visible_dimmed(value == "screenupdate");
+            if (!enabled) return;
+        } else if (value == "off") {
+            switched_on = enabled = false;
+        } else if (value == "on") {
+            switched_on = enabled = true;
+        } else if (value == "disable") {
+            enabled = false;
+        } else if (value == "enable") {
+            enabled = true;
+        }
+    }
+    // 4. The script object hears the write first.
+    if (has_script) {
+        const script_link& link = script_links();
+        if (link.has_event && link.has_event(script_object, property)) {
+            layout();
+            if (link.call_event) link.call_event(script_instance, property, value);
+        }
+    }
+    // 5.
+    const bool to_activex = properties->activex && property != "Engine" && !commander_busy;
+    const action_handler handler = properties->find(to_activex ? std::string("ActiveXCall") : property);
+    // 6. Stored (synchronised, triggered) before the handler runs.
+    if (!properties->no_store) set_path(property, value);
+    // 7.
+    if (!handler) return;
+    // 8.
+    layout();
+    const bool ok = (this->*handler)(property, value);
+    if constexpr (activate_trace == 0 || activate_trace == 1) {
+        if (!ok)
+            std::cout << "DEBUG(" << (activate_trace == 0 ? "failed" : "activate") << ") : " << typ << "."
+                      << name << "." << property << "." << value << " -> FAILED" << std::endl;
+    }
+    // 9.
+    if (!subscribed) subscribe_events();
+}
+
+bool control::call_function() { return send(get("Function"), get("Functionvalue")); }
+
+// --- window -------------------------------------------------------------------------------
+
+control* control::get_gc() {
+    control* w = control_manager::instance().get_control("Window", get("Window"));
+    if (!w || w->name.empty()) std::cout << "FATAL : get_gc -> window not found for" << name << std::endl;
+    return w;
+}
+
+gc* control::get_window() {
+    control* w = get_gc();
+    const window_link& link = window_links();
+    return w && link.window_gc ? link.window_gc(*w) : nullptr;
+}
+
+void control::visible_dimmed(bool to_screen) {
+    layout();
+    const action_handler visible = properties->find("Visible");
+    if (!visible) return;
+    (this->*visible)("Visible", "true");
+    gc* window = get_window();
+    const window_link& link = window_links();
+    if (window && link.dim_rect) link.dim_rect(*window, x, y, width, height, to_screen);
+}
+
+}  // namespace orvix

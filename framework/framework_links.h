@@ -1,0 +1,66 @@
+#pragma once
+// What the control framework calls in subsystems that sit above it or beside it: the
+// script interpreter, the commander and the window side of event delivery. Each later
+// part fills its hooks once at start-up (or at static initialisation); an empty hook does
+// nothing and answers "none", so the framework runs without them (tests, early start-up).
+#include <functional>
+#include <string>
+
+namespace orvix {
+
+class control;
+class gc;
+namespace base { struct event; }
+
+// An interpreter object handle; the interpreter owns it.
+using script_object_handle = void*;
+
+struct script_link {
+    // Start-up, before the databases are read.
+    std::function<void()> start_interpreter;
+    // "import " + module, then the module itself; false when the import failed.
+    std::function<bool(const std::string& module)> import_module;
+    // Runs `code` in the main module and fetches the variable `instance`; null on failure.
+    std::function<script_object_handle(const std::string& code, const std::string& instance)>
+        create_object_in_main;
+    // True when the object has a method "on" + property.
+    std::function<bool(script_object_handle object, const std::string& property)> has_event;
+    // Runs instance.on<property>(value).
+    std::function<void(const std::string& instance, const std::string& property,
+                       const std::string& value)>
+        call_event;
+    // A synchronisation entry naming a script function.
+    std::function<void(const std::string& typ, const std::string& name, const std::string& address,
+                       const std::string& value)>
+        run_script_function;
+};
+
+struct commander_link {
+    // Start-up, after the interpreter and before the databases are read.
+    std::function<void()> start;
+};
+
+// The window side of a control: subscriptions, capture and the two base handlers that need
+// the native window, fonts and drawing. Filled by the native-window code.
+struct window_link {
+    // Subscribes the control to its window's events and sets control::subscribed.
+    std::function<void(control&)> subscribe_events;
+    std::function<bool(control&)> capture_mouse;
+    std::function<bool(control&)> release_mouse;
+    std::function<bool(control&, base::event&)> on_menu;
+    std::function<bool(control&, base::event&)> on_quicktip;
+    // The drawing context of a Window control (the `control` is the Window control); null
+    // when it has none.
+    std::function<gc*(control& window)> window_gc;
+    // Dims the rectangle (x, y, w, h) of the gc's back buffer to half brightness and, when
+    // `to_screen`, copies it to the screen.
+    std::function<void(gc&, int x, int y, int w, int h, bool to_screen)> dim_rect;
+    // Repaint request for the rectangle (x, y, w, h).
+    std::function<void(gc&, int x, int y, int w, int h)> invalidate_rect;
+};
+
+script_link& script_links();
+commander_link& commander_links();
+window_link& window_links();
+
+}  // namespace orvix

@@ -1,0 +1,113 @@
+#include "framework/persistent_values.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+#include "core/path_utils.h"
+#include "framework/control.h"
+#include "framework/control_manager.h"
+#include "platform/paths.h"
+
+namespace orvix {
+
+namespace {
+
+std::string pcd_file(const control& c) { return platform::to_native("config/" + c.name + ".pcd"); }
+
+struct pcd_line {
+    std::string typ, name, property, value;
+};
+
+// Reads Typ.Name.Property=value lines. A line ends at a line feed (a carriage return before
+// it is dropped); a last line without one is not read. Malformed lines are skipped.
+void read_pcd(const std::string& native_path, const std::function<void(const pcd_line&)>& use) {
+    std::ifstream in(native_path, std::ios::binary);
+    if (!in) return;
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        const auto first = key.find('.');
+        if (first == std::string::npos) continue;
+        const auto second = key.find('.', first + 1);
+        if (second == std::string::npos) continue;
+        use({key.substr(0, first), key.substr(first + 1, second - first - 1), key.substr(second + 1),
+             line.substr(equals + 1)});
+    }
+}
+
+bool has_line_end(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+void save_persistent(property_table& table) {
+    control& c = *table.owner;
+    // 1.
+    if (c.get("Persistent").empty()) return;
+    // 2.
+    std::error_code ignored;
+    const std::filesystem::path folder = platform::to_native("config");
+    if (!std::filesystem::exists(folder, ignored)) std::filesystem::create_directory(folder, ignored);
+    // 3. to 5. Written beside the file and renamed into place, so a failed write never
+    // leaves a half file behind.
+    const std::string target = pcd_file(c);
+    const std::string temporary = target + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        for (const std::string& property : c.get_list("Persistent")) {
+            const std::string value = c.get_path(property);
+            if (value.empty()) continue;
+            if (has_line_end(value)) {
+                std::cout << "persistent value with a line end not saved : " << c.typ << "." << c.name << "."
+                          << property << std::endl;
+                continue;
+            }
+            out << c.typ << "." << c.name << "." << property << "=" << value << "\r\n";
+        }
+        out.flush();
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temporary, ignored);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, target, ignored);
+    if (ignored) std::filesystem::remove(temporary, ignored);
+}
+
+void load_persistent(property_table& table) {
+    control& c = *table.owner;
+    if (c.get("Persistent").empty()) return;
+    const std::vector<std::string> names = c.get_list("Persistent");
+    read_pcd(pcd_file(c), [&](const pcd_line& line) {
+        if (std::find(names.begin(), names.end(), line.property) != names.end())
+            c.set_path(line.property, line.value);
+    });
+}
+
+void load_all_pcd_files() {
+    std::vector<std::string> paths;
+    find_files("config", 0, "(pcd)", paths, nullptr);
+    for (const std::string& path : paths) load_pcd_file(path);
+}
+
+void load_pcd_file(const std::string& path) {
+    control_manager& manager = control_manager::instance();
+    read_pcd(platform::to_native(path), [&](const pcd_line& line) {
+        manager.set_value(line.typ + "." + line.name + "." + line.property, line.value);
+    });
+}
+
+}  // namespace orvix

@@ -1,0 +1,86 @@
+// Persistent control values: ".pcd" files written at shutdown and read back on creation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/persistent_values.h"
+#include "tests/framework/framework_fixture.h"
+
+namespace orvix::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+const char* const persistent_db =
+    "(Probe\n"
+    "(B_Play\n.Persistent = true\n.State = off\n.Volume = 3\n"
+    "(Persistent\n: State\n: Layout.Width\n: Empty\n: Volume\n)\n)\n"
+    "(B_Off\n.Persistent = \n.State = x\n(Persistent\n: State\n)\n)\n"
+    ")\n";
+
+TEST_F(framework_test, delete_controls_writes_crlf_files_and_a_second_run_restores_them) {
+    load(persistent_db);
+    manager().set("Probe", "B_Play", "State", "on");
+    manager().find_control("B_Play")->set_path("Layout.Width", "a=b.c");
+    manager().set("Probe", "B_Off", "State", "y");
+    calls().clear();
+    manager().delete_controls();
+    EXPECT_TRUE(manager().live_controls().empty());
+    EXPECT_THAT(calls(), ::testing::ElementsAre("B_Off:Engine=delete", "B_Play:Engine=delete"));
+    EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd"),
+              "Probe.B_Play.State=on\r\nProbe.B_Play.Layout.Width=a=b.c\r\nProbe.B_Play.Volume=3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Off.pcd"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd.tmp"));
+
+    // The next run: the database says "off", the file brings "on" back on creation.
+    manager().reset();
+    load(persistent_db);
+    control* again = manager().get_control("Probe", "B_Play");
+    EXPECT_EQ(again->get("State"), "on");
+    EXPECT_EQ(again->get_path("Layout.Width"), "a=b.c");
+}
+
+TEST_F(framework_test, a_value_holding_a_line_end_is_not_written) {
+    load(persistent_db);
+    control* c = manager().get_control("Probe", "B_Play");
+    c->set("State", "two\nlines");
+    ::testing::internal::CaptureStdout();
+    save_persistent(*c->properties);
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+                HasSubstr("persistent value with a line end not saved : Probe.B_Play.State\n"));
+    EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd"), "Probe.B_Play.Volume=3\r\n");
+}
+
+TEST_F(framework_test, pcd_lines_are_read_by_their_property_part) {
+    load(persistent_db);
+    folder.write("config/B_Play.pcd",
+                 "Button.B_Play=skipped\n"
+                 "no equals sign\n"
+                 "Other.Control.Volume=7\r\n"   // another control's line applies here
+                 "Probe.B_Play.Unlisted=u\n"
+                 "Probe.B_Play.State=lost");    // no line end: not read
+    control* c = manager().get_control("Probe", "B_Play");
+    EXPECT_EQ(c->get("Volume"), "7");
+    EXPECT_EQ(c->get("State"), "off");
+    EXPECT_EQ(c->get("Unlisted"), "");
+}
+
+TEST_F(framework_test, start_up_load_puts_every_line_into_the_database) {
+    folder.write("config/sub/x.pcd", "A.B.C.D=x=y\nA.B=skipped\n");
+    folder.write("config/y.PCD", "E.F.G=1\n");
+    folder.write("config/z.txt", "H.I.J=1\n");
+    load_all_pcd_files();
+    EXPECT_EQ(manager().get_value("A.B.C.D"), "x=y");
+    EXPECT_EQ(manager().get_value("E.F.G"), "1");
+    EXPECT_EQ(manager().get_value("H.I.J"), "");
+}
+
+TEST_F(framework_test, a_control_without_persistent_flag_reads_no_file) {
+    load(persistent_db);
+    folder.write("config/B_Off.pcd", "Probe.B_Off.State=file\n");
+    EXPECT_EQ(manager().get_control("Probe", "B_Off")->get("State"), "x");
+}
+
+}  // namespace
+}  // namespace orvix::test
