@@ -1,0 +1,21 @@
+#pragma once
+// Starting, watching and closing the two engine programs.
+//
+// An engine counts as running exactly while its window exists: "technik" shows class
+// "OmbrelORVIX" titled "OmbrelORVIXw1"; "technik2" a window titled "OmbrelORVIXw2" of class
+// "ThunderForm" or "ThunderRT5Form". The system keeps no process handle.
+namespace orvix {
+
+// Two threads, one running restart_technik_1 and one restart_technik_2; nothing waits.
+void start_technik_threads();
+// Blank run, then "technik.exe" (with its own output when the file "stream" exists) and
+// "technik2.exe"; writes "restart technik 1".
+void restart_technik_1();
+// Blank run, "restart technik 2", then "technik2.exe".
+void restart_technik_2();
+// The watchdog's look-up: restarts a missing technik2, then a missing technik.
+void check_technik();
+// Shutdown of the link: drop the status, blank run, job "ende", 200 ms, close the library.
+void close_technik();
+
+}  // namespace orvix

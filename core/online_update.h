@@ -1,0 +1,42 @@
+#pragma once
+// The online update check. Once per run, some seconds after start-up, a background thread
+// asks the update server whether a newer version exists: it downloads the version file
+// "uptmp" from the database's "UpdateUrl" and compares its first line with the database's
+// "Version". A newer version raises `update_available` (core/process_values.h); the player
+// turns that into a question to the user.
+//
+// Thread rules: the update thread reads the options control through the main thread
+// (platform::run_on_main_thread). While a check runs, the registry value "EnableAutodial"
+// is switched off; it is put back when the check ends, or by restore_autodial at shutdown
+// if the check is still running then.
+#include <chrono>
+#include <string>
+
+namespace orvix {
+
+// The version file, in the current folder (the program folder).
+inline constexpr const char* version_file = "uptmp";
+
+// On the main thread: reads "Version" and "UpdateUrl" of the database entry word.word and
+// starts the update thread, which is never waited for. `wait` is the pause before the check.
+void start_update_thread(const std::string& word,
+                         std::chrono::milliseconds wait = std::chrono::seconds(5));
+
+// The values start_update_thread reads; set directly by tests.
+void set_update_source(const std::string& update_url, const std::string& own_version);
+
+// The thread procedure: one check, unless no "PY_Options" control lives or its
+// "Option.Toggle.OnlineUpdate" is "false".
+void update_thread(std::chrono::milliseconds wait);
+
+// True when the version file at `url` offers a version greater than `version` (both read
+// as decimal numbers). Throws nothing.
+bool check_update(const std::string& url, const std::string& version);
+
+// True when a connection to the URL's host and port can be made.
+bool check_server(const std::string& url);
+
+// Puts "EnableAutodial" back if a running check switched it off; for shutdown.
+void restore_autodial();
+
+}  // namespace orvix

@@ -1,0 +1,15 @@
+# The engine programs "technik" and "technik2", built into the program folder. They find the
+# companion library beside them.
+add_library(technik_common STATIC
+  technik/job_reader.cpp technik/silent_clock.cpp technik/engine_loop.cpp technik/message_client.cpp)
+target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link)
+
+add_executable(technik technik/main.cpp)
+target_link_libraries(technik PRIVATE technik_common)
+set_target_properties(technik PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+orvix_program_executable(technik)
+
+add_executable(technik2 technik2/main.cpp)
+target_link_libraries(technik2 PRIVATE technik_common)
+set_target_properties(technik2 PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+orvix_program_executable(technik2)

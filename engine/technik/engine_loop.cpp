@@ -1,0 +1,112 @@
+#include "engine/technik/engine_loop.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "companion/zun_kom.h"
+#include "platform/named_event.h"
+
+namespace technik {
+namespace {
+
+// Jobs the stand-in finishes at once: the state shows the verb with progress 1000.
+const std::set<std::string> instant_jobs = {"grab", "encode", "decode", "burnaudio", "burniso", "cdcopy", "fx_to_wav"};
+
+std::string file_path(const job& j) {
+    // "file000", path
+    return j.parameters.size() >= 2 ? j.parameters[1] : "";
+}
+
+}  // namespace
+
+int engine::run() {
+    publish_status();
+    for (;;) {
+        exit_when_parent_gone();
+        std::string text = next_job_text(20);
+        job j;
+        if (!text.empty() && parse_job(text, j) && !handle(j)) return 0;
+        publish_status();
+    }
+}
+
+bool engine::handle(const job& j) {
+    job_number_ = j.number;
+    if (j.verb == "ende") {
+        signal_done();
+        return false;
+    }
+    if (j.verb == "play") {
+        play(j);
+    } else if (j.verb == "stop") {
+        clock_.stop();
+        state_ = "stop";
+        job_progress_ = -1;
+    } else if (j.verb == "pause") {
+        clock_.toggle_pause();
+    } else if (instant_jobs.count(j.verb)) {
+        finish_job(j.verb);
+    }
+    publish_status();
+    signal_done();
+    return true;
+}
+
+void engine::play(const job& j) {
+    std::string path = file_path(j);
+    int length = SoundDuration(path.c_str());
+    if (length <= 0) std::printf("technik: cannot play %s\n", path.c_str());
+    std::fflush(stdout);
+    state_ = "play";
+    job_progress_ = -1;
+    song_key_ = std::to_string(j.number);  // a new key for every song
+    clock_.start(length);
+}
+
+void engine::finish_job(const std::string& verb) {
+    clock_.stop();
+    state_ = verb;
+    job_progress_ = 1000;
+}
+
+std::string engine::status_text() const {
+    int progress = job_progress_ >= 0 ? job_progress_ : clock_.progress();
+    std::string fields[] = {"#technik",
+                            std::to_string(job_number_),
+                            state_,
+                            "progress",
+                            std::to_string(progress),
+                            "time",
+                            std::to_string(clock_.position_ms()),
+                            "song",
+                            song_key_,
+                            "length",
+                            std::to_string(clock_.length_ms()),
+                            "message",
+                            message_};
+    std::string text;
+    for (const auto& f : fields) text += f + "\r";
+    return text;
+}
+
+void engine::publish_status() {
+    std::string text = status_text();
+    if (text == last_status_) return;
+    KomSetString(text.c_str(), 1);
+    last_status_ = text;
+}
+
+void engine::signal_done() {
+    static std::unique_ptr<platform::named_event> done;
+    if (!done) {
+        try {
+            done = std::make_unique<platform::named_event>(platform::named_event::open("ORVIXTechnikFinished"));
+        } catch (const std::exception&) {
+            return;  // the program has not made it (yet)
+        }
+    }
+    done->set();
+}
+
+}  // namespace technik

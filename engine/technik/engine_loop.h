@@ -1,0 +1,38 @@
+#pragma once
+// The technik engine: reads jobs, keeps the status text on channel 1, signals
+// "ORVIXTechnikFinished" after each job, and ends on "ende".
+//
+// Status text, 13 CR-ended fields: "#technik", job number, state, "progress", per mille,
+// "time", milliseconds, "song", song key, "length", milliseconds, "message", message code.
+#include <string>
+
+#include "engine/technik/job_reader.h"
+#include "engine/technik/silent_clock.h"
+
+namespace technik {
+
+class engine {
+public:
+    // Runs until "ende"; returns the exit code.
+    int run();
+
+    // One job; false when it was "ende".
+    bool handle(const job& j);
+    std::string status_text() const;
+
+private:
+    void play(const job& j);
+    void finish_job(const std::string& verb);
+    void publish_status();
+    void signal_done();
+
+    int job_number_ = 0;
+    std::string state_ = "stop";
+    std::string song_key_;
+    std::string message_ = "0";
+    int job_progress_ = -1;  // set for jobs that are not songs
+    silent_clock clock_;
+    std::string last_status_;
+};
+
+}  // namespace technik

@@ -1,0 +1,59 @@
+#include "engine/technik/job_reader.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "companion/zun_kom.h"
+#include "platform/process.h"
+
+namespace technik {
+namespace {
+
+std::vector<std::string> split_cr(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\r', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+bool parse_job(const std::string& text, job& out) {
+    auto lines = split_cr(text);
+    if (lines.size() < 5 || lines[0] != "#Anfang#" || lines[1] != "Auftragsnummer" || lines.back() != "#Ende#")
+        return false;
+    out = {};
+    out.number = std::atoi(lines[2].c_str());
+    std::size_t i = 3;
+    if (lines[i] == "command") ++i;
+    if (i + 1 >= lines.size()) return false;
+    out.verb = lines[i++];
+    for (; i + 1 < lines.size(); ++i) out.parameters.push_back(lines[i]);
+    return true;
+}
+
+std::string next_job_text(int timeout_ms) {
+    static std::vector<char> buffer(64 * 1024);
+    if (!KomGetString(buffer.data(), static_cast<int>(buffer.size()), 0)) {
+        if (!KomWaitString(0, timeout_ms)) return "";
+        if (!KomGetString(buffer.data(), static_cast<int>(buffer.size()), 0)) return "";
+    }
+    return buffer.data();
+}
+
+void exit_when_parent_gone() {
+    static const int parent = [] {
+        const char* p = std::getenv("ORVIX_ENGINE_PARENT");
+        return p ? std::atoi(p) : 0;
+    }();
+    if (parent > 0 && !platform::process_alive(parent)) std::_Exit(0);
+}
+
+}  // namespace technik

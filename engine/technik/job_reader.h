@@ -1,0 +1,25 @@
+#pragma once
+// Reading jobs on the engine side: the job text cut into its number, verb and parameters.
+#include <string>
+#include <vector>
+
+namespace technik {
+
+struct job {
+    int number = 0;
+    std::string verb;
+    std::vector<std::string> parameters;
+};
+
+// Parses "#Anfang#" CR "Auftragsnummer" CR n CR "command" CR verb CR ... "#Ende#".
+// False for texts that are not jobs (blank runs, partial texts).
+bool parse_job(const std::string& text, job& out);
+
+// Waits up to `timeout_ms` for the next job text on channel 0; "" when none came.
+std::string next_job_text(int timeout_ms);
+
+// Ends the process when the process named by ORVIX_ENGINE_PARENT is gone (tests set it so
+// that no engine outlives a failed test).
+void exit_when_parent_gone();
+
+}  // namespace technik

@@ -1,0 +1,19 @@
+// technik: the engine program stand-in. `technik --send ...` is a client of the program's
+// message server instead.
+#include <cstring>
+
+#include "engine/technik/engine_loop.h"
+#include "engine/technik/message_client.h"
+#include "platform/instance_lock.h"
+#include "platform/window_registry.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--send") == 0) return technik::send_from_command_line(argc, argv);
+    platform::instance_lock single;
+    if (!single.acquire("technik")) return 0;  // one engine is running already
+    platform::register_window(1, "OmbrelORVIX", "OmbrelORVIXw1");
+    technik::engine engine;
+    int code = engine.run();
+    platform::close_window_registry();
+    return code;
+}

@@ -1,0 +1,112 @@
+// Thread rules: requests are queued under `mutex`; the eventfd counts as readable while the
+// queue is not empty. A waiting caller holds no lock while the main thread runs its work.
+#include "platform/main_thread.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+struct request_queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> pending;
+    int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::once_flag main_once;
+    std::thread::id main_id;
+};
+
+request_queue& queue() {
+    static request_queue* q = new request_queue;  // lives to the end: threads may still post
+    return *q;
+}
+
+void claim_main_if_unset() {
+    std::call_once(queue().main_once, [] { queue().main_id = std::this_thread::get_id(); });
+}
+
+void push(std::function<void()> work) {
+    request_queue& q = queue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.pending.push_back(std::move(work));
+    }
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = write(q.wake_fd, &one, sizeof one);
+}
+
+}  // namespace
+
+void set_main_thread() {
+    claim_main_if_unset();
+    queue().main_id = std::this_thread::get_id();
+}
+
+bool is_main_thread() {
+    claim_main_if_unset();
+    return queue().main_id == std::this_thread::get_id();
+}
+
+void run_on_main_thread(std::function<void()> work) {
+    if (is_main_thread()) {
+        work();
+        return;
+    }
+    // The caller waits, so the request can live on its stack.
+    struct waiter {
+        std::function<void()> work;
+        std::exception_ptr failure;
+        std::atomic<bool> done{false};
+    } request{std::move(work), nullptr};
+    push([&request] {
+        try {
+            request.work();
+        } catch (...) {
+            request.failure = std::current_exception();
+        }
+        request.done.store(true, std::memory_order_release);
+        request.done.notify_one();
+    });
+    request.done.wait(false, std::memory_order_acquire);
+    if (request.failure) std::rethrow_exception(request.failure);
+}
+
+void queue_on_main_thread(std::function<void()> work) {
+    if (!work) return;
+    push(std::move(work));
+}
+
+int serve_main_thread_requests() {
+    claim_main_if_unset();
+    request_queue& q = queue();
+    int served = 0;
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(q.mutex);
+            if (q.pending.empty()) {
+                std::uint64_t count;
+                [[maybe_unused]] auto n = read(q.wake_fd, &count, sizeof count);  // not readable any more
+                return served;
+            }
+            work = std::move(q.pending.front());
+            q.pending.pop_front();
+        }
+        work();
+        ++served;
+    }
+}
+
+int main_thread_wake_fd() {
+    claim_main_if_unset();
+    return queue().wake_fd;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Starting other programs: detached, with an argument vector, never through a shell.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// "technik.exe" -> "technik": Windows program names name our executables without ".exe".
+std::string executable_name(const std::string& program);
+
+struct spawn_options {
+    std::string working_folder = ".";  // the program is looked up here too
+    bool own_output = false;           // keep our standard output (else /dev/null, new session)
+};
+
+// Starts `program` (a Windows-style name or a path, relative to the working folder) with the
+// given arguments and does not wait for it; its exit is collected in the background.
+// Returns the process id, or 0 when it could not be started.
+int spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
+                   const spawn_options& options = {});
+
+// Folder of the running executable (for finding the program folder).
+std::string executable_folder();
+
+// True while the process exists.
+bool process_alive(int process);
+
+// Ends a process at once (tests; the system itself never ends its engines).
+void kill_process(int process);
+
+}  // namespace platform

@@ -1,0 +1,293 @@
+// Thread rules: `registry::mutex` guards the window table and the handler; the serving
+// thread takes it only to look up or copy, never while it talks to a socket.
+#include "platform/window_registry.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/main_thread.h"
+#include "platform/process.h"
+#include "platform/shared_memory.h"
+
+namespace platform {
+namespace {
+
+constexpr int answer_timeout_ms = 500;
+constexpr std::size_t packet_limit = 4096;
+
+struct window_entry {
+    std::string class_name;
+    std::string title;
+};
+
+struct registry {
+    std::mutex mutex;
+    std::map<window_handle, window_entry> windows;
+    remote_window_handler handler;
+    int listen_fd = -1;
+    int stop_pipe[2] = {-1, -1};
+    std::thread server;
+    std::string socket_path;
+};
+
+registry& reg() {
+    static registry* r = new registry;  // the serving thread may outlive static destruction
+    return *r;
+}
+
+std::string socket_folder() {
+    std::string folder = private_runtime_folder() + "/windows";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+bool make_address(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    return true;
+}
+
+std::vector<std::string> split_fields(const std::string& packet) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= packet.size()) {
+        std::size_t end = packet.find('\0', start);
+        if (end == std::string::npos) end = packet.size();
+        fields.push_back(packet.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string join_fields(const std::vector<std::string>& fields) {
+    std::string packet;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) packet.push_back('\0');
+        packet += fields[i];
+    }
+    return packet;
+}
+
+bool matches(const window_entry& e, const std::string& class_name, const std::string& title) {
+    return (class_name.empty() || e.class_name == class_name) && (title.empty() || e.title == title);
+}
+
+window_handle find_local(const std::string& class_name, const std::string& title) {
+    std::lock_guard lock(reg().mutex);
+    for (const auto& [handle, entry] : reg().windows)
+        if (matches(entry, class_name, title)) return handle;
+    return 0;
+}
+
+bool deliver_local(window_handle window, const std::string& message_name, std::uintptr_t wparam,
+                   std::intptr_t lparam) {
+    remote_window_handler handler;
+    {
+        std::lock_guard lock(reg().mutex);
+        if (!reg().windows.count(window)) return false;
+        handler = reg().handler;
+    }
+    if (handler)
+        queue_on_main_thread([handler, window, message_name, wparam, lparam] {
+            handler(window, message_name, wparam, lparam);
+        });
+    return true;
+}
+
+std::string answer(const std::string& packet) {
+    auto f = split_fields(packet);
+    if (f.size() == 3 && f[0] == "find") {
+        window_handle w = find_local(f[1], f[2]);
+        return w ? std::to_string(w) : "";
+    }
+    if (f.size() == 5 && f[0] == "post")
+        return deliver_local(std::stoull(f[1]), f[2], std::stoull(f[3]), std::stoll(f[4])) ? "1" : "0";
+    if (f.size() == 2 && f[0] == "front") return deliver_local(std::stoull(f[1]), "", 0, 0) ? "1" : "0";
+    return "";
+}
+
+void serve_one(int client) {
+    timeval tv{0, answer_timeout_ms * 1000};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    char buf[packet_limit];
+    ssize_t n = recv(client, buf, sizeof buf, 0);
+    if (n > 0) {
+        std::string reply;
+        try {
+            reply = answer(std::string(buf, static_cast<std::size_t>(n)));
+        } catch (const std::exception&) {
+            reply = "";  // a malformed number from a peer
+        }
+        send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    close(client);
+}
+
+void serve_loop(int listen_fd, int stop_fd) {
+    for (;;) {
+        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        if (fds[0].revents & POLLIN) {
+            int client = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) serve_one(client);
+        }
+    }
+}
+
+void start_serving() {
+    registry& r = reg();
+    if (r.listen_fd >= 0) return;
+    std::string path = socket_folder() + "/" + std::to_string(getpid());
+    sockaddr_un address;
+    if (!make_address(path, address)) return;
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    unlink(path.c_str());  // left by an ended process that had our id
+    mode_t old_mask = umask(077);
+    int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    umask(old_mask);
+    if (bound != 0 || listen(fd, 16) != 0 || pipe2(r.stop_pipe, O_CLOEXEC) != 0) {
+        close(fd);
+        return;
+    }
+    r.listen_fd = fd;
+    r.socket_path = path;
+    r.server = std::thread(serve_loop, fd, r.stop_pipe[0]);
+}
+
+// Sends one request to the process owning `path`; empty answer when it does not answer.
+std::string ask(const std::string& path, const std::string& packet, bool& refused) {
+    refused = false;
+    sockaddr_un address;
+    if (!make_address(path, address)) return "";
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "";
+    timeval tv{0, answer_timeout_ms * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        refused = errno == ECONNREFUSED || errno == ENOENT;
+    } else if (send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size())) {
+        char buf[packet_limit];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n > 0) reply.assign(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return reply;
+}
+
+std::string path_of(int process) { return socket_folder() + "/" + std::to_string(process); }
+
+std::string ask_process(int process, const std::string& packet) {
+    bool refused = false;
+    std::string reply = ask(path_of(process), packet, refused);
+    if (refused && !process_alive(process)) unlink(path_of(process).c_str());
+    return reply;
+}
+
+std::vector<int> registered_processes() {
+    std::vector<int> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(socket_folder(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+            out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+bool send_to(const found_window& target, const std::vector<std::string>& fields) {
+    if (!target) return false;
+    if (target.process == getpid()) {
+        auto f = fields;
+        return answer(join_fields(f)) == "1";
+    }
+    return ask_process(target.process, join_fields(fields)) == "1";
+}
+
+}  // namespace
+
+void register_window(window_handle window, const std::string& class_name, const std::string& title) {
+    {
+        std::lock_guard lock(reg().mutex);
+        reg().windows[window] = {class_name, title};
+    }
+    static std::mutex start_mutex;
+    std::lock_guard lock(start_mutex);
+    try {
+        start_serving();
+    } catch (const std::exception&) {
+        // No private folder: our windows are still found from inside this process.
+    }
+}
+
+void unregister_window(window_handle window) {
+    std::lock_guard lock(reg().mutex);
+    reg().windows.erase(window);
+}
+
+found_window find_window(const std::string& class_name, const std::string& title) {
+    if (window_handle w = find_local(class_name, title)) return {getpid(), w};
+    std::vector<int> processes;
+    try {
+        processes = registered_processes();
+    } catch (const std::exception&) {
+        return {};
+    }
+    for (int process : processes) {
+        if (process == getpid()) continue;
+        std::string reply = ask_process(process, join_fields({"find", class_name, title}));
+        if (!reply.empty() && reply.find_first_not_of("0123456789") == std::string::npos)
+            return {process, static_cast<window_handle>(std::stoull(reply))};
+    }
+    return {};
+}
+
+bool post_registered_message(const found_window& target, const std::string& message_name,
+                             std::uintptr_t wparam, std::intptr_t lparam) {
+    if (message_name.empty()) return false;
+    return send_to(target, {"post", std::to_string(target.window), message_name, std::to_string(wparam),
+                            std::to_string(lparam)});
+}
+
+bool bring_window_to_front(const found_window& target) {
+    return send_to(target, {"front", std::to_string(target.window)});
+}
+
+void set_remote_window_handler(remote_window_handler handler) {
+    std::lock_guard lock(reg().mutex);
+    reg().handler = std::move(handler);
+}
+
+void close_window_registry() {
+    registry& r = reg();
+    if (r.listen_fd < 0) return;
+    char stop = 1;
+    [[maybe_unused]] auto n = write(r.stop_pipe[1], &stop, 1);
+    if (r.server.joinable()) r.server.join();
+    close(r.listen_fd);
+    close(r.stop_pipe[0]);
+    close(r.stop_pipe[1]);
+    unlink(r.socket_path.c_str());
+    r.listen_fd = -1;
+    std::lock_guard lock(r.mutex);
+    r.windows.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,212 @@
+// The engine programs started from a temporary program folder, driven as the program does.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "companion/zun_kom.h"
+#include "core/commander.h"
+#include "core/engine_job.h"
+#include "core/engine_processes.h"
+#include "platform/main_thread.h"
+#include "platform/named_event.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/window_registry.h"
+#include "tests/platform/kernel_scope.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A silent 8-bit mono WAV of `ms` milliseconds at 8000 Hz.
+void write_wav(const fs::path& file, int ms) {
+    auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::uint32_t data = 8 * static_cast<std::uint32_t>(ms);
+    std::string wav = "RIFF" + le32(36 + data) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
+                      le32(8000) + le16(1) + le16(8) + "data" + le32(data) + std::string(data, char(128));
+    std::ofstream(file, std::ios::binary) << wav;
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+platform::found_window technik_window() { return platform::find_window("OmbrelORVIX", "OmbrelORVIXw1"); }
+platform::found_window technik2_window() { return platform::find_window("ThunderRT5Form", "OmbrelORVIXw2"); }
+
+class engine_link : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"technik", "technik2", "libzun_kom.so"})
+            fs::copy_file(fs::path(ORVIX_PROGRAM_DIR) / name, folder.path() / name);
+        setenv("ORVIX_ENGINE_PARENT", std::to_string(getpid()).c_str(), 1);  // no engine outlives us
+        cwd = std::make_unique<orvix::test::working_directory>(folder.path());
+        orvix::reset_job_counter();
+        ASSERT_TRUE(orvix::create_engine_done_event());
+    }
+
+    void TearDown() override {
+        for (auto w : {technik_window(), technik2_window()})
+            if (w) platform::kill_process(w.process);
+        orvix::close_engine_done_event();
+        KomClose();
+        cwd.reset();
+        unsetenv("ORVIX_ENGINE_PARENT");
+    }
+
+    void start_engines() {
+        orvix::start_technik_threads();
+        ASSERT_TRUE(eventually([] { return technik_window() && technik2_window(); }));
+    }
+
+    void send(orvix::engine_job job) {
+        orvix::send_engine_job(job, {orvix::engine_done_event(), 2000, "send technik timeout"});
+    }
+
+    orvix::test::kernel_scope scope;
+    orvix::test::temp_folder folder;
+    std::unique_ptr<orvix::test::working_directory> cwd;
+};
+
+TEST_F(engine_link, play_stop_restart_and_end) {
+    testing::internal::CaptureStdout();
+    start_engines();
+    write_wav(folder.path() / "song.wav", 600);
+
+    // Play: "play" with rising progress up to 1000, one song key.
+    orvix::engine_job play("play");
+    play.file(0, platform::from_native((folder.path() / "song.wav").string()));
+    send(play);
+    std::vector<orvix::engine_status> seen;
+    ASSERT_TRUE(eventually([&] {
+        seen.push_back(orvix::engine_status::read());
+        return seen.back().progress() == 1000;
+    }));
+    int last = 0;
+    bool between = false;
+    for (const auto& s : seen) {
+        ASSERT_TRUE(s.valid());
+        ASSERT_EQ(s.state(), "play");
+        ASSERT_EQ(s.song_key(), seen.front().song_key());
+        ASSERT_GE(s.progress(), last);
+        between = between || (s.progress() > 0 && s.progress() < 1000);
+        last = s.progress();
+    }
+    EXPECT_TRUE(between);
+    EXPECT_FALSE(seen.front().song_key().empty());
+    std::this_thread::sleep_for(60ms);
+    auto after = orvix::engine_status::read();  // the end stays
+    EXPECT_EQ(after.state(), "play");
+    EXPECT_EQ(after.progress(), 1000);
+    EXPECT_EQ(after.time_ms(), 600);
+    EXPECT_EQ(after.song_key(), seen.front().song_key());
+
+    // Stop: "stop" and "0" at once.
+    orvix::engine_job stop("stop");
+    stop.line("dummy").line("dummy");
+    send(stop);
+    auto stopped = orvix::engine_status::read();
+    EXPECT_EQ(stopped.state(), "stop");
+    EXPECT_EQ(stopped.progress(), 0);
+
+    // technik killed: the watchdog's look-up starts it (and technik2) again.
+    int old_technik = technik_window().process;
+    int old_technik2 = technik2_window().process;
+    platform::kill_process(old_technik);
+    ASSERT_TRUE(eventually([] { return !technik_window(); }));
+    orvix::check_technik();
+    ASSERT_TRUE(eventually([&] { return technik_window() && technik_window().process != old_technik; }));
+    EXPECT_EQ(technik2_window().process, old_technik2);  // a second technik2 does no harm
+
+    // Only technik2 gone: only technik2 is started.
+    int technik_now = technik_window().process;
+    platform::kill_process(old_technik2);
+    ASSERT_TRUE(eventually([] { return !technik2_window(); }));
+    orvix::check_technik();
+    ASSERT_TRUE(eventually([] { return bool(technik2_window()); }));
+    EXPECT_EQ(technik_window().process, technik_now);
+
+    // "ende" ends both.
+    int t1 = technik_window().process, t2 = technik2_window().process;
+    orvix::close_technik();
+    EXPECT_TRUE(eventually([&] { return !platform::process_alive(t1) && !platform::process_alive(t2); }));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("restart technik 1"), std::string::npos);
+    EXPECT_NE(out.find("restart technik 2"), std::string::npos);
+    EXPECT_EQ(out.find("timeout"), std::string::npos);
+}
+
+// Runs `technik --send ...` and returns its standard output, serving the main-thread queue
+// meanwhile as the program's message loop does.
+std::string run_client(const std::vector<std::string>& arguments) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        std::vector<std::string> args = {"./technik", "--send"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string text;
+    for (;;) {
+        platform::serve_main_thread_requests();
+        char buf[256];
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0) break;
+        else std::this_thread::sleep_for(1ms);
+    }
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return text;
+}
+
+TEST_F(engine_link, command_line_client_reaches_the_controls_through_the_commander) {
+    platform::set_main_thread();
+    std::map<std::string, std::string> values;
+    orvix::commander::control_access access;
+    access.set = [&](const std::string& t, const std::string& n, const std::string& p, const std::string& v) {
+        EXPECT_TRUE(platform::is_main_thread());
+        values[t + "." + n + "." + p] = v;
+    };
+    access.get = [&](const std::string& t, const std::string& n, const std::string& p) {
+        return values[t + "." + n + "." + p];
+    };
+    orvix::commander server(access);
+    server.start_serving("orvix");
+    testing::internal::CaptureStdout();
+    std::string set_answer = run_client({"set", "Options", "O_Main", "Volume", "42"});
+    std::string get_answer = run_client({"get", "Options", "O_Main", "Volume"});
+    std::string empty_answer = run_client({"get", "Options", "O_Main", "Nothing"});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(set_answer, "set\ntrue\n0\n");
+    EXPECT_EQ(get_answer, "get\ntrue\n0\n42\n");
+    EXPECT_EQ(empty_answer, "get\ntrue\n0\n$%$\n");
+    server.stop();
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "core/online_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "core/process_values.h"
+#include "core/socket_stream.h"
+#include "framework/class_registry.h"
+#include "framework/control.h"
+#include "framework/control_manager.h"
+#include "platform/main_thread.h"
+#include "platform/registry.h"
+#include "tests/core/http_test_server.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvix::test::http_reply;
+using orvix::test::http_response;
+using orvix::test::http_test_server;
+
+// Stands for the options script control: only its database entry matters here.
+class options_stub : public orvix::control {};
+ORVIX_REGISTER_CONTROL_CLASS("UpdateTestOptions", options_stub);
+
+const char* const settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+const auto hkcu = platform::registry_root::current_user;
+
+std::optional<platform::registry_data> read_autodial() {
+    return platform::registry_read(hkcu, settings, "EnableAutodial");
+}
+
+class online_update_test : public ::testing::Test {
+protected:
+    online_update_test() : cwd(folder.path()), saved(orvix::socket_timeouts()) {
+        platform::set_main_thread();
+        platform::set_registry_folder((folder.path() / "config").string());
+        orvix::set_socket_timeouts({1000, 1000, 500});
+        orvix::update_available = false;
+        orvix::control_manager::instance().reset();
+    }
+    ~online_update_test() override {
+        orvix::control_manager::instance().reset();
+        orvix::set_socket_timeouts(saved);
+        platform::set_registry_folder("");
+        orvix::set_update_source("", "");
+        orvix::update_available = false;
+    }
+
+    // The database entry "ORVIX" and, when `option` is given, a live options control.
+    void make_database(const std::string& version, const std::string& update_url,
+                       std::optional<std::string> option) {
+        auto& manager = orvix::control_manager::instance();
+        manager.set_value("ORVIX.ORVIX.Version", version);
+        manager.set_value("ORVIX.ORVIX.UpdateUrl", update_url);
+        if (!option) return;
+        manager.set_value("UpdateTestOptions.PY_Options.Option.Toggle.OnlineUpdate", *option);
+        ASSERT_TRUE(manager.get_control("UpdateTestOptions", "PY_Options"));
+    }
+
+    // Runs the update thread while this (main) thread serves its requests; returns the log.
+    std::string run_update_thread() {
+        testing::internal::CaptureStdout();
+        std::atomic<bool> finished{false};
+        std::thread worker([&] {
+            orvix::update_thread(0ms);
+            finished = true;
+        });
+        while (!finished) {
+            platform::serve_main_thread_requests();
+            std::this_thread::sleep_for(1ms);
+        }
+        worker.join();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    orvix::test::temp_folder folder;
+    orvix::test::working_directory cwd;
+    platform::socket_timeouts saved;
+};
+
+TEST_F(online_update_test, a_newer_version_is_offered_and_autodial_is_put_back) {
+    const platform::registry_data found{platform::reg_dword, std::string("\1\0\0\0", 4)};
+    ASSERT_TRUE(platform::registry_write(hkcu, settings, "EnableAutodial", found));
+    std::optional<platform::registry_data> during;
+    http_test_server server({{http_response("200 OK", "2.0\r\nnotes\r\n")}},
+                            [&](const std::string&) { during = read_autodial(); });
+    make_database("1.5", server.url("/version.txt"), "true");
+    orvix::start_update_thread("ORVIX", 0ms);  // reads the source; its own thread is not waited for
+    for (auto end = std::chrono::steady_clock::now() + 5s;
+         !orvix::update_available && std::chrono::steady_clock::now() < end;)
+        platform::serve_main_thread_requests();
+    EXPECT_TRUE(orvix::update_available);
+    // The detached thread restores the setting right after raising the flag.
+    for (auto end = std::chrono::steady_clock::now() + 5s;
+         read_autodial() != found && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(during);
+    EXPECT_EQ(*during, (platform::registry_data{platform::reg_binary, std::string(4, '\0')}));
+    EXPECT_EQ(read_autodial(), found);
+    EXPECT_EQ(orvix::test::read_file(folder.path() / "uptmp"), "2.0\r\nnotes\r\n") << "left in place";
+}
+
+TEST_F(online_update_test, the_option_false_disables_the_check) {
+    http_test_server server({{http_response("200 OK", "2.0\n")}});
+    make_database("1.5", server.url("/version.txt"), "false");
+    orvix::set_update_source(server.url("/version.txt"), "1.5");
+    std::string log = run_update_thread();
+    EXPECT_EQ(log, "update disabled\n");
+    EXPECT_FALSE(orvix::update_available);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(online_update_test, without_the_options_control_nothing_happens) {
+    http_test_server server({{http_response("200 OK", "2.0\n")}});
+    make_database("1.5", server.url("/version.txt"), std::nullopt);
+    orvix::set_update_source(server.url("/version.txt"), "1.5");
+    EXPECT_EQ(run_update_thread(), "");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(online_update_test, an_absent_autodial_stays_absent_and_empty_sources_make_no_request) {
+    http_test_server server({{http_response("200 OK", "2.0\n")}});
+    make_database("1.5", server.url("/version.txt"), "");
+    orvix::set_update_source("", "1.5");
+    std::string log = run_update_thread();
+    EXPECT_EQ(log, "check update \n");
+    EXPECT_FALSE(read_autodial());
+    EXPECT_TRUE(server.requests().empty());
+
+    orvix::set_update_source(server.url("/version.txt"), "1.5");
+    run_update_thread();
+    EXPECT_TRUE(orvix::update_available) << "an empty option lets the check go on";
+    EXPECT_FALSE(read_autodial());
+}
+
+TEST_F(online_update_test, versions_compare_as_decimal_numbers) {
+    struct row {
+        const char* offered;
+        const char* own;
+        bool newer;
+    } rows[] = {
+        {"2.0\r\n", "1.5", true},
+        {"1.10\r\n", "1.9", false},
+        {"1.5\r\n", "1.5", false},
+        {"1.6 beta\n", "1.5", true},
+        {"\r\n2.0\r\n", "1.5", false},
+        {"new\r\n", "1.5", false},
+        {"2.0", "abc", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.offered) + " against " + r.own);
+        http_test_server server({{http_response("200 OK", r.offered)}});
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(orvix::check_update(server.url("/v"), r.own), r.newer);
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST_F(online_update_test, failures_offer_nothing) {
+    folder.write("uptmp", "9.0\n");
+    {
+        http_test_server server({{http_response("404 Not Found", "9.0\n")}});
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(orvix::check_update(server.url("/v"), "1.5"));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp")) << "the failed download removed it";
+    }
+    int closed_port;
+    {
+        http_test_server server({{""}});
+        closed_port = server.port();
+    }
+    std::string unreachable = "http://127.0.0.1:" + std::to_string(closed_port) + "/v";
+    EXPECT_FALSE(orvix::check_server(unreachable));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(orvix::check_update(unreachable, "1.5"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no download is tried";
+}
+
+TEST_F(online_update_test, restore_autodial_at_shutdown_is_harmless_without_a_check) {
+    const platform::registry_data found{platform::reg_dword, std::string("\1\0\0\0", 4)};
+    ASSERT_TRUE(platform::registry_write(hkcu, settings, "EnableAutodial", found));
+    orvix::restore_autodial();
+    EXPECT_EQ(read_autodial(), found);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Gives a test its own set of kernel objects (shared blocks, events, locks, window sockets),
+// so tests running side by side never meet, and removes them afterwards.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/shared_memory.h"
+
+namespace orvix::test {
+
+class kernel_scope {
+public:
+    kernel_scope() {
+        static int count = 0;
+        name_ = "t" + std::to_string(getpid()) + "_" + std::to_string(++count);
+        setenv("ORVIX_KERNEL_SCOPE", name_.c_str(), 1);
+        folder_ = platform::private_runtime_folder();
+    }
+    ~kernel_scope() {
+        platform::remove_scope_objects();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        unsetenv("ORVIX_KERNEL_SCOPE");
+    }
+    kernel_scope(const kernel_scope&) = delete;
+    kernel_scope& operator=(const kernel_scope&) = delete;
+
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string name_;
+    std::string folder_;
+};
+
+}  // namespace orvix::test
