@@ -18,7 +18,5 @@ add_library(framework_control STATIC
 target_link_libraries(framework_control PUBLIC core_data core_files platform_fs platform_message_box)
 
 # The control's own drawing on its window's back buffer (dimming, repaint requests).
-if(TARGET gfx_gc)
-  add_library(framework_control_drawing STATIC control_drawing.cpp)
-  target_link_libraries(framework_control_drawing PUBLIC framework_control gfx_gc)
-endif()
+add_library(framework_control_drawing STATIC control_drawing.cpp)
+target_link_libraries(framework_control_drawing PUBLIC framework_control gfx_gc)

@@ -6,11 +6,9 @@ orvix_test(framework_control_test
     persistent_values_test.cpp
   LIBS framework_control)
 
-if(TARGET framework_control_drawing)
-  orvix_test(framework_control_drawing_test
-    SOURCES control_drawing_test.cpp ${CMAKE_SOURCE_DIR}/tests/graphics/screen_double.cpp
-    LIBS framework_control_drawing)
-endif()
+orvix_test(framework_control_drawing_test
+  SOURCES control_drawing_test.cpp ${CMAKE_SOURCE_DIR}/tests/graphics/screen_double.cpp
+  LIBS framework_control_drawing)
 
 # The class-binding table against every control class the program folders build. Control
 # classes are OBJECT libraries (they register themselves), so each is linked here directly

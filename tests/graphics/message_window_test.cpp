@@ -1,0 +1,111 @@
+#include "graphics/message_box_window.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "platform/window.h"
+
+namespace orvix {
+namespace {
+
+using platform::box_answer;
+using platform::box_buttons;
+using platform::box_icon;
+
+// Counts what reaches an ordinary window of the program while a box is open.
+int other_clicks = 0;
+int other_user_messages = 0;
+
+platform::lresult other_procedure(platform::window_handle w, unsigned id, platform::wparam wp, platform::lparam lp) {
+    if (id == platform::msg::left_down) ++other_clicks;
+    if (id == platform::msg::user) ++other_user_messages;
+    return platform::default_window_proc(w, id, wp, lp);
+}
+
+class DrawnBox : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::reset();
+        static const bool registered = [] {
+            platform::window_class cls;
+            cls.name = "box test other";
+            cls.procedure = &other_procedure;
+            return platform::register_class(cls);
+        }();
+        ASSERT_TRUE(registered);
+        other_clicks = other_user_messages = 0;
+    }
+    void TearDown() override {
+        drawn_box_shown_hook() = nullptr;
+        platform::headless::reset();
+    }
+};
+
+TEST_F(DrawnBox, KeysChooseTheButtons) {
+    struct row {
+        box_buttons buttons;
+        std::vector<int> keys;
+        box_answer want;
+    } rows[] = {
+        {box_buttons::yes_no, {platform::vk::return_key}, box_answer::yes},
+        {box_buttons::yes_no, {platform::vk::tab, platform::vk::return_key}, box_answer::no},
+        {box_buttons::abort_retry_ignore, {platform::vk::left, platform::vk::space}, box_answer::ignore},
+        {box_buttons::ok_cancel, {platform::vk::escape}, box_answer::cancel},
+        {box_buttons::ok, {platform::vk::escape}, box_answer::ok},
+        {box_buttons::yes_no, {platform::vk::escape, platform::vk::right, platform::vk::return_key}, box_answer::no},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "buttons " << int(r.buttons));
+        drawn_box_shown_hook() = [&](platform::window_handle) {
+            for (int key : r.keys) platform::headless::type_key(key);
+        };
+        EXPECT_EQ(show_drawn_message_box(0, "Delete the playlist?", "Delete", r.buttons, box_icon::question), r.want);
+        EXPECT_TRUE(platform::top_level_windows().empty());
+    }
+}
+
+TEST_F(DrawnBox, ClickOnAButtonAndTheBoxIsDrawn) {
+    platform::headless::pixels shown;
+    drawn_box_shown_hook() = [&](platform::window_handle box) {
+        shown = platform::headless::read_window(box);
+        platform::rect r;
+        platform::get_window_rect(box, r);
+        // Two 80-pixel buttons 8 apart, centred, 14 above the bottom edge: press the second.
+        const int second_x = r.left + (r.width() - 168) / 2 + 88 + 40;
+        platform::headless::click(second_x, r.bottom - 14 - 13);
+    };
+    EXPECT_EQ(show_drawn_message_box(0, "Cannot rename 4 files", "Rename", box_buttons::retry_cancel, box_icon::error),
+              box_answer::cancel);
+    ASSERT_GT(shown.width, 200);
+    EXPECT_EQ(shown.pixel(shown.width / 2, 2), 0x284678u);  // the caption strip
+    int dark = 0;
+    for (int y = 24; y < 24 + 14 + 32; ++y)
+        for (int x = 60; x < shown.width - 14; ++x) dark += shown.pixel(x, y) < 0x404040u;
+    EXPECT_GT(dark, 20);  // the text, in black
+}
+
+TEST_F(DrawnBox, ModalYetServingTheProgram) {
+    const auto other = platform::create_window(0, "box test other", "main", platform::ws::popup | platform::ws::visible,
+                                               0, 0, 200, 100, 0);
+    ASSERT_NE(other, 0u);
+    drawn_box_shown_hook() = [&](platform::window_handle) {
+        platform::headless::click(10, 10);  // the program's window, under no box
+        platform::post_message(other, platform::msg::user, 0, 0);
+        platform::headless::type_key(platform::vk::return_key);
+    };
+    EXPECT_EQ(show_drawn_message_box(other, "Too big", "Burn", box_buttons::ok, box_icon::warning), box_answer::ok);
+    EXPECT_EQ(other_clicks, 0);
+    EXPECT_EQ(other_user_messages, 1);
+    EXPECT_TRUE(platform::is_window(other));
+}
+
+TEST_F(DrawnBox, InstalledOnlyOutsideHeadlessMode) {
+    install_drawn_message_boxes();
+    platform::take_shown_message_boxes();
+    EXPECT_EQ(platform::message_box(0, "t", "c", box_buttons::yes_no), box_answer::yes);  // ORVIX_DISPLAY=headless
+    EXPECT_EQ(platform::take_shown_message_boxes().size(), 1u);
+    platform::set_message_box_drawer(nullptr);
+}
+
+}  // namespace
+}  // namespace orvix

@@ -1,0 +1,1 @@
+orvix_test(gfx_text_test SOURCES text_test.cpp screen_double.cpp LIBS gfx_text)

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "graphics/font.h"
+#include "graphics/gc.h"
+#include "tests/graphics/pixels.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix {
+namespace {
+
+using test::bgr;
+using test::pixel_at;
+
+int width_of(const std::string& face, int height, const std::string& text) {
+    font f;
+    f.face = face;
+    f.height = height;
+    f.create();
+    int w = 0, h = 0;
+    f.measure(text, w, h);
+    return w;
+}
+
+// Largest value of any channel inside the area, and whether anything outside changed.
+struct scan {
+    int changed_outside = 0;
+    int changed_inside = 0;
+    int max_value = 0;
+    int leftmost = 1 << 30;
+};
+
+scan scan_text(const bitmap& b, platform::rect box, bgr background) {
+    scan s;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const bgr p = pixel_at(b, x, y);
+            if (p == background) continue;
+            const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            ++(inside ? s.changed_inside : s.changed_outside);
+            s.leftmost = std::min(s.leftmost, x);
+            for (auto c : p) s.max_value = std::max<int>(s.max_value, c);
+        }
+    return s;
+}
+
+class TextTest : public testing::Test {
+protected:
+    void SetUp() override {
+        target.create(200, 60);
+        target.fill(0, 0, 0);
+        g.set_text_color(0xFFFFFF);
+    }
+    void TearDown() override {
+        text_center = false;
+        text_no_antialiasing = false;
+    }
+    gc g;
+    bitmap target;
+};
+
+TEST(Font, DefaultsAndTheTahomaWeight) {
+    font f;
+    EXPECT_EQ(f.face, "Arial");
+    EXPECT_EQ(f.height, 10);
+    EXPECT_EQ(f.weight, 400);
+    f.face = "tahoma";
+    f.create();
+    EXPECT_EQ(f.weight, 400);
+    f.face = "Tahoma";
+    f.create();
+    EXPECT_EQ(f.weight, 700);
+    EXPECT_NE(f.handle, nullptr);
+    f.release();
+    EXPECT_EQ(f.handle, nullptr);
+}
+
+TEST(Font, MeasureGivesWidestLineByLines) {
+    font f;
+    f.height = 14;
+    f.create();
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w0 = -1, h0 = -1;
+    f.measure("Testing", w1, h1);
+    f.measure("Testing\r\nTesting more\nx", w2, h2);
+    f.measure("", w0, h0);
+    EXPECT_GT(w1, 20);
+    EXPECT_EQ(h1, 14);
+    EXPECT_GT(w2, w1);
+    EXPECT_EQ(h2, 3 * 14);
+    EXPECT_EQ(w0, 0);
+    EXPECT_EQ(h0, 0);
+    EXPECT_EQ(width_of("Arial", 14, "Testing\nTesting more"), w2);
+}
+
+TEST(Font, TextsAreUtf8OrWindows1252) {
+    EXPECT_EQ(decode_text("a\xC3\xA9z"), U"a\u00E9z");
+    EXPECT_EQ(decode_text("a\xE9z\x80"), U"a\u00E9z\u20AC");
+    EXPECT_EQ(decode_text("\xC0\x80"), U"\u00C0\u20AC");  // an over-long form is not UTF-8
+    EXPECT_EQ(width_of("Arial", 20, "\xC3\xA9t\xC3\xA9"), width_of("Arial", 20, "\xE9t\xE9"));
+}
+
+TEST(Font, TahomaFileInTheWorkingFolderIsUsed) {
+    const int installed = width_of("Tahoma", 20, "Testing");
+    test::temp_folder folder;
+    test::working_directory cwd(folder.path());
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", folder.path() / "Tahoma.ttf");
+    EXPECT_NE(width_of("Tahoma", 20, "Testing"), installed);
+    EXPECT_EQ(width_of("Tahoma", 20, "iiii"), width_of("Tahoma", 20, "MMMM"));  // the mono face
+}
+
+TEST_F(TextTest, TextStaysInsideItsBoxInItsColour) {
+    for (int height : {12, 20}) {
+        SCOPED_TRACE(height);
+        target.fill(128, 128, 128);
+        g.set_text_color(0x0000FF);  // red
+        font f;
+        f.height = height;
+        g.draw_text(target, 20, 10, f, "Hello World, this is long", 60, 15);
+        const scan s = scan_text(target, {20, 10, 80, 25}, {128, 128, 128});
+        EXPECT_EQ(s.changed_outside, 0);
+        EXPECT_GT(s.changed_inside, 20);
+        for (int y = 10; y < 25; ++y)
+            for (int x = 20; x < 80; ++x) {
+                const bgr p = pixel_at(target, x, y);
+                EXPECT_EQ(p[0], p[1]);
+                EXPECT_LE(p[0], 128);
+                EXPECT_GE(p[2], 128);
+            }
+    }
+}
+
+TEST_F(TextTest, PlainUpTo12SupersampledFrom13) {
+    struct row {
+        int height;
+        bool no_aa;
+        bool plain;
+    } rows[] = {{12, false, true}, {13, false, false}, {13, true, true}, {20, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.height << (r.no_aa ? " no antialiasing" : ""));
+        target.fill(0, 0, 0);
+        font f;
+        f.height = r.height;
+        text_no_antialiasing = r.no_aa;
+        g.draw_text(target, 0, 0, f, "Hello", 200, 60);
+        // Full coverage paints the colour outright plainly; through the table it reaches 254.
+        EXPECT_EQ(scan_text(target, {0, 0, 200, 60}, {0, 0, 0}).max_value, r.plain ? 255 : 254);
+    }
+}
+
+TEST_F(TextTest, ResultIsTheWidthInTargetPixels) {
+    font f;
+    f.height = 10;
+    EXPECT_EQ(g.draw_text(target, 0, 0, f, "Hello", 200, 60), width_of("Arial", 10, "Hello"));
+    f.height = 20;
+    EXPECT_EQ(g.draw_text(target, 0, 0, f, "Hello", 5, 60), (width_of("Arial", 80, "Hello") + 3) / 4);
+}
+
+TEST_F(TextTest, BoxWidthMinusOneIsTheWholeTextAndZeroDrawsNothing) {
+    font f;
+    f.height = 12;
+    const int w = width_of("Arial", 12, "Hello there");
+    EXPECT_EQ(g.draw_text(target, 0, 0, f, "Hello there", 0, 20), w);
+    EXPECT_EQ(scan_text(target, {0, 0, 0, 0}, {0, 0, 0}).changed_outside, 0);
+    g.draw_text(target, 0, 0, f, "Hello there", -1, -1);
+    const scan s = scan_text(target, {0, 0, w + 1, 12}, {0, 0, 0});
+    EXPECT_EQ(s.changed_outside, 0);
+    EXPECT_GT(s.changed_inside, 20);
+    bool right_end = false;  // the last letters are there: nothing cut
+    for (int y = 0; y < 12; ++y)
+        for (int x = w - 4; x < w; ++x) right_end |= pixel_at(target, x, y) != bgr{0, 0, 0};
+    EXPECT_TRUE(right_end);
+}
+
+TEST_F(TextTest, CentredTextAndTheTooWideCase) {
+    font f;
+    f.height = 12;
+    const int w = width_of("Arial", 12, "Hi");
+    text_center = true;
+    g.draw_text(target, 10, 0, f, "Hi", 100, 20);
+    EXPECT_TRUE(text_center);
+    EXPECT_GE(scan_text(target, {10, 0, 110, 20}, {0, 0, 0}).leftmost, 10 + (100 - w) / 2);
+
+    target.fill(0, 0, 0);
+    const std::string wide = "Wide text that never fits";
+    ASSERT_GT(width_of("Arial", 12, wide), 60);
+    g.draw_text(target, 10, 0, f, wide, 60, 20);
+    EXPECT_FALSE(text_center);
+    const scan s = scan_text(target, {10, 0, 70, 20}, {0, 0, 0});
+    EXPECT_EQ(s.changed_outside, 0);
+    EXPECT_LE(s.leftmost, 12);  // drawn from the left, its start visible
+}
+
+TEST_F(TextTest, ComposePlainThreshold) {
+    struct row {
+        std::uint8_t mask;
+        std::uint8_t want;
+    } rows[] = {{0, 40}, {100, (200 * 100 + 40 * 156) >> 8}, {101, 200}, {255, 200}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.mask));
+        bitmap surface, mask;
+        surface.create(2, 2);
+        surface.fill(40, 40, 40);
+        mask.create(2, 2);
+        mask.fill(0, 0, r.mask);
+        g.set_text_color(0xC8C8C8);
+        g.compose_plain(surface, mask);
+        EXPECT_EQ(pixel_at(surface, 1, 1), (bgr{r.want, r.want, r.want}));
+    }
+}
+
+TEST_F(TextTest, ComposeSupersampledThroughTheTable) {
+    struct row {
+        std::uint8_t each;  // every one of the 16 mask pixels
+        int alpha;
+    } rows[] = {{255, 255}, {127, 158}, {128, 160}, {0, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.each));
+        bitmap surface, mask;
+        surface.create(2, 1);
+        surface.fill(0, 0, 0);
+        mask.create(8, 4);
+        mask.fill(0, 0, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 4; x < 8; ++x) mask.row(y)[3 * x] = r.each;
+        g.set_text_color(0x0000FF);
+        g.compose_supersampled(surface, mask);
+        EXPECT_EQ(pixel_at(surface, 0, 0), (bgr{0, 0, 0}));
+        EXPECT_EQ(pixel_at(surface, 1, 0), (bgr{0, 0, std::uint8_t((255 * r.alpha) >> 8)}));
+    }
+}
+
+TEST_F(TextTest, LineHeight) {
+    struct row {
+        int height, want;
+    } rows[] = {{3, 4}, {4, 4}, {10, 10}, {13, 13}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.height);
+        font f;
+        f.height = r.height;
+        EXPECT_EQ(g.text_line_height(f), r.want);
+    }
+}
+
+TEST_F(TextTest, CallersFontKeepsItsHandle) {
+    font f;
+    f.height = 20;
+    f.create();
+    const auto handle = f.handle;
+    g.draw_text(target, 0, 0, f, "Hello", 100, 30);
+    EXPECT_EQ(f.handle, handle);
+    EXPECT_EQ(f.height, 20);
+    int w = 0, h = 0;
+    f.measure("Hello", w, h);
+    EXPECT_EQ(h, 20);
+}
+
+TEST_F(TextTest, DrawTextDirectBlendsIntoTheBackBuffer) {
+    g.back_buffer.create_dib(120, 40);
+    g.back_buffer.fill(0, 0, 0);
+    font f;
+    f.height = 10;  // supersampled from 10 on
+    g.draw_text_direct(5, 5, f, "Hello there", 30, 12);
+    const scan s = scan_text(g.back_buffer, {5, 5, 35, 17}, {0, 0, 0});
+    EXPECT_EQ(s.changed_outside, 0);
+    EXPECT_GT(s.changed_inside, 10);
+    EXPECT_GT(s.max_value, 128);
+    EXPECT_LT(s.max_value, 255);  // through the coverage table, never outright
+}
+
+}  // namespace
+}  // namespace orvix
