@@ -1,0 +1,152 @@
+// Presents a full 800 x 600 window through the window system (blit into the window, compose,
+// convert from 24 bits, XShmPutImage) beside a bare XShmPutImage of the same size, under a
+// private Xvfb, in the same run. Prints milliseconds per frame and the ratio.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/window.h"
+#include "platform/window_registry.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int width = 800, height = 600, frames = 300;
+
+// Starts Xvfb on a display number it picks itself (-displayfd), output to /dev/null.
+// Returns the process id (0 on failure) and sets `name` to ":N".
+pid_t spawn_xvfb(std::string& name) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    std::string fd_text = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (pid && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (pid && number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+    name = ":" + number;
+    return pid;
+}
+
+platform::lresult proc(platform::window_handle w, unsigned m, platform::wparam wp, platform::lparam lp) {
+    return platform::default_window_proc(w, m, wp, lp);
+}
+
+double ms_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+double window_system_frames() {
+    platform::register_class({"bench", 0, proc, 0, 0});
+    auto w = platform::create_window(0, "bench", "bench", platform::ws::popup, 0, 0, width, height, 0);
+    platform::show_window(w, platform::show_command::show);
+    std::vector<unsigned char> pixels(platform::row_bytes(width) * height);
+    platform::message m;
+    while (platform::peek_message(m)) platform::dispatch_message(m);
+    auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        std::fill(pixels.begin(), pixels.end(), static_cast<unsigned char>(i));
+        platform::blit_to_window(w, {pixels.data(), width, height, platform::row_bytes(width)}, 0, 0, width,
+                                 height, 0, 0);
+        while (platform::peek_message(m)) platform::dispatch_message(m);  // presents when dry
+    }
+    double total = ms_since(t);
+    platform::destroy_window(w);
+    return total / frames;
+}
+
+double bare_frames(const std::string& name) {
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) {
+        std::fprintf(stderr, "window_bench: cannot open %s\n", name.c_str());
+        std::exit(1);
+    }
+    int screen = DefaultScreen(d);
+    Window win = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, 0);
+    XMapWindow(d, win);
+    XSync(d, False);
+    XShmSegmentInfo shm{};
+    XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, nullptr,
+                                    &shm, width, height);
+    if (!image) {
+        std::fprintf(stderr, "window_bench: no MIT-SHM image\n");
+        std::exit(1);
+    }
+    shm.shmid = shmget(IPC_PRIVATE, image->bytes_per_line * height, IPC_CREAT | 0600);
+    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    XShmAttach(d, &shm);
+    XSync(d, False);
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        std::fill(image->data, image->data + image->bytes_per_line * height, static_cast<char>(i));
+        XShmPutImage(d, win, DefaultGC(d, screen), image, 0, 0, 0, 0, width, height, False);
+        XSync(d, False);
+    }
+    double total = ms_since(t);
+    XShmDetach(d, &shm);
+    XDestroyImage(image);
+    shmdt(shm.shmaddr);
+    XCloseDisplay(d);
+    return total / frames;
+}
+
+}  // namespace
+
+int main() {
+    std::string name;
+    pid_t server = spawn_xvfb(name);
+    if (!server) {
+        std::fprintf(stderr, "window_bench: Xvfb did not start\n");
+        return 1;
+    }
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("ORVIX_DISPLAY", "x11", 1);
+    double bare = bare_frames(name);
+    double ours = window_system_frames();
+    double bare_again = bare_frames(name);
+    bare = std::min(bare, bare_again);
+    std::printf("800x600 frames: window system %.3f ms, bare XShmPutImage %.3f ms, ratio %.2f\n", ours, bare,
+                ours / bare);
+    platform::close_window_registry();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return 0;
+}

@@ -1,0 +1,417 @@
+// The window procedure and message translation.
+#include "framework/window_procedure.h"
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "core/control_database.h"
+#include "core/engine_processes.h"
+#include "core/process_values.h"
+#include "framework/native_window.h"
+#include "framework/window_map.h"
+#include "platform/paths.h"
+#include "platform/screen.h"
+
+namespace orvix {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* help_file = "dravena.hlp";
+constexpr const char* main_window_title = "Ombrel ORVIX";
+
+// Virtual key -> key code of a key record.
+const std::map<int, std::int32_t> key_codes = {
+    {vk::left, base::key_left}, {vk::right, base::key_right}, {vk::up, base::key_up},
+    {vk::down, base::key_down}, {vk::home, base::key_home}, {vk::end, base::key_end},
+    {vk::insert, base::key_insert}, {vk::prior, base::key_page_up}, {vk::next, base::key_page_down},
+    {vk::right_windows, base::key_right_windows}, {vk::left_windows, base::key_left_windows},
+    {vk::del, base::key_delete}, {vk::back, base::key_backspace}, {vk::space, base::key_space},
+    {vk::escape, base::key_escape}, {vk::tab, base::key_tab}, {vk::return_key, base::key_return},
+    {vk::apps, base::key_apps},
+};
+
+void close_quick_tip() {
+    quick_tip_pending = false;
+    quick_tip_debug_text.clear();
+    if (auto& hook = window_procedure_links().close_quick_tip) hook();
+}
+
+void open_help() {
+    if (auto& hook = window_procedure_links().open_document) hook(data_folder + help_file);
+}
+
+template <class F>
+void for_each_native_window(F f) {
+    // A handler may create windows: walk a copy.
+    auto copy = window_map();
+    for (auto& [handle, window] : copy)
+        if (window_map().count(handle)) f(*window);
+}
+
+void to_every_window_keydown(base::keydownevent& e) {
+    for_each_native_window([&](native_window& w) { dispatch<base::keydownevent>(e, w); });
+}
+
+lresult default_proc(window_handle h, unsigned m, wparam w, lparam l) {
+    return default_window_proc(h, m, w, l);
+}
+
+// 3. The hand-over of a second instance.
+void serve_song_update() {
+    std::ifstream play(to_native("play"), std::ios::binary);
+    if (!play) return;
+    std::string line;
+    std::getline(play, line);
+    if (auto& hook = window_procedure_links().play_shell) hook(line);
+}
+
+// 5. Wheel records go to the window under the cursor.
+void wheel(unsigned message, wparam w) {
+    auto e = base::make<base::mousewheelevent>();
+    if (message == msg::mouse_wheel) {
+        e.delta = static_cast<std::int16_t>(high_word(w));
+        mouse_buttons(low_word(w), e);
+    } else {
+        e.delta = static_cast<std::int32_t>(w);
+    }
+    point p;
+    get_cursor_pos(p);
+    window_handle under = window_from_point(p);
+    screen_to_client(under, p);
+    e.x = p.x;
+    e.y = p.y;
+    for_each_native_window([&](native_window& nw) {
+        if (nw.handle == under) dispatch<base::mousewheelevent>(e, nw);
+    });
+}
+
+void paint(window_handle h, native_window& nw) {
+    rect r = begin_paint(h);
+    if (!nw.gc.back_buffer.empty() && !r.empty())
+        blit_to_window(h, nw.gc.back_buffer.view(), 0, r.top, r.right, r.bottom - r.top, 0, r.top);
+    end_paint(h);
+    auto e = base::make<base::updateevent>();
+    dispatch<base::updateevent>(e, nw);
+}
+
+void key_down(native_window& nw, wparam key) {
+    close_quick_tip();
+    if (key == static_cast<wparam>(vk::help) || key == static_cast<wparam>(vk::f1)) {
+        open_help();
+        return;
+    }
+    auto e = base::make<base::keydownevent>();
+    if (!translate_virtual_key(static_cast<int>(key), e)) return;
+    key_modifiers(e);
+    to_every_window_keydown(e);
+}
+
+void character(wparam c) {
+    close_quick_tip();
+    if (c == '?') open_help();
+    if (c == 9) return;  // Tab went out as a key already
+    auto e = base::make<base::keydownevent>();
+    e.character = static_cast<unsigned char>(c);
+    key_modifiers(e);
+    to_every_window_keydown(e);
+}
+
+template <class E>
+E mouse_record(wparam w, lparam l, std::int32_t double_click) {
+    auto e = base::make<E>();
+    e.x = param_x(l);
+    e.y = param_y(l);
+    e.double_click = double_click;
+    mouse_buttons(w, e);
+    return e;
+}
+
+void mouse_move(native_window& nw, wparam w, lparam l) {
+    auto e = base::make<base::mousemoveevent>();
+    e.x = param_x(l);
+    e.y = param_y(l);
+    e.button = (w & mk::left) ? base::button_left : (w & mk::right) ? base::button_right : base::button_none;
+    dispatch<base::mousemoveevent>(e, nw);
+}
+
+void device_change(wparam code) {
+    auto e = base::make<base::commandevent>();
+    if (code == dbt::device_arrival) {
+        e.command = "cdchanged";
+    } else if (code == dbt::device_remove_complete) {
+        cddb_ask_flag = true;
+        e.command = "cdremoved";
+    } else {
+        return;
+    }
+    if (auto& hook = window_procedure_links().notify_cd_change) hook(e);
+}
+
+// Step 3 of the tick: Windows key held, "M" minimises the main screen. It pumps nothing.
+void windows_key_shortcut() {
+    if (!platform::key_down(vk::left_windows) && !platform::key_down(vk::right_windows)) return;
+    for (;;) {
+        if (!platform::key_down(vk::left_windows) && !platform::key_down(vk::right_windows)) return;
+        if (platform::key_down('M')) {
+            if (auto& hook = window_procedure_links().minimize_main_screen) hook();
+            return;
+        }
+        sleep_milliseconds(100);
+    }
+}
+
+lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lparam l) {
+    // 1. The engine watchdog counts the ticks of all windows together.
+    if (engine_watchdog-- < 0) {
+        engine_watchdog = 50;
+        if (nw.title == main_window_title)
+            if (auto& hook = window_procedure_links().check_engines) hook();
+    }
+    // 2. One tick in four while the progress dialog is open.
+    if (progress_open) {
+        if (progress_tick_counter-- >= 0) return default_proc(h, m, w, l);
+        progress_tick_counter = 2;
+    }
+    windows_key_shortcut();
+    quick_tip_check(nw);
+    auto e = base::make<base::commandevent>();
+    e.command = "timer";
+    dispatch<base::commandevent>(e, nw);
+    return 1;
+}
+
+void file_drop(native_window& nw, window_handle h, wparam drop) {
+    // 1. Bring the window forward.
+    set_foreground_window(h);
+    show_window(h, show_command::normal);
+    set_active_window(h);
+    set_foreground_window(h);
+    bring_window_to_top(h);
+    update_window(h);
+    update_windows();
+    // 2. to 4.
+    read_drop_files(drop);
+    auto e = base::make<base::dropexternevent>();
+    e.files = drop_list;
+    point p = drop_point;
+    window_handle under = window_from_point(p);
+    if (native_window* target = find_native_window(under)) {
+        screen_to_client(under, p);
+        e.x = p.x;
+        e.y = p.y;
+        dispatch<base::dropexternevent>(e, *target);
+    }
+    if (!e.taken) {
+        auto c = base::make<base::commandevent>();
+        c.command = "filedrop";
+        for_each_native_window([&](native_window& w) { dispatch<base::commandevent>(c, w); });
+    }
+    drop_finish(drop);
+}
+
+lresult handle(native_window& nw, window_handle h, unsigned m, wparam w, lparam l) {
+    switch (m) {
+    case msg::destroy:
+        post_quit_message(0);
+        return 1;
+    case msg::size:
+    case msg::cancel_mode:
+    case msg::command:
+        return 1;
+    case msg::paint:
+        if (screen_updates_off) return default_proc(h, m, w, l);
+        paint(h, nw);
+        return 1;
+    case msg::display_change:
+        if (auto& hook = window_procedure_links().main_screen_display_change)
+            hook(static_cast<int>(low_word(static_cast<std::uintptr_t>(l))),
+                 static_cast<int>(high_word(static_cast<std::uintptr_t>(l))));
+        return 1;
+    case msg::sys_key_down:
+        if (w == static_cast<wparam>(vk::f4)) nw.quit();
+        key_down(nw, w);
+        return 1;
+    case msg::key_down:
+        key_down(nw, w);
+        return 1;
+    case msg::character:
+        character(w);
+        return 1;
+    case msg::timer:
+        return timer_tick(nw, h, m, w, l);
+    case msg::mouse_move:
+        mouse_move(nw, w, l);
+        return 1;
+    case msg::left_down: {
+        close_quick_tip();
+        set_capture(h);
+        auto e = mouse_record<base::mousedownevent>(w, l, 0);
+        dispatch<base::mouseupevent>(e, nw);
+        return 1;
+    }
+    case msg::left_up: {
+        left_button_released = true;
+        auto e = mouse_record<base::mouseupevent>(w, l, 0);
+        dispatch<base::mouseupevent>(e, nw);
+        release_capture();
+        return 1;
+    }
+    case msg::left_double: {
+        auto e = mouse_record<base::mousedownevent>(w, l, 1);
+        dispatch<base::mouseupevent>(e, nw);
+        return 1;
+    }
+    case msg::right_up: {
+        auto e = base::make<base::menuevent>();
+        e.x = param_x(l);
+        e.y = param_y(l);
+        dispatch<base::menuevent>(e, nw);
+        return 1;
+    }
+    case msg::device_change:
+        device_change(w);
+        return 1;
+    case msg::drop_files:
+        file_drop(nw, h, w);
+        return 1;
+    default:
+        return default_proc(h, m, w, l);
+    }
+}
+
+}  // namespace
+
+window_procedure_link& window_procedure_links() {
+    static window_procedure_link links = [] {
+        window_procedure_link l;
+        l.check_engines = check_technik;
+        return l;
+    }();
+    return links;
+}
+
+lresult window_proc(window_handle h, unsigned m, wparam w, lparam l) {
+    // 1. After the loop has ended, everything is answered at once.
+    if (shutting_down) return 1;
+    // 2. Windows still inside their creation call have no native window yet.
+    native_window* nw = find_native_window(h);
+    if (!nw) return default_proc(h, m, w, l);
+    // 3. The hand-over, unless a progress dialog is open.
+    if (song_update_message && m == song_update_message && !progress_open) {
+        serve_song_update();
+        return 1;
+    }
+    // 4. and 5.
+    if (!wheel_message) wheel_message = register_window_message("MSWHEEL_ROLLMSG");
+    if (m == msg::mouse_wheel || m == wheel_message) {
+        wheel(m, w);
+        return default_proc(h, m, w, l);
+    }
+    return handle(*nw, h, m, w, l);
+}
+
+void dispatch_to(base::event_type as, base::event& e, native_window& window) {
+    if (dispatch_blocked) return;
+    auto handler = window.get_handler(as);
+    if (!handler) handler = window.get_handler(base::type_of<base::dispatchevent>());
+    if (!handler) return;
+    try {
+        (window.*handler)(e);
+    } catch (...) {
+        std::cout << "event crashed" << std::endl;
+    }
+}
+
+void update_windows() {
+    for_each_native_window([](native_window& w) { update_window(w.handle); });
+}
+
+void read_drop_files(wparam drop) {
+    drop_list.clear();
+    get_cursor_pos(drop_point);
+    unsigned count = drop_file_count(drop);
+    for (unsigned i = 0; i < count; ++i) {
+        std::string path = drop_file(drop, i);
+        if (path.size() >= 1024) continue;  // the buffer a path had to fit
+        drop_list.push_back(from_native(path));
+    }
+}
+
+void quick_tip_check(native_window& window) {
+    // 1.
+    if (!quick_tips_on) return;
+    // 2. Only the window under the cursor looks for a tip.
+    point p;
+    get_cursor_pos(p);
+    window_handle under = window_from_point(p);
+    if (!find_native_window(under)) {
+        close_quick_tip();
+        return;
+    }
+    if (under != window.handle) return;
+    // 3. and 4.
+    point c = p;
+    screen_to_client(window.handle, c);
+    const std::uint32_t now = get_tick_count();
+    const bool moved = p.x != quick_tip_last_point.x || p.y != quick_tip_last_point.y;
+    if (moved) {
+        quick_tip_last_move = now;
+        if (quick_tip_shown) {
+            close_quick_tip();
+            quick_tip_shown = false;
+        }
+    }
+    // 5. After resting longer than the delay.
+    if (now - quick_tip_last_move > static_cast<std::uint32_t>(quick_tip_delay.load()) && animations_on &&
+        !moved && !quick_tip_shown) {
+        if (p.x > 0) {
+            auto e = base::make<base::quicktipevent>();
+            e.x = c.x;
+            e.y = c.y;
+            e.show = 1;
+            dispatch<base::quicktipevent>(e, window);
+            quick_tip_shown = quick_tip_pending = true;
+        }
+        quick_tip_last_move = now;
+    }
+    // 6.
+    quick_tip_last_point = p;
+}
+
+void key_modifiers(base::keydownevent& e) {
+    e.modifier = base::key_none;
+    if (platform::key_down(vk::shift)) e.modifier = base::key_shift;
+    if (platform::key_down(vk::control)) e.modifier = base::key_ctrl;
+}
+
+bool translate_virtual_key(int virtual_key, base::keydownevent& e) {
+    e.character = 0;
+    e.key_code = 0;
+    e.modifier = base::key_none;
+    if (virtual_key >= vk::f1 && virtual_key <= vk::f12) {
+        if (virtual_key == vk::f12) quick_tips_on = false;
+        e.key_code = base::key_f1 + (virtual_key - vk::f1);
+        return true;
+    }
+    auto it = key_codes.find(virtual_key);
+    if (it == key_codes.end()) return false;
+    e.key_code = it->second;
+    return true;
+}
+
+void mouse_buttons(wparam key_flags, base::mouse_fields& e) {
+    e.button = base::button_none;
+    e.modifier = base::mouse_none;
+    if (key_flags & mk::right) e.button = base::button_right;
+    if (key_flags & mk::left) e.button = base::button_left;
+    if (key_flags & mk::middle) e.button = base::button_middle;
+    if (key_flags & mk::control) e.modifier = base::mouse_ctrl;
+    if (key_flags & mk::shift) e.modifier = base::mouse_shift;
+    if (platform::key_down(vk::alt)) e.modifier = base::mouse_alt;
+}
+
+}  // namespace orvix

@@ -1,0 +1,72 @@
+#pragma once
+// The one window procedure of every skinned window: each message becomes an event record
+// for the native window of the message (key records for every native window), and the
+// window's 40 ms timer carries the engine watchdog, the quick-tip check and the "timer"
+// command. Main thread only; re-entered from the modal loops of handlers.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/event.h"
+#include "platform/window.h"
+
+namespace orvix {
+
+class native_window;
+
+// Process-wide state of the procedure.
+inline unsigned song_update_message = 0;  // "ORVIX Song Update", registered at start-up
+inline unsigned wheel_message = 0;        // "MSWHEEL_ROLLMSG"
+inline std::int32_t progress_tick_counter = 2;
+inline std::int32_t engine_watchdog = 50;
+inline platform::point quick_tip_last_point;
+inline std::uint32_t quick_tip_last_move = 0;
+inline bool quick_tip_shown = false;
+inline bool quick_tip_pending = false;
+inline std::string quick_tip_debug_text;
+inline std::vector<std::string> drop_list;
+inline platform::point drop_point;
+inline bool left_button_released = false;
+inline bool cddb_ask_flag = true;
+
+// What the procedure calls in parts of the program above or beside it. An empty hook does
+// nothing (close_quick_tip then only clears the quick-tip state).
+struct window_procedure_link {
+    std::function<void(const std::string& line)> play_shell;            // the hand-over
+    std::function<void()> close_quick_tip;
+    std::function<void(int width, int height)> main_screen_display_change;
+    std::function<void(base::commandevent& e)> notify_cd_change;
+    std::function<void()> minimize_main_screen;
+    // The watchdog's look-up of the engine windows (restarts a missing engine).
+    std::function<void()> check_engines;
+    // Opens a document with the desktop (the help file).
+    std::function<void(const std::string& file)> open_document;
+};
+window_procedure_link& window_procedure_links();
+
+// The class procedure of every native window.
+platform::lresult window_proc(platform::window_handle window, unsigned message, platform::wparam w,
+                              platform::lparam l);
+
+// Window-level dispatch: the native window's handler for E, else its handler for
+// base::dispatchevent; nothing while dispatch_blocked. A handler that throws is reported as
+// "event crashed".
+void dispatch_to(base::event_type as, base::event& e, native_window& window);
+template <class E>
+void dispatch(base::event& e, native_window& window) {
+    dispatch_to(base::type_of<E>(), e, window);
+}
+
+// UpdateWindow of every native window, in window_map order.
+void update_windows();
+// Fills drop_list and drop_point from a drop.
+void read_drop_files(platform::wparam drop);
+void quick_tip_check(native_window& window);
+
+// Field fillers.
+void key_modifiers(base::keydownevent& e);
+bool translate_virtual_key(int virtual_key, base::keydownevent& e);
+void mouse_buttons(platform::wparam key_flags, base::mouse_fields& e);
+
+}  // namespace orvix

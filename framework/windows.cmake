@@ -1,0 +1,12 @@
+# Native windows and event routing: window classes and creation, the window procedure,
+# event delivery to controls, the window scaler and the progress event filter.
+add_library(framework_windows STATIC
+  native_window.cpp
+  window_map.cpp
+  window_procedure.cpp
+  event_delivery.cpp
+  window_scaler.cpp
+  progress_event_filter.cpp
+)
+target_link_libraries(framework_windows PUBLIC framework_control platform_window gfx_text
+  PRIVATE core_link platform_fs)

@@ -1,0 +1,504 @@
+// The X11 backend: each top-level or owned popup window is an X window (XShape for regions),
+// the composed 24-bit frame is converted to the X image format over damaged rectangles only
+// and put through MIT-SHM when the display is local; X events become input through the
+// tables below; files dropped by file managers arrive through XDND as text/uri-list.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <immintrin.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "platform/window_system.h"
+
+namespace platform::detail {
+
+namespace {
+
+// X keysym -> our virtual key.
+const std::map<KeySym, int> key_table = {
+    {XK_Left, vk::left}, {XK_Right, vk::right}, {XK_Up, vk::up}, {XK_Down, vk::down},
+    {XK_Home, vk::home}, {XK_End, vk::end}, {XK_Insert, vk::insert}, {XK_Prior, vk::prior},
+    {XK_Next, vk::next}, {XK_Super_R, vk::right_windows}, {XK_Super_L, vk::left_windows},
+    {XK_Delete, vk::del}, {XK_BackSpace, vk::back}, {XK_space, vk::space},
+    {XK_Escape, vk::escape}, {XK_Tab, vk::tab}, {XK_ISO_Left_Tab, vk::tab},
+    {XK_Return, vk::return_key}, {XK_KP_Enter, vk::return_key}, {XK_Menu, vk::apps},
+    {XK_Help, vk::help}, {XK_Shift_L, vk::shift}, {XK_Shift_R, vk::shift},
+    {XK_Control_L, vk::control}, {XK_Control_R, vk::control}, {XK_Alt_L, vk::alt},
+    {XK_Alt_R, vk::alt}, {XK_Pause, vk::pause}, {XK_KP_Add, vk::numpad_add},
+    {XK_KP_Subtract, vk::numpad_subtract},
+};
+
+// X button -> our virtual button (wheel buttons 4 and 5 are handled apart).
+const std::map<unsigned, int> button_table = {
+    {Button1, vk::left_button}, {Button2, vk::middle_button}, {Button3, vk::right_button}};
+
+const std::map<cursor_shape, unsigned> cursor_table = {
+    {cursor_shape::arrow, XC_left_ptr}, {cursor_shape::wait, XC_watch},
+    {cursor_shape::no, XC_X_cursor}, {cursor_shape::hand, XC_hand2},
+    {cursor_shape::cross, XC_crosshair}, {cursor_shape::ibeam, XC_xterm},
+    {cursor_shape::size_all, XC_fleur}, {cursor_shape::size_we, XC_sb_h_double_arrow},
+    {cursor_shape::size_ns, XC_sb_v_double_arrow}};
+
+int virtual_key_of(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) return static_cast<int>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z) return static_cast<int>(sym);
+    if (sym >= XK_0 && sym <= XK_9) return static_cast<int>(sym);
+    if (sym >= XK_F1 && sym <= XK_F24) return vk::f(static_cast<int>(sym - XK_F1) + 1);
+    auto it = key_table.find(sym);
+    return it == key_table.end() ? 0 : it->second;
+}
+
+bool x_error = false;
+int trap_errors(Display*, XErrorEvent*) {
+    x_error = true;
+    return 0;
+}
+
+struct surface {
+    Window xid = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shared = false;
+    int width = 0, height = 0;
+};
+
+class x11_backend : public backend {
+public:
+    explicit x11_backend(Display* d) : d_(d), start_(std::chrono::steady_clock::now()) {
+        screen_ = DefaultScreen(d_);
+        root_ = RootWindow(d_, screen_);
+        visual_ = DefaultVisual(d_, screen_);
+        depth_ = DefaultDepth(d_, screen_);
+        const char* name = DisplayString(d_);
+        bool local = name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+        use_shm_ = local && XShmQueryExtension(d_);
+        int event_base = 0, error_base = 0;
+        has_shape_ = XShapeQueryExtension(d_, &event_base, &error_base);
+        wm_delete_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
+        wm_protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
+        motif_hints_ = XInternAtom(d_, "_MOTIF_WM_HINTS", False);
+        for (auto n : {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
+                       "XdndFinished", "XdndLeave", "XdndSelection", "XdndActionCopy",
+                       "XdndTypeList", "text/uri-list", "ORVIX_DROP"})
+            atoms_[n] = XInternAtom(d_, n, False);
+        XSelectInput(d_, root_, StructureNotifyMask);
+    }
+    ~x11_backend() override { XCloseDisplay(d_); }
+
+    std::string name() const override { return "x11"; }
+    point screen_size() override {
+        return {DisplayWidth(d_, screen_), DisplayHeight(d_, screen_)};
+    }
+
+    void create_surface(window_handle window, const rect& r, const std::string& title,
+                        window_handle owner) override {
+        XSetWindowAttributes a{};
+        a.background_pixel = BlackPixel(d_, screen_);
+        a.override_redirect = owner ? True : False;
+        a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                       ButtonReleaseMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+        Window xid = XCreateWindow(d_, root_, r.left, r.top, std::max(1, r.width()),
+                                   std::max(1, r.height()), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+        XSetWMProtocols(d_, xid, &wm_delete_, 1);
+        // Skinned windows draw their own frame.
+        long hints[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(d_, xid, motif_hints_, motif_hints_, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(hints), 5);
+        if (owner && surfaces_.count(owner)) XSetTransientForHint(d_, xid, surfaces_[owner].xid);
+        XSizeHints size{};
+        size.flags = PPosition | USPosition;
+        size.x = r.left, size.y = r.top;
+        XSetWMNormalHints(d_, xid, &size);
+        XStoreName(d_, xid, title.c_str());
+        auto& s = surfaces_[window];
+        s.xid = xid;
+        by_xid_[xid] = window;
+        if (cursor_ != cursor_shape::none) XDefineCursor(d_, xid, x_cursor(cursor_));
+    }
+
+    void destroy_surface(window_handle window) override {
+        auto it = surfaces_.find(window);
+        if (it == surfaces_.end()) return;
+        drop_image(it->second);
+        by_xid_.erase(it->second.xid);
+        XDestroyWindow(d_, it->second.xid);
+        surfaces_.erase(it);
+        XFlush(d_);
+    }
+
+    void move_surface(window_handle window, const rect& r) override {
+        if (auto* s = get(window))
+            XMoveResizeWindow(d_, s->xid, r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
+    }
+
+    void show_surface(window_handle window, bool show, bool minimize) override {
+        auto* s = get(window);
+        if (!s) return;
+        if (!show) XUnmapWindow(d_, s->xid);
+        else if (minimize) XIconifyWindow(d_, s->xid, screen_);
+        else XMapRaised(d_, s->xid);
+        XFlush(d_);
+    }
+
+    void raise_surface(window_handle window) override {
+        if (auto* s = get(window)) XRaiseWindow(d_, s->xid);
+    }
+
+    void set_title(window_handle window, const std::string& title) override {
+        if (auto* s = get(window)) XStoreName(d_, s->xid, title.c_str());
+    }
+
+    void set_shape(window_handle window, const std::vector<rect>& shape) override {
+        auto* s = get(window);
+        if (!s || !has_shape_) return;
+        if (shape.empty()) {
+            XShapeCombineMask(d_, s->xid, ShapeBounding, 0, 0, None, ShapeSet);
+            return;
+        }
+        std::vector<XRectangle> rects;
+        for (auto& r : shape)
+            rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
+                             static_cast<unsigned short>(r.width()), static_cast<unsigned short>(r.height())});
+        XShapeCombineRectangles(d_, s->xid, ShapeBounding, 0, 0, rects.data(),
+                                static_cast<int>(rects.size()), ShapeSet, Unsorted);
+    }
+
+    void set_accept_drops(window_handle window, bool accept) override {
+        auto* s = get(window);
+        if (!s) return;
+        if (!accept) {
+            XDeleteProperty(d_, s->xid, atoms_["XdndAware"]);
+            return;
+        }
+        long version = 5;
+        XChangeProperty(d_, s->xid, atoms_["XdndAware"], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
+    }
+
+    void present(window_handle window, const pixel_view& frame, const std::vector<rect>& damage) override {
+        auto* s = get(window);
+        if (!s) return;
+        if (!s->image || s->width != frame.width || s->height != frame.height) make_image(*s, frame.width, frame.height);
+        if (!s->image) return;
+        GC gc = DefaultGC(d_, screen_);
+        for (auto& r : damage) {
+            convert(*s->image, frame, r);
+            if (s->shared)
+                XShmPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height(), False);
+            else
+                XPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height());
+        }
+        // The shared image is reused at once by the next present.
+        if (s->shared) XSync(d_, False);
+        else XFlush(d_);
+    }
+
+    void show_cursor(cursor_shape shape) override {
+        cursor_ = shape;
+        for (auto& [h, s] : surfaces_) {
+            if (shape == cursor_shape::none) XUndefineCursor(d_, s.xid);
+            else XDefineCursor(d_, s.xid, x_cursor(shape));
+        }
+        XFlush(d_);
+    }
+
+    void warp_cursor(point p) override {
+        XWarpPointer(d_, None, root_, 0, 0, 0, 0, p.x, p.y);
+        XFlush(d_);
+    }
+
+    int input_fd() override { return ConnectionNumber(d_); }
+
+    void process_input() override {
+        XFlush(d_);
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            handle(e);
+        }
+    }
+
+    std::uint32_t ticks() override {
+        auto elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+    void sleep(unsigned ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+private:
+    surface* get(window_handle window) {
+        auto it = surfaces_.find(window);
+        return it == surfaces_.end() ? nullptr : &it->second;
+    }
+
+    Cursor x_cursor(cursor_shape shape) {
+        auto it = cursors_.find(shape);
+        if (it != cursors_.end()) return it->second;
+        auto t = cursor_table.find(shape);
+        Cursor c = XCreateFontCursor(d_, t == cursor_table.end() ? XC_left_ptr : t->second);
+        cursors_[shape] = c;
+        return c;
+    }
+
+    void drop_image(surface& s) {
+        if (!s.image) return;
+        if (s.shared) {
+            XShmDetach(d_, &s.shm);
+            XSync(d_, False);
+            XDestroyImage(s.image);
+            shmdt(s.shm.shmaddr);
+        } else {
+            XDestroyImage(s.image);
+        }
+        s.image = nullptr;
+        s.shared = false;
+    }
+
+    void make_image(surface& s, int width, int height) {
+        drop_image(s);
+        s.width = width, s.height = height;
+        if (width <= 0 || height <= 0) return;
+        if (use_shm_ && make_shared_image(s)) return;
+        s.image = XCreateImage(d_, visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
+        if (s.image) s.image->data = static_cast<char*>(std::calloc(s.image->bytes_per_line, height));
+    }
+
+    bool make_shared_image(surface& s) {
+        s.image = XShmCreateImage(d_, visual_, depth_, ZPixmap, nullptr, &s.shm, s.width, s.height);
+        if (!s.image) return false;
+        s.shm.shmid = shmget(IPC_PRIVATE, s.image->bytes_per_line * s.height, IPC_CREAT | 0600);
+        if (s.shm.shmid < 0) {
+            XDestroyImage(s.image);
+            s.image = nullptr;
+            return false;
+        }
+        s.shm.shmaddr = s.image->data = static_cast<char*>(shmat(s.shm.shmid, nullptr, 0));
+        s.shm.readOnly = False;
+        x_error = false;
+        auto old = XSetErrorHandler(trap_errors);
+        XShmAttach(d_, &s.shm);
+        XSync(d_, False);
+        XSetErrorHandler(old);
+        shmctl(s.shm.shmid, IPC_RMID, nullptr);  // freed when both sides detach
+        if (x_error) {
+            shmdt(s.shm.shmaddr);
+            XDestroyImage(s.image);
+            s.image = nullptr;
+            use_shm_ = false;  // a remote server after all
+            return false;
+        }
+        s.shared = true;
+        return true;
+    }
+
+    // Four pixels a step: 12 bytes of blue-green-red spread to four 32-bit pixels. Reads
+    // 16 bytes, so it stops while at least six pixels are left in the row.
+    __attribute__((target("ssse3"))) static int convert_row_ssse3(const unsigned char* src,
+                                                                  std::uint32_t* dst, int n) {
+        const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        int x = 0;
+        for (; x + 6 <= n; x += 4, src += 12) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_shuffle_epi8(v, spread));
+        }
+        return x;
+    }
+
+    // 24-bit BGR rows into the image, over one rectangle.
+    static void convert(XImage& image, const pixel_view& frame, const rect& r) {
+        const bool fast = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
+                          image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF &&
+                          image.byte_order == LSBFirst;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const unsigned char* src = frame.data + y * frame.stride + 3 * r.left;
+            if (fast) {
+                auto* dst = reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line) + r.left;
+                // Four bytes read per pixel, the fourth masked off; the last pixel of the row
+                // is read in three, so nothing past the row is touched.
+                const int n = r.width();
+                static const bool ssse3 = __builtin_cpu_supports("ssse3");
+                int done = ssse3 ? convert_row_ssse3(src, dst, n) : 0;
+                src += 3 * done;
+                dst += done;
+                const int rest = n - done;
+                for (int x = 0; x + 1 < rest; ++x, src += 3) {
+                    std::uint32_t v;
+                    std::memcpy(&v, src, 4);
+                    dst[x] = v & 0xFFFFFFu;
+                }
+                if (rest > 0) dst[rest - 1] = src[0] | (src[1] << 8) | (static_cast<std::uint32_t>(src[2]) << 16);
+                continue;
+            }
+            for (int x = r.left; x < r.right; ++x, src += 3)
+                XPutPixel(&image, x, y, pixel_of(image, src[2], src[1], src[0]));
+        }
+    }
+
+    static unsigned long channel(unsigned long mask, unsigned value) {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        int bits = 0;
+        while ((mask >> (shift + bits)) & 1) ++bits;
+        return (static_cast<unsigned long>(value >> (8 - std::min(bits, 8))) << shift) & mask;
+    }
+    static unsigned long pixel_of(const XImage& image, unsigned r, unsigned g, unsigned b) {
+        return channel(image.red_mask, r) | channel(image.green_mask, g) | channel(image.blue_mask, b);
+    }
+
+    window_handle handle_of(Window xid) {
+        auto it = by_xid_.find(xid);
+        return it == by_xid_.end() ? 0 : it->second;
+    }
+
+    void handle(XEvent& e) {
+        switch (e.type) {
+        case MotionNotify:
+            input::mouse_move({e.xmotion.x_root, e.xmotion.y_root});
+            break;
+        case ButtonPress:
+        case ButtonRelease: on_button(e.xbutton); break;
+        case KeyPress:
+        case KeyRelease: on_key(e.xkey); break;
+        case Expose:
+            if (auto h = handle_of(e.xexpose.window))
+                input::expose(h, {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                  e.xexpose.y + e.xexpose.height});
+            break;
+        case ConfigureNotify:
+            if (e.xconfigure.window == root_) {
+                input::display_changed(e.xconfigure.width, e.xconfigure.height);
+            } else if (auto h = handle_of(e.xconfigure.window)) {
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(d_, e.xconfigure.window, root_, 0, 0, &x, &y, &child);
+                input::moved(h, {x, y});
+            }
+            break;
+        case FocusIn:
+            if (auto h = handle_of(e.xfocus.window)) input::focus_in(h);
+            break;
+        case ClientMessage: on_client_message(e.xclient); break;
+        case SelectionNotify: on_selection(e.xselection); break;
+        default: break;
+        }
+    }
+
+    void on_button(const XButtonEvent& b) {
+        input::mouse_move({b.x_root, b.y_root});
+        if (b.button == Button4 || b.button == Button5) {
+            if (b.type == ButtonPress) input::wheel(b.button == Button4 ? 120 : -120);
+            return;
+        }
+        auto it = button_table.find(b.button);
+        if (it != button_table.end()) input::button(it->second, b.type == ButtonPress);
+    }
+
+    void on_key(XKeyEvent& k) {
+        char text[8] = {};
+        KeySym sym = 0;
+        int n = XLookupString(&k, text, sizeof text, &sym, nullptr);
+        int key = virtual_key_of(sym);
+        unsigned character = n == 1 ? static_cast<unsigned char>(text[0]) : 0;
+        if (!key && !character) return;
+        if (!key) key = 0xFF;  // a character without a key of its own
+        input::key(key, k.type == KeyPress, character);
+    }
+
+    void on_client_message(const XClientMessageEvent& c) {
+        window_handle h = handle_of(c.window);
+        if (c.message_type == wm_protocols_ && static_cast<Atom>(c.data.l[0]) == wm_delete_) {
+            if (h) input::close_request(h);
+        } else if (c.message_type == atoms_["XdndEnter"]) {
+            drag_source_ = static_cast<Window>(c.data.l[0]);
+        } else if (c.message_type == atoms_["XdndPosition"]) {
+            drag_source_ = static_cast<Window>(c.data.l[0]);
+            drop_at_ = {static_cast<int>((c.data.l[2] >> 16) & 0xFFFF), static_cast<int>(c.data.l[2] & 0xFFFF)};
+            reply_dnd(c.window, atoms_["XdndStatus"], 1);
+        } else if (c.message_type == atoms_["XdndDrop"]) {
+            drag_source_ = static_cast<Window>(c.data.l[0]);
+            drop_window_ = c.window;
+            XConvertSelection(d_, atoms_["XdndSelection"], atoms_["text/uri-list"], atoms_["ORVIX_DROP"],
+                              c.window, static_cast<Time>(c.data.l[2]));
+        }
+    }
+
+    void reply_dnd(Window ours, Atom type, long accepted) {
+        if (!drag_source_) return;
+        XClientMessageEvent r{};
+        r.type = ClientMessage;
+        r.display = d_;
+        r.window = drag_source_;
+        r.message_type = type;
+        r.format = 32;
+        r.data.l[0] = static_cast<long>(ours);
+        r.data.l[1] = accepted;
+        r.data.l[4] = accepted ? static_cast<long>(atoms_["XdndActionCopy"]) : 0;
+        if (type == atoms_["XdndFinished"]) r.data.l[2] = r.data.l[4];
+        XSendEvent(d_, drag_source_, False, NoEventMask, reinterpret_cast<XEvent*>(&r));
+        XFlush(d_);
+    }
+
+    void on_selection(const XSelectionEvent& s) {
+        if (s.property != atoms_["ORVIX_DROP"]) {
+            reply_dnd(drop_window_, atoms_["XdndFinished"], 0);
+            return;
+        }
+        Atom type;
+        int format;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d_, s.requestor, s.property, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &left, &data);
+        std::string text(data ? reinterpret_cast<char*>(data) : "", count);
+        if (data) XFree(data);
+        auto paths = decode_uri_list(text);
+        if (!paths.empty()) input::drop(drop_at_, paths);
+        reply_dnd(drop_window_, atoms_["XdndFinished"], paths.empty() ? 0 : 1);
+    }
+
+    Display* d_;
+    int screen_ = 0, depth_ = 24;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    bool use_shm_ = false, has_shape_ = false;
+    Atom wm_delete_, wm_protocols_, motif_hints_;
+    std::map<std::string, Atom> atoms_;
+    std::map<window_handle, surface> surfaces_;
+    std::map<Window, window_handle> by_xid_;
+    std::map<cursor_shape, Cursor> cursors_;
+    cursor_shape cursor_ = cursor_shape::none;
+    Window drag_source_ = 0, drop_window_ = 0;
+    point drop_at_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+std::unique_ptr<backend> make_x11_backend(std::string& why) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        why = "DISPLAY is not set";
+        return nullptr;
+    }
+    Display* d = XOpenDisplay(name);
+    if (!d) {
+        why = std::string("cannot open the X display \"") + name + "\"";
+        return nullptr;
+    }
+    return std::make_unique<x11_backend>(d);
+}
+
+}  // namespace platform::detail

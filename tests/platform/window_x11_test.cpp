@@ -1,0 +1,223 @@
+// The X11 backend under a private Xvfb: a shaped window's pixels read back from the server,
+// X input turned into messages, and a file dropped through XDND.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines macros such as None and Bool.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/window.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace platform;
+
+std::vector<unsigned> seen_;
+std::vector<std::string> dropped_;
+
+lresult proc(window_handle window, unsigned id, wparam w, lparam l) {
+    seen_.push_back(id);
+    if (id == msg::drop_files) {
+        for (unsigned i = 0; i < drop_file_count(w); ++i) dropped_.push_back(drop_file(w, i));
+        drop_finish(w);
+    }
+    return default_window_proc(window, id, w, l);
+}
+
+// Starts Xvfb on a display number it picks itself (-displayfd), output to /dev/null.
+// Returns the process id (0 on failure) and sets `name` to ":N".
+pid_t spawn_xvfb(std::string& name) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    std::string fd_text = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (pid && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (pid && number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+    name = ":" + number;
+    return pid;
+}
+
+// A private X server, stopped with the test.
+class xvfb {
+public:
+    xvfb() { pid_ = spawn_xvfb(name_); }
+    ~xvfb() {
+        if (!pid_) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return pid_ != 0; }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+void pump_for(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    message m;
+    while (std::chrono::steady_clock::now() < end) {
+        while (peek_message(m)) {
+            translate_message(m);
+            dispatch_message(m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+unsigned long read_pixel(Display* d, int x, int y) {
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0xDEADBEEF;
+    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+}
+
+Window x_window_at(Display* d, int x, int y) {
+    Window root = DefaultRootWindow(d), child = 0;
+    int cx, cy;
+    XTranslateCoordinates(d, root, root, x, y, &cx, &cy, &child);
+    return child;
+}
+
+void send_client(Display* d, Window to, const char* type, long l0, long l1, long l2, long l3, long l4) {
+    XClientMessageEvent c{};
+    c.type = ClientMessage;
+    c.window = to;
+    c.message_type = XInternAtom(d, type, False);
+    c.format = 32;
+    c.data.l[0] = l0, c.data.l[1] = l1, c.data.l[2] = l2, c.data.l[3] = l3, c.data.l[4] = l4;
+    XSendEvent(d, to, False, NoEventMask, reinterpret_cast<XEvent*>(&c));
+    XFlush(d);
+}
+
+// Runs in a fresh process (threadsafe death test), before anything opened the window system.
+TEST(x11_backend, without_a_display_the_program_stops_with_a_clear_message) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("ORVIX_DISPLAY");
+            open_window_system();
+        },
+        ::testing::ExitedWithCode(1), "no display: DISPLAY is not set");
+}
+
+TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
+    xvfb server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("ORVIX_DISPLAY", "x11", 1);
+    ASSERT_EQ(backend_name(), "x11");
+    EXPECT_EQ(screen_width(), 1024);
+
+    register_class({"smoke", cs::double_clicks, proc, 0, 0});
+    auto w = create_window(0, "smoke", "Smoke", ws::popup, 100, 100, 200, 100, 0);
+    ASSERT_NE(w, 0u);
+    drag_accept_files(w, true);
+    std::vector<unsigned char> red(row_bytes(200) * 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) red[y * row_bytes(200) + 3 * x + 2] = 0xFF;
+    blit_to_window(w, {red.data(), 200, 100, row_bytes(200)}, 0, 0, 200, 100, 0, 0);
+    // A triangle: the lower right corner is not ours.
+    set_window_region(w, {{0, 0}, {200, 0}, {0, 100}}, false);
+    show_window(w, show_command::show);
+    pump_for(300);
+
+    Display* peer = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(read_pixel(peer, 105, 105), 0xFF0000u);
+    EXPECT_EQ(read_pixel(peer, 295, 195), 0x000000u);  // shaped away: the black root shows
+
+    // A button press on our window, as the server would send it.
+    Window xid = x_window_at(peer, 105, 105);
+    ASSERT_NE(xid, 0u);
+    XButtonEvent b{};
+    b.type = ButtonPress;
+    b.window = xid;
+    b.root = DefaultRootWindow(peer);
+    b.x = 5, b.y = 5, b.x_root = 105, b.y_root = 105;
+    b.button = Button1;
+    b.same_screen = True;
+    XSendEvent(peer, xid, False, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
+    XFlush(peer);
+    pump_for(200);
+    EXPECT_NE(std::find(seen_.begin(), seen_.end(), msg::left_down), seen_.end());
+
+    // XDND: enter, position, drop; we own the selection with a uri-list.
+    Window source = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
+    Atom selection = XInternAtom(peer, "XdndSelection", False);
+    Atom uri_list = XInternAtom(peer, "text/uri-list", False);
+    XSetSelectionOwner(peer, selection, source, CurrentTime);
+    send_client(peer, xid, "XdndEnter", source, 5L << 24, uri_list, 0, 0);
+    send_client(peer, xid, "XdndPosition", source, 0, (110L << 16) | 110, CurrentTime,
+                XInternAtom(peer, "XdndActionCopy", False));
+    send_client(peer, xid, "XdndDrop", source, 0, CurrentTime, 0, 0);
+    const std::string list = "file:///home/ann/My%20Music/a.mp3\r\nfile:///tmp/b.wav\r\n";
+    bool finished = false;
+    for (int i = 0; i < 200 && !finished; ++i) {
+        pump_for(10);
+        while (XPending(peer)) {
+            XEvent e;
+            XNextEvent(peer, &e);
+            if (e.type == SelectionRequest) {
+                auto& r = e.xselectionrequest;
+                XChangeProperty(peer, r.requestor, r.property, uri_list, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(list.data()), list.size());
+                XSelectionEvent s{};
+                s.type = SelectionNotify;
+                s.requestor = r.requestor, s.selection = r.selection, s.target = r.target;
+                s.property = r.property, s.time = r.time;
+                XSendEvent(peer, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&s));
+                XFlush(peer);
+            } else if (e.type == ClientMessage &&
+                       e.xclient.message_type == XInternAtom(peer, "XdndFinished", False)) {
+                finished = true;
+            }
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(dropped_, (std::vector<std::string>{"/home/ann/My Music/a.mp3", "/tmp/b.wav"}));
+
+    destroy_window(w);
+    pump_for(50);
+    XCloseDisplay(peer);
+}
+
+}  // namespace
