@@ -1,4 +1,3 @@
-# Rebuilt by helper H from the build tree after an accidental deletion: compare with your own.
 # Presenting a window through the window system beside a bare XShmPutImage (private Xvfb).
 pkg_check_modules(ORVIX_BENCH_X11 REQUIRED IMPORTED_TARGET x11 xext)
 add_executable(window_bench window_bench.cpp)
