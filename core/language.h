@@ -1,0 +1,26 @@
+#pragma once
+// Language selection: on the first start the user's language picks the text table and help
+// file, and the choice is kept in the file "language"; later starts only read that file.
+// All files are in the current folder (the program folder).
+#include <cstdint>
+#include <string>
+
+namespace orvix {
+
+// The language code for the start: the first line of "language", or on the first start the
+// user's language (copying its files and writing "language"). "en" when "language" cannot
+// be written.
+std::string select_language();
+
+// Copies "lang\texte." + code to "texte.txt" and the matching help file to "ombrel.hlp",
+// overwriting them. A missing source leaves the old target in place.
+void copy_language_files(const std::string& code);
+
+// The code for a language identifier; only its low 8 bits (the primary language) count.
+std::string language_code(std::uint16_t language_id);
+
+// The user's language identifier from the locale environment (LC_ALL, LC_MESSAGES, LANG,
+// the first one set), e.g. 0x0407 for "de_DE.UTF-8"; English when none names a language.
+std::uint16_t user_language_id();
+
+}  // namespace orvix

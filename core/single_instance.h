@@ -1,0 +1,35 @@
+#pragma once
+// One running instance at a time. The lock "MutexORVIX" (an flock, taken atomically, freed
+// when the process ends) marks the running instance; a second start hands its one file
+// argument over through the file "play" and the registered message "ORVIX Song Update"
+// to the running instance's main window, and ends.
+#include <string>
+
+#include "platform/instance_lock.h"
+
+namespace orvix {
+
+// The lock of the running instance; held for the whole run.
+platform::instance_lock& single_instance_mutex();
+
+// Takes the lock; true when this process is the first instance.
+bool acquire_single_instance(const std::string& name = "MutexORVIX");
+
+// The first argument after the program, or "". A native path comes back in Windows form; a
+// relative one is taken from `start_folder` (the folder the program was started in) when
+// it names an existing item there. Other texts (URLs, "restart") are kept as they are.
+std::string parse_command_line(int argc, char** argv, const std::string& start_folder);
+
+// What a second instance does, without ending: false when no window of that class and title
+// runs. With files: "play" := files and a line end, then the message. The window is brought
+// to the front in every case.
+bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,
+               const std::string& message_name);
+// hand_over, then the process ends with exit code 0.
+[[noreturn]] void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
+                                                const std::string& window_title, const std::string& message_name);
+
+// Hands a file text to the live player control "PC_PlayerCommand" (never created here).
+void play_shell(const std::string& files);
+
+}  // namespace orvix

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Writes the default skin's pictures as 24-bit BMP files (standard library only).
+
+    python3 data/tools/make_bitmaps.py [output folder]
+
+background.bmp: the main window's backdrop, a dark blue gradient with a lighter band.
+startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
+"""
+import os
+import struct
+import sys
+
+
+def write_bmp(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b); rows are stored bottom-up, padded to 4 bytes."""
+    row_size = (3 * width + 3) & ~3
+    image = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (row_size - len(row))
+        image += row
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(image), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + image)
+
+
+def background(x, y):
+    band = 30 <= y <= 32
+    shade = 40 + (y * 60) // 136
+    if band:
+        return (90, 140, 220)
+    return (shade // 3, shade // 2, shade + (x * 40) // 240)
+
+
+def startup(x, y):
+    r = 200 + (x * 55) // 240
+    g = 120 + (y * 80) // 120
+    b = 60
+    # A note: a round head and a stem.
+    if (x - 170) ** 2 + (y - 80) ** 2 <= 144:
+        return (30, 30, 30)
+    if 180 <= x <= 183 and 30 <= y <= 80:
+        return (30, 30, 30)
+    return (r, g, b)
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    write_bmp(os.path.join(folder, "background.bmp"), 240, 136, background)
+    write_bmp(os.path.join(folder, "startup.bmp"), 240, 120, startup)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,54 @@
+// The headless dialog backend: records the request and answers from the scripted queue.
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "platform/dialogs.h"
+
+namespace platform {
+
+namespace {
+
+struct dialog_script {
+    std::mutex lock;
+    std::deque<dialog_answer> answers;
+    std::vector<dialog_request> shown;
+};
+
+dialog_script& script() {
+    static dialog_script s;
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string> show_dialog(const dialog_request& request) {
+    dialog_answer answer;
+    {
+        auto& s = script();
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.shown.push_back(request);
+        if (!s.answers.empty()) {
+            answer = std::move(s.answers.front());
+            s.answers.pop_front();
+        }
+    }
+    // Outside the lock: the callback may look at the record itself.
+    if (answer.while_open) answer.while_open();
+    return answer.path;
+}
+
+void push_dialog_answer(dialog_answer answer) {
+    auto& s = script();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.answers.push_back(std::move(answer));
+}
+
+std::vector<dialog_request> take_shown_dialogs() {
+    auto& s = script();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.answers.clear();
+    return std::exchange(s.shown, {});
+}
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "core/language.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/temp_folder.h"
+
+namespace orvix {
+namespace {
+
+using test::read_file;
+using test::temp_folder;
+using test::working_directory;
+
+// Sets the locale variables for one test and clears them after.
+class locale_environment {
+public:
+    locale_environment(const char* lc_all, const char* lc_messages, const char* lang) {
+        put("LC_ALL", lc_all);
+        put("LC_MESSAGES", lc_messages);
+        put("LANG", lang);
+    }
+    ~locale_environment() {
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(v);
+    }
+
+private:
+    static void put(const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+};
+
+TEST(language, code_comes_from_the_primary_language_only) {
+    struct row {
+        std::uint16_t id;
+        const char* code;
+    } rows[] = {
+        {0x0407, "de"}, {0x0C0A, "es"}, {0x040A, "es"}, {0x0411, "en"}, {0x0409, "en"},
+        {0x0416, "po"}, {0x041D, "se"}, {0x0414, "no"}, {0x0413, "nl"}, {0x000C, "fr"},
+        {0x0000, "en"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(language_code(r.id), r.code);
+    }
+}
+
+TEST(language, user_language_follows_the_locale_variables_in_order) {
+    struct row {
+        const char *lc_all, *lc_messages, *lang;
+        std::uint16_t id;
+    } rows[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", 0x0407},
+        {"fr_FR", nullptr, "de_DE.UTF-8", 0x040C},
+        {nullptr, "sv_SE", "de_DE", 0x041D},
+        {nullptr, nullptr, "nb_NO.UTF-8", 0x0414},
+        {nullptr, nullptr, "pt_BR", 0x0416},
+        {nullptr, nullptr, "C", 0x0409},
+        {nullptr, nullptr, "ja_JP.UTF-8", 0x0411},
+        {nullptr, nullptr, nullptr, 0x0409},
+        {"", nullptr, "es", 0x040A},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.lang ? r.lang : "(none)");
+        locale_environment env(r.lc_all, r.lc_messages, r.lang);
+        EXPECT_EQ(user_language_id(), r.id);
+    }
+}
+
+class language_files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("lang/texte.de", "deutsch");
+        folder.write("lang/texte.en", "english");
+        folder.write("lang/ombrel.hlp.de", "hilfe");
+        folder.write("lang/ombrel.hlp.en", "help");
+    }
+    temp_folder folder;
+    working_directory cwd{folder.path()};
+};
+
+TEST_F(language_files, first_start_chooses_copies_and_remembers) {
+    locale_environment env(nullptr, nullptr, "de_DE.UTF-8");
+    EXPECT_EQ(select_language(), "de");
+    EXPECT_EQ(read_file(folder.path() / "language"), "de\r\n");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch");
+    EXPECT_EQ(read_file(folder.path() / "ombrel.hlp"), "hilfe");
+}
+
+TEST_F(language_files, other_languages_take_the_english_help_and_a_missing_table_keeps_the_old) {
+    folder.write("texte.txt", "old");
+    locale_environment env(nullptr, nullptr, "fr_FR");
+    EXPECT_EQ(select_language(), "fr");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "old");
+    EXPECT_EQ(read_file(folder.path() / "ombrel.hlp"), "help");
+}
+
+TEST_F(language_files, later_starts_read_the_file_unchanged_and_copy_nothing) {
+    struct row {
+        const char* content;
+        const char* code;
+    } rows[] = {{"fr", "fr"}, {"de\r\n", "de"}, {"it\nxx\n", "it"}, {"\r\n", ""}};
+    locale_environment env(nullptr, nullptr, "de_DE");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.content);
+        folder.write("language", r.content);
+        EXPECT_EQ(select_language(), r.code);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "texte.txt"));
+    }
+}
+
+TEST(language, a_folder_that_cannot_take_the_file_gives_english_and_copies_nothing) {
+    temp_folder folder;
+    auto gone = folder.path() / "gone";
+    std::filesystem::create_directory(gone);
+    working_directory cwd(gone);
+    std::filesystem::remove(gone);
+    locale_environment env(nullptr, nullptr, "de_DE");
+    EXPECT_EQ(select_language(), "en");
+}
+
+}  // namespace
+}  // namespace orvix

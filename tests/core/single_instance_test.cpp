@@ -1,0 +1,147 @@
+#include "core/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "platform/window_registry.h"
+#include "tests/framework/framework_fixture.h"
+#include "tests/platform/kernel_scope.h"
+
+namespace orvix {
+namespace {
+
+using test::read_file;
+using test::temp_folder;
+using test::working_directory;
+
+std::string parse(std::vector<std::string> args, const std::string& start_folder = "") {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return parse_command_line(static_cast<int>(args.size()), argv.data(), start_folder);
+}
+
+TEST(single_instance, the_first_argument_is_taken_in_windows_form) {
+    temp_folder folder;
+    folder.write("songs/a b.mp3", "x");
+    const std::string start = folder.path().string();
+    struct row {
+        std::vector<std::string> args;
+        std::string expected;
+    } rows[] = {
+        {{"orvix"}, ""},
+        {{"orvix", ""}, ""},
+        {{"orvix", "/home/ann/My Music/a b.mp3"}, "C:\\home\\ann\\My Music\\a b.mp3"},
+        {{"orvix", "/x/first.mp3", "/x/second.mp3"}, "C:\\x\\first.mp3"},
+        {{"orvix", "http://radio.example/stream.mp3"}, "http://radio.example/stream.mp3"},
+        {{"orvix", "restart"}, "restart"},
+        {{"orvix", "songs/a b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},
+        {{"orvix", "songs/missing.mp3"}, "songs/missing.mp3"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args.size() > 1 ? r.args[1] : "(none)");
+        EXPECT_EQ(parse(r.args, start), r.expected);
+    }
+}
+
+TEST(single_instance, the_lock_admits_one_instance) {
+    test::kernel_scope scope;
+    platform::instance_lock first, second;
+    ASSERT_TRUE(first.acquire("MutexORVIX"));
+    EXPECT_FALSE(second.acquire("MutexORVIX"));
+    first.release();
+    EXPECT_TRUE(second.acquire("MutexORVIX"));
+}
+
+// A running instance's main window, with a procedure that records what reaches it.
+class hand_over_test : public ::testing::Test {
+protected:
+    static std::vector<platform::message>& received() {
+        static std::vector<platform::message> list;
+        return list;
+    }
+    static platform::lresult record(platform::window_handle w, unsigned id, platform::wparam wp,
+                                    platform::lparam lp) {
+        if (id >= platform::msg::first_registered) {
+            platform::message m;
+            m.window = w;
+            m.id = id;
+            m.w = wp;
+            m.l = lp;
+            received().push_back(m);
+        }
+        return platform::default_window_proc(w, id, wp, lp);
+    }
+    void SetUp() override {
+        platform::headless::reset();
+        received().clear();
+        if (!platform::class_registered("window 0"))
+            platform::register_class({"window 0", 0, &record});
+        window = platform::create_window(0, "window 0", "Ombrel ORVIX", platform::ws::popup, 0, 0, 100, 100, 0);
+        ASSERT_NE(window, 0u);
+    }
+    void TearDown() override {
+        platform::destroy_window(window);
+        platform::close_window_registry();
+    }
+    // Runs the queue until `done` or two seconds passed.
+    template <class F>
+    bool pump_until(F done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            platform::headless::run_pending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+
+    test::kernel_scope scope;
+    temp_folder folder;
+    working_directory cwd{folder.path()};
+    platform::window_handle window = 0;
+};
+
+TEST_F(hand_over_test, a_file_is_written_to_play_and_announced_to_the_main_window) {
+    ASSERT_TRUE(hand_over("C:\\music\\a b.mp3", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
+    EXPECT_EQ(read_file(folder.path() / "play"), "C:\\music\\a b.mp3\r\n");
+    ASSERT_TRUE(pump_until([] { return !received().empty(); }));
+    EXPECT_EQ(received()[0].id, platform::register_window_message("ORVIX Song Update"));
+    EXPECT_EQ(received()[0].w, 100000u);
+    EXPECT_EQ(received()[0].l, 100000);
+}
+
+TEST_F(hand_over_test, without_a_file_only_the_window_comes_to_the_front) {
+    ASSERT_FALSE(platform::is_window_visible(window));
+    ASSERT_TRUE(hand_over("", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
+    EXPECT_TRUE(pump_until([&] { return platform::is_window_visible(window); }));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "play"));
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(hand_over_test, without_the_running_window_nothing_is_handed_over) {
+    EXPECT_FALSE(hand_over("C:\\a.mp3", "window 0", "Another Title", "ORVIX Song Update"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "play"));
+}
+
+class play_shell_test : public test::framework_test {};
+
+TEST_F(play_shell_test, reaches_only_a_live_player_control) {
+    test::class_override players("PlayerCommand", &make_control<test::probe>);
+    load("(PlayerCommand\n(PC_PlayerCommand\n.PlayShell = none\n)\n)\n");
+    play_shell("C:\\a.mp3");
+    EXPECT_EQ(manager().find_control("PC_PlayerCommand"), nullptr);  // never created here
+    control* player = manager().get_control("PlayerCommand", "PC_PlayerCommand");
+    ASSERT_NE(player, nullptr);
+    play_shell("C:\\a.mp3");
+    EXPECT_EQ(player->get("PlayShell"), "C:\\a.mp3");
+    play_shell("");
+    EXPECT_EQ(player->get("PlayShell"), "C:\\a.mp3");
+}
+
+}  // namespace
+}  // namespace orvix

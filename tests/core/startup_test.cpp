@@ -1,0 +1,79 @@
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "core/process_values.h"
+#include "tests/framework/framework_fixture.h"
+
+namespace orvix {
+namespace {
+
+class recorder : public test::probe {
+public:
+    recorder() {
+        for (const char* action : {"PlayListAsk", "PlayShell", "Stop", "Option.Language"}) bind(action, &probe::record);
+    }
+};
+
+class startup_steps : public test::framework_test {
+protected:
+    void TearDown() override {
+        startup_sound = quick_tips_on = animations_on = true;
+        quick_tip_delay = 1000;
+        framework_test::TearDown();
+    }
+    test::class_override players{"PlayerCommand", &make_control<recorder>};
+    test::class_override scripts{"Script", &make_control<recorder>};
+};
+
+TEST_F(startup_steps, a_file_is_played_with_the_playlist_question_off_meanwhile) {
+    load("(PlayerCommand\n(PC_PlayerCommand\n.PlayListAsk = true\n)\n)\n");
+    first_player_commands("C:\\a.mp3");
+    EXPECT_FALSE(startup_sound);
+    EXPECT_EQ(calls(), (std::vector<std::string>{
+                           "PC_PlayerCommand:Engine=new", "PC_PlayerCommand:PlayListAsk=false",
+                           "PC_PlayerCommand:PlayShell=C:\\a.mp3", "PC_PlayerCommand:Engine=load",
+                           "PC_PlayerCommand:PlayListAsk=true"}));
+}
+
+TEST_F(startup_steps, without_a_file_the_player_is_stopped_before_it_loads) {
+    load("(PlayerCommand\n(PC_PlayerCommand\n.PlayListAsk = true\n)\n)\n");
+    first_player_commands("");
+    EXPECT_TRUE(startup_sound);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"PC_PlayerCommand:Engine=new", "PC_PlayerCommand:Stop=true",
+                                                 "PC_PlayerCommand:Engine=load",
+                                                 "PC_PlayerCommand:PlayListAsk=true"}));
+}
+
+TEST_F(startup_steps, options_keep_their_defaults_unless_the_database_says_otherwise) {
+    struct row {
+        const char* database;
+        int delay;
+        bool quick_tips, animations;
+    } rows[] = {
+        {"", 1000, true, true},
+        {"(Database\n(Database\n.QuickTipTime = 250\n)\n)\n", 250, true, true},
+        {"(Database\n(Database\n.QuickTipTime = x5\n)\n)\n", 0, true, true},
+        {"(Database\n(Database\n.QuickTipTime = 300ms\n)\n)\n", 300, true, true},
+        {"(Script\n(PY_Options\n.Option.Toggle.QuickTips = false\n.Option.Toggle.Animations = False\n)\n)\n", 1000,
+         false, true},
+        {"(Script\n(PY_Options\n.Option.Toggle.QuickTips = FALSE\n.Option.Toggle.Animations = false\n)\n)\n", 1000,
+         true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.database);
+        manager().reset();
+        quick_tip_delay = 1000;
+        quick_tips_on = animations_on = true;
+        load(std::string(r.database) + "(Script\n(PY_Options\n.X = 1\n)\n)\n");
+        calls().clear();
+        read_options("de");
+        EXPECT_EQ(quick_tip_delay, r.delay);
+        EXPECT_EQ(quick_tips_on, r.quick_tips);
+        EXPECT_EQ(animations_on, r.animations);
+        EXPECT_EQ(calls(), (std::vector<std::string>{"PY_Options:Engine=new", "PY_Options:Option.Language=de"}));
+    }
+}
+
+}  // namespace
+}  // namespace orvix

@@ -1,0 +1,87 @@
+// The sound service: which WAV files it reads, and that tests never reach a device.
+#include "platform/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/platform/wave_fuzz.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+std::string le(std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A RIFF WAVE file: "fmt " chunk (format tag, channels, rate, bits) and a data chunk whose
+// declared size may differ from the bytes that follow.
+std::string wav(int tag, int channels, int rate, int bits, const std::string& data, std::uint32_t declared,
+                const std::string& extra_chunk = "") {
+    std::string fmt = le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * channels * bits / 8, 4) +
+                      le(channels * bits / 8, 2) + le(bits, 2);
+    std::string body = "WAVE" + extra_chunk + "fmt " + le(16, 4) + fmt + "data" + le(declared, 4) + data;
+    return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+TEST(sound, wave_files_are_read_or_refused) {
+    const std::string four(4, '\x10');
+    struct row {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        std::size_t samples;
+    } rows[] = {
+        {"16-bit stereo", wav(1, 2, 44100, 16, four, 4), true, 4},
+        {"8-bit mono", wav(1, 1, 8000, 8, four, 4), true, 4},
+        {"odd chunk before fmt", wav(1, 1, 8000, 16, four, 4, "LIST" + le(3, 4) + "abc" + '\0'), true, 4},
+        {"data longer than the file", wav(1, 1, 8000, 16, four, 1000), true, 4},
+        {"compressed", wav(2, 1, 8000, 16, four, 4), false, 0},
+        {"12 bits", wav(1, 1, 8000, 12, four, 4), false, 0},
+        {"no RIFF", "RIFX" + wav(1, 1, 8000, 16, four, 4).substr(4), false, 0},
+        {"empty", "", false, 0},
+        {"header only", wav(1, 1, 8000, 16, four, 4).substr(0, 12), false, 0},
+    };
+    temp_folder folder;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const auto file = folder.write("a.wav", r.bytes);
+        platform::wave_data wave;
+        EXPECT_EQ(platform::read_wave(file.string(), wave), r.ok);
+        EXPECT_EQ(wave.samples.size(), r.samples);
+    }
+}
+
+// The checked-in fuzz inputs.
+TEST(sound, the_wave_corpus_reads_safely) {
+    temp_folder folder;
+    working_directory cwd(folder.path());
+    int inputs = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/platform/wave_corpus")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = read_file(entry.path());
+        check_wave_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
+}
+
+TEST(sound, requests_are_recorded_without_a_device) {
+    temp_folder folder;
+    working_directory cwd(folder.path());
+    folder.write("startup.wav", wav(1, 1, 8000, 16, std::string(16000, '\0'), 16000));
+    folder.write("broken.wav", "not a wave");
+    platform::clear_sound_requests();
+    EXPECT_TRUE(platform::play_sound("startup.wav"));
+    EXPECT_FALSE(platform::play_sound("broken.wav"));
+    EXPECT_FALSE(platform::play_sound("missing.wav"));
+    EXPECT_EQ(platform::sound_requests(), std::vector<std::string>{"startup.wav"});
+    platform::stop_sound();
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -1,0 +1,1 @@
+orvix_test(trees_model_test SOURCES model_test.cpp LIBS trees_model)
