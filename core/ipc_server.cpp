@@ -59,6 +59,8 @@ std::uint32_t message_end(const unsigned char* block) {
     return ipc_block_size;
 }
 
+std::string ipc_server_mark(const std::string& prefix) { return "served.MM" + prefix; }
+
 ipc_server::ipc_server() = default;
 
 ipc_server::~ipc_server() { close(); }
@@ -67,6 +69,7 @@ void ipc_server::open(const std::string& prefix) {
     request_event_name_ = "INE" + prefix;
     answer_event_name_ = "OUTE" + prefix;
     block_name_ = "MM" + prefix;
+    mark_name_ = ipc_server_mark(prefix);
     create_objects();
 }
 
@@ -83,6 +86,8 @@ void ipc_server::create_objects() {
         block_ = std::make_unique<shared_pointer>();
         block_->create(block_name_, ipc_block_size, "c");
         std::memset(block_->getPointer(), 0, ipc_block_size);
+        // Without the mark clients would give up at once; serving goes on all the same.
+        if (!mark_name_.empty()) mark_.acquire(mark_name_);
         open_ = true;
     } catch (const std::exception&) {
         open_ = false;
@@ -131,6 +136,7 @@ void ipc_server::serve() {
 
 void ipc_server::close() {
     open_ = false;
+    mark_.release();  // waiting clients give up now instead of at their time-out
     request_event_.reset();
     answer_event_.reset();
     if (block_) block_->release();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/presence.h"
+
 namespace platform {
 class named_event;
 }
@@ -45,6 +47,11 @@ public:
 // Bytes of the message at the start of a block, the NUL that ends it included.
 std::uint32_t message_end(const unsigned char* block);
 
+// The presence mark a server holds while it serves the channel with `prefix`. The channel's
+// objects outlive a run, so clients test this mark instead of waiting on a channel nobody
+// serves (a program still starting, or a run that ended or was killed).
+std::string ipc_server_mark(const std::string& prefix);
+
 class ipc_server {
 public:
     ipc_server();
@@ -52,7 +59,9 @@ public:
     ipc_server(const ipc_server&) = delete;
     ipc_server& operator=(const ipc_server&) = delete;
 
-    // Names the objects "INE"+prefix, "OUTE"+prefix and "MM"+prefix and makes them.
+    // Names the objects "INE"+prefix, "OUTE"+prefix and "MM"+prefix and makes them; a
+    // request or answer left in them by an earlier run is dropped. Then the server's mark is
+    // taken, so clients see it only once the channel is clean.
     void open(const std::string& prefix);
     void create_objects();
     // Serves one request: waits for it, calls execute, writes the answer, signals it.
@@ -73,6 +82,8 @@ private:
     std::string request_event_name_;
     std::string answer_event_name_;
     std::string block_name_;
+    std::string mark_name_;
+    platform::presence mark_;
     std::unique_ptr<shared_pointer> block_;
     // The two messages of an exchange, kept between requests (30 KiB each).
     std::unique_ptr<ipc_message> answer_;

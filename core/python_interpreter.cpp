@@ -247,8 +247,9 @@ void python_interpreter::install_links() {
     script_link& link = script_links();
     link.start_interpreter = [] { instance().start(); };
     link.import_module = [](const std::string& module) { return instance().import_module(module) != nullptr; };
-    link.create_object_in_main = [](const std::string& code, const std::string& name) {
-        return instance().create_object_in_main(code, name);
+    link.create_object = [](const std::string& module, const std::string& class_name,
+                            const std::string& control_name, const std::string& name) {
+        return instance().create_object(module, class_name, control_name, name);
     };
     link.has_event = [](script_object_handle object, const std::string& property) {
         return instance().has_event(object, property);
@@ -456,26 +457,6 @@ script_object_handle python_interpreter::create_object(const std::string& module
     PyErr_Clear();
     Py_XINCREF(older);
     return older;
-}
-
-script_object_handle python_interpreter::create_object_in_main(const std::string& code, const std::string& instance) {
-    // instance=module.Class(Control("Name"))
-    const std::string head = instance + "=";
-    const std::string middle = "(Control(\"";
-    const std::string tail = "\"))";
-    if (code.size() < head.size() + middle.size() + tail.size() || code.compare(0, head.size(), head) != 0 ||
-        code.compare(code.size() - tail.size(), tail.size(), tail) != 0)
-        return nullptr;
-    const std::size_t open = code.find(middle, head.size());
-    if (open == std::string::npos || open + middle.size() > code.size() - tail.size()) return nullptr;
-    const std::string target = code.substr(head.size(), open - head.size());
-    const std::size_t dot = target.find('.');
-    if (dot == std::string::npos) return nullptr;
-    const std::string module = target.substr(0, dot);
-    const std::string class_name = target.substr(dot + 1);
-    const std::string name = code.substr(open + middle.size(), code.size() - tail.size() - open - middle.size());
-    if (module.empty() || class_name.empty() || class_name.find('.') != std::string::npos) return nullptr;
-    return create_object(module, class_name, name, instance);
 }
 
 script_object_handle python_interpreter::to_list(const std::vector<std::string>& texts) {

@@ -92,10 +92,6 @@ public:
     // (null when nothing).
     script_object_handle create_object(const std::string& module, const std::string& class_name,
                                        const std::string& control_name, const std::string& instance);
-    // The same for the set-up text of a script control, of the one shape
-    //     instance=module.Class(Control("Name"))
-    // which is taken apart, never run. Any other text gives null.
-    script_object_handle create_object_in_main(const std::string& code, const std::string& instance);
 
     // New interpreter list / dictionary of texts; for built-in functions (the lock is held).
     script_object_handle to_list(const std::vector<std::string>& texts);

@@ -25,11 +25,18 @@
 #include "core/single_instance.h"
 #include "core/startup_chores.h"
 #include "core/string_utils.h"
+#include "framework/control_drawing.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
+#include "framework/native_window.h"
 #include "framework/startup_window.h"
+#include "framework/window_map.h"
 #include "framework/window_procedure.h"
+#include "graphics/file_dialog_window.h"
 #include "graphics/font.h"
+#include "graphics/message_box.h"
+#include "graphics/message_box_window.h"
+#include "platform/headless.h"
 #include "platform/main_thread.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -122,6 +129,23 @@ void link_file_types() {
 
 }  // namespace
 
+void install_graphics_links() {
+    // Drawn boxes need a real display; headless runs answer boxes from their script.
+    if (!platform::headless::active()) {
+        install_drawn_message_boxes();
+        install_drawn_file_dialogs();
+    }
+    message_box_link& boxes = message_box_links();
+    boxes.main_window = [] { return main_window_handle; };
+    boxes.repaint_windows = [](platform::window_handle owner) {
+        if (owner) platform::update_window(owner);
+        update_windows();
+    };
+    // The window links first: the control's own drawing replaces their dimming.
+    install_window_links();
+    install_control_drawing();
+}
+
 void first_player_commands(const std::string& files) {
     auto& manager = control_manager::instance();
     // 21.-23.
@@ -150,6 +174,8 @@ void close_engine_link() {
     close_technik();
     close_engine_done_event();
     EnableAudioCdAutoStart();
+    // An update check cut short by the exit leaves the dial-up setting off otherwise.
+    restore_autodial();
 }
 
 void message_loop() {
@@ -181,6 +207,7 @@ void run_program(int argc, char** argv) {
     platform::set_main_thread();
     platform::open_window_system();
     install_main_window_links();
+    install_graphics_links();
     platform::set_termination_hook(close_main_window);
     // 9.-11.
     start_engines();

@@ -13,6 +13,11 @@ inline const std::string song_update_message_name = "ORVIX Song Update";
 // Runs the program; never returns (the process ends with exit code 0).
 [[noreturn]] void run_program(int argc, char** argv);
 
+// What the drawing layer needs of the window side, once the window system is open: drawn
+// message boxes (with a real display) owned by the main window, repaints after a box, and
+// the half-bright drawing of switched-off controls.
+void install_graphics_links();
+
 // Start-up steps 12 to 31, after the engines were started.
 void start_with_engines(const std::string& files, const std::string& language);
 // Start-up steps 21 to 23: "PlayShell" with the files (or "Stop"), then "Engine" = "load", with
@@ -26,8 +31,8 @@ void read_options(const std::string& language);
 void message_loop();
 
 // Ends the link to the engines: job "ende", the companion library closed, the audio-CD
-// autostart restored. Runs once; later calls do nothing. Every exit after the engines were
-// started goes through it.
+// autostart and the dial-up setting of a running update check restored. Runs once; later
+// calls do nothing. Every exit after the engines were started goes through it.
 void close_engine_link();
 
 // The shutdown steps after the loop; never returns.

@@ -97,19 +97,14 @@ void main_screen_display_change(int width, int height) {
 void set_main_screen_topmost(bool on) {
     Window* main = as_window(control_manager::instance().get_control("Window", "W_MainScreen"));
     if (!main || !main->created()) return;
-    // The window system has no way yet to change the topmost style after creation; until it
-    // has, "on" raises the window to the front.
-    if (on) platform::bring_window_to_top(main->native.handle);
+    platform::set_window_topmost(main->native.handle, on);
 }
 
 void refresh_windows() { update_windows(); }
 
 void install_main_window_links() {
     auto& links = window_procedure_links();
-    links.play_shell = [](const std::string& line) {
-        // "play" is a text file: its line may end in CR LF.
-        play_shell(!line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
-    };
+    links.play_shell = play_shell;
     links.close_quick_tip = [] { close_quick_tip(); };
     links.main_screen_display_change = main_screen_display_change;
     links.notify_cd_change = [](base::commandevent& e) { notify_cd_change(e); };

@@ -110,11 +110,9 @@ void control::setup_script() {
         set("Instance", name);
     }
     script_instance = instance;
-    // 8. and 9.
-    const std::string code =
-        instance + "=" + module + "." + class_name + "(" + "Control(\"" + name + "\")" + ")";
-    if (!link.create_object_in_main) return;
-    script_object = link.create_object_in_main(code, instance);
+    // 8. and 9. The object is made from the names, so nothing from the database is run as code.
+    if (!link.create_object) return;
+    script_object = link.create_object(module, class_name, name, instance);
     // 10.
     has_script = script_object != nullptr;
 }

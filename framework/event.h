@@ -45,6 +45,8 @@ struct event {
 enum mouse_modifier : std::int32_t { mouse_none = 0, mouse_shift = 1, mouse_ctrl = 2, mouse_alt = 3 };
 enum key_modifier : std::int32_t { key_none = 0, key_shift = 5, key_ctrl = 6 };
 enum mouse_button : std::int32_t { button_none = 0, button_left = 1, button_right = 2, button_middle = 3 };
+// What moved the focus (fokusevent::cause).
+enum fokus_cause : std::int32_t { fokus_set = 0, fokus_tab = 1, fokus_mouse = 2 };
 
 // Key codes of keydownevent::key_code; 0 means "a character, not a key".
 enum key_code : std::int32_t {
@@ -121,7 +123,8 @@ struct resizeevent : event {
 struct fokusevent : event {
     std::string from;
     std::string to;
-    unsigned char gained = 0;
+    std::int32_t cause = fokus_set;  // a "SetFokus" action, the Tab key or a mouse button
+    unsigned char gained = 0;        // 1: the receiver gets the focus; 0: it loses it
 };
 
 // The drag-and-drop controls fill these; x, y in window coordinates.

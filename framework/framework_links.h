@@ -20,9 +20,11 @@ struct script_link {
     std::function<void()> start_interpreter;
     // "import " + module, then the module itself; false when the import failed.
     std::function<bool(const std::string& module)> import_module;
-    // Runs `code` in the main module and fetches the variable `instance`; null on failure.
-    std::function<script_object_handle(const std::string& code, const std::string& instance)>
-        create_object_in_main;
+    // instance = module.class_name(Control(control_name)), bound in the main module; null on
+    // failure. Made from the parts themselves: no code text is built or run.
+    std::function<script_object_handle(const std::string& module, const std::string& class_name,
+                                       const std::string& control_name, const std::string& instance)>
+        create_object;
     // True when the object has a method "on" + property.
     std::function<bool(script_object_handle object, const std::string& property)> has_event;
     // Runs instance.on<property>(value).

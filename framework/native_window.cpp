@@ -31,12 +31,14 @@ bool is_drop_or_command(const base::event& e) {
 
 bool active(const control& c) { return c.enabled; }
 
-void send_focus(const std::string& name, bool gained, const std::string& from, const std::string& to) {
+void send_focus(const std::string& name, bool gained, const std::string& from, const std::string& to,
+                base::fokus_cause cause) {
     control* c = control_manager::instance().find_control(name);
     if (!c) return;
     auto e = base::make<base::fokusevent>();
     e.from = from;
     e.to = to;
+    e.cause = cause;
     e.gained = gained ? 1 : 0;
     c->dispatch(e);
 }
@@ -156,17 +158,17 @@ void native_window::move_focus_by_mouse(control& c, const base::mousedownevent& 
     if (!c.get_handler(base::type_of<base::fokusevent>())) return;
     if (!c.hit_test(e.x, e.y) || !active(c)) return;
     const std::string old = focused_control_name;
-    send_focus(old, false, old, c.name);
+    send_focus(old, false, old, c.name, base::fokus_mouse);
     rotate_until(focus_order, true, [&](const std::string& n) { return n == c.name; });
     focused_control_name = c.name;
-    send_focus(c.name, true, old, c.name);
+    send_focus(c.name, true, old, c.name, base::fokus_mouse);
 }
 
 bool native_window::on_keydown(base::event& e) {
     auto& key = base::as<base::keydownevent>(e);
     if (key.key_code == base::key_tab && !focus_order.empty()) {
         const std::string old = focus_order.front();
-        send_focus(old, false, old, "");
+        send_focus(old, false, old, "", base::fokus_tab);
         auto& manager = control_manager::instance();
         bool found = rotate_until(focus_order, key.modifier == base::key_shift, [&](const std::string& n) {
             control* c = manager.find_control(n);
@@ -174,7 +176,7 @@ bool native_window::on_keydown(base::event& e) {
         });
         if (found) {
             focused_control_name = focus_order.front();
-            send_focus(focused_control_name, true, old, focused_control_name);
+            send_focus(focused_control_name, true, old, focused_control_name, base::fokus_tab);
         }
     }
     dispatch_event(e);

@@ -18,6 +18,7 @@ void send_focus_event(const std::string& to, bool gained, const std::string& fro
     auto e = base::make<base::fokusevent>();
     e.from = from;
     e.to = target;
+    e.cause = base::fokus_set;
     e.gained = gained ? 1 : 0;
     c->dispatch(e);
 }

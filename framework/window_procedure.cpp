@@ -34,10 +34,14 @@ const std::map<int, std::int32_t> key_codes = {
     {vk::apps, base::key_apps},
 };
 
+// The hook reads quick_tip_pending to call off a pending tip and clears it itself.
 void close_quick_tip() {
+    if (auto& hook = window_procedure_links().close_quick_tip) {
+        hook();
+        return;
+    }
     quick_tip_pending = false;
     quick_tip_debug_text.clear();
-    if (auto& hook = window_procedure_links().close_quick_tip) hook();
 }
 
 void open_help() {
@@ -66,6 +70,8 @@ void serve_song_update() {
     if (!play) return;
     std::string line;
     std::getline(play, line);
+    // "play" is a text file: its line ends in CR LF, and the CR is not part of the text.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto& hook = window_procedure_links().play_shell) hook(line);
 }
 

@@ -25,6 +25,9 @@ public:
     virtual void move_surface(window_handle window, const rect& screen) = 0;
     virtual void show_surface(window_handle window, bool show, bool minimize) = 0;
     virtual void raise_surface(window_handle window) = 0;
+    // Asks the desktop to keep the surface above other programs' windows (or no longer).
+    // The stacking among our own windows is the window system's.
+    virtual void set_topmost(window_handle /*window*/, bool /*on*/) {}
     virtual void set_title(window_handle window, const std::string& title) = 0;
     // The visible part as rectangles; empty = the whole window.
     virtual void set_shape(window_handle window, const std::vector<rect>& shape) = 0;

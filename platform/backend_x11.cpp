@@ -14,7 +14,9 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -65,11 +67,35 @@ int trap_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A broken connection (the X server went away). Xlib must not be used again after it: its
+// request buffer is no longer flushed, so further requests could overrun it.
+std::atomic<bool> display_lost{false};
+
+void mark_display_lost() {
+    if (display_lost.exchange(true)) return;
+    std::fputs("the connection to the X display was lost; ending\n", stderr);
+    // The message loop ends, so the program shuts down in order (engines included).
+    post_quit_message(0);
+}
+
+int on_io_error(Display*) {
+    mark_display_lost();
+    return 0;
+}
+
+// Called after the handler above; returning (instead of exiting) leaves the connection
+// marked broken and lets the call that failed return to us.
+void on_io_error_exit(Display*, void*) { mark_display_lost(); }
+
+bool gone() { return display_lost.load(); }
+
 struct surface {
     Window xid = 0;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
+    bool mapped = false;
+    bool above = false;  // always on top
     int width = 0, height = 0;
 };
 
@@ -90,11 +116,16 @@ public:
         motif_hints_ = XInternAtom(d_, "_MOTIF_WM_HINTS", False);
         for (auto n : {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
                        "XdndFinished", "XdndLeave", "XdndSelection", "XdndActionCopy",
-                       "XdndTypeList", "text/uri-list", "ORVIX_DROP"})
+                       "XdndTypeList", "text/uri-list", "ORVIX_DROP", "_NET_WM_STATE",
+                       "_NET_WM_STATE_ABOVE"})
             atoms_[n] = XInternAtom(d_, n, False);
         XSelectInput(d_, root_, StructureNotifyMask);
+        XSetIOErrorHandler(on_io_error);
+        XSetIOErrorExitHandler(d_, on_io_error_exit, nullptr);
     }
-    ~x11_backend() override { XCloseDisplay(d_); }
+    ~x11_backend() override {
+        if (!gone()) XCloseDisplay(d_);
+    }
 
     std::string name() const override { return "x11"; }
     point screen_size() override {
@@ -103,6 +134,7 @@ public:
 
     void create_surface(window_handle window, const rect& r, const std::string& title,
                         window_handle owner) override {
+        if (gone()) return;
         XSetWindowAttributes a{};
         a.background_pixel = BlackPixel(d_, screen_);
         a.override_redirect = owner ? True : False;
@@ -133,36 +165,67 @@ public:
         if (it == surfaces_.end()) return;
         drop_image(it->second);
         by_xid_.erase(it->second.xid);
+        if (gone()) {
+            surfaces_.erase(it);
+            return;
+        }
         XDestroyWindow(d_, it->second.xid);
         surfaces_.erase(it);
         XFlush(d_);
     }
 
     void move_surface(window_handle window, const rect& r) override {
-        if (auto* s = get(window))
+        if (auto* s = get(window); s && !gone())
             XMoveResizeWindow(d_, s->xid, r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
     }
 
     void show_surface(window_handle window, bool show, bool minimize) override {
         auto* s = get(window);
-        if (!s) return;
+        if (!s || gone()) return;
+        // The window manager forgets the state of a window it no longer shows; it reads it
+        // again when the window comes back.
+        if (show && !s->mapped) set_state_property(*s);
+        s->mapped = show;
         if (!show) XUnmapWindow(d_, s->xid);
         else if (minimize) XIconifyWindow(d_, s->xid, screen_);
         else XMapRaised(d_, s->xid);
         XFlush(d_);
     }
 
+    // The "above" state: a property before the window is shown, a request to the window
+    // manager (the root window's client message) while it is.
+    void set_topmost(window_handle window, bool on) override {
+        auto* s = get(window);
+        if (!s || gone()) return;
+        s->above = on;
+        if (!s->mapped) {
+            set_state_property(*s);
+        } else {
+            XClientMessageEvent c{};
+            c.type = ClientMessage;
+            c.window = s->xid;
+            c.message_type = atoms_["_NET_WM_STATE"];
+            c.format = 32;
+            c.data.l[0] = on ? 1 : 0;  // add or remove
+            c.data.l[1] = static_cast<long>(atoms_["_NET_WM_STATE_ABOVE"]);
+            c.data.l[3] = 1;  // asked by an application
+            XSendEvent(d_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       reinterpret_cast<XEvent*>(&c));
+        }
+        XFlush(d_);
+    }
+
     void raise_surface(window_handle window) override {
-        if (auto* s = get(window)) XRaiseWindow(d_, s->xid);
+        if (auto* s = get(window); s && !gone()) XRaiseWindow(d_, s->xid);
     }
 
     void set_title(window_handle window, const std::string& title) override {
-        if (auto* s = get(window)) XStoreName(d_, s->xid, title.c_str());
+        if (auto* s = get(window); s && !gone()) XStoreName(d_, s->xid, title.c_str());
     }
 
     void set_shape(window_handle window, const std::vector<rect>& shape) override {
         auto* s = get(window);
-        if (!s || !has_shape_) return;
+        if (!s || !has_shape_ || gone()) return;
         if (shape.empty()) {
             XShapeCombineMask(d_, s->xid, ShapeBounding, 0, 0, None, ShapeSet);
             return;
@@ -177,7 +240,7 @@ public:
 
     void set_accept_drops(window_handle window, bool accept) override {
         auto* s = get(window);
-        if (!s) return;
+        if (!s || gone()) return;
         if (!accept) {
             XDeleteProperty(d_, s->xid, atoms_["XdndAware"]);
             return;
@@ -189,11 +252,12 @@ public:
 
     void present(window_handle window, const pixel_view& frame, const std::vector<rect>& damage) override {
         auto* s = get(window);
-        if (!s) return;
+        if (!s || gone()) return;
         if (!s->image || s->width != frame.width || s->height != frame.height) make_image(*s, frame.width, frame.height);
         if (!s->image) return;
         GC gc = DefaultGC(d_, screen_);
         for (auto& r : damage) {
+            if (gone()) return;
             convert(*s->image, frame, r);
             if (s->shared)
                 XShmPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height(), False);
@@ -207,6 +271,7 @@ public:
 
     void show_cursor(cursor_shape shape) override {
         cursor_ = shape;
+        if (gone()) return;
         for (auto& [h, s] : surfaces_) {
             if (shape == cursor_shape::none) XUndefineCursor(d_, s.xid);
             else XDefineCursor(d_, s.xid, x_cursor(shape));
@@ -215,15 +280,18 @@ public:
     }
 
     void warp_cursor(point p) override {
+        if (gone()) return;
         XWarpPointer(d_, None, root_, 0, 0, 0, 0, p.x, p.y);
         XFlush(d_);
     }
 
-    int input_fd() override { return ConnectionNumber(d_); }
+    // Nothing to wait for on a lost connection (its socket would report a hang-up forever).
+    int input_fd() override { return gone() ? -1 : ConnectionNumber(d_); }
 
     void process_input() override {
+        if (gone()) return;
         XFlush(d_);
-        while (XPending(d_)) {
+        while (!gone() && XPending(d_)) {
             XEvent e;
             XNextEvent(d_, &e);
             handle(e);
@@ -238,6 +306,16 @@ public:
     void sleep(unsigned ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 private:
+    void set_state_property(const surface& s) {
+        if (!s.above) {
+            XDeleteProperty(d_, s.xid, atoms_["_NET_WM_STATE"]);
+            return;
+        }
+        Atom above = atoms_["_NET_WM_STATE_ABOVE"];
+        XChangeProperty(d_, s.xid, atoms_["_NET_WM_STATE"], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&above), 1);
+    }
+
     surface* get(window_handle window) {
         auto it = surfaces_.find(window);
         return it == surfaces_.end() ? nullptr : &it->second;
@@ -255,8 +333,10 @@ private:
     void drop_image(surface& s) {
         if (!s.image) return;
         if (s.shared) {
-            XShmDetach(d_, &s.shm);
-            XSync(d_, False);
+            if (!gone()) {
+                XShmDetach(d_, &s.shm);
+                XSync(d_, False);
+            }
             XDestroyImage(s.image);
             shmdt(s.shm.shmaddr);
         } else {

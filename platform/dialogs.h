@@ -2,8 +2,9 @@
 // Open, save and folder dialogs as a platform service.
 //
 // A dialog is modal: the call returns when the user has chosen or cancelled. The headless
-// backend (ORVIX_DISPLAY=headless, the tests) shows nothing: it records each request and
-// answers from a scripted queue, cancelling when the queue is empty.
+// backend (ORVIX_DISPLAY=headless, the tests, or before the drawing layer has installed its
+// drawn dialogs) shows nothing: it records each request and answers from a scripted queue,
+// cancelling when the queue is empty.
 //
 // Paths are Windows-form texts, as everywhere inside the program.
 #include <functional>
@@ -42,6 +43,10 @@ std::optional<std::string> show_dialog(const dialog_request& request);
 // The (name, pattern) pairs of a filter list written as NAME CR PATTERN CR ... and ended by
 // an empty piece (two CRs) or by the end of the text. A name without a pattern is dropped.
 std::vector<file_filter> parse_filter_list(const std::string& text, char separator = '\r');
+
+// The drawn dialogs: modal windows that keep serving the program's messages while open.
+using dialog_drawer = std::function<std::optional<std::string>(const dialog_request&)>;
+void set_dialog_drawer(dialog_drawer drawer);
 
 // --- Scripted answers (tests) ---------------------------------------------------------------
 struct dialog_answer {

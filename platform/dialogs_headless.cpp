@@ -1,4 +1,5 @@
 // The headless dialog backend: records the request and answers from the scripted queue.
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -13,6 +14,7 @@ struct dialog_script {
     std::mutex lock;
     std::deque<dialog_answer> answers;
     std::vector<dialog_request> shown;
+    dialog_drawer drawer;
 };
 
 dialog_script& script() {
@@ -20,9 +22,26 @@ dialog_script& script() {
     return s;
 }
 
+bool headless_display() {
+    const char* display = std::getenv("ORVIX_DISPLAY");
+    return display && std::string(display) == "headless";
+}
+
 }  // namespace
 
+void set_dialog_drawer(dialog_drawer drawer) {
+    auto& s = script();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.drawer = std::move(drawer);
+}
+
 std::optional<std::string> show_dialog(const dialog_request& request) {
+    dialog_drawer drawer;
+    {
+        std::lock_guard<std::mutex> hold(script().lock);
+        drawer = script().drawer;
+    }
+    if (drawer && !headless_display()) return drawer(request);
     dialog_answer answer;
     {
         auto& s = script();

@@ -215,6 +215,10 @@ window_handle find_own_window(const std::string& class_name, const std::string& 
 // Top-level windows from front to back.
 std::vector<window_handle> top_level_windows();
 bool bring_window_to_top(window_handle window);
+// Always on top, for top-level windows: topmost windows stay in front of all others. On
+// brings the window to the very front; off puts it behind the topmost windows, in front of
+// the rest. The window's ws_ex::topmost style follows.
+bool set_window_topmost(window_handle window, bool on);
 bool set_foreground_window(window_handle window);
 window_handle get_foreground_window();
 window_handle set_active_window(window_handle window);  // returns the previous one

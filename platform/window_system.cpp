@@ -183,6 +183,7 @@ window_handle create_window(std::uint32_t ex_style, const std::string& class_nam
     s.windows[w.handle] = std::move(rec);
     if (w.top_level()) {
         s.display->create_surface(w.handle, w.area, title, w.owner);
+        if (ex_style & ws_ex::topmost) s.display->set_topmost(w.handle, true);
         raise_in_z_order(w.handle);
         if (!w.owner) register_window(w.handle, class_name, title);
     } else {
@@ -396,6 +397,16 @@ bool bring_window_to_top(window_handle window) {
         c.push_back(window);
         damage_window(*parent, w->area);
     }
+    return true;
+}
+
+bool set_window_topmost(window_handle window, bool on) {
+    auto* w = find(window);
+    if (!w || !w->top_level()) return false;
+    if (on) w->ex_style |= ws_ex::topmost;
+    else w->ex_style &= ~ws_ex::topmost;
+    sys().display->set_topmost(window, on);
+    raise_in_z_order(window);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 background.bmp: the main window's backdrop, a dark blue gradient with a lighter band.
 startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
+panel.bmp:      the explorer window's backdrop tile, a muted green grid.
+button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
 """
 import os
 import struct
@@ -48,10 +50,25 @@ def startup(x, y):
     return (r, g, b)
 
 
+def panel(x, y):
+    if x % 32 == 0 or y % 32 == 0:
+        return (60, 96, 72)
+    return (28 + y // 4, 52 + y // 4, 40 + y // 4)
+
+
+def button(x, y):
+    if x in (0, 95) or y in (0, 19):
+        return (20, 30, 50)
+    lift = 30 - y
+    return (120 + lift, 150 + lift, 190 + lift)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     write_bmp(os.path.join(folder, "background.bmp"), 240, 136, background)
     write_bmp(os.path.join(folder, "startup.bmp"), 240, 120, startup)
+    write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
+    write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 #include "engine/technik/message_client.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
 
 #include "core/ipc_server.h"
 #include "platform/named_event.h"
+#include "platform/presence.h"
 #include "platform/shared_memory.h"
 #include "platform/shared_sync.h"
 
@@ -14,6 +17,8 @@ namespace technik {
 namespace {
 
 constexpr std::uint32_t ready_mark = 0x4f525443;  // "ORTC"
+// How often a waiting client looks whether the server is still there.
+constexpr int server_check_ms = 100;
 
 // The turn of the clients: a robust mutex, so a client killed mid-request frees it.
 struct turn_block {
@@ -24,6 +29,7 @@ struct turn_block {
 }  // namespace
 
 struct message_client::channel {
+    std::string mark;
     platform::shared_memory block;
     platform::shared_memory turn;
     platform::named_event in;
@@ -37,21 +43,32 @@ message_client::message_client() = default;
 message_client::~message_client() = default;
 
 bool message_client::open(const std::string& prefix) {
+    // The channel's objects outlive a run: without a server they would only swallow the
+    // request.
+    if (!platform::presence::present(orvix::ipc_server_mark(prefix))) return false;
     try {
         auto c = std::make_unique<channel>();
+        c->mark = orvix::ipc_server_mark(prefix);
         c->block = platform::shared_memory::open("MM" + prefix, orvix::ipc_block_size);
         c->in = platform::named_event::open("INE" + prefix);
         c->out = platform::named_event::open("OUTE" + prefix);
-        c->turn = platform::shared_memory::create("clients" + prefix, sizeof(turn_block));
-        if (c->turn.created()) {
-            c->turns().mutex.init();
-            c->turns().ready.store(ready_mark, std::memory_order_release);
+        // A turn block whose maker died before making it ready is made again, once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            c->turn = platform::shared_memory::create("clients" + prefix, sizeof(turn_block));
+            if (c->turn.created()) {
+                c->turns().mutex.init();
+                c->turns().ready.store(ready_mark, std::memory_order_release);
+            }
+            for (int i = 0; i < 1000 && c->turns().ready.load(std::memory_order_acquire) != ready_mark; ++i)
+                platform::wait_on_word(c->turns().ready, 0, 1);
+            if (c->turns().ready.load() == ready_mark) {
+                channel_ = std::move(c);
+                return true;
+            }
+            c->turn.release();
+            platform::shared_memory::remove("clients" + prefix);
         }
-        for (int i = 0; i < 1000 && c->turns().ready.load(std::memory_order_acquire) != ready_mark; ++i)
-            platform::wait_on_word(c->turns().ready, 0, 1);
-        if (c->turns().ready.load() != ready_mark) return false;
-        channel_ = std::move(c);
-        return true;
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -68,9 +85,19 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
     std::memcpy(view, c.message->data, c.message->length);
     view[c.message->length < orvix::ipc_block_size ? c.message->length : 0] = 0;
     c.out.reset();
-    // 3. and 4. Signal and wait.
+    // 3. and 4. Signal and wait, giving up early when the server goes away. A request
+    // nobody took is withdrawn, so a later server does not run it.
     c.in.set();
-    if (!c.out.wait(timeout_ms)) return false;
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (c.out.wait(static_cast<int>(std::clamp<long long>(left, 0, server_check_ms)))) break;
+        if (clock::now() >= deadline || !platform::presence::present(c.mark)) {
+            c.in.reset();
+            return false;
+        }
+    }
     // 5. Read straight from the block; 6. reset the answer event.
     c.message->base = view;
     c.message->set_length(orvix::ipc_block_size);
@@ -93,6 +120,10 @@ int send_from_command_line(int argc, char** argv) {
     }
     std::vector<std::string> request(argv + 2, argv + argc);
     std::vector<std::string> answer;
+    if (!platform::presence::present(orvix::ipc_server_mark("orvix"))) {
+        std::cerr << "technik: the program is not serving requests (not running, or still starting)\n";
+        return 1;
+    }
     if (!send_request(request, answer)) {
         std::cerr << "technik: the program does not answer\n";
         return 1;

@@ -12,10 +12,11 @@ public:
     message_client();
     ~message_client();
 
-    // Opens the block and the events of the channel with `prefix` ("orvix"); false when the
-    // program has not made them.
+    // Opens the block and the events of the channel with `prefix` ("orvix"); false when no
+    // program serves the channel (objects left by an earlier run do not count).
     bool open(const std::string& prefix = "orvix");
-    // One request and its answer; false when no answer came within `timeout_ms`.
+    // One request and its answer; false when no answer came within `timeout_ms`, or as soon
+    // as the serving program is gone. A request left unanswered is withdrawn.
     bool exchange(const std::vector<std::string>& request, std::vector<std::string>& answer, int timeout_ms = 5000);
 
 private:

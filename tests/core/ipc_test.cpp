@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -189,6 +191,78 @@ TEST_F(commander_channel, the_block_holds_only_the_answer_afterwards) {
     EXPECT_EQ(std::memcmp(bytes, "set\0true\0" "0\0", 11), 0);
     for (std::uint32_t i = 11; i < orvix::ipc_block_size; ++i) ASSERT_EQ(bytes[i], 0) << i;
     view.release();
+}
+
+}  // namespace
+
+namespace {
+
+// A server that counts what it is asked and serves only when told to.
+class counting_server : public orvix::ipc_server {
+public:
+    void execute(ipc_message& answer, ipc_message&) override {
+        ++executed;
+        answer.pack({"done"});
+    }
+    std::atomic<int> executed{0};
+};
+
+using clock_type = std::chrono::steady_clock;
+
+// Sends from another thread; returns whether it got an answer and how long it took.
+bool timed_request(const texts& request, int timeout_ms, clock_type::duration& took) {
+    texts answer;
+    auto start = clock_type::now();
+    bool ok = technik::send_request(request, answer, "orvixtest", timeout_ms);
+    took = clock_type::now() - start;
+    return ok;
+}
+
+class stale_channel : public ::testing::Test {
+protected:
+    orvix::test::kernel_scope scope;
+    // Far longer than any of these exchanges may take: a client that waits it out has hung.
+    static constexpr int patience_ms = 20000;
+};
+
+TEST_F(stale_channel, a_channel_left_by_an_earlier_run_fails_at_once) {
+    {
+        counting_server earlier;
+        earlier.open("orvixtest");
+    }  // its objects stay, as after a run that ended or was killed
+    clock_type::duration took{};
+    EXPECT_FALSE(timed_request({"get", "Szene", "S_Main", "Status"}, patience_ms, took));
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(stale_channel, a_waiting_client_gives_up_when_its_server_goes) {
+    counting_server server;
+    server.open("orvixtest");
+    clock_type::duration took{};
+    bool ok = true;
+    std::thread client([&] { ok = timed_request({"get", "Szene", "S_Main", "Status"}, patience_ms, took); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.close();
+    client.join();
+    EXPECT_FALSE(ok);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(server.executed, 0);
+}
+
+TEST_F(stale_channel, a_request_given_up_is_not_served_later_and_the_next_one_is) {
+    counting_server server;
+    server.open("orvixtest");
+    clock_type::duration took{};
+    EXPECT_FALSE(timed_request({"set", "Window", "W_MainScreen", "Command", "Close"}, 100, took));
+    // The server comes round only now: the withdrawn request is not there any more.
+    std::thread late([&] { server.serve(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(server.executed, 0);
+    texts answer;
+    EXPECT_TRUE(technik::send_request({"get", "Szene", "S_Main", "Status"}, answer, "orvixtest", patience_ms));
+    late.join();
+    EXPECT_EQ(server.executed, 1);
+    EXPECT_EQ(answer, texts{"done"});
 }
 
 }  // namespace

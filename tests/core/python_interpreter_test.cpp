@@ -180,27 +180,31 @@ TEST_F(python_bridge, script_functions_need_the_full_address) {
     }
 }
 
-TEST_F(python_bridge, object_creation_takes_the_setup_text_apart_and_never_runs_it) {
-    script_object_handle first = bridge().create_object_in_main("made=probe.Recorder(Control(\"A\"))", "made");
+TEST_F(python_bridge, object_creation_is_made_from_the_names_and_runs_no_text) {
+    script_object_handle first = bridge().create_object("probe", "Recorder", "A", "made");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(eval("made.control.name"), "'A'");
     // A failing creation leaves the older object under the name and returns it.
-    EXPECT_EQ(bridge().create_object_in_main("made=probe.Broken(Control(\"B\"))", "made"), first);
+    EXPECT_EQ(bridge().create_object("probe", "Broken", "B", "made"), first);
     EXPECT_EQ(eval("made.control.name"), "'A'");
-    // Any other shape is refused.
-    const char* refused[] = {
-        "made=probe.Recorder(Control(\"A\"));import os",
-        "other=probe.Recorder(Control(\"A\"))",
-        "made=probe.Recorder.x(Control(\"A\"))",
-        "made=Recorder(Control(\"A\"))",
+    // Names that would be code if they were pasted into a text are only names.
+    struct row {
+        const char *module, *class_name;
+    } refused[] = {
+        {"probe", "Recorder(Control('x'));injected=1;x=probe.Recorder"},
+        {"probe;injected=1", "Recorder"},
+        {"nosuchmodule", "Recorder"},
+        {"probe", "missing"},
     };
-    for (const char* code : refused) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(bridge().create_object_in_main(code, "made"), nullptr);
+    for (const auto& r : refused) {
+        SCOPED_TRACE(std::string(r.module) + "." + r.class_name);
+        EXPECT_EQ(bridge().create_object(r.module, r.class_name, "A", "fresh"), nullptr);
     }
-    // A name with quotes is passed whole.
-    ASSERT_NE(bridge().create_object_in_main("q=probe.Recorder(Control(\"a\"b\"))", "q"), nullptr);
-    EXPECT_EQ(eval("q.control.name"), "'a\"b'");
+    EXPECT_EQ(eval("'injected' in dir()"), "False");
+    // Control names and instance names are passed whole, quotes and all.
+    ASSERT_NE(bridge().create_object("probe", "Recorder", "a\")\ninjected=1 #", "q"), nullptr);
+    EXPECT_EQ(eval("q.control.name"), "'a\")\\ninjected=1 #'");
+    EXPECT_EQ(eval("'injected' in dir()"), "False");
 }
 
 TEST_F(python_bridge, imports_attributes_and_converters) {

@@ -5,8 +5,12 @@
 #include <filesystem>
 
 #include "core/process_values.h"
+#include "framework/window_control.h"
+#include "framework/window_map.h"
 #include "framework/window_procedure.h"
+#include "platform/headless.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix {
@@ -120,6 +124,43 @@ TEST_F(startup_chores, windows_key_and_m_minimises_the_main_screen) {
     load("(Window\n(W_MainScreen\n.Title = Ombrel ORVIX\n)\n)\n");
     minimize_main_screen();
     EXPECT_EQ(calls(), (std::vector<std::string>{"W_MainScreen:Engine=new", "W_MainScreen:Command=Minimize"}));
+}
+
+// The real Window class on the headless window system.
+class main_screen_chores : public test::framework_test {
+protected:
+    void SetUp() override {
+        framework_test::SetUp();
+        platform::headless::reset();
+        main_window_handle = 0;
+    }
+    void TearDown() override {
+        control_manager::instance().reset();
+        platform::headless::reset();
+        framework_test::TearDown();
+    }
+    Window& shown(const std::string& name) {
+        Window* w = as_window(manager().get_control("Window", name));
+        EXPECT_NE(w, nullptr);
+        w->set_visible("Visible", "create");
+        return *w;
+    }
+};
+
+TEST_F(main_screen_chores, always_on_top_keeps_the_main_screen_in_front_until_switched_off) {
+    load("(Window\n(W_MainScreen\n.Title = Ombrel ORVIX\n.Width = 50\n.Height = 40\n)\n"
+         "(W_Other\n.Title = other\n.Width = 50\n.Height = 40\n)\n)\n");
+    Window& main = shown("W_MainScreen");
+    Window& other = shown("W_Other");
+    ASSERT_EQ(platform::top_level_windows().front(), other.native.handle);
+    set_main_screen_topmost(true);
+    EXPECT_TRUE(platform::get_window_ex_style(main.native.handle) & platform::ws_ex::topmost);
+    platform::bring_window_to_top(other.native.handle);
+    EXPECT_EQ(platform::top_level_windows().front(), main.native.handle);
+    set_main_screen_topmost(false);
+    EXPECT_FALSE(platform::get_window_ex_style(main.native.handle) & platform::ws_ex::topmost);
+    platform::bring_window_to_top(other.native.handle);
+    EXPECT_EQ(platform::top_level_windows().front(), other.native.handle);
 }
 
 }  // namespace

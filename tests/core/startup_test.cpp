@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/process_values.h"
+#include "framework/window_map.h"
+#include "graphics/gc.h"
+#include "graphics/message_box.h"
+#include "platform/message_box.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix {
@@ -73,6 +77,27 @@ TEST_F(startup_steps, options_keep_their_defaults_unless_the_database_says_other
         EXPECT_EQ(animations_on, r.animations);
         EXPECT_EQ(calls(), (std::vector<std::string>{"PY_Options:Engine=new", "PY_Options:Option.Language=de"}));
     }
+}
+
+TEST_F(startup_steps, boxes_belong_to_the_main_window_and_switched_off_controls_are_dimmed) {
+    install_graphics_links();
+    platform::take_shown_message_boxes();
+    main_window_handle = 77;
+    show_message_box(0, "Header", "Text", 1, 0);
+    main_window_handle = 0;
+    const auto boxes = platform::take_shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, 77u);
+    EXPECT_EQ(boxes[0].caption, "Header");
+
+    // The dimming stays inside the back buffer when the control reaches past it.
+    gc window;
+    window.back_buffer.create(4, 4);
+    window.back_buffer.fill(200, 100, 50);
+    ASSERT_TRUE(window_links().dim_rect);
+    window_links().dim_rect(window, 2, 2, 10, 10, false);
+    EXPECT_EQ(window.back_buffer.row(3)[3 * 3 + 2], 100);
+    EXPECT_EQ(window.back_buffer.row(1)[3 * 3 + 2], 200);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
     std::string send(std::vector<std::string> request) {
         request.insert(request.begin(), "--send");
         int code = 0;
-        // A request written while the program is still starting may go unanswered: ask again.
+        // Until the program serves its channel a request fails at once: callers ask again.
         return test::run_to_end(dir / "technik", request, dir, environment(), code, 2s);
     }
     bool reaches_message_loop() {
@@ -101,6 +101,11 @@ TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
     EXPECT_TRUE(engine_runs(2));
     // The main window is the first one made: class "window 0".
     EXPECT_TRUE(platform::find_window("window 0", "Ombrel ORVIX"));
+    // Its background picture was built and drawn (the pixels are checked under Xvfb).
+    EXPECT_NE(run->output().find("BM_Background -> control::set ( Visible , true )"), std::string::npos)
+        << run->output();
+    EXPECT_EQ(run->output().find("Bitmap missing"), std::string::npos) << run->output();
+    EXPECT_EQ(run->output().find("background.bmp missing"), std::string::npos) << run->output();
 
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
@@ -137,22 +142,32 @@ struct xvfb_screen {
     }
 };
 
+// A private 800 x 600 X server; returns its display name (empty when it did not start).
+std::string start_xvfb(std::unique_ptr<program_run>& server, const fs::path& folder,
+                       std::vector<std::string> extra = {}) {
+    // Xvfb picks a free display and writes its number to standard output.
+    std::vector<std::string> arguments = {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    server = std::make_unique<program_run>("/usr/bin/Xvfb", arguments, folder, std::map<std::string, std::string>{},
+                                           folder / "xvfb");
+    // Its warnings share the file: the display is the line of digits alone.
+    std::string display;
+    eventually([&] {
+        std::istringstream lines(read_file(folder / "xvfb"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
+        return !display.empty();
+    }, 10s);
+    return display;
+}
+
 TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
     const fs::path screen_folder = folder.path() / "screen";
     fs::create_directories(screen_folder);
-    // Xvfb picks a free display and writes its number to standard output.
-    program_run server("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                                         "-fbdir", screen_folder.string()},
-                       folder.path(), {}, folder.path() / "xvfb");
-    // Its warnings share the file: the display is the line of digits alone.
-    std::string display;
-    ASSERT_TRUE(eventually([&] {
-        std::istringstream lines(read_file(folder.path() / "xvfb"));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
-        return !display.empty();
-    }, 10s));
+    std::unique_ptr<program_run> server;
+    const std::string display = start_xvfb(server, folder.path(), {"-fbdir", screen_folder.string()});
+    ASSERT_FALSE(display.empty());
 
     write("debug", "");
     auto env = environment();
@@ -160,24 +175,64 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     env["DISPLAY"] = display;
     program_run run(dir / "orvix", {}, dir, env, folder.path() / "output");
     ASSERT_TRUE(reaches_message_loop()) << run.output();
-    if (run.output().find("control typ : Bitmap missing") != std::string::npos) {
-        close_main_window();
-        run.wait(15s);
-        GTEST_SKIP() << "the Bitmap class comes with the graphics controls";
-    }
-    // The window is centred on the 800 x 600 screen; its first non-uniform pixels are the skin.
+    EXPECT_EQ(run.output().find("Bitmap missing"), std::string::npos) << run.output();
+    // The window is centred on the 800 x 600 screen. The background picture (240 x 136,
+    // data/tools/make_bitmaps.py) is tiled over it: its light band at rows 30 to 32, its
+    // gradient below, and the title drawn in light blue-white near the top left.
     const int left = (800 - 480) / 2, top = (600 - 270) / 2;
+    auto title_drawn = [&](const xvfb_screen& s) {
+        for (int y = top + 8; y < top + 28; ++y)
+            for (int x = left + 16; x < left + 200; ++x)
+                if (s.pixel(x, y) >> 16 > 0xA0) return true;  // the gradient's red stays below 0x30
+        return false;
+    };
     xvfb_screen screen;
     EXPECT_TRUE(eventually([&] {
         if (!screen.read(screen_folder / "Xvfb_screen0")) return false;
-        unsigned first = screen.pixel(left + 2, top + 2);
-        for (int y = top + 2; y < top + 268; y += 7)
-            for (int x = left + 2; x < left + 478; x += 7)
-                if (screen.pixel(x, y) != first) return true;
-        return false;
+        return screen.pixel(left + 400, top + 31) == 0x5A8CDCu && screen.pixel(left + 400, top + 167) == 0x5A8CDCu &&
+               screen.pixel(left + 400, top + 100) == 0x1C2A6Eu && title_drawn(screen);
     }, 10s)) << run.output();
     close_main_window();
     EXPECT_EQ(run.wait(15s), 0) << run.output();
+}
+
+TEST_F(program, a_lost_display_shuts_down_in_order) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    std::unique_ptr<program_run> server;
+    const std::string display = start_xvfb(server, folder.path());
+    ASSERT_FALSE(display.empty());
+    auto env = environment();
+    env["ORVIX_DISPLAY"] = "";
+    env["DISPLAY"] = display;
+    program_run run(dir / "orvix", {}, dir, env, folder.path() / "output");
+    ASSERT_TRUE(reaches_message_loop()) << run.output();
+
+    kill(server->pid(), SIGKILL);
+    server->wait(5s);
+    ASSERT_EQ(run.wait(15s), 0) << run.output();
+    EXPECT_NE(run.output().find("the connection to the X display was lost"), std::string::npos) << run.output();
+    EXPECT_TRUE(fs::exists(dir / "config" / "S_Main.pcd"));
+    EXPECT_TRUE(engines_gone());
+}
+
+TEST_F(program, the_explorer_opens_from_its_button_and_blends_in_once_it_was_shown) {
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    // "CallFunction" runs the function list as a click on the button does.
+    auto press = [&](const char* button) { send({"set", "Bitmap", button, "CallFunction", "true"}); };
+    auto status = [&] { return send({"get", "Szene", "S_Explorer", "Status"}); };
+    press("BM_OpenExplorer");
+    ASSERT_TRUE(eventually([&] { return status().find("\nopen\n") != std::string::npos; }, 5s)) << run->output();
+    EXPECT_EQ(run->output().find("blend with blender"), std::string::npos);  // the first new scene shows at once
+    press("BM_CloseExplorer");
+    ASSERT_TRUE(eventually([&] { return status().find("\nhide\n") != std::string::npos; }, 5s)) << run->output();
+    press("BM_OpenExplorer");
+    EXPECT_TRUE(eventually([&] { return run->output().find("blend with blender crossfade.dll") != std::string::npos; },
+                           5s))
+        << run->output();
+    EXPECT_EQ(run->output().find("crashed"), std::string::npos) << run->output();
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
 }
 
 TEST_F(program, a_termination_signal_shuts_down_in_order) {

@@ -34,8 +34,9 @@ TEST_F(framework_test, a_script_control_gets_its_object_and_hears_writes_first) 
     class_override scripted("ScriptControl", &make_control<probe>);
     std::vector<std::string> seen;
     script_links().import_module = [&](const std::string& m) { seen.push_back("import " + m); return m == "mod"; };
-    script_links().create_object_in_main = [&](const std::string& code, const std::string& instance) {
-        seen.push_back(code + " -> " + instance);
+    script_links().create_object = [&](const std::string& module, const std::string& cls, const std::string& control,
+                                       const std::string& instance) {
+        seen.push_back(module + "|" + cls + "|" + control + " -> " + instance);
         return reinterpret_cast<script_object_handle>(0x1);
     };
     script_links().has_event = [](script_object_handle, const std::string& p) { return p == "Show"; };
@@ -55,7 +56,7 @@ TEST_F(framework_test, a_script_control_gets_its_object_and_hears_writes_first) 
     EXPECT_THAT(calls(), ElementsAre("script", "SC1:Show=x"));
     EXPECT_FALSE(manager().get_control("Button", "SC2")->has_script);
     EXPECT_FALSE(manager().get_control("Button", "SC3")->has_script);
-    EXPECT_THAT(seen, ElementsAre("import mod", "SC1=mod.Cls(Control(\"SC1\")) -> SC1", "SC1.onShow(x)",
+    EXPECT_THAT(seen, ElementsAre("import mod", "mod|Cls|SC1 -> SC1", "SC1.onShow(x)",
                                   "import other"));
 }
 

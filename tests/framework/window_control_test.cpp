@@ -16,7 +16,7 @@ public:
     focus_probe() { set_handler(base::type_of<base::fokusevent>(), &focus_probe::on_focus); }
     bool on_focus(base::event& e) {
         auto& f = base::as<base::fokusevent>(e);
-        log().push_back(name + (f.gained ? ":gains" : ":loses"));
+        log().push_back(name + (f.gained ? ":gains" : ":loses") + " by " + std::to_string(f.cause));
         return true;
     }
 };
@@ -146,7 +146,7 @@ TEST_F(window_control_test, set_fokus_moves_the_focus_with_events) {
     EXPECT_TRUE(w.SetFokus("SetFokus", "F_A"));
     EXPECT_TRUE(w.SetFokus("SetFokus", "F_B"));
     EXPECT_TRUE(w.SetFokus("SetFokus", "F_B"));  // already focused: no events
-    EXPECT_EQ(calls(), (std::vector<std::string>{"F_A:gains", "F_A:loses", "F_B:gains"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"F_A:gains by 0", "F_A:loses by 0", "F_B:gains by 0"}));
     EXPECT_EQ(focused_control_name, "F_B");
     EXPECT_EQ(w.native.focus_order, (std::vector<std::string>{"F_B", "F_C", "F_A"}));
 }

@@ -99,7 +99,8 @@ public:
         return true;
     }
     bool on_fokus(base::event& e) {
-        return note(std::string("fokus ") + (base::as<base::fokusevent>(e).gained ? "gained" : "lost")), true;
+        auto& f = base::as<base::fokusevent>(e);
+        return note(std::string("fokus ") + (f.gained ? "gained" : "lost") + " by " + std::to_string(f.cause)), true;
     }
     bool on_resize(base::event& e) {
         auto& r = base::as<base::resizeevent>(e);
@@ -278,7 +279,7 @@ TEST_F(delivery, mouse_records_reach_every_subscriber_and_focus_moves_on_a_hit) 
     hl::click(100 + 60, 100 + 10);  // over B
     hl::run_pending();
     // The focus moves when the delivery reaches B.
-    EXPECT_THAT(events(), ElementsAre("A:move 60,10", "A:down 60,10", "A:fokus lost", "B:fokus gained",
+    EXPECT_THAT(events(), ElementsAre("A:move 60,10", "A:down 60,10", "A:fokus lost by 2", "B:fokus gained by 2",
                                       "B:down 60,10", "A:up 60,10", "B:up 60,10"));
     EXPECT_EQ(focused_control_name, "B");
     EXPECT_THAT(w1->focus_order, ElementsAre("B", "A"));
@@ -320,6 +321,7 @@ TEST_F(delivery, tab_cycles_the_focus_order) {
         w1->focus_order = r.order;
         focused_control_name = "A";
         d->enabled = r.d_enabled;
+        events().clear();
         if (r.shift) hl::press_key(platform::vk::shift);
         hl::type_key(platform::vk::tab);
         hl::run_pending();
@@ -327,6 +329,10 @@ TEST_F(delivery, tab_cycles_the_focus_order) {
         hl::run_pending();
         EXPECT_EQ(w1->focus_order, r.after);
         EXPECT_EQ(focused_control_name, r.focus);
+        if (r.order.front() == "A") {
+            EXPECT_EQ(only("fokus").front(), "A:fokus lost by 1");
+        }
+        for (const auto& line : only("fokus")) EXPECT_NE(line.find(" by 1"), std::string::npos) << line;
     }
 }
 
@@ -427,6 +433,30 @@ TEST_F(delivery, progress_dialog_thins_the_timer_and_holds_back_the_hand_over) {
     progress_open = false;
     platform::send_message(w1->handle, song_update_message, 100000, 100000);
     EXPECT_THAT(handed, ElementsAre("C:\\music\\a.mp3"));
+}
+
+TEST_F(delivery, the_hand_over_line_is_read_in_text_mode) {
+    song_update_message = platform::register_window_message("ORVIX Song Update");
+    std::vector<std::string> handed;
+    window_procedure_links().play_shell = [&](const std::string& line) { handed.push_back(line); };
+    folder.write("play", "C:\\music\\a b.mp3\r\n");
+    platform::send_message(w1->handle, song_update_message, 100000, 100000);
+    EXPECT_THAT(handed, ElementsAre("C:\\music\\a b.mp3"));
+}
+
+TEST_F(delivery, closing_a_quick_tip_sees_whether_one_is_pending) {
+    // The closer calls off a pending tip, so it must still see the flag.
+    std::vector<bool> seen;
+    window_procedure_links().close_quick_tip = [&] {
+        seen.push_back(quick_tip_pending);
+        quick_tip_pending = false;
+    };
+    quick_tip_pending = true;
+    hl::type_key(platform::vk::space);
+    hl::run_pending();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.front());
+    EXPECT_FALSE(quick_tip_pending);
 }
 
 TEST_F(delivery, quick_tip_after_the_cursor_rested_longer_than_the_delay) {

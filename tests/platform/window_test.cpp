@@ -320,6 +320,29 @@ TEST_F(window_system, z_order_front_window_wins_and_damage_is_presented_once) {
     EXPECT_EQ(window_from_point({15, 15}), b);
 }
 
+TEST_F(window_system, topmost_windows_stay_in_front_until_switched_off) {
+    auto a = top(0, 0, 20, 20);
+    auto b = top(10, 10, 20, 20);
+    auto c = top(20, 20, 20, 20);
+    ASSERT_TRUE(set_window_topmost(a, true));
+    EXPECT_TRUE(get_window_ex_style(a) & ws_ex::topmost);
+    EXPECT_EQ(top_level_windows().front(), a);
+    // Others brought forward stay behind it.
+    bring_window_to_top(b);
+    show_window(c, show_command::show);
+    EXPECT_THAT(top_level_windows(), ::testing::ElementsAre(a, c, b));
+    EXPECT_EQ(window_from_point({15, 15}), a);
+    // Off: behind the topmost ones, in front of the rest; then it is an ordinary window.
+    ASSERT_TRUE(set_window_topmost(b, true));
+    ASSERT_TRUE(set_window_topmost(a, false));
+    EXPECT_FALSE(get_window_ex_style(a) & ws_ex::topmost);
+    EXPECT_THAT(top_level_windows(), ::testing::ElementsAre(b, a, c));
+    bring_window_to_top(c);
+    EXPECT_THAT(top_level_windows(), ::testing::ElementsAre(b, c, a));
+    // Child windows have no such state.
+    EXPECT_FALSE(set_window_topmost(child(a, 0, 0, 5, 5), true));
+}
+
 TEST_F(window_system, paint_comes_when_the_queue_is_empty_with_the_invalid_area) {
     auto t = top(0, 0, 50, 50);
     post_message(t, msg::user, 0, 0);

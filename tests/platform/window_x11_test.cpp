@@ -139,6 +139,33 @@ TEST(x11_backend, without_a_display_the_program_stops_with_a_clear_message) {
         ::testing::ExitedWithCode(1), "no display: DISPLAY is not set");
 }
 
+// Runs in a fresh process: the window system is opened on a server that is then killed.
+TEST(x11_backend, a_lost_display_ends_the_message_loop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        alarm(20);  // a hang fails the test instead of holding up the suite
+        std::string name;
+        pid_t server = spawn_xvfb(name);
+        if (!server) _exit(2);
+        setenv("DISPLAY", name.c_str(), 1);
+        setenv("ORVIX_DISPLAY", "x11", 1);
+        register_class({"lost", 0, default_window_proc, 0, 0});
+        auto w = create_window(0, "lost", "Lost", ws::popup, 10, 10, 50, 50, 0);
+        show_window(w, show_command::show);
+        set_timer(w, 1, 40);
+        pump_for(100);
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        message m;
+        while (get_message(m)) dispatch_message(m);
+        // What shutdown does with the windows must not touch the dead connection.
+        destroy_window(w);
+        pump_for(50);
+        _exit(m.id == msg::quit ? 7 : 3);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(7), "connection to the X display was lost");
+}
+
 TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     xvfb server;
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
@@ -214,6 +241,36 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(dropped_, (std::vector<std::string>{"/home/ann/My Music/a.mp3", "/tmp/b.wav"}));
+
+    // Always on top: the window manager's "above" state, set before the window is shown.
+    auto tip = create_window(0, "smoke", "Tip", ws::popup, 300, 300, 20, 20, 0);
+    ASSERT_TRUE(set_window_topmost(tip, true));
+    pump_for(50);
+    auto above_state = [&](Window xid) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        bool above = false;
+        if (XGetWindowProperty(peer, xid, XInternAtom(peer, "_NET_WM_STATE", False), 0, 16, False, XA_ATOM, &type,
+                               &format, &count, &left, &data) == Success && data) {
+            for (unsigned long i = 0; i < count; ++i)
+                above |= reinterpret_cast<Atom*>(data)[i] == XInternAtom(peer, "_NET_WM_STATE_ABOVE", False);
+            XFree(data);
+        }
+        return above;
+    };
+    show_window(tip, show_command::show);
+    pump_for(100);
+    Window tip_xid = x_window_at(peer, 305, 305);
+    ASSERT_NE(tip_xid, 0u);
+    EXPECT_TRUE(above_state(tip_xid));
+    set_window_topmost(tip, false);
+    show_window(tip, show_command::hide);
+    show_window(tip, show_command::show);
+    pump_for(100);
+    EXPECT_FALSE(above_state(x_window_at(peer, 305, 305)));
+    destroy_window(tip);
 
     destroy_window(w);
     pump_for(50);

@@ -1,0 +1,318 @@
+// Start-up time of the player under a private Xvfb: from starting `orvix` (a copy of the
+// program folder, default skin) to the first painted main window, beside a bare Xlib window
+// that this probe starts and paints itself, in the same run. "Painted" means the window's
+// first non-uniform pixels on the screen, read with XGetImage from the root window wherever
+// no other window lies above it (the start-up picture does). Prints milliseconds.
+//
+//     startup_bench [runs]        (default 5; the median and the fastest run are printed)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+constexpr int window_width = 480, window_height = 270;  // the default skin's main window
+const char* const bare_title = "startup_bench bare window";
+
+// --- processes ------------------------------------------------------------------------------
+
+struct process {
+    pid_t pid = 0;
+    // SIGTERM, then SIGKILL when it has not ended within `grace`.
+    void stop(std::chrono::milliseconds grace = std::chrono::seconds(10)) {
+        if (!pid) return;
+        kill(pid, SIGTERM);
+        for (auto end = clock_type::now() + grace; clock_type::now() < end;) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+};
+
+// Starts a program in `folder` with the environment plus `extra`, output to `log`.
+process spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
+              const std::map<std::string, std::string>& extra, const fs::path& log) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string item = *e;
+        auto eq = item.find('=');
+        if (eq != std::string::npos) env[item.substr(0, eq)] = item.substr(eq + 1);
+    }
+    for (const auto& [k, v] : extra) env[k] = v;
+    std::vector<std::string> env_items, argv_items = {program};
+    for (const auto& [k, v] : env) env_items.push_back(k + "=" + v);
+    argv_items.insert(argv_items.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argv_items) argv.push_back(a.data());
+    for (auto& e : env_items) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    process p;
+    if (posix_spawn(&p.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) p.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return p;
+}
+
+// Xvfb on a display number of its own choice (-displayfd); sets `name` to ":N".
+process start_xvfb(std::string& name) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    process p;
+    if (posix_spawnp(&p.pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) p.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c;
+    pollfd poll_fd{fds[0], POLLIN, 0};
+    while (p.pid && poll(&poll_fd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (p.pid && number.empty()) p.stop();
+    name = ":" + number;
+    return p;
+}
+
+// --- the probe ------------------------------------------------------------------------------
+
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+Window find_window(Display* d, const std::string& title) {
+    Window root_return, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (title == name) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+struct box {
+    int x, y, w, h;
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// The screen rectangles of the viewable windows stacked above `w`.
+std::vector<box> windows_above(Display* d, Window w) {
+    std::vector<box> out;
+    Window root_return, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return out;
+    bool above = false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (children[i] == w) {
+            above = true;
+            continue;
+        }
+        XWindowAttributes a;
+        if (above && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+            out.push_back({a.x, a.y, a.width, a.height});
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+// True when the uncovered part of the window shows more than one colour on the screen.
+bool painted(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+    const std::vector<box> covers = windows_above(d, w);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), a.x, a.y, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool have_first = false, different = false;
+    unsigned long first = 0;
+    for (int y = 0; y < a.height && !different; y += 2)
+        for (int x = 0; x < a.width && !different; x += 2) {
+            if (std::any_of(covers.begin(), covers.end(), [&](const box& b) { return b.contains(a.x + x, a.y + y); }))
+                continue;
+            const unsigned long p = XGetPixel(image, x, y);
+            if (!have_first) {
+                first = p;
+                have_first = true;
+            } else if (p != first) {
+                different = true;
+            }
+        }
+    XDestroyImage(image);
+    return different;
+}
+
+// Milliseconds from `start` until the window titled `title` is painted; -1 after 10 s.
+double time_to_paint(Display* d, const std::string& title, const std::function<process()>& start,
+                     process& started) {
+    const auto t0 = clock_type::now();
+    started = start();
+    if (!started.pid) return -1;
+    Window w = 0;
+    while (clock_type::now() - t0 < std::chrono::seconds(10)) {
+        if (!w) w = find_window(d, title);
+        if (w && painted(d, w))
+            return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return -1;
+}
+
+// --- the bare window ------------------------------------------------------------------------
+
+// What this probe measures against: open the display, map a window, paint a gradient on the
+// first expose, then wait to be ended.
+int run_bare_window() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 1;
+    const int screen = DefaultScreen(d);
+    const int x = (DisplayWidth(d, screen) - window_width) / 2, y = (DisplayHeight(d, screen) - window_height) / 2;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = ExposureMask;
+    Window w = XCreateWindow(d, RootWindow(d, screen), x, y, window_width, window_height, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XStoreName(d, w, bare_title);
+    XMapWindow(d, w);
+    std::vector<unsigned> pixels(window_width * window_height);
+    for (int r = 0; r < window_height; ++r)
+        for (int c = 0; c < window_width; ++c) pixels[r * window_width + c] = (r & 0xFF) << 8 | (c & 0xFF);
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels.data()), window_width, window_height, 32, 0);
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type == Expose && e.xexpose.count == 0) {
+            XPutImage(d, w, DefaultGC(d, screen), image, 0, 0, 0, 0, window_width, window_height);
+            XFlush(d);
+        }
+    }
+}
+
+// --- the run --------------------------------------------------------------------------------
+
+// A writable copy of the program folder (the player writes beside itself).
+bool copy_program(const fs::path& to) {
+    std::error_code failed;
+    fs::create_directories(to, failed);
+    for (const auto& item : fs::directory_iterator(ORVIX_PROGRAM_DIR, failed)) {
+        const std::string name = item.path().filename().string();
+        if (name == "config" || name == "language" || name == "texte.txt" || name == "debug" || name == "play") continue;
+        fs::copy(item.path(), to / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing, failed);
+        if (failed) return false;
+    }
+    return fs::exists(to / "orvix");
+}
+
+struct figures {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    bool complete(int runs) const {
+        return static_cast<int>(ms.size()) == runs && std::none_of(ms.begin(), ms.end(), [](double v) { return v < 0; });
+    }
+    double median() const {
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? -1 : s[s.size() / 2];
+    }
+    double fastest() const { return ms.empty() ? -1 : *std::min_element(ms.begin(), ms.end()); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--bare") return run_bare_window();
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    char folder_template[] = "/tmp/orvix_startup_bench_XXXXXX";
+    if (!mkdtemp(folder_template)) return 1;
+    const fs::path folder = folder_template;
+    const fs::path program = folder / "program";
+    if (!copy_program(program)) {
+        std::fprintf(stderr, "startup_bench: build the program folder first (%s)\n", ORVIX_PROGRAM_DIR);
+        return 1;
+    }
+    std::string display;
+    process server = start_xvfb(display);
+    if (!server.pid) {
+        std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
+        return 1;
+    }
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) {
+        server.stop();
+        return 1;
+    }
+    XSetErrorHandler(ignore_x_errors);  // windows may vanish between query and read
+
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::map<std::string, std::string> env = {
+        {"DISPLAY", display},
+        {"ORVIX_DISPLAY", ""},
+        {"ORVIX_AUDIO", "null"},
+        {"ORVIX_CONFIG_HOME", (folder / "registry").string()},
+        {"ORVIX_KERNEL_SCOPE", "startup_bench_" + std::to_string(getpid())},
+    };
+    const fs::path log = folder / "output";
+    figures bare, player;
+    for (int i = 0; i < runs; ++i) {
+        process p;
+        bare.add(time_to_paint(d, bare_title, [&] { return spawn(self, {"--bare"}, folder, env, log); }, p));
+        p.stop();
+        XSync(d, False);
+        player.add(time_to_paint(d, "Ombrel ORVIX",
+                                 [&] { return spawn((program / "orvix").string(), {}, program, env, log); }, p));
+        p.stop();  // SIGTERM: an orderly shutdown, the engines are told to end
+        XSync(d, False);
+    }
+    XCloseDisplay(d);
+    server.stop();
+
+    std::printf("start to first painted window under Xvfb, %d runs (median / fastest):\n", runs);
+    std::printf("  bare Xlib window       %8.1f ms %8.1f ms\n", bare.median(), bare.fastest());
+    std::printf("  orvix, default skin    %8.1f ms %8.1f ms   (aim: 250 ms or less)\n", player.median(),
+                player.fastest());
+    const bool ok = bare.complete(runs) && player.complete(runs);
+    if (!ok) std::printf("some runs did not paint within 10 s; the player's output is in %s\n", log.c_str());
+    else fs::remove_all(folder);
+    return ok ? 0 : 1;
+}
