@@ -15,7 +15,7 @@ constexpr std::size_t buffer_size = 2048;
 // One piece of a format: literal text, or a conversion with its printf spelling.
 struct piece {
     std::string literal;
-    std::string spec;  // "" for a literal
+    std::string printf_form;  // "" for a literal
     char conversion = 0;
 };
 
@@ -63,13 +63,13 @@ bool matches(const std::vector<piece>& pieces, const std::vector<message_arg>& a
 std::string convert(const piece& p, const message_arg& arg) {
     char out[buffer_size];
     if (p.conversion == 's') {
-        std::snprintf(out, sizeof out, p.spec.c_str(), std::get<std::string>(arg).c_str());
+        std::snprintf(out, sizeof out, p.printf_form.c_str(), std::get<std::string>(arg).c_str());
     } else {
         const auto v = static_cast<std::uint32_t>(std::get<std::int64_t>(arg));
         if (p.conversion == 'd' || p.conversion == 'i')
-            std::snprintf(out, sizeof out, p.spec.c_str(), static_cast<std::int32_t>(v));
+            std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<std::int32_t>(v));
         else
-            std::snprintf(out, sizeof out, p.spec.c_str(), static_cast<unsigned>(v));
+            std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<unsigned>(v));
     }
     return out;
 }

@@ -267,7 +267,7 @@ TEST_F(ImageFiles, PixelsAreReadAtTheirOffset) {
 TEST_F(ImageFiles, BrokenFilesAreMissing) {
     struct row {
         const char* what;
-        test::bmp_spec spec;
+        test::bmp_layout layout;
     } rows[] = {
         {"signature", {.magic = "MB"}},
         {"small header", {.info_size = 12}},
@@ -281,8 +281,8 @@ TEST_F(ImageFiles, BrokenFilesAreMissing) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        std::string bytes = test::bmp_bytes(r.spec);
-        if (r.spec.pixel_offset == 4000) bytes.resize(200);
+        std::string bytes = test::bmp_bytes(r.layout);
+        if (r.layout.pixel_offset == 4000) bytes.resize(200);
         folder.write("bad.bmp", bytes);
         bitmap b;
         b.create(3, 3);

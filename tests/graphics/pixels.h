@@ -33,7 +33,7 @@ inline void make_pattern(bitmap& b, int w, int h, std::uint8_t tag = 7) {
 inline bgr where(int x, int y, std::uint8_t tag = 7) { return {std::uint8_t(x), std::uint8_t(y), tag}; }
 
 // The bytes of a BMP file whose file row r holds pixels (x, r, tag); height < 0 for top-down.
-struct bmp_spec {
+struct bmp_layout {
     int width = 4;
     int height = 3;
     std::uint8_t tag = 9;
@@ -45,9 +45,9 @@ struct bmp_spec {
     std::size_t cut = 0;  // bytes dropped from the end
 };
 
-inline std::string bmp_bytes_header_only(bmp_spec s);
+inline std::string bmp_bytes_header_only(bmp_layout s);
 
-inline std::string bmp_bytes(const bmp_spec& s) {
+inline std::string bmp_bytes(const bmp_layout& s) {
     auto put32 = [](std::string& out, std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out[at + i] = char(v >> (8 * i));
     };
@@ -80,7 +80,7 @@ inline std::string bmp_bytes(const bmp_spec& s) {
 }
 
 // Headers claiming an absurd size, followed by a little pixel data.
-inline std::string bmp_bytes_header_only(bmp_spec s) {
+inline std::string bmp_bytes_header_only(bmp_layout s) {
     const int width = s.width, height = s.height;
     s.width = 4;
     s.height = 4;
