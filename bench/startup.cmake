@@ -2,6 +2,6 @@
 # by the same probe, under a private Xvfb: `build/bench/startup_bench [runs]`.
 pkg_check_modules(ORVIX_BENCH_STARTUP_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(startup_bench startup_bench.cpp)
-target_link_libraries(startup_bench PRIVATE PkgConfig::ORVIX_BENCH_STARTUP_X11)
+target_link_libraries(startup_bench PRIVATE orvix_xvfb PkgConfig::ORVIX_BENCH_STARTUP_X11)
 target_compile_definitions(startup_bench PRIVATE ORVIX_PROGRAM_DIR="${ORVIX_PROGRAM_DIR}")
 add_dependencies(startup_bench orvix)

@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/xvfb.h"
 
 extern char** environ;
 
@@ -82,33 +83,6 @@ process spawn(const std::string& program, const std::vector<std::string>& args, 
     process p;
     if (posix_spawn(&p.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) p.pid = 0;
     posix_spawn_file_actions_destroy(&actions);
-    return p;
-}
-
-// Xvfb on a display number of its own choice (-displayfd); sets `name` to ":N".
-process start_xvfb(std::string& name) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    process p;
-    if (posix_spawnp(&p.pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) p.pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    pollfd poll_fd{fds[0], POLLIN, 0};
-    while (p.pid && poll(&poll_fd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (p.pid && number.empty()) p.stop();
-    name = ":" + number;
     return p;
 }
 
@@ -271,17 +245,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_bench: build the program folder first (%s)\n", ORVIX_PROGRAM_DIR);
         return 1;
     }
-    std::string display;
-    process server = start_xvfb(display);
-    if (!server.pid) {
+    orvix::test::xvfb server;
+    if (!server.running()) {
         std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
         return 1;
     }
+    const std::string& display = server.name();
     Display* d = XOpenDisplay(display.c_str());
-    if (!d) {
-        server.stop();
-        return 1;
-    }
+    if (!d) return 1;
     XSetErrorHandler(ignore_x_errors);  // windows may vanish between query and read
 
     const std::string self = fs::canonical("/proc/self/exe").string();

@@ -4,15 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,46 +17,11 @@
 #include "platform/screen.h"
 #include "platform/window.h"
 #include "platform/window_registry.h"
-
-extern char** environ;
+#include "tests/support/xvfb.h"
 
 namespace {
 
 constexpr int width = 800, height = 600, frames = 300;
-
-// Starts Xvfb on a display number it picks itself (-displayfd), output to /dev/null.
-// Returns the process id (0 on failure) and sets `name` to ":N".
-pid_t spawn_xvfb(std::string& name) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    std::string fd_text = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (pid && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (pid && number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = 0;
-    }
-    name = ":" + number;
-    return pid;
-}
 
 platform::lresult proc(platform::window_handle w, unsigned m, platform::wparam wp, platform::lparam lp) {
     return platform::default_window_proc(w, m, wp, lp);
@@ -131,12 +89,12 @@ double bare_frames(const std::string& name) {
 }  // namespace
 
 int main() {
-    std::string name;
-    pid_t server = spawn_xvfb(name);
-    if (!server) {
+    orvix::test::xvfb server;
+    if (!server.running()) {
         std::fprintf(stderr, "window_bench: Xvfb did not start\n");
         return 1;
     }
+    const std::string& name = server.name();
     setenv("DISPLAY", name.c_str(), 1);
     setenv("ORVIX_DISPLAY", "x11", 1);
     double bare = bare_frames(name);
@@ -146,7 +104,5 @@ int main() {
     std::printf("800x600 frames: window system %.3f ms, bare XShmPutImage %.3f ms, ratio %.2f\n", ours, bare,
                 ours / bare);
     platform::close_window_registry();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     return 0;
 }

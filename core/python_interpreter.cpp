@@ -235,6 +235,16 @@ PyObject* make_control(const std::string& control_name) {
     return made;
 }
 
+// Calls function(argument); an error on the way there (either is null) or in the call is
+// reported. Both references are released.
+void call_and_release(PyObject* function, PyObject* argument) {
+    PyObject* result = argument ? PyObject_CallOneArg(function, argument) : nullptr;
+    if (!result) report_error();
+    Py_XDECREF(result);
+    Py_XDECREF(argument);
+    Py_XDECREF(function);
+}
+
 }  // namespace
 
 python_interpreter& python_interpreter::instance() {
@@ -369,12 +379,7 @@ bool python_interpreter::call_event(const std::string& instance, const std::stri
         return true;
     }
     PyObject* handler = attribute(object, "on" + property);
-    PyObject* argument = handler ? new_text(value) : nullptr;
-    PyObject* result = argument ? PyObject_CallOneArg(handler, argument) : nullptr;
-    if (!result) report_error();
-    Py_XDECREF(result);
-    Py_XDECREF(argument);
-    Py_XDECREF(handler);
+    call_and_release(handler, handler ? new_text(value) : nullptr);
     return true;
 }
 
@@ -391,12 +396,7 @@ void python_interpreter::run_script_function(const std::string&, const std::stri
     if (!module) return;
     PyObject* function = attribute(module, pieces[2]);
     Py_DECREF(module);
-    PyObject* control = function ? make_control(name) : nullptr;
-    PyObject* result = control ? PyObject_CallOneArg(function, control) : nullptr;
-    if (!result) report_error();
-    Py_XDECREF(result);
-    Py_XDECREF(control);
-    Py_XDECREF(function);
+    call_and_release(function, function ? make_control(name) : nullptr);
 }
 
 script_object_handle python_interpreter::import_module(const std::string& module) {

@@ -1,11 +1,11 @@
 #include "graphics/file_dialog_window.h"
 
 #include <algorithm>
-#include <map>
 
 #include "graphics/file_dialog_browser.h"
 #include "graphics/font.h"
 #include "graphics/gc.h"
+#include "graphics/modal_window.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
@@ -80,12 +80,11 @@ std::string default_caption(const platform::dialog_request& r) {
     return r.kind == dialog_kind::open_file ? "Open" : r.kind == dialog_kind::save_file ? "Save As" : "Directory";
 }
 
-struct dialog_window {
+struct dialog_window : modal_window {
     explicit dialog_window(const platform::dialog_request& r)
         : request(r), browser(r.kind, r.filters, r.filter_index), caption(default_caption(r)), name(r.file_name),
           name_selected(!r.file_name.empty()), field_focus(r.kind == dialog_kind::save_file) {}
 
-    platform::window_handle window = 0;
     platform::dialog_request request;
     file_dialog_browser browser;
     layout lay = make_layout();
@@ -96,9 +95,7 @@ struct dialog_window {
     int selected = -1;
     int top = 0;
     int pressed = -1;  // 0: OK, 1: Cancel
-    bool done = false;
     std::optional<std::string> answer;
-    gc g;
     font text_font, bold_font;
 
     bool has_fields() const { return request.kind != dialog_kind::folder; }
@@ -127,16 +124,12 @@ struct dialog_window {
     bool click(unsigned id, int x, int y);
     bool key(int key);
     void type(unsigned character);
-    platform::lresult handle(unsigned id, platform::wparam w, platform::lparam l);
+    platform::lresult handle(unsigned id, platform::wparam w, platform::lparam l) override;
 
     void draw();
     void draw_list();
     void draw_field(const rect& r, const std::string& text, bool focused, bool highlighted);
     void draw_button(const rect& r, const char* label, bool down);
-    void show() {
-        platform::blit_to_window(window, g.back_buffer.view(), 0, 0, g.back_buffer.width(), g.back_buffer.height(),
-                                 0, 0);
-    }
 };
 
 void dialog_window::tell(const std::string& text, platform::box_buttons buttons) {
@@ -299,11 +292,6 @@ void dialog_window::type(unsigned character) {
 platform::lresult dialog_window::handle(unsigned id, platform::wparam w, platform::lparam l) {
     using namespace platform;
     switch (id) {
-        case msg::paint:
-            begin_paint(window);
-            show();
-            end_paint(window);
-            return 0;
         case msg::left_down:
         case msg::left_double:
             if (!click(id, param_x(l), param_y(l))) return 0;
@@ -454,59 +442,9 @@ void dialog_window::draw() {
     draw_button(lay.cancel, "Cancel", pressed == 1);
 }
 
-// --- The window ------------------------------------------------------------------------------
-
-std::map<platform::window_handle, dialog_window*>& open_dialogs() {
-    static std::map<platform::window_handle, dialog_window*> dialogs;
-    return dialogs;
-}
-
-dialog_window* creating = nullptr;  // the dialog whose window is being created
-
-platform::lresult dialog_procedure(platform::window_handle window, unsigned id, platform::wparam w,
-                                   platform::lparam l) {
-    auto& dialogs = open_dialogs();
-    auto it = dialogs.find(window);
-    if (it == dialogs.end() && creating) it = dialogs.emplace(window, creating).first;
-    if (it == dialogs.end()) return platform::default_window_proc(window, id, w, l);
-    return it->second->handle(id, w, l);
-}
-
-bool is_input(unsigned id) {
-    using namespace platform::msg;
-    return (id >= key_down && id <= sys_character) || (id >= mouse_move && id <= mouse_wheel);
-}
-
-platform::point dialog_position(platform::window_handle owner) {
-    rect area{0, 0, platform::screen_width(), platform::screen_height()};
-    if (owner) platform::get_window_rect(owner, area);
-    return {std::max(0, area.left + (area.width() - dialog_w) / 2),
-            std::max(0, area.top + (area.height() - dialog_h) / 2)};
-}
-
 bool register_dialog_class() {
-    static const bool registered = [] {
-        platform::window_class cls;
-        cls.name = dialog_class;
-        cls.style = platform::cs::double_clicks;
-        cls.procedure = &dialog_procedure;
-        return platform::register_class(cls) || platform::class_registered(dialog_class);
-    }();
+    static const bool registered = register_modal_class(dialog_class, platform::cs::double_clicks);
     return registered;
-}
-
-// The modal loop: every message is served, but the input of other windows is dropped.
-void run_modal(dialog_window& d) {
-    platform::message m;
-    while (!d.done && platform::is_window(d.window)) {
-        if (!platform::get_message(m)) {
-            platform::post_quit_message(platform::quit_code());
-            break;
-        }
-        if (is_input(m.id) && m.window != d.window) continue;
-        platform::translate_message(m);
-        platform::dispatch_message(m);
-    }
 }
 
 }  // namespace
@@ -528,22 +466,7 @@ std::optional<std::string> show_drawn_file_dialog(const platform::dialog_request
     d.draw();
     // An owner that is gone would make the window fail: the dialog then stands alone.
     const window_handle owner = is_window(request.owner) ? request.owner : 0;
-    const point at = dialog_position(owner);
-    creating = &d;
-    d.window = create_window(ws_ex::topmost, dialog_class, d.caption, ws::popup | ws::visible, at.x, at.y, dialog_w,
-                             dialog_h, owner);
-    creating = nullptr;
-    if (!d.window) return std::nullopt;
-    d.g.window = d.window;
-    open_dialogs()[d.window] = &d;
-    set_foreground_window(d.window);
-    set_focus(d.window);
-    d.show();
-    if (drawn_dialog_shown_hook()) drawn_dialog_shown_hook()(d.window);
-    run_modal(d);
-    destroy_window(d.window);
-    std::erase_if(open_dialogs(), [&](const auto& entry) { return entry.second == &d; });
-    if (owner) set_foreground_window(owner);
+    run_modal(d, dialog_class, d.caption, owner, drawn_dialog_shown_hook());
     return d.answer;
 }
 

@@ -2,7 +2,3 @@
 # window system, platform_window, or a test double of its five functions).
 add_library(gfx_gc STATIC gc.cpp)
 target_link_libraries(gfx_gc PUBLIC gfx_bitmap)
-if(TARGET platform_fs)
-  target_link_libraries(gfx_gc PRIVATE platform_fs)
-  target_compile_definitions(gfx_gc PRIVATE ORVIX_HAVE_PATHS=1)
-endif()

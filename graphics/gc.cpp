@@ -5,25 +5,14 @@
 #include <fstream>
 
 #include "core/process_values.h"
+#include "graphics/image_cache.h"
 #include "platform/screen.h"
-
-#ifdef ORVIX_HAVE_PATHS
-#include "platform/paths.h"
-#endif
 
 namespace orvix {
 
 namespace {
 
 platform::rect area(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
-
-std::string native_name(const std::string& name) {
-#ifdef ORVIX_HAVE_PATHS
-    return platform::to_native(name);
-#else
-    return name;
-#endif
-}
 
 std::int32_t read_i32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -62,7 +51,7 @@ void gc::blit(int x, int y, int w, int h) {
 
 // The file is read into a new list that replaces the old one only when the read succeeds.
 void gc::load_border_mask(const std::string& file_name) {
-    std::ifstream file(native_name(file_name), std::ios::binary);
+    std::ifstream file(native_file_name(file_name), std::ios::binary);
     if (!file) return;
     std::string bytes;
     char chunk[4096];

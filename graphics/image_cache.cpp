@@ -19,14 +19,6 @@ std::map<std::string, std::shared_ptr<const bitmap_data>>& cache() {
     return *entries;
 }
 
-std::string native_name(const std::string& name) {
-#ifdef ORVIX_HAVE_PATHS
-    return platform::to_native(name);
-#else
-    return name;
-#endif
-}
-
 std::int32_t read_i32(const unsigned char* p) {
     return static_cast<std::int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -44,8 +36,16 @@ std::shared_ptr<bitmap_data> missing(const std::string& name) {
 
 }  // namespace
 
+std::string native_file_name(const std::string& name) {
+#ifdef ORVIX_HAVE_PATHS
+    return platform::to_native(name);
+#else
+    return name;
+#endif
+}
+
 std::shared_ptr<bitmap_data> load_bmp_file(const std::string& name, bool& bottom_up) {
-    std::ifstream file(native_name(name), std::ios::binary);
+    std::ifstream file(native_file_name(name), std::ios::binary);
     unsigned char header[54];
     if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return missing(name);
     // 1. Only uncompressed 24-bit files with at least the 40-byte info header.

@@ -16,6 +16,10 @@ void release(const std::string& name);
 bool contains(const std::string& name);
 }  // namespace bitmap_cache
 
+// A program path (Windows form) as the file system names it; unchanged when the drawing layer
+// is built without the path boundary.
+std::string native_file_name(const std::string& name);
+
 // Reads an uncompressed 24-bit BMP file (bottom-up or top-down) into a new record in file
 // row order (`bottom_up` tells which); null, after the line "bitmap <name> missing ", when
 // it can't be read.

@@ -1,11 +1,11 @@
 #include "graphics/message_box_window.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "graphics/font.h"
 #include "graphics/gc.h"
+#include "graphics/modal_window.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -47,22 +47,17 @@ box_answer escape_answer(const std::vector<button>& buttons) {
     return box_answer::none;
 }
 
-struct box_window {
-    platform::window_handle window = 0;
+struct box_window : modal_window {
     std::string text, caption;
     box_icon icon = box_icon::information;
     std::vector<button> buttons;
     int focused = 0;
     int pressed = -1;
-    bool done = false;
     box_answer answer = box_answer::none;
-    gc g;
     font text_font, caption_font;
 
     void layout();
     void draw();
-    void show() { platform::blit_to_window(window, g.back_buffer.view(), 0, 0, g.back_buffer.width(),
-                                           g.back_buffer.height(), 0, 0); }
     void finish(box_answer a) {
         if (a == box_answer::none) return;
         answer = a;
@@ -75,15 +70,8 @@ struct box_window {
         }
         return -1;
     }
-    platform::lresult handle(unsigned id, platform::wparam w, platform::lparam l);
+    platform::lresult handle(unsigned id, platform::wparam w, platform::lparam l) override;
 };
-
-std::map<platform::window_handle, box_window*>& open_boxes() {
-    static std::map<platform::window_handle, box_window*> boxes;
-    return boxes;
-}
-
-box_window* creating = nullptr;  // the box whose window is being created
 
 void fill_rect(bitmap& b, platform::rect r, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     bitmap block;
@@ -168,11 +156,6 @@ void box_window::draw() {
 platform::lresult box_window::handle(unsigned id, platform::wparam w, platform::lparam l) {
     using namespace platform;
     switch (id) {
-        case msg::paint:
-            begin_paint(window);
-            show();
-            end_paint(window);
-            return 0;
         case msg::left_down:
             pressed = button_at(param_x(l), param_y(l));
             if (pressed >= 0) {
@@ -203,26 +186,6 @@ platform::lresult box_window::handle(unsigned id, platform::wparam w, platform::
     return 0;
 }
 
-platform::lresult box_procedure(platform::window_handle window, unsigned id, platform::wparam w,
-                                platform::lparam l) {
-    auto& boxes = open_boxes();
-    auto it = boxes.find(window);
-    if (it == boxes.end() && creating) it = boxes.emplace(window, creating).first;
-    if (it == boxes.end()) return platform::default_window_proc(window, id, w, l);
-    return it->second->handle(id, w, l);
-}
-
-bool is_input(unsigned id) {
-    using namespace platform::msg;
-    return (id >= key_down && id <= sys_character) || (id >= mouse_move && id <= mouse_wheel);
-}
-
-platform::point box_position(platform::window_handle owner, int w, int h) {
-    platform::rect area{0, 0, platform::screen_width(), platform::screen_height()};
-    if (owner) platform::get_window_rect(owner, area);
-    return {std::max(0, area.left + (area.width() - w) / 2), std::max(0, area.top + (area.height() - h) / 2)};
-}
-
 }  // namespace
 
 std::function<void(platform::window_handle)>& drawn_box_shown_hook() {
@@ -233,12 +196,7 @@ std::function<void(platform::window_handle)>& drawn_box_shown_hook() {
 platform::box_answer show_drawn_message_box(platform::window_handle owner, const std::string& text,
                                             const std::string& caption, box_buttons kind, box_icon icon) {
     using namespace platform;
-    static const bool registered = [] {
-        window_class cls;
-        cls.name = box_class;
-        cls.procedure = &box_procedure;
-        return register_class(cls) || class_registered(box_class);
-    }();
+    static const bool registered = register_modal_class(box_class);
     if (!registered) return first_button(kind);
     box_window box;
     box.text = text;
@@ -247,32 +205,7 @@ platform::box_answer show_drawn_message_box(platform::window_handle owner, const
     box.buttons = buttons_of(kind);
     box.layout();
     box.draw();
-    const point at = box_position(owner, box.g.back_buffer.width(), box.g.back_buffer.height());
-    creating = &box;
-    box.window = create_window(ws_ex::topmost, box_class, caption, ws::popup | ws::visible, at.x, at.y,
-                               box.g.back_buffer.width(), box.g.back_buffer.height(), owner);
-    creating = nullptr;
-    if (!box.window) return first_button(kind);
-    box.g.window = box.window;
-    open_boxes()[box.window] = &box;
-    set_foreground_window(box.window);
-    set_focus(box.window);
-    box.show();
-    if (drawn_box_shown_hook()) drawn_box_shown_hook()(box.window);
-    // The modal loop: every message is served, but the input of other windows is dropped.
-    message m;
-    while (!box.done && is_window(box.window)) {
-        if (!get_message(m)) {
-            post_quit_message(quit_code());
-            break;
-        }
-        if (is_input(m.id) && m.window != box.window) continue;
-        translate_message(m);
-        dispatch_message(m);
-    }
-    destroy_window(box.window);
-    std::erase_if(open_boxes(), [&](const auto& entry) { return entry.second == &box; });
-    if (owner) set_foreground_window(owner);
+    if (!run_modal(box, box_class, caption, owner, drawn_box_shown_hook())) return first_button(kind);
     return box.answer;
 }
 

@@ -47,6 +47,17 @@ text_box render_text(bitmap& work, const font& f, const std::string& text, int m
     return box;
 }
 
+// Step 5: the rendered text blended, in the text colour, over what `under` holds at (x, y).
+void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y, const bitmap& work,
+                const text_box& box) {
+    compose.create(box.w / box.scale, box.h / box.scale);
+    compose.copy_rect(under, 0, 0, compose.width(), compose.height(), x, y);
+    if (box.scale == 4)
+        g.compose_supersampled(compose, work);
+    else
+        g.compose_plain(compose, work);
+}
+
 }  // namespace
 
 int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string& text, int max_width,
@@ -55,12 +66,7 @@ int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string
     bitmap work, compose;
     const text_box box = render_text(work, f, text, max_width, supersample);
     if (work.empty()) return box.result;
-    compose.create(box.w / box.scale, box.h / box.scale);
-    compose.copy_rect(target, 0, 0, compose.width(), compose.height(), x, y);
-    if (box.scale == 4)
-        compose_supersampled(compose, work);
-    else
-        compose_plain(compose, work);
+    blend_text(*this, compose, target, x, y, work, box);
     if (max_width == -1 || max_height == -1)
         target.paste(compose, x, y);
     else
@@ -73,12 +79,7 @@ int gc::draw_text_direct(int x, int y, const font& f, const std::string& text, i
     bitmap work, compose;
     const text_box box = render_text(work, f, text, max_width, f.height >= 10);
     if (work.empty()) return box.result;
-    compose.create(box.w / box.scale, box.h / box.scale);
-    compose.copy_rect(back_buffer, 0, 0, compose.width(), compose.height(), x, y);
-    if (box.scale == 4)
-        compose_supersampled(compose, work);
-    else
-        compose_plain(compose, work);
+    blend_text(*this, compose, back_buffer, x, y, work, box);
     if (max_width != -1 && max_height != -1)
         paste_part(compose, x, y, max_width, max_height);
     else

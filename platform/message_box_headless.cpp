@@ -1,31 +1,16 @@
 #include "platform/message_box.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <deque>
-#include <mutex>
-#include <utility>
+
+#include "platform/scripted_queue.h"
 
 namespace platform {
 
 namespace {
 
-// Boxes are shown on the main thread, but trace boxes may come from the commander.
-struct box_script {
-    std::mutex lock;
-    std::deque<box_answer> answers;
-    std::vector<shown_box> shown;
-    message_box_drawer drawer;
-};
-
-box_script& script() {
-    static box_script s;
+auto& script() {
+    static scripted_queue<message_box_drawer, shown_box, box_answer> s;
     return s;
-}
-
-bool headless_display() {
-    const char* display = std::getenv("ORVIX_DISPLAY");
-    return display && std::string(display) == "headless";
 }
 
 }  // namespace
@@ -40,42 +25,18 @@ box_answer first_button(box_buttons buttons) {
     }
 }
 
-void set_message_box_drawer(message_box_drawer drawer) {
-    auto& s = script();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.drawer = std::move(drawer);
-}
+void set_message_box_drawer(message_box_drawer drawer) { script().set_drawer(std::move(drawer)); }
 
 box_answer message_box(window_handle owner, const std::string& text, const std::string& caption,
                        box_buttons buttons, box_icon icon) {
-    message_box_drawer drawer;
-    {
-        std::lock_guard<std::mutex> hold(script().lock);
-        drawer = script().drawer;
-    }
-    if (drawer && !headless_display()) return drawer(owner, text, caption, buttons, icon);
+    if (const message_box_drawer drawer = script().drawer()) return drawer(owner, text, caption, buttons, icon);
     std::printf("%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stdout);
-    auto& s = script();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.shown.push_back({owner, caption, text, buttons, icon});
-    if (s.answers.empty()) return first_button(buttons);
-    const box_answer answer = s.answers.front();
-    s.answers.pop_front();
-    return answer;
+    return script().record({owner, caption, text, buttons, icon}).value_or(first_button(buttons));
 }
 
-void push_message_box_answer(box_answer answer) {
-    auto& s = script();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.answers.push_back(answer);
-}
+void push_message_box_answer(box_answer answer) { script().push(answer); }
 
-std::vector<shown_box> take_shown_message_boxes() {
-    auto& s = script();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.answers.clear();
-    return std::exchange(s.shown, {});
-}
+std::vector<shown_box> take_shown_message_boxes() { return script().take_shown(); }
 
 }  // namespace platform

@@ -1,48 +1,19 @@
 // `technik --send` reaching the control manager through the global commander's binding.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/commander.h"
 #include "framework/control_manager.h"
 #include "platform/main_thread.h"
+#include "tests/core/technik_client.h"
 #include "tests/platform/kernel_scope.h"
 
 namespace {
 
+// The built technik in the program folder.
 std::string run_client(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return "";
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        std::vector<std::string> args = {std::string(ORVIX_PROGRAM_DIR) + "/technik", "--send"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    std::string text;
-    for (;;) {
-        platform::serve_main_thread_requests();
-        char buf[256];
-        ssize_t n = read(out[0], buf, sizeof buf);
-        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
-        else if (n == 0) break;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    close(out[0]);
-    waitpid(child, nullptr, 0);
-    return text;
+    return orvix::test::run_client(std::string(ORVIX_PROGRAM_DIR) + "/technik", arguments);
 }
 
 TEST(commander_manager, command_line_get_and_set_reach_the_control_manager) {

@@ -1,7 +1,5 @@
 // The engine programs started from a temporary program folder, driven as the program does.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "tests/core/technik_client.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/temp_folder.h"
 
@@ -153,36 +152,9 @@ TEST_F(engine_link, play_stop_restart_and_end) {
     EXPECT_EQ(out.find("timeout"), std::string::npos);
 }
 
-// Runs `technik --send ...` and returns its standard output, serving the main-thread queue
-// meanwhile as the program's message loop does.
+// The technik of the test's program folder, the working directory.
 std::string run_client(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return "";
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        std::vector<std::string> args = {"./technik", "--send"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    std::string text;
-    for (;;) {
-        platform::serve_main_thread_requests();
-        char buf[256];
-        ssize_t n = read(out[0], buf, sizeof buf);
-        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
-        else if (n == 0) break;
-        else std::this_thread::sleep_for(1ms);
-    }
-    close(out[0]);
-    waitpid(child, nullptr, 0);
-    return text;
+    return orvix::test::run_client("./technik", arguments);
 }
 
 TEST_F(engine_link, command_line_client_reaches_the_controls_through_the_commander) {

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/python_interpreter.h"
+#include "framework/control.h"
 #include "framework/control_manager.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/temp_folder.h"
@@ -57,6 +59,28 @@ inline std::string exec(const std::string& statements) {
     const std::string r = eval(statements, Py_file_input);
     return r == "None" ? "" : r;
 }
+
+// A control class for scripts to drive: "Answer" writes a reply into the property, "Act"
+// logs "name:property=value". Each test file registers it under a class name of its own.
+class probe_control : public control {
+public:
+    probe_control() {
+        bind("Answer", &probe_control::answer);
+        bind("Act", &probe_control::act);
+    }
+    static std::vector<std::string>& log() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    bool answer(const std::string& property, const std::string& value) {
+        set(property, "answer to " + value);
+        return true;
+    }
+    bool act(const std::string& property, const std::string& value) {
+        log().push_back(name + ":" + property + "=" + value);
+        return true;
+    }
+};
 
 class python_test : public ::testing::Test {
 protected:

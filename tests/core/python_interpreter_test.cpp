@@ -55,26 +55,7 @@ TEST(python_start, script_output_appears_only_with_the_file_python) {
 
 // --- a control class for the tests ---------------------------------------------------------
 
-class py_probe : public control {
-public:
-    py_probe() {
-        bind("Answer", &py_probe::answer);
-        bind("Act", &py_probe::act);
-    }
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool answer(const std::string& property, const std::string& value) {
-        set(property, "answer to " + value);
-        return true;
-    }
-    bool act(const std::string& property, const std::string& value) {
-        log().push_back(name + ":" + property + "=" + value);
-        return true;
-    }
-};
-ORVIX_REGISTER_CONTROL_CLASS("PyProbe", py_probe);
+ORVIX_REGISTER_CONTROL_CLASS("PyProbe", probe_control);
 
 const char* recorder_db =
     "(Button\n"

@@ -31,26 +31,7 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-class module_probe : public control {
-public:
-    module_probe() {
-        bind("Answer", &module_probe::answer);
-        bind("Act", &module_probe::act);
-    }
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool answer(const std::string& property, const std::string& value) {
-        set(property, "answer to " + value);
-        return true;
-    }
-    bool act(const std::string& property, const std::string& value) {
-        log().push_back(name + ":" + property + "=" + value);
-        return true;
-    }
-};
-ORVIX_REGISTER_CONTROL_CLASS("ModuleProbe", module_probe);
+ORVIX_REGISTER_CONTROL_CLASS("ModuleProbe", probe_control);
 
 const char* scene_db =
     "(ModuleProbe\n"
@@ -79,7 +60,7 @@ class script_modules : public python_test {
 protected:
     void SetUp() override {
         python_test::SetUp();
-        module_probe::log().clear();
+        probe_control::log().clear();
         load(scene_db);
     }
     void make_live() {
@@ -129,7 +110,7 @@ TEST_F(script_modules, enginec_answers_as_its_table_says) {
     EXPECT_EQ(play->get("Stored"), "fires");
     EXPECT_EQ(play->get_path("Deep.Path"), "d");
     EXPECT_EQ(manager().find_control("C_Late"), nullptr);  // an empty value writes nothing
-    const auto& log = module_probe::log();
+    const auto& log = probe_control::log();
     EXPECT_THAT(log, Contains("B_Play:Act=by set"));
     EXPECT_THAT(log, Contains("B_Play:Act=by call"));
     EXPECT_THAT(log, Not(Contains("B_Play:Act=only stored")));  // cset runs no action

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -15,6 +14,7 @@
 #include "tests/e2e/program_run.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/xvfb.h"
 
 namespace orvix {
 namespace {
@@ -142,31 +142,12 @@ struct xvfb_screen {
     }
 };
 
-// A private 800 x 600 X server; returns its display name (empty when it did not start).
-std::string start_xvfb(std::unique_ptr<program_run>& server, const fs::path& folder,
-                       std::vector<std::string> extra = {}) {
-    // Xvfb picks a free display and writes its number to standard output.
-    std::vector<std::string> arguments = {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    server = std::make_unique<program_run>("/usr/bin/Xvfb", arguments, folder, std::map<std::string, std::string>{},
-                                           folder / "xvfb");
-    // Its warnings share the file: the display is the line of digits alone.
-    std::string display;
-    eventually([&] {
-        std::istringstream lines(read_file(folder / "xvfb"));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
-        return !display.empty();
-    }, 10s);
-    return display;
-}
-
 TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
     const fs::path screen_folder = folder.path() / "screen";
     fs::create_directories(screen_folder);
-    std::unique_ptr<program_run> server;
-    const std::string display = start_xvfb(server, folder.path(), {"-fbdir", screen_folder.string()});
+    const test::xvfb server("800x600x24", {"-fbdir", screen_folder.string()});
+    const std::string& display = server.name();
     ASSERT_FALSE(display.empty());
 
     write("debug", "");
@@ -198,8 +179,8 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
 
 TEST_F(program, a_lost_display_shuts_down_in_order) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
-    std::unique_ptr<program_run> server;
-    const std::string display = start_xvfb(server, folder.path());
+    test::xvfb server("800x600x24");
+    const std::string& display = server.name();
     ASSERT_FALSE(display.empty());
     auto env = environment();
     env["ORVIX_DISPLAY"] = "";
@@ -207,8 +188,7 @@ TEST_F(program, a_lost_display_shuts_down_in_order) {
     program_run run(dir / "orvix", {}, dir, env, folder.path() / "output");
     ASSERT_TRUE(reaches_message_loop()) << run.output();
 
-    kill(server->pid(), SIGKILL);
-    server->wait(5s);
+    server.kill();
     ASSERT_EQ(run.wait(15s), 0) << run.output();
     EXPECT_NE(run.output().find("the connection to the X display was lost"), std::string::npos) << run.output();
     EXPECT_TRUE(fs::exists(dir / "config" / "S_Main.pcd"));

@@ -1,3 +1,3 @@
 # The window system, headless and under a private Xvfb.
 orvix_test(window_test SOURCES window_test.cpp LIBS platform_window)
-orvix_test(window_x11_test SOURCES window_x11_test.cpp LIBS platform_window)
+orvix_test(window_x11_test SOURCES window_x11_test.cpp LIBS platform_window orvix_xvfb)

@@ -5,11 +5,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,8 +14,7 @@
 
 #include "platform/screen.h"
 #include "platform/window.h"
-
-extern char** environ;
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -37,57 +31,6 @@ lresult proc(window_handle window, unsigned id, wparam w, lparam l) {
     }
     return default_window_proc(window, id, w, l);
 }
-
-// Starts Xvfb on a display number it picks itself (-displayfd), output to /dev/null.
-// Returns the process id (0 on failure) and sets `name` to ":N".
-pid_t spawn_xvfb(std::string& name) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    std::string fd_text = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (pid && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (pid && number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = 0;
-    }
-    name = ":" + number;
-    return pid;
-}
-
-// A private X server, stopped with the test.
-class xvfb {
-public:
-    xvfb() { pid_ = spawn_xvfb(name_); }
-    ~xvfb() {
-        if (!pid_) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool running() const { return pid_ != 0; }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 void pump_for(int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -144,18 +87,16 @@ TEST(x11_backend, a_lost_display_ends_the_message_loop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto run = [] {
         alarm(20);  // a hang fails the test instead of holding up the suite
-        std::string name;
-        pid_t server = spawn_xvfb(name);
-        if (!server) _exit(2);
-        setenv("DISPLAY", name.c_str(), 1);
+        orvix::test::xvfb server;
+        if (!server.running()) _exit(2);
+        setenv("DISPLAY", server.name().c_str(), 1);
         setenv("ORVIX_DISPLAY", "x11", 1);
         register_class({"lost", 0, default_window_proc, 0, 0});
         auto w = create_window(0, "lost", "Lost", ws::popup, 10, 10, 50, 50, 0);
         show_window(w, show_command::show);
         set_timer(w, 1, 40);
         pump_for(100);
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
+        server.kill();
         message m;
         while (get_message(m)) dispatch_message(m);
         // What shutdown does with the windows must not touch the dead connection.
@@ -167,7 +108,7 @@ TEST(x11_backend, a_lost_display_ends_the_message_loop) {
 }
 
 TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
-    xvfb server;
+    orvix::test::xvfb server;
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     setenv("DISPLAY", server.name().c_str(), 1);
     setenv("ORVIX_DISPLAY", "x11", 1);
