@@ -50,3 +50,22 @@ macro(orvix_folder umbrella)
     endif()
   endforeach()
 endmacro()
+
+# The control classes: every OBJECT library of the folders that hold them. They register
+# themselves by name and nothing references them, so programs and the binding test link
+# each one directly.
+function(orvix_control_class_libraries out)
+  set(result)
+  foreach(dir framework graphics trees listers playback waveedit)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(t ${targets})
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "OBJECT_LIBRARY")
+          list(APPEND result ${t})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/presence.h"
+#include "platform/instance_lock.h"
 
 namespace platform {
 class named_event;
@@ -47,7 +47,7 @@ public:
 // Bytes of the message at the start of a block, the NUL that ends it included.
 std::uint32_t message_end(const unsigned char* block);
 
-// The presence mark a server holds while it serves the channel with `prefix`. The channel's
+// The lock a server holds while it serves the channel with `prefix`. The channel's
 // objects outlive a run, so clients test this mark instead of waiting on a channel nobody
 // serves (a program still starting, or a run that ended or was killed).
 std::string ipc_server_mark(const std::string& prefix);
@@ -83,7 +83,7 @@ private:
     std::string answer_event_name_;
     std::string block_name_;
     std::string mark_name_;
-    platform::presence mark_;
+    platform::instance_lock mark_;
     std::unique_ptr<shared_pointer> block_;
     // The two messages of an exchange, kept between requests (30 KiB each).
     std::unique_ptr<ipc_message> answer_;

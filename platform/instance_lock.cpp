@@ -1,7 +1,8 @@
+// Open-file-description locks: held per open file, dropped when it closes or the process
+// ends, and testable with F_OFD_GETLK without taking them.
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -10,6 +11,23 @@
 #include "platform/shared_memory.h"
 
 namespace platform {
+namespace {
+
+std::string mark_path(const std::string& name) {
+    std::string clean = name;
+    for (char& c : clean)
+        if (c == '/') c = '_';
+    return private_runtime_folder() + "/" + clean + ".lock";
+}
+
+struct flock whole_file(short type) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    return l;  // start 0, length 0: the whole file; l_pid stays 0 as these locks require
+}
+
+}  // namespace
 
 instance_lock::~instance_lock() { release(); }
 
@@ -27,13 +45,14 @@ bool instance_lock::acquire(const std::string& name) {
     release();
     std::string path;
     try {
-        path = private_runtime_folder() + "/" + name + ".lock";
+        path = mark_path(name);
     } catch (const std::runtime_error&) {
         return false;
     }
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct flock l = whole_file(F_WRLCK);
+    if (fcntl(fd, F_OFD_SETLK, &l) != 0) {
         ::close(fd);
         return false;
     }
@@ -42,8 +61,23 @@ bool instance_lock::acquire(const std::string& name) {
 }
 
 void instance_lock::release() {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
     fd_ = -1;
+}
+
+bool instance_lock::present(const std::string& name) {
+    std::string path;
+    try {
+        path = mark_path(name);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;  // never made: nobody was ever there
+    struct flock l = whole_file(F_WRLCK);
+    bool held = fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 }  // namespace platform

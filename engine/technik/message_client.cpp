@@ -9,7 +9,7 @@
 
 #include "core/ipc_server.h"
 #include "platform/named_event.h"
-#include "platform/presence.h"
+#include "platform/instance_lock.h"
 #include "platform/shared_memory.h"
 #include "platform/shared_sync.h"
 
@@ -45,7 +45,7 @@ message_client::~message_client() = default;
 bool message_client::open(const std::string& prefix) {
     // The channel's objects outlive a run: without a server they would only swallow the
     // request.
-    if (!platform::presence::present(orvix::ipc_server_mark(prefix))) return false;
+    if (!platform::instance_lock::present(orvix::ipc_server_mark(prefix))) return false;
     try {
         auto c = std::make_unique<channel>();
         c->mark = orvix::ipc_server_mark(prefix);
@@ -93,7 +93,7 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (c.out.wait(static_cast<int>(std::clamp<long long>(left, 0, server_check_ms)))) break;
-        if (clock::now() >= deadline || !platform::presence::present(c.mark)) {
+        if (clock::now() >= deadline || !platform::instance_lock::present(c.mark)) {
             c.in.reset();
             return false;
         }
@@ -120,7 +120,7 @@ int send_from_command_line(int argc, char** argv) {
     }
     std::vector<std::string> request(argv + 2, argv + argc);
     std::vector<std::string> answer;
-    if (!platform::presence::present(orvix::ipc_server_mark("orvix"))) {
+    if (!platform::instance_lock::present(orvix::ipc_server_mark("orvix"))) {
         std::cerr << "technik: the program is not serving requests (not running, or still starting)\n";
         return 1;
     }

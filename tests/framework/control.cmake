@@ -13,18 +13,7 @@ orvix_test(framework_control_drawing_test
 # The class-binding table against every control class the program folders build. Control
 # classes are OBJECT libraries (they register themselves), so each is linked here directly
 # and checked as soon as it exists.
-set(_orvix_class_libraries)
-foreach(_dir framework graphics trees listers playback waveedit)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${_dir}/CMakeLists.txt)
-    get_property(_targets DIRECTORY ${CMAKE_SOURCE_DIR}/${_dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(_t ${_targets})
-      get_target_property(_type ${_t} TYPE)
-      if(_type STREQUAL "OBJECT_LIBRARY")
-        list(APPEND _orvix_class_libraries ${_t})
-      endif()
-    endforeach()
-  endif()
-endforeach()
+orvix_control_class_libraries(_orvix_class_libraries)
 orvix_test(framework_class_bindings_test
   SOURCES class_bindings_test.cpp
   LIBS framework_control ${_orvix_class_libraries})

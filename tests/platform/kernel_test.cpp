@@ -17,7 +17,7 @@
 #include "platform/instance_lock.h"
 #include "platform/main_thread.h"
 #include "platform/named_event.h"
-#include "platform/presence.h"
+#include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "platform/shared_memory.h"
 #include "platform/shared_sync.h"
@@ -136,22 +136,22 @@ TEST_F(kernel, instance_lock_is_exclusive_until_released) {
     EXPECT_TRUE(second.acquire("MutexORVIX"));
 }
 
-TEST_F(kernel, a_presence_mark_is_seen_while_held_and_goes_with_its_process) {
-    EXPECT_FALSE(platform::presence::present("served"));  // never made
-    platform::presence mark, rival;
+TEST_F(kernel, a_lock_is_seen_while_held_and_goes_with_its_process) {
+    EXPECT_FALSE(platform::instance_lock::present("served"));  // never made
+    platform::instance_lock mark, rival;
     ASSERT_TRUE(mark.acquire("served"));
-    EXPECT_TRUE(platform::presence::present("served"));
-    EXPECT_TRUE(platform::presence::present("served"));  // testing does not take it away
+    EXPECT_TRUE(platform::instance_lock::present("served"));
+    EXPECT_TRUE(platform::instance_lock::present("served"));  // testing does not take it away
     EXPECT_FALSE(rival.acquire("served"));
     mark.release();
-    EXPECT_FALSE(platform::presence::present("served"));
+    EXPECT_FALSE(platform::instance_lock::present("served"));
 
     // A holder that dies without letting go.
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     if (child == 0) {
-        platform::presence own;
+        platform::instance_lock own;
         char c = own.acquire("served") ? 1 : 0;
         [[maybe_unused]] auto n = write(ready[1], &c, 1);
         pause();
@@ -160,10 +160,10 @@ TEST_F(kernel, a_presence_mark_is_seen_while_held_and_goes_with_its_process) {
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 1);
-    EXPECT_TRUE(platform::presence::present("served"));
+    EXPECT_TRUE(platform::instance_lock::present("served"));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    EXPECT_FALSE(platform::presence::present("served"));
+    EXPECT_FALSE(platform::instance_lock::present("served"));
     close(ready[0]);
     close(ready[1]);
 }
