@@ -69,3 +69,17 @@ function(orvix_control_class_libraries out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# orvix_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target, made only with clang
+# (CXX=clang++ CC=clang cmake -S . -B build-fuzz -DORVIX_FUZZ=ON). Its checked-in inputs
+# also run as plain tests.
+function(orvix_fuzzer name)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/wave_file.h"
 
 namespace platform {
 
@@ -17,9 +18,6 @@ namespace platform {
 bool play_on_device(const wave_data& wave, const std::atomic<bool>& stop);
 
 namespace {
-
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 bool device_allowed() {
     const char* audio = std::getenv("ORVIX_AUDIO");
@@ -51,33 +49,22 @@ player& the_player() {
 
 bool read_wave(const std::string& native_path, wave_data& out) {
     std::ifstream in(native_path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
-        return false;
-    bool have_format = false;
-    for (std::size_t at = 12; at + 8 <= file.size();) {
-        const std::uint8_t* chunk = file.data() + at;
-        const std::size_t size = le32(chunk + 4);
-        const std::size_t body = at + 8;
-        const std::size_t available = std::min(size, file.size() - body);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (available < 16 || le16(chunk + 8) != 1) return false;  // PCM only
-            out.channels = le16(chunk + 10);
-            out.rate = static_cast<int>(le32(chunk + 12));
-            out.bits = le16(chunk + 22);
-            have_format = out.channels > 0 && out.rate > 0 &&
-                          (out.bits == 8 || out.bits == 16 || out.bits == 24 || out.bits == 32);
-            if (!have_format) return false;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!have_format) return false;
-            out.samples.assign(file.begin() + body, file.begin() + body + available);
-            return true;
-        }
-        // Chunks are padded to an even size.
-        at = body + size + (size & 1);
-    }
-    return false;
+    wave_header header;
+    if (!in || !read_wave_header(in, header)) return false;
+    const bool playable = header.format_tag == 1 && header.channels > 0 && header.rate > 0 &&
+                          (header.bits == 8 || header.bits == 16 || header.bits == 24 || header.bits == 32);
+    if (!playable) return false;  // PCM only
+    out.channels = header.channels;
+    out.rate = header.rate;
+    out.bits = header.bits;
+    // A data chunk longer than the file is cut to what is there.
+    in.seekg(0, std::ios::end);
+    const std::uint64_t end = static_cast<std::uint64_t>(in.tellg());
+    const std::uint64_t there = end > header.data_offset ? end - header.data_offset : 0;
+    out.samples.resize(static_cast<std::size_t>(std::min<std::uint64_t>(header.data_size, there)));
+    in.seekg(static_cast<std::streamoff>(header.data_offset));
+    in.read(reinterpret_cast<char*>(out.samples.data()), static_cast<std::streamsize>(out.samples.size()));
+    return static_cast<bool>(in) || out.samples.empty();
 }
 
 bool play_sound(const std::string& file) {

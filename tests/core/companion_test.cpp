@@ -10,6 +10,7 @@
 
 #include "companion/zun_kom.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -78,11 +79,11 @@ TEST_F(companion, volume_variables_and_sample_ring) {
 
 TEST_F(companion, sound_duration_of_wav_files) {
     orvix::test::temp_folder folder;
-    auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    // 44100 Hz, 16-bit stereo: 176400 bytes a second; a "LIST" chunk before "data".
-    std::string wav = "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + std::string("\1\0\2\0", 4) + le32(44100) +
-                      le32(176400) + std::string("\4\0\x10\0", 4) + "LIST" + le32(3) + "abc" + std::string(1, '\0') +
-                      "data" + le32(176400 * 2 + 17640);
+    // 44100 Hz, 16-bit stereo: 176400 bytes a second; an odd-sized "LIST" chunk before the
+    // rest, and a data chunk that declares more than the file holds.
+    using orvix::test::little_endian;
+    const std::string wav = orvix::test::wave_bytes(1, 2, 44100, 16, "", 176400 * 2 + 17640,
+                                                    "LIST" + little_endian(3, 4) + "abc" + std::string(1, '\0'));
     auto good = folder.write("a.wav", wav);
     auto bad = folder.write("b.wav", "RIFF....WAVEdata");
     struct row {

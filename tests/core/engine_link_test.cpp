@@ -21,6 +21,7 @@
 #include "platform/window_registry.h"
 #include "tests/core/technik_client.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -30,11 +31,7 @@ using namespace std::chrono_literals;
 
 // A silent 8-bit mono WAV of `ms` milliseconds at 8000 Hz.
 void write_wav(const fs::path& file, int ms) {
-    auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto le16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    std::uint32_t data = 8 * static_cast<std::uint32_t>(ms);
-    std::string wav = "RIFF" + le32(36 + data) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
-                      le32(8000) + le16(1) + le16(8) + "data" + le32(data) + std::string(data, char(128));
+    const std::string wav = orvix::test::wave_bytes(1, 1, 8000, 8, std::string(8 * static_cast<std::size_t>(ms), char(128)));
     std::ofstream(file, std::ios::binary) << wav;
 }
 

@@ -10,38 +10,27 @@
 #include "graphics/image_cache.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
+#include "tests/support/file_bytes.h"
 
 namespace orvix::test {
-
-namespace {
-
-void put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
-}  // namespace
 
 std::string bmp_file(int width, int height, unsigned rgb) {
     const int stride = (3 * width + 3) & ~3;
     std::string out = "BM";
-    put32(out, 54 + stride * height);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, width);
-    put32(out, height);
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, stride * height);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    out += little_endian(54 + stride * height, 4);
+    out += little_endian(0, 4);
+    out += little_endian(54, 4);
+    out += little_endian(40, 4);
+    out += little_endian(width, 4);
+    out += little_endian(height, 4);
+    out += little_endian(1, 2);
+    out += little_endian(24, 2);
+    out += little_endian(0, 4);
+    out += little_endian(stride * height, 4);
+    out += little_endian(2835, 4);
+    out += little_endian(2835, 4);
+    out += little_endian(0, 4);
+    out += little_endian(0, 4);
     std::string row(stride, '\0');
     for (int x = 0; x < width; ++x) {
         row[3 * x] = static_cast<char>(rgb & 0xFF);

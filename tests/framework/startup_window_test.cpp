@@ -6,21 +6,12 @@
 #include "core/process_values.h"
 #include "platform/sound.h"
 #include "tests/framework/scene_skin.h"
+#include "tests/support/file_bytes.h"
 
 namespace orvix::test {
 namespace {
 
-std::string wave_file() {
-    auto le = [](std::uint32_t v, int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-        return s;
-    };
-    const std::string data(400, '\0');
-    const std::string body = "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) +
-                             le(16, 2) + "data" + le(400, 4) + data;
-    return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
-}
+std::string wave_file() { return wave_bytes(1, 1, 8000, 16, std::string(400, '\0')); }
 
 class startup_window_test : public scene_fixture {
 protected:

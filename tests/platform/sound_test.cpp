@@ -6,25 +6,16 @@
 #include <filesystem>
 
 #include "tests/platform/wave_fuzz.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix::test {
 namespace {
 
-std::string le(std::uint32_t v, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// A RIFF WAVE file: "fmt " chunk (format tag, channels, rate, bits) and a data chunk whose
-// declared size may differ from the bytes that follow.
+// A WAV file whose data chunk declares `declared` bytes, with an optional chunk first.
 std::string wav(int tag, int channels, int rate, int bits, const std::string& data, std::uint32_t declared,
                 const std::string& extra_chunk = "") {
-    std::string fmt = le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * channels * bits / 8, 4) +
-                      le(channels * bits / 8, 2) + le(bits, 2);
-    std::string body = "WAVE" + extra_chunk + "fmt " + le(16, 4) + fmt + "data" + le(declared, 4) + data;
-    return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+    return wave_bytes(tag, channels, rate, bits, data, declared, extra_chunk);
 }
 
 TEST(sound, wave_files_are_read_or_refused) {
@@ -37,7 +28,7 @@ TEST(sound, wave_files_are_read_or_refused) {
     } rows[] = {
         {"16-bit stereo", wav(1, 2, 44100, 16, four, 4), true, 4},
         {"8-bit mono", wav(1, 1, 8000, 8, four, 4), true, 4},
-        {"odd chunk before fmt", wav(1, 1, 8000, 16, four, 4, "LIST" + le(3, 4) + "abc" + '\0'), true, 4},
+        {"odd chunk before fmt", wav(1, 1, 8000, 16, four, 4, "LIST" + little_endian(3, 4) + "abc" + '\0'), true, 4},
         {"data longer than the file", wav(1, 1, 8000, 16, four, 1000), true, 4},
         {"compressed", wav(2, 1, 8000, 16, four, 4), false, 0},
         {"12 bits", wav(1, 1, 8000, 12, four, 4), false, 0},
