@@ -80,13 +80,10 @@ std::string select_language() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
-    // 2. First start: a folder that cannot take "language" gets English and no copies.
-    std::ofstream out(platform::to_native("language"), std::ios::binary | std::ios::trunc);
-    if (!out) return "en";
-    // 3.-6.
-    std::string code = language_code(user_language_id());
+    // 2.-6. First start: a folder that cannot take "language" gets English and no copies.
+    const std::string code = language_code(user_language_id());
+    if (!platform::write_file("language", code + "\r\n")) return "en";
     copy_language_files(code);
-    out << code << "\r\n";
     return code;
 }
 

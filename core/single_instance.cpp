@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "framework/control_manager.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/window_registry.h"
 
@@ -16,18 +17,7 @@ namespace {
 constexpr std::uintptr_t hand_over_parameter = 100000;
 
 // "play": the argument and one line end (CR LF), put in place whole.
-void write_play_file(const std::string& files) {
-    const std::string target = platform::to_native("play");
-    const std::string temporary = target + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << files << "\r\n";
-        if (!out.flush()) return;
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, target, failed);
-}
+void write_play_file(const std::string& files) { platform::write_file("play", files + "\r\n"); }
 
 }  // namespace
 

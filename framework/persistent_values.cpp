@@ -11,6 +11,7 @@
 #include "core/path_utils.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 
 namespace orvix {
@@ -59,32 +60,19 @@ void save_persistent(property_table& table) {
     std::error_code ignored;
     const std::filesystem::path folder = platform::to_native("config");
     if (!std::filesystem::exists(folder, ignored)) std::filesystem::create_directory(folder, ignored);
-    // 3. to 5. Written beside the file and renamed into place, so a failed write never
-    // leaves a half file behind.
-    const std::string target = pcd_file(c);
-    const std::string temporary = target + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        for (const std::string& property : c.get_list("Persistent")) {
-            const std::string value = c.get_path(property);
-            if (value.empty()) continue;
-            if (has_line_end(value)) {
-                std::cout << "persistent value with a line end not saved : " << c.typ << "." << c.name << "."
-                          << property << std::endl;
-                continue;
-            }
-            out << c.typ << "." << c.name << "." << property << "=" << value << "\r\n";
+    // 3. to 5.
+    std::string text;
+    for (const std::string& property : c.get_list("Persistent")) {
+        const std::string value = c.get_path(property);
+        if (value.empty()) continue;
+        if (has_line_end(value)) {
+            std::cout << "persistent value with a line end not saved : " << c.typ << "." << c.name << "." << property
+                      << std::endl;
+            continue;
         }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, ignored);
-            return;
-        }
+        text += c.typ + "." + c.name + "." + property + "=" + value + "\r\n";
     }
-    std::filesystem::rename(temporary, target, ignored);
-    if (ignored) std::filesystem::remove(temporary, ignored);
+    platform::write_file(pcd_file(c), text);
 }
 
 void load_persistent(property_table& table) {

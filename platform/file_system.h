@@ -25,6 +25,14 @@ bool folder_exists(const std::string& path);
 bool file_size(const std::string& path, std::uint64_t& size);
 // Copies one file; fails when the target exists and overwrite is false.
 bool copy_file(const std::string& from, const std::string& to, bool overwrite = false);
+// Writes a whole file beside its place and renames it there, so a failed write never leaves a
+// half file behind (and no temporary either). `private_to_user` makes it mode 0600, `sync`
+// flushes it to the disk before the rename. False when it could not be written.
+struct write_options {
+    bool private_to_user = false;
+    bool sync = false;
+};
+bool write_file(const std::string& path, const std::string& bytes, write_options options = {});
 // Deletes a file, or a folder with everything in it, for good. Links are removed, never
 // followed. False when nothing was there or something could not be deleted.
 bool delete_path(const std::string& path);

@@ -6,6 +6,7 @@
 // Names escape control bytes, "%", "=", "[" and "]" as %XX. Keys are listed in creation
 // order, values in writing order.
 #include "platform/registry.h"
+#include "platform/file_system.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -243,26 +244,8 @@ bool load_store(const std::string& folder, store& keys) {
     return false;
 }
 
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool save_store(const std::string& folder, const store& keys) {
-    std::string temp = folder + "/registry.tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, format_store(keys)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), store_file(folder).c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return write_file(store_file(folder), format_store(keys), {.private_to_user = true, .sync = true});
 }
 
 // Holds the store's lock file for one read-change-write.

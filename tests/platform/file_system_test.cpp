@@ -82,6 +82,23 @@ TEST_F(FileSystem, FileQueriesAndCopy) {
     EXPECT_FALSE(copy_file("T:\\none.mp3", "T:\\d.mp3"));
 }
 
+TEST_F(FileSystem, WriteFileReplacesWholeOrLeavesNothing) {
+    dir.write("a.txt", "old");
+    ASSERT_TRUE(write_file("T:\\a.txt", "new\r\n"));
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "a.txt"), "new\r\n");
+    ASSERT_TRUE(write_file("T:\\private.txt", "x", {.private_to_user = true, .sync = true}));
+    EXPECT_EQ(fs::status(dir.path() / "private.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // A folder that is not there: nothing written, no temporary left behind.
+    EXPECT_FALSE(write_file("T:\\none\\b.txt", "x"));
+    EXPECT_FALSE(fs::exists(dir.path() / "none"));
+    // A target that is a folder: the rename fails and the temporary goes again.
+    fs::create_directory(dir.path() / "folder");
+    dir.write("folder/inside", "");
+    EXPECT_FALSE(write_file("T:\\folder", "x"));
+    EXPECT_FALSE(fs::exists(dir.path() / "folder.tmp"));
+}
+
 TEST_F(FileSystem, DeleteRemovesTreesAndLinksButNotTheirTargets) {
     orvix::test::temp_folder outside;
     outside.write("keep.mp3", "k");
