@@ -25,7 +25,6 @@
 #include "core/single_instance.h"
 #include "core/startup_chores.h"
 #include "core/string_utils.h"
-#include "framework/control_drawing.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
 #include "framework/native_window.h"
@@ -141,9 +140,7 @@ void install_graphics_links() {
         if (owner) platform::update_window(owner);
         update_windows();
     };
-    // The window links first: the control's own drawing replaces their dimming.
     install_window_links();
-    install_control_drawing();
 }
 
 void first_player_commands(const std::string& files) {

@@ -8,15 +8,10 @@ namespace orvix {
 
 namespace {
 
-// The rectangle is copied out, halved channel by channel and pasted back, so the part of it
-// outside the back buffer is never touched.
+// Halves every channel; scale_channels clips to the back buffer, so the part of the
+// rectangle outside it is never touched.
 void dim_rect(gc& window, int x, int y, int w, int h, bool to_screen) {
-    if (w <= 0 || h <= 0 || window.back_buffer.empty()) return;
-    bitmap part;
-    part.create(w, h);
-    part.copy_rect(window.back_buffer, 0, 0, w, h, x, y);
-    part.scale_channels(0, 0, w, h, 0.5f, 0.5f, 0.5f);
-    window.back_buffer.paste(part, x, y);
+    window.back_buffer.scale_channels(x, y, w, h, 0.5f, 0.5f, 0.5f);
     if (to_screen) window.blit(x, y, w, h);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/process_values.h"
 #include "framework/control.h"
+#include "framework/control_drawing.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
@@ -158,11 +159,7 @@ void install_window_links() {
         native_window* nw = native_window_of(&window);
         return nw ? &nw->gc : nullptr;
     };
-    link.dim_rect = [](gc& g, int x, int y, int w, int h, bool to_screen) {
-        g.back_buffer.scale_channels(x, y, w, h, 0.5f, 0.5f, 0.5f);
-        if (to_screen) g.blit(x, y, w, h);
-    };
-    link.invalidate_rect = [](gc& g, int x, int y, int w, int h) { g.invalidate_rect(x, y, w, h); };
+    install_control_drawing();
 }
 
 }  // namespace orvix

@@ -8,5 +8,5 @@ add_library(framework_windows STATIC
   window_scaler.cpp
   progress_event_filter.cpp
 )
-target_link_libraries(framework_windows PUBLIC framework_control platform_window gfx_text
+target_link_libraries(framework_windows PUBLIC framework_control framework_control_drawing platform_window gfx_text
   PRIVATE core_link platform_fs)
