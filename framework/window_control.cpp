@@ -8,7 +8,6 @@
 #include "framework/layout.h"
 #include "core/process_values.h"
 #include "framework/window_map.h"
-#include "framework/window_procedure.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -27,26 +26,12 @@ const std::pair<const char*, window_action> window_actions[] = {
     {"ChangeBorderMask", &Window::ChangeBorderMask},
 };
 
-// What the window procedure asks of the main window.
-void install_main_window_links() {
-    auto& links = window_procedure_links();
-    if (!links.main_screen_display_change)
-        links.main_screen_display_change = [](int screen, int) {
-            screen_width = screen;
-            if (Window* w = as_window(control_manager::instance().find_control("W_MainScreen")))
-                w->display_changed("Visible", "");
-        };
-    if (!links.minimize_main_screen)
-        links.minimize_main_screen = [] { control_manager::instance().set("Window", "W_MainScreen", "Command", "Minimize"); };
-}
-
 }  // namespace
 
 Window::Window() {
     for (const auto& [property, handler] : window_actions) bind(property, handler);
     // The scene tells its window "Szene" = "finished"; nothing to do here.
     bind("Szene", &control::accept_action);
-    install_main_window_links();
 }
 
 Window* as_window(control* c) { return dynamic_cast<Window*>(c); }
