@@ -3,7 +3,6 @@
 // while nothing is drawn (ORVIX_DISPLAY=headless, the tests), a record of what was shown and a
 // queue of scripted answers. Boxes may come from other threads (trace boxes from the
 // commander), so every part is taken under one lock.
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -11,12 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+#include "platform/display_choice.h"
 
-inline bool headless_display() {
-    const char* display = std::getenv("ORVIX_DISPLAY");
-    return display && std::string(display) == "headless";
-}
+namespace platform {
 
 template <class Drawer, class Shown, class Answer>
 class scripted_queue {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/display_choice.h"
 #include "platform/paths.h"
 #include "platform/wave_file.h"
 
@@ -21,9 +22,8 @@ namespace {
 
 bool device_allowed() {
     const char* audio = std::getenv("ORVIX_AUDIO");
-    const char* display = std::getenv("ORVIX_DISPLAY");
     if (audio && std::strcmp(audio, "null") == 0) return false;
-    return !(display && std::strcmp(display, "headless") == 0);
+    return !headless_display();
 }
 
 struct player {

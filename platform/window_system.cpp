@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/display_choice.h"
 #include "platform/main_thread.h"
 #include "platform/screen.h"
 #include "platform/window_registry.h"
@@ -16,8 +17,7 @@ namespace {
 state* the_state = nullptr;
 
 std::unique_ptr<backend> open_backend() {
-    const char* choice = std::getenv("ORVIX_DISPLAY");
-    if (choice && std::string(choice) == "headless") return make_headless_backend();
+    if (headless_display()) return make_headless_backend();
     std::string why;
     auto x11 = make_x11_backend(why);
     if (x11) return x11;
