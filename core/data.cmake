@@ -1,5 +1,6 @@
-# Data node, control database, database files and locale texts.
+# Data node, control database, database files and locale texts, and the diagnostic line.
 add_library(core_data STATIC
+  log_line.cpp
   data_node.cpp
   control_database.cpp
   database_reader.cpp

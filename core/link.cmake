@@ -8,4 +8,4 @@ add_library(core_link STATIC
   engine_processes.cpp
   commander.cpp
 )
-target_link_libraries(core_link PUBLIC zun_kom platform_kernel platform_message_box core_files core_http)
+target_link_libraries(core_link PUBLIC zun_kom platform_kernel platform_message_box core_files core_data)
