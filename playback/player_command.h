@@ -1,0 +1,173 @@
+#pragma once
+// The control class "PlayerCommand": the player's command hub "PC_PlayerCommand". It has no
+// picture of its own; skins, listers, trees, buttons and scripts write its properties, and
+// each command turns into engine jobs, writes on other controls and changes of its own
+// state. Its command event carries the window's timer ticks, on which it follows the
+// engine's status. Main thread only.
+//
+// One class, several topic files (player_command_<topic>.cpp):
+//   player_command.cpp            construction, the bindings, the commands without effect
+//   player_command_play.cpp       Play, PlayModel, PlayList, PlaySingle
+//   player_command_songs.cpp      song focus and navigation, Pause, GetSongFokus
+//   player_command_radio.cpp      radio streams
+//   player_command_status.cpp     the engine status on the timer
+//   player_command_transport.cpp  stop, seek, volume, pitch, jog, cancel
+//   player_command_life_cycle.cpp "Engine": new, load, save, delete
+//   player_command_lock.cpp       the lock switch
+//   player_command_options.cpp    option switches, languages, file types, restart, shuffle
+//   player_command_progress.cpp   long engine jobs under the progress dialog
+//   player_command_grab.cpp       grab jobs
+//   player_command_encode.cpp     encode and decode jobs
+//   player_command_burn.cpp       burn and CD copy jobs
+//   player_command_playlist.cpp   playlist commands
+//   player_command_add.cpp        adding to the playlist
+//   player_command_files.cpp      copy, move, delete
+//   player_command_rename.cpp     renaming, new folders, new playlist
+//   player_command_shell.cpp      shell and wave-editor hand-over, file dialogs
+//   player_command_pictures.cpp   picture list and archive folders
+#include <map>
+#include <string>
+
+#include "framework/control.h"
+
+namespace orvix {
+
+class PlayerCommand : public control {
+public:
+    PlayerCommand();
+
+    // --- play (player_command_play.cpp) ------------------------------------------------
+    bool Play(const std::string& property, const std::string& value);
+    bool PlayModel(const std::string& property, const std::string& value);
+    bool PlayList(const std::string& property, const std::string& value);
+    bool PlaySingle(const std::string& property, const std::string& value);
+
+    // --- song focus and navigation (player_command_songs.cpp) ---------------------------
+    bool PlaySong(const std::string& property, const std::string& value);
+    bool NextSong(const std::string& property, const std::string& value);
+    bool PrevSong(const std::string& property, const std::string& value);
+    bool Pause(const std::string& property, const std::string& value);
+    bool GetSongFokus(const std::string& property, const std::string& value);
+    // True when it handed the song focus to the lister `name`.
+    bool focus_song_in_lister(const std::string& name);
+
+    // --- radio (player_command_radio.cpp) -----------------------------------------------
+    bool StartRadio(const std::string& property, const std::string& value);
+    bool ResetRadio(const std::string& property, const std::string& value);
+
+    // --- engine status on the timer (player_command_status.cpp) -------------------------
+    bool on_command(base::event& e);
+
+    // --- transport (player_command_transport.cpp) ---------------------------------------
+    bool Stop(const std::string& property, const std::string& value);
+    bool Seek(const std::string& property, const std::string& value);
+    bool SeekBack(const std::string& property, const std::string& value);
+    bool SeekForward(const std::string& property, const std::string& value);
+    bool SetVolume(const std::string& property, const std::string& value);
+    bool SetPitch(const std::string& property, const std::string& value);
+    bool SetJog(const std::string& property, const std::string& value);
+    bool ResetJog(const std::string& property, const std::string& value);
+    bool Cancel(const std::string& property, const std::string& value);
+
+    // --- life cycle (player_command_life_cycle.cpp) -------------------------------------
+    bool Engine(const std::string& property, const std::string& value);
+
+    // --- lock switch (player_command_lock.cpp) ------------------------------------------
+    bool SwitchLock(const std::string& property, const std::string& value);
+
+    // --- option switches (player_command_options.cpp) -----------------------------------
+    bool SwitchAnimation(const std::string& property, const std::string& value);
+    bool ArchivSize(const std::string& property, const std::string& value);
+    bool Shutdown(const std::string& property, const std::string& value);
+    bool SetLanguage(const std::string& property, const std::string& value);
+    bool NextLanguage(const std::string& property, const std::string& value);
+    bool PrevLanguage(const std::string& property, const std::string& value);
+    bool Register(const std::string& property, const std::string& value);
+    bool SwitchQuickTips(const std::string& property, const std::string& value);
+    bool SwitchAlwaysOnTop(const std::string& property, const std::string& value);
+    bool BuildShuffle(const std::string& property, const std::string& value);
+    bool Restart(const std::string& property, const std::string& value);
+
+    // --- long jobs under the progress dialog (player_command_progress.cpp) --------------
+    bool StopProgressAction(const std::string& property, const std::string& value);
+    void open_progress_dialog(const std::string& text_key, const std::string& job_word);
+    // One step of the wait for a long job.
+    void poll_job_progress(const std::string& job_word);
+
+    // --- grab (player_command_grab.cpp) -------------------------------------------------
+    bool Grab(const std::string& property, const std::string& value);
+    bool GrabWav(const std::string& property, const std::string& value);
+    bool GrabMp3(const std::string& property, const std::string& value);
+
+    // --- encode and decode (player_command_encode.cpp) ----------------------------------
+    bool Encode(const std::string& property, const std::string& value);
+    bool Decode(const std::string& property, const std::string& value);
+    bool EncodeFile(const std::string& property, const std::string& value);
+    bool DecodeFile(const std::string& property, const std::string& value);
+
+    // --- burn and copy (player_command_burn.cpp) ----------------------------------------
+    bool BurnIso(const std::string& property, const std::string& value);
+    bool BurnAudio(const std::string& property, const std::string& value);
+    bool CDCopy(const std::string& property, const std::string& value);
+    bool SetWriterFormat(const std::string& property, const std::string& value);
+
+    // --- playlist (player_command_playlist.cpp) -----------------------------------------
+    bool InfoAddToList(const std::string& property, const std::string& value);
+    bool ResetPlaylist(const std::string& property, const std::string& value);
+    bool SavePlaylist(const std::string& property, const std::string& value);
+    bool CheckSavePlaylist(const std::string& property, const std::string& value);
+    // Files dropped on a window and taken by no control join the playlist.
+    void append_dropped_files();
+    // Plays an M3U file (path with "/" separators) as the current playlist.
+    void play_playlist_file(const std::string& path);
+
+    // --- adding to the playlist (player_command_add.cpp) --------------------------------
+    bool AddToList(const std::string& property, const std::string& value);
+
+    // --- file operations (player_command_files.cpp) -------------------------------------
+    bool Copy(const std::string& property, const std::string& value);
+    bool Move(const std::string& property, const std::string& value);
+    bool Delete(const std::string& property, const std::string& value);
+
+    // --- renaming and new folders (player_command_rename.cpp) ---------------------------
+    bool Rename(const std::string& property, const std::string& value);
+    bool NewFolder(const std::string& property, const std::string& value);
+    bool NewSubFolder(const std::string& property, const std::string& value);
+    bool NewPlaylist(const std::string& property, const std::string& value);
+    bool new_folder(const std::string& property, const std::string& value);
+
+    // --- shell and wave-editor hand-over, dialogs (player_command_shell.cpp) ------------
+    bool PlayShell(const std::string& property, const std::string& value);
+    bool WaveEdit(const std::string& property, const std::string& value);
+    // The folder chooser owned by `owner` (a Window control); "" when cancelled.
+    std::string browse_for_folder(control* owner);
+    std::string save_file_dialog(control* owner, const std::string& folder, const std::string& file,
+                                 const std::string& description, const std::string& pattern);
+    std::string open_file_dialog(control* owner, const std::string& folder, const std::string& description,
+                                 const std::string& pattern);
+
+    // --- picture list and archive folders (player_command_pictures.cpp) -----------------
+    bool ShowPictureList(const std::string& property, const std::string& value);
+    bool AddPicture(const std::string& property, const std::string& value);
+    bool ResetPicture(const std::string& property, const std::string& value);
+    bool SetArchiv(const std::string& property, const std::string& value);
+    bool SetPlaylistArchiv(const std::string& property, const std::string& value);
+
+    // --- helpers (player_command.cpp) ---------------------------------------------------
+    // The decimal digits of `text` read as one number, in decimal; "0" when there are none.
+    static std::string digits_only(const std::string& text);
+
+    // --- state --------------------------------------------------------------------------
+    bool continue_flag = true;        // when the song ends, ask the script for the next one
+    std::string ended_song_key;       // song key of the last end that asked for the next song
+    std::string grab_output;          // "wav" or "mp3" forced while GrabWav or GrabMp3 runs
+    bool subfolder_flag = false;      // false for NewFolder, true for NewSubFolder
+    std::string progress_job;         // job word of the last progress dialog opened
+    std::string temp_folder;          // removed by Shutdown when set
+    std::string temp_file;            // deleted by Shutdown when set
+    std::map<std::string, std::string> language_map;  // the control's "Language" list
+    std::string current_language;     // the language code last chosen
+    bool job_sent = false;            // a play job was sent, the engine has not reported it yet
+};
+
+}  // namespace orvix

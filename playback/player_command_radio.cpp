@@ -1,0 +1,18 @@
+// Placeholder until this topic is built: every command logs that it is not available.
+#include <iostream>
+
+#include "playback/player_command.h"
+
+namespace orvix {
+
+bool PlayerCommand::StartRadio(const std::string&, const std::string&) {
+    std::cout << "PlayerCommand::StartRadio is not available yet" << std::endl;
+    return false;
+}
+
+bool PlayerCommand::ResetRadio(const std::string&, const std::string&) {
+    std::cout << "PlayerCommand::ResetRadio is not available yet" << std::endl;
+    return false;
+}
+
+}  // namespace orvix
