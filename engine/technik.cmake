@@ -1,8 +1,9 @@
 # The engine programs "technik" and "technik2", built into the program folder. They find the
 # companion library beside them.
 add_library(technik_common STATIC
-  technik/job_reader.cpp technik/silent_clock.cpp technik/engine_loop.cpp technik/message_client.cpp)
-target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link)
+  technik/job_reader.cpp technik/song_player.cpp technik/engine_loop.cpp technik/message_client.cpp)
+target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link engine_audio_decode engine_audio_output
+  Threads::Threads)
 
 add_executable(technik technik/main.cpp)
 target_link_libraries(technik PRIVATE technik_common)

@@ -1,11 +1,14 @@
 #include "engine/technik/engine_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
 #include "companion/zun_kom.h"
+#include "platform/cd_drive.h"
 #include "platform/named_event.h"
+#include "platform/paths.h"
 
 namespace technik {
 namespace {
@@ -39,12 +42,18 @@ bool engine::handle(const job& j) {
     }
     if (j.verb == "play") {
         play(j);
+    } else if (j.verb == "play_audio_cd_analog" || j.verb == "play_audio_cd_digital") {
+        play_cd_track(j);
     } else if (j.verb == "stop") {
-        clock_.stop();
+        player_.stop();
         state_ = "stop";
         job_progress_ = -1;
     } else if (j.verb == "pause") {
-        clock_.toggle_pause();
+        player_.toggle_pause();
+    } else if (j.verb == "seek" && !j.parameters.empty()) {
+        player_.seek_permille(std::atoi(j.parameters[0].c_str()));
+    } else if (j.verb == "audio") {
+        audio(j);
     } else if (instant_jobs.count(j.verb)) {
         finish_job(j.verb);
     }
@@ -53,36 +62,54 @@ bool engine::handle(const job& j) {
     return true;
 }
 
-void engine::play(const job& j) {
-    std::string path = file_path(j);
-    int length = SoundDuration(path.c_str());
-    if (length <= 0) std::printf("technik: cannot play %s\n", path.c_str());
+void engine::start_song(const job& j, const std::string& native_path, const std::string& shown) {
+    auto source = native_path.empty() ? nullptr : open_audio(native_path);
+    if (!source) std::printf("technik: cannot play %s\n", shown.c_str());
     std::fflush(stdout);
     state_ = "play";
     job_progress_ = -1;
     song_key_ = std::to_string(j.number);  // a new key for every song
-    clock_.start(length);
+    player_.start(std::move(source));
+}
+
+void engine::play(const job& j) {
+    const std::string path = file_path(j);
+    start_song(j, platform::to_native(path), path);
+}
+
+void engine::play_cd_track(const job& j) {
+    // Lines: the drive letter (left out when the drive was unknown), the track number.
+    const std::string drive = j.parameters.size() >= 2 ? j.parameters[0].substr(0, 1) + ":" : "";
+    const int track = j.parameters.empty() ? 0 : std::atoi(j.parameters.back().c_str());
+    start_song(j, platform::cd_track_audio_file(drive, track), drive + " track " + std::to_string(track));
+}
+
+void engine::audio(const job& j) {
+    if (j.parameters.size() < 2) return;
+    const int value = std::atoi(j.parameters[1].c_str());
+    if (j.parameters[0] == "pitch") player_.set_pitch(value);
+    if (j.parameters[0] == "jog") player_.set_jog(value);
 }
 
 void engine::finish_job(const std::string& verb) {
-    clock_.stop();
+    player_.stop();
     state_ = verb;
     job_progress_ = 1000;
 }
 
 std::string engine::status_text() const {
-    int progress = job_progress_ >= 0 ? job_progress_ : clock_.progress();
+    int progress = job_progress_ >= 0 ? job_progress_ : player_.progress();
     std::string fields[] = {"#technik",
                             std::to_string(job_number_),
                             state_,
                             "progress",
                             std::to_string(progress),
                             "time",
-                            std::to_string(clock_.position_ms()),
+                            std::to_string(player_.position_ms()),
                             "song",
                             song_key_,
                             "length",
-                            std::to_string(clock_.length_ms()),
+                            std::to_string(player_.length_ms()),
                             "message",
                             message_};
     std::string text;

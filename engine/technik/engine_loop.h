@@ -1,13 +1,14 @@
 #pragma once
 // The technik engine: reads jobs, keeps the status text on channel 1, signals
-// "ORVIXTechnikFinished" after each job, and ends on "ende".
+// "ORVIXTechnikFinished" after each job, and ends on "ende". Songs really play (see
+// song_player); the long jobs finish at once.
 //
 // Status text, 13 CR-ended fields: "#technik", job number, state, "progress", per mille,
 // "time", milliseconds, "song", song key, "length", milliseconds, "message", message code.
 #include <string>
 
 #include "engine/technik/job_reader.h"
-#include "engine/technik/silent_clock.h"
+#include "engine/technik/song_player.h"
 
 namespace technik {
 
@@ -21,7 +22,10 @@ public:
     std::string status_text() const;
 
 private:
+    void start_song(const job& j, const std::string& native_path, const std::string& shown);
     void play(const job& j);
+    void play_cd_track(const job& j);
+    void audio(const job& j);
     void finish_job(const std::string& verb);
     void publish_status();
     void signal_done();
@@ -31,7 +35,7 @@ private:
     std::string song_key_;
     std::string message_ = "0";
     int job_progress_ = -1;  // set for jobs that are not songs
-    silent_clock clock_;
+    song_player player_{make_audio_output()};
     std::string last_status_;
 };
 

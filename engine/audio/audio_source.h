@@ -1,0 +1,38 @@
+#pragma once
+// Decoded sound for the engine: WAV (PCM) and MP3 files as 16-bit interleaved samples.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace technik {
+
+class audio_source {
+public:
+    virtual ~audio_source() = default;
+
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+    // Frames in the whole file; 0 when unknown.
+    std::int64_t length_frames() const { return length_; }
+    std::int64_t length_ms() const { return rate_ > 0 ? length_ * 1000 / rate_ : 0; }
+
+    // Up to `frames` frames into `out` (frames * channels samples); 0 at the end.
+    virtual std::size_t read(std::int16_t* out, std::size_t frames) = 0;
+    // Moves to a frame; false when the source cannot seek there.
+    virtual bool seek(std::int64_t frame) = 0;
+
+protected:
+    int rate_ = 0;
+    int channels_ = 0;
+    std::int64_t length_ = 0;
+};
+
+// The decoder for a native path, chosen by the file's content (RIFF WAVE, else MP3); null
+// when the file cannot be opened or decoded.
+std::unique_ptr<audio_source> open_audio(const std::string& native_path);
+
+// Length in milliseconds of a WAV or MP3 file; 0 when it cannot be read.
+int audio_length_ms(const std::string& native_path);
+
+}  // namespace technik

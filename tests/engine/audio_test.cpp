@@ -1,0 +1,150 @@
+// The engine stand-in's decoders and player: WAV and MP3 decode to the right format and
+// length, broken input is refused, and a song plays to its end, seeks and pauses.
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/technik/song_player.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::int16_t> sine(int rate, int channels, double seconds) {
+    std::vector<std::int16_t> out;
+    const int frames = static_cast<int>(rate * seconds);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) out.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.05)));
+    return out;
+}
+
+std::string pcm_bytes(const std::vector<std::int16_t>& samples) {
+    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+}
+
+// A stereo MP3 of `seconds` of a sine, made with the encoder library.
+std::string mp3_bytes(int rate, double seconds) {
+    auto pcm = sine(rate, 2, seconds);
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_num_channels(lame, 2);
+    lame_set_brate(lame, 128);
+    lame_init_params(lame);
+    std::vector<unsigned char> out(pcm.size() * 2 + 7200);
+    const int frames = static_cast<int>(pcm.size() / 2);
+    int n = lame_encode_buffer_interleaved(lame, pcm.data(), frames, out.data(), static_cast<int>(out.size()));
+    n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
+    lame_close(lame);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
+}
+
+class engine_audio : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& bytes) {
+        folder.write(name, bytes);
+        return (folder.path() / name).string();
+    }
+    temp_folder folder;
+};
+
+TEST_F(engine_audio, decoders_give_16_bit_frames_and_the_length) {
+    struct row {
+        const char* name;
+        std::string bytes;
+        int rate, channels;
+        int length_ms;
+        int slack_ms;  // an MP3 carries the encoder's padding frames
+    };
+    const row rows[] = {
+        {"a.wav", wave_bytes(1, 2, 22050, 16, pcm_bytes(sine(22050, 2, 0.5))), 22050, 2, 500, 5},
+        {"mono8.wav", wave_bytes(1, 1, 8000, 8, std::string(8000, '\x80')), 8000, 1, 1000, 5},
+        {"song.mp3", mp3_bytes(44100, 1.0), 44100, 2, 1000, 120},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto source = technik::open_audio(write(r.name, r.bytes));
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->rate(), r.rate);
+        EXPECT_EQ(source->channels(), r.channels);
+        EXPECT_NEAR(source->length_ms(), r.length_ms, r.slack_ms);
+        std::vector<std::int16_t> buffer(4096 * r.channels);
+        std::int64_t total = 0;
+        for (std::size_t n; (n = source->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
+        EXPECT_NEAR(total, source->length_frames(), r.rate / 10);
+        EXPECT_NEAR(technik::audio_length_ms(write(r.name, r.bytes)), r.length_ms, r.slack_ms);
+    }
+    auto silent = technik::open_audio(write("mono8.wav", wave_bytes(1, 1, 8000, 8, std::string(8000, '\x80'))));
+    std::int16_t first = 1;
+    silent->read(&first, 1);
+    EXPECT_EQ(first, 0);  // 8-bit silence is 128
+}
+
+TEST_F(engine_audio, broken_or_foreign_files_are_refused) {
+    const std::pair<const char*, std::string> rows[] = {
+        {"empty.mp3", ""},
+        {"text.mp3", std::string(5000, 'x')},
+        {"adpcm.wav", wave_bytes(2, 2, 44100, 4, std::string(100, '\0'))},
+        {"cut.mp3", mp3_bytes(44100, 0.5).substr(0, 40)},
+    };
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(technik::open_audio(write(name, bytes)), nullptr);
+        EXPECT_EQ(technik::audio_length_ms(write(name, bytes)), 0);
+    }
+    EXPECT_EQ(technik::open_audio((folder.path() / "missing.wav").string()), nullptr);
+}
+
+bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST_F(engine_audio, a_song_plays_to_its_end_seeks_and_pauses) {
+    const std::string path = write("a.wav", wave_bytes(1, 2, 44100, 16, pcm_bytes(sine(44100, 2, 2.0))));
+    technik::song_player player(technik::make_silent_output(false));
+    player.start(technik::open_audio(path));
+    EXPECT_TRUE(player.running());
+    EXPECT_EQ(player.length_ms(), 2000);
+    EXPECT_LT(player.progress(), 500);
+
+    player.seek_permille(900);
+    ASSERT_TRUE(eventually([&] { return player.progress() >= 900; }));
+    player.toggle_pause();
+    std::this_thread::sleep_for(30ms);
+    const int paused_at = player.position_ms();
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(player.position_ms(), paused_at);
+    EXPECT_LT(player.progress(), 1000);
+    player.toggle_pause();
+    ASSERT_TRUE(eventually([&] { return player.progress() == 1000; }));
+    EXPECT_EQ(player.position_ms(), 2000);
+
+    player.stop();
+    EXPECT_FALSE(player.running());
+    EXPECT_EQ(player.progress(), 0);
+}
+
+TEST_F(engine_audio, a_file_that_cannot_play_ends_at_once_and_the_next_song_still_plays) {
+    technik::song_player player(technik::make_silent_output(true));
+    player.start(technik::open_audio(write("bad.mp3", "nothing")));
+    EXPECT_EQ(player.progress(), 1000);
+    player.start(technik::open_audio(write("a.wav", wave_bytes(1, 1, 8000, 16, pcm_bytes(sine(8000, 1, 1.0))))));
+    EXPECT_TRUE(eventually([&] { return player.progress() == 1000; }));
+    EXPECT_EQ(player.length_ms(), 1000);
+}
+
+}  // namespace
+}  // namespace orvix::test

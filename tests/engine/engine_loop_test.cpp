@@ -1,0 +1,87 @@
+// The engine stand-in's job handling: the status text follows play, seek, pause and stop,
+// and a CD track plays from a simulated drive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "companion/zun_kom.h"
+#include "engine/technik/engine_loop.h"
+#include "platform/paths.h"
+#include "tests/platform/kernel_scope.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+technik::job make_job(int number, std::string verb, std::vector<std::string> parameters) {
+    return {number, std::move(verb), std::move(parameters)};
+}
+
+// Field `index` of the engine's status text.
+std::string field(const technik::engine& e, std::size_t index) {
+    std::vector<std::string> fields;
+    std::string text = e.status_text(), piece;
+    for (char c : text) {
+        if (c == '\r') fields.push_back(std::exchange(piece, {}));
+        else piece += c;
+    }
+    return index < fields.size() ? fields[index] : "";
+}
+
+class engine_loop : public ::testing::Test {
+protected:
+    void TearDown() override {
+        KomClose();
+        platform::reset_drives();
+    }
+    // One second of 8 kHz mono silence.
+    std::string second_of_silence(const std::string& name) {
+        folder.write(name, wave_bytes(1, 1, 8000, 16, std::string(16000, '\0')));
+        return platform::from_native((folder.path() / name).string());
+    }
+    kernel_scope kernel;
+    temp_folder folder;
+};
+
+TEST_F(engine_loop, the_status_follows_play_seek_pause_and_stop) {
+    technik::engine e;
+    const std::string song = second_of_silence("a.wav");
+    e.handle(make_job(7, "play", {"file000", song}));
+    EXPECT_EQ(field(e, 2), "play");
+    EXPECT_EQ(field(e, 8), "7");
+    EXPECT_EQ(field(e, 10), "1000");
+
+    e.handle(make_job(8, "seek", {"500", "dummy"}));
+    std::this_thread::sleep_for(60ms);
+    EXPECT_GE(std::stoi(field(e, 4)), 500);
+    e.handle(make_job(9, "pause", {}));
+    std::this_thread::sleep_for(30ms);
+    const std::string held = field(e, 6);
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(field(e, 6), held);
+
+    e.handle(make_job(10, "stop", {"dummy", "dummy"}));
+    EXPECT_EQ(field(e, 2), "stop");
+    EXPECT_EQ(field(e, 4), "0");
+    EXPECT_EQ(field(e, 1), "10");
+}
+
+TEST_F(engine_loop, a_cd_track_plays_from_a_simulated_drive_and_a_missing_one_ends_at_once) {
+    folder.write("cd/toc.txt", "track 1 00:02:00\nleadout 00:04:00\n");
+    folder.write("cd/Track01.wav", wave_bytes(1, 1, 8000, 16, std::string(32000, '\0')));
+    ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, (folder.path() / "cd").string(), ""}));
+    technik::engine e;
+    e.handle(make_job(1, "play_audio_cd_digital", {"E", "1"}));
+    EXPECT_EQ(field(e, 10), "2000");
+    EXPECT_LT(std::stoi(field(e, 4)), 1000);
+    e.handle(make_job(2, "play_audio_cd_analog", {"E", "5"}));
+    EXPECT_EQ(field(e, 2), "play");
+    EXPECT_EQ(field(e, 4), "1000");  // no such track: the song ends, the player asks for the next
+}
+
+}  // namespace
+}  // namespace orvix::test
