@@ -1,9 +1,10 @@
 # The engine programs "technik" and "technik2", built into the program folder. They find the
 # companion library beside them.
 add_library(technik_common STATIC
-  technik/job_reader.cpp technik/song_player.cpp technik/engine_loop.cpp technik/message_client.cpp)
+  technik/job_reader.cpp technik/song_player.cpp technik/engine_loop.cpp technik/message_client.cpp
+  audio/stream_source.cpp)
 target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link engine_audio_decode engine_audio_output
-  Threads::Threads)
+  core_http PkgConfig::ORVIX_MPG123 Threads::Threads)
 
 add_executable(technik technik/main.cpp)
 target_link_libraries(technik PRIVATE technik_common)

@@ -21,6 +21,8 @@ public:
     virtual std::size_t read(std::int16_t* out, std::size_t frames) = 0;
     // Moves to a frame; false when the source cannot seek there.
     virtual bool seek(std::int64_t frame) = 0;
+    // Ends a read that waits for data (another thread stops the song).
+    virtual void interrupt() {}
 
 protected:
     int rate_ = 0;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "companion/zun_kom.h"
+#include "engine/audio/stream_source.h"
 #include "platform/cd_drive.h"
 #include "platform/named_event.h"
 #include "platform/paths.h"
@@ -42,6 +43,8 @@ bool engine::handle(const job& j) {
     }
     if (j.verb == "play") {
         play(j);
+    } else if (j.verb == "playhttp") {
+        play_stream(j);
     } else if (j.verb == "play_audio_cd_analog" || j.verb == "play_audio_cd_digital") {
         play_cd_track(j);
     } else if (j.verb == "stop") {
@@ -62,8 +65,7 @@ bool engine::handle(const job& j) {
     return true;
 }
 
-void engine::start_song(const job& j, const std::string& native_path, const std::string& shown) {
-    auto source = native_path.empty() ? nullptr : open_audio(native_path);
+void engine::start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown) {
     if (!source) std::printf("technik: cannot play %s\n", shown.c_str());
     std::fflush(stdout);
     state_ = "play";
@@ -74,14 +76,23 @@ void engine::start_song(const job& j, const std::string& native_path, const std:
 
 void engine::play(const job& j) {
     const std::string path = file_path(j);
-    start_song(j, platform::to_native(path), path);
+    const std::string native = platform::to_native(path);
+    start_song(j, native.empty() ? nullptr : open_audio(native), path);
 }
 
 void engine::play_cd_track(const job& j) {
     // Lines: the drive letter (left out when the drive was unknown), the track number.
     const std::string drive = j.parameters.size() >= 2 ? j.parameters[0].substr(0, 1) + ":" : "";
     const int track = j.parameters.empty() ? 0 : std::atoi(j.parameters.back().c_str());
-    start_song(j, platform::cd_track_audio_file(drive, track), drive + " track " + std::to_string(track));
+    const std::string native = platform::cd_track_audio_file(drive, track);
+    start_song(j, native.empty() ? nullptr : open_audio(native), drive + " track " + std::to_string(track));
+}
+
+void engine::play_stream(const job& j) {
+    // The URL is outside input: it names only where to read from; nothing in it is run.
+    player_.stop();
+    const std::string url = file_path(j);
+    start_song(j, open_stream(url), url);
 }
 
 void engine::audio(const job& j) {

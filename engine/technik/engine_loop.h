@@ -22,9 +22,10 @@ public:
     std::string status_text() const;
 
 private:
-    void start_song(const job& j, const std::string& native_path, const std::string& shown);
+    void start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown);
     void play(const job& j);
     void play_cd_track(const job& j);
+    void play_stream(const job& j);
     void audio(const job& j);
     void finish_job(const std::string& verb);
     void publish_status();

@@ -35,6 +35,7 @@ void song_player::start(std::unique_ptr<audio_source> source) {
 
 void song_player::stop() {
     stop_ = true;
+    if (source_) source_->interrupt();
     if (thread_.joinable()) thread_.join();
     output_->drop();
     source_.reset();

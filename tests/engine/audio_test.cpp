@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/stream_source.h"
 #include "engine/technik/song_player.h"
+#include "tests/core/http_test_server.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -144,6 +146,25 @@ TEST_F(engine_audio, a_file_that_cannot_play_ends_at_once_and_the_next_song_stil
     player.start(technik::open_audio(write("a.wav", wave_bytes(1, 1, 8000, 16, pcm_bytes(sine(8000, 1, 1.0))))));
     EXPECT_TRUE(eventually([&] { return player.progress() == 1000; }));
     EXPECT_EQ(player.length_ms(), 1000);
+}
+
+TEST_F(engine_audio, an_http_stream_plays_as_it_arrives_and_errors_are_refused) {
+    const std::string mp3 = mp3_bytes(44100, 1.0);
+    http_test_server radio({{"ICY 200 OK\r\nicy-name: test\r\n\r\n" + mp3, http_reply::close, 2048},
+                            {http_response("404 Not Found", "no")},
+                            {"HTTP/1.0 200 OK\r\n\r\n" + std::string(3000, 'x')}});
+    auto stream = technik::open_stream(radio.url("/live"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->rate(), 44100);
+    EXPECT_EQ(stream->length_frames(), 0);  // a stream has no length
+    std::vector<std::int16_t> buffer(4096 * 2);
+    std::int64_t total = 0;
+    for (std::size_t n; (n = stream->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
+    EXPECT_NEAR(total, 44100, 44100 / 8);
+    EXPECT_EQ(technik::open_stream(radio.url("/missing")), nullptr);
+    EXPECT_EQ(technik::open_stream(radio.url("/noise")), nullptr);
+    EXPECT_EQ(technik::open_stream("http://127.0.0.1:1/"), nullptr);
+    EXPECT_EQ(technik::open_stream(""), nullptr);
 }
 
 }  // namespace
