@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 
 #include "companion/zun_kom.h"
 #include "engine/audio/stream_source.h"
@@ -13,9 +12,6 @@
 
 namespace technik {
 namespace {
-
-// Jobs the stand-in finishes at once: the state shows the verb with progress 1000.
-const std::set<std::string> instant_jobs = {"grab", "encode", "decode", "burnaudio", "burniso", "cdcopy", "fx_to_wav"};
 
 std::string file_path(const job& j) {
     // "file000", path
@@ -48,17 +44,29 @@ bool engine::handle(const job& j) {
     } else if (j.verb == "play_audio_cd_analog" || j.verb == "play_audio_cd_digital") {
         play_cd_track(j);
     } else if (j.verb == "stop") {
+        // Stops the song, or cancels the long job in work.
         player_.stop();
-        state_ = "stop";
+        jobs_.cancel();
+        job_word_.clear();
         job_progress_ = -1;
+        state_ = "stop";
     } else if (j.verb == "pause") {
         player_.toggle_pause();
     } else if (j.verb == "seek" && !j.parameters.empty()) {
         player_.seek_permille(std::atoi(j.parameters[0].c_str()));
     } else if (j.verb == "audio") {
         audio(j);
-    } else if (instant_jobs.count(j.verb)) {
-        finish_job(j.verb);
+    } else if (!long_job_word(j.verb).empty()) {
+        player_.stop();
+        job_word_ = long_job_word(j.verb);
+        state_ = job_word_;
+        job_progress_ = -1;
+        jobs_.start(j);
+    } else if (j.verb == "fx_to_wav") {
+        // The editor's effects are not applied by the stand-in: the job is done at once.
+        player_.stop();
+        state_ = j.verb;
+        job_progress_ = 1000;
     }
     publish_status();
     signal_done();
@@ -68,8 +76,10 @@ bool engine::handle(const job& j) {
 void engine::start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown) {
     if (!source) std::printf("technik: cannot play %s\n", shown.c_str());
     std::fflush(stdout);
-    state_ = "play";
+    jobs_.cancel();
+    job_word_.clear();
     job_progress_ = -1;
+    state_ = "play";
     song_key_ = std::to_string(j.number);  // a new key for every song
     player_.start(std::move(source));
 }
@@ -102,14 +112,9 @@ void engine::audio(const job& j) {
     if (j.parameters[0] == "jog") player_.set_jog(value);
 }
 
-void engine::finish_job(const std::string& verb) {
-    player_.stop();
-    state_ = verb;
-    job_progress_ = 1000;
-}
-
 std::string engine::status_text() const {
-    int progress = job_progress_ >= 0 ? job_progress_ : player_.progress();
+    const bool job = !job_word_.empty();
+    const int progress = job ? jobs_.progress() : job_progress_ >= 0 ? job_progress_ : player_.progress();
     std::string fields[] = {"#technik",
                             std::to_string(job_number_),
                             state_,
@@ -122,7 +127,7 @@ std::string engine::status_text() const {
                             "length",
                             std::to_string(player_.length_ms()),
                             "message",
-                            message_};
+                            job ? jobs_.message() : message_};
     std::string text;
     for (const auto& f : fields) text += f + "\r";
     return text;

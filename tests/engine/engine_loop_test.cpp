@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "companion/zun_kom.h"
+#include "engine/audio/audio_source.h"
 #include "engine/technik/engine_loop.h"
 #include "platform/paths.h"
 #include "tests/platform/kernel_scope.h"
@@ -81,6 +84,65 @@ TEST_F(engine_loop, a_cd_track_plays_from_a_simulated_drive_and_a_missing_one_en
     e.handle(make_job(2, "play_audio_cd_analog", {"E", "5"}));
     EXPECT_EQ(field(e, 2), "play");
     EXPECT_EQ(field(e, 4), "1000");  // no such track: the song ends, the player asks for the next
+}
+
+bool eventually(const std::function<bool()>& test) {
+    for (int i = 0; i < 2500 && !test(); ++i) std::this_thread::sleep_for(2ms);
+    return test();
+}
+
+TEST_F(engine_loop, long_jobs_grab_encode_decode_and_burn_and_report_their_end) {
+    folder.write("cd/toc.txt", "track 1 00:02:00\ntrack 2 00:04:00\nleadout 00:06:00\n");
+    folder.write("cd/Track01.wav", wave_bytes(1, 2, 44100, 16, std::string(44100 * 4 / 2, '\0')));
+    folder.write("cd/Track02.wav", wave_bytes(1, 2, 44100, 16, std::string(44100 * 4 / 2, '\0')));
+    ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, (folder.path() / "cd").string(), ""}));
+    auto at = [&](const char* name) { return platform::from_native((folder.path() / name).string()); };
+    technik::engine e;
+    auto finished = [&](const char* word) {
+        return eventually([&] { return field(e, 2) == word && field(e, 4) == "1000"; });
+    };
+
+    e.handle(make_job(1, "grabmp3", {"speed", "128", "quality", "1", "encoder", "0", "file000", "Track01.cda", "drive",
+                                     "e", "file001", at("one.mp3"), "file002", "Track02.cda", "drive", "e", "file003",
+                                     at("two.mp3")}));
+    ASSERT_TRUE(finished("grab"));
+    for (const char* f : {"one.mp3", "two.mp3"}) EXPECT_NEAR(technik::audio_length_ms((folder.path() / f).string()), 500, 120) << f;
+
+    e.handle(make_job(2, "decode", {"file000", at("one.mp3"), "file001", at("one.wav")}));
+    ASSERT_TRUE(finished("decode"));
+    EXPECT_NEAR(technik::audio_length_ms((folder.path() / "one.wav").string()), 500, 120);
+
+    e.handle(make_job(3, "encode", {"speed", "64", "quality", "0", "encoder", "1", "file000", at("cd/Track02.wav"),
+                                    "file001", at("three.mp3"), "file002", at("missing.wav"), "file003", at("no.mp3")}));
+    ASSERT_TRUE(finished("encode"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "three.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "no.mp3"));
+
+    folder.write("burn.lst", at("one.wav") + "\r\n" + at("three.mp3") + "\r\n");
+    e.handle(make_job(4, "burnaudio", {"speed", "max", "simulation", "0", "onthefly", "0", "copies", "1", "title",
+                                       "AUDIOCD", "list", at("burn.lst")}));
+    ASSERT_TRUE(finished("burnaudio"));
+    EXPECT_EQ(field(e, 12), "0");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "burnaudio.img"));
+
+    folder.write("burn.lst", at("gone.wav") + "\n");
+    e.handle(make_job(5, "burniso", {"speed", "max", "size", "1", "list", at("burn.lst")}));
+    ASSERT_TRUE(finished("burniso"));
+    EXPECT_EQ(field(e, 12), "11");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "burniso.img"));
+}
+
+TEST_F(engine_loop, a_stop_cancels_a_long_job_and_leaves_no_half_file) {
+    folder.write("long.wav", wave_bytes(1, 2, 44100, 16, std::string(44100 * 4 * 60, '\0')));
+    const std::string target = platform::from_native((folder.path() / "long.mp3").string());
+    technik::engine e;
+    e.handle(make_job(1, "encode", {"speed", "128", "quality", "0", "encoder", "1", "file000",
+                                    platform::from_native((folder.path() / "long.wav").string()), "file001", target}));
+    EXPECT_EQ(field(e, 2), "encode");
+    e.handle(make_job(2, "stop", {}));
+    EXPECT_EQ(field(e, 2), "stop");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "long.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "long.mp3.part"));
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+#include "engine/technik/long_jobs.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_writer.h"
+#include "platform/cd_drive.h"
+#include "platform/paths.h"
+
+namespace technik {
+namespace {
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+int number_in(const std::string& text) {
+    long long n = 0;
+    for (unsigned char c : text)
+        if (std::isdigit(c) && n < 100000) n = n * 10 + (c - '0');
+    return static_cast<int>(n);
+}
+
+std::string value_of(const std::vector<std::pair<std::string, std::string>>& lines, const char* key) {
+    for (const auto& [k, v] : lines)
+        if (k == key) return v;
+    return "";
+}
+
+// One conversion: where the sound comes from and where it goes.
+struct conversion {
+    std::string source;  // a native file, or empty for a CD track
+    std::string drive;   // "e:" for a CD track
+    int track = 0;
+    std::string target;  // native
+};
+
+// The track files of the first CD drive that holds a disc (the copy job names no drive).
+std::vector<std::string> first_disc_tracks() {
+    for (const platform::drive_entry& d : platform::drives()) {
+        if (d.kind != platform::drive_kind::cdrom) continue;
+        std::vector<std::string> files;
+        for (int track = 1; track < 100; ++track) {
+            std::string f = platform::cd_track_audio_file(d.name, track);
+            if (f.empty()) break;
+            files.push_back(std::move(f));
+        }
+        if (!files.empty()) return files;
+    }
+    return {};
+}
+
+void log(const std::string& line) {
+    std::printf("technik: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string long_job_word(const std::string& verb) {
+    if (starts_with(verb, "grab")) return "grab";
+    for (const char* w : {"encode", "decode", "burnaudio", "burniso", "cdcopy"})
+        if (verb == w) return w;
+    return "";
+}
+
+void long_job_runner::start(const job& j) {
+    cancel();
+    line_pairs lines;
+    for (std::size_t i = 0; i + 1 < j.parameters.size(); i += 2) lines.emplace_back(j.parameters[i], j.parameters[i + 1]);
+    cancelled_ = false;
+    progress_ = 0;
+    set_message("0");
+    running_ = true;
+    thread_ = std::thread([this, verb = j.verb, lines = std::move(lines)] { run(verb, lines); });
+}
+
+void long_job_runner::cancel() {
+    cancelled_ = true;
+    if (thread_.joinable()) thread_.join();
+    running_ = false;
+}
+
+std::string long_job_runner::message() const {
+    std::lock_guard guard(mutex_);
+    return message_;
+}
+
+void long_job_runner::set_message(const std::string& code) {
+    std::lock_guard guard(mutex_);
+    message_ = code;
+}
+
+void long_job_runner::run(std::string verb, line_pairs lines) {
+    const std::string word = long_job_word(verb);
+    const bool done = word == "grab" || word == "encode" || word == "decode" ? convert(lines, verb) : burn(lines, verb);
+    if (!cancelled_) progress_ = 1000;  // also after a failure: the job is over
+    if (!done && !cancelled_) log(verb + " did not complete");
+}
+
+bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) {
+    std::vector<conversion> items;
+    // Pairs of "fileNNN" lines: the source, then (after an optional "drive") the target.
+    conversion current;
+    bool have_source = false;
+    for (const auto& [key, value] : lines) {
+        if (key == "drive") current.drive = value.substr(0, 1) + ":";
+        if (!starts_with(key, "file")) continue;
+        if (!have_source) {
+            if (starts_with(verb, "grab")) current.track = number_in(value);
+            else current.source = platform::to_native(value);
+            have_source = true;
+        } else {
+            current.target = platform::to_native(value);
+            items.push_back(current);
+            current = {};
+            have_source = false;
+        }
+    }
+    mp3_settings settings;
+    settings.bitrate = number_in(value_of(lines, "speed"));
+    settings.fast = value_of(lines, "encoder") == "0";
+    const bool to_mp3 = verb == "encode" || verb == "grabmp3";
+    bool all = true;
+    for (std::size_t i = 0; i < items.size() && !cancelled_; ++i) {
+        const conversion& c = items[i];
+        const std::string from = c.source.empty() ? platform::cd_track_audio_file(c.drive, c.track) : c.source;
+        auto source = from.empty() ? nullptr : open_audio(from);
+        std::unique_ptr<audio_writer> writer;
+        if (source && !c.target.empty())
+            writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings)
+                            : make_wave_writer(c.target, source->rate(), source->channels());
+        if (!writer) {
+            log("cannot convert " + (from.empty() ? c.drive + " track " + std::to_string(c.track) : from));
+            all = false;
+            continue;
+        }
+        std::vector<std::int16_t> buffer(4096 * source->channels());
+        const std::int64_t length = std::max<std::int64_t>(source->length_frames(), 1);
+        std::int64_t done = 0;
+        bool ok = true;
+        for (std::size_t n; ok && !cancelled_ && (n = source->read(buffer.data(), 4096)) > 0;) {
+            ok = writer->write(buffer.data(), n);
+            done += static_cast<std::int64_t>(n);
+            const std::int64_t part = std::min<std::int64_t>(done * 1000 / length, 1000);
+            progress_ = static_cast<int>((static_cast<std::int64_t>(i) * 1000 + part) / static_cast<std::int64_t>(items.size()));
+            if (progress_ >= 1000) progress_ = 999;
+        }
+        if (cancelled_ || !ok || !writer->finish()) all = false;
+    }
+    return all && !cancelled_;
+}
+
+bool long_job_runner::burn(const line_pairs& lines, const std::string& verb) {
+    // Simulated: the "disc" is an image file beside the list, with a log of what went on it.
+    const std::string list = platform::to_native(value_of(lines, "list"));
+    const std::filesystem::path folder = list.empty() ? std::filesystem::current_path()
+                                                      : std::filesystem::path(list).parent_path();
+    std::vector<std::string> files;
+    if (verb == "cdcopy") {
+        files = first_disc_tracks();
+        if (files.empty()) {
+            set_message("13");
+            return false;
+        }
+    } else {
+        std::ifstream in(list);
+        if (!in) {
+            set_message("10");
+            return false;
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] != '#') files.push_back(platform::to_native(line));
+        }
+    }
+    const std::filesystem::path image = folder / (verb + ".img");
+    const std::filesystem::path part = folder / (verb + ".img.part");
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    std::ofstream burn_log(folder / (verb + ".log"), std::ios::trunc);
+    bool ok = static_cast<bool>(out);
+    for (std::size_t i = 0; ok && i < files.size() && !cancelled_; ++i) {
+        std::ifstream in(files[i], std::ios::binary);
+        if (!in) {
+            set_message("11");
+            ok = false;
+            break;
+        }
+        out << in.rdbuf();
+        burn_log << files[i] << "\n";
+        progress_ = static_cast<int>(std::min<std::size_t>(999, (i + 1) * 1000 / files.size()));
+    }
+    out.close();
+    std::error_code ec;
+    if (ok && !cancelled_ && out) {
+        std::filesystem::rename(part, image, ec);
+        if (!ec) return true;
+    }
+    std::filesystem::remove(part, ec);
+    if (!cancelled_ && message() == "0") set_message("12");
+    return false;
+}
+
+}  // namespace technik

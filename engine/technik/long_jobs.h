@@ -1,0 +1,53 @@
+#pragma once
+// The engine's long jobs, done on a thread of their own while jobs keep being read: grab
+// (CD tracks to WAV or MP3), encode (WAV to MP3), decode (MP3 or WAV to WAV), and the
+// simulated burns and CD copy, which write an image file and a log beside the burn list.
+// The status shows the job's word with its progress; 1000 when done. A "stop" cancels:
+// the file in work is not left behind.
+//
+// Burn message codes (field 12): "0" fine, "10" the burn list cannot be read, "11" a file of
+// the list is missing, "12" the image cannot be written, "13" the drive to copy holds no disc.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/technik/job_reader.h"
+
+namespace technik {
+
+// The status word of a job verb: "grab" for grabwav, grabmp3, ...; "" when the verb is no
+// long job.
+std::string long_job_word(const std::string& verb);
+
+class long_job_runner {
+public:
+    ~long_job_runner() { cancel(); }
+
+    // Starts the job (a job still running is cancelled first).
+    void start(const job& j);
+    void cancel();
+
+    bool running() const { return running_; }
+    int progress() const { return progress_; }
+    std::string message() const;
+
+private:
+    using line_pairs = std::vector<std::pair<std::string, std::string>>;
+    void run(std::string verb, line_pairs lines);
+    bool convert(const line_pairs& lines, const std::string& verb);
+    bool burn(const line_pairs& lines, const std::string& verb);
+    void set_message(const std::string& code);
+
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<int> progress_{0};
+    mutable std::mutex mutex_;
+    std::string message_ = "0";
+};
+
+}  // namespace technik
