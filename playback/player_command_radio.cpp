@@ -1,18 +1,32 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Radio streams: the skin's radio buttons send StartRadio with the stream as the value; the
+// engine plays it from then on, and the hub keeps only the name of the button. Main thread
+// only.
+#include <string>
 
+#include "core/engine_job.h"
+#include "framework/control_manager.h"
 #include "playback/player_command.h"
 
 namespace orvix {
 
-bool PlayerCommand::StartRadio(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::StartRadio is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::StartRadio(const std::string&, const std::string& value) {
+    // The sender, read before Stop's writes can run other commands on the hub.
+    const std::string caller = get_path("Caller.Name");
+    // 1. and 2.
+    Stop("Stop", "true");
+    set_property("Bitmap", "BM_NOTHING", "SetText", "STARTING ");
+    // 3. Only a command sent by a control (a radio button) selects a button.
+    if (!caller.empty()) {
+        set("SelectedRadio", caller);
+        set_property("Button", caller, "State", "Aktiv");
+    }
+    // 4. The stream goes to the engine as it came.
+    send_engine_job(engine_job("play_radio").line(value).line("dummy"));
+    // 5.
+    set_property("Bitmap", "BM_NOTHING", "SetText", "CONNECTING ");
+    return true;
 }
 
-bool PlayerCommand::ResetRadio(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::ResetRadio is not available yet" << std::endl;
-    return false;
-}
+bool PlayerCommand::ResetRadio(const std::string&, const std::string&) { return true; }
 
 }  // namespace orvix

@@ -1,13 +1,139 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// The hub's half of the polling: on every timer tick of its window it reads the engine's
+// status and moves the position slider and the time display, asks the script for the next
+// song, shows the title of a fade-list song, clears the playing file when the engine has
+// stopped and keeps the play and pause buttons. The same handler asks about a downloaded
+// update and hands dropped files to the playlist. Main thread only.
+#include <cstdio>
+#include <string>
 
+#include "core/engine_job.h"
+#include "core/log_line.h"
+#include "core/process_values.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "framework/native_window.h"
+#include "graphics/message_box.h"
+#include "playback/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::on_command(base::event&) {
-    std::cout << "PlayerCommand::on_command is not available yet" << std::endl;
-    return false;
+constexpr int song_end = 1000;
+constexpr int answer_yes = 5;
+constexpr int buttons_yes_no = 4;
+const std::string fade_lister = "C_PlaylistFileLister";
+
+bool is_live(const std::string& name) { return control_manager::instance().find_control(name) != nullptr; }
+
+// "mm:ss"; minutes never wrap into hours. A negative position is no position: 00:00.
+std::string time_text(int position_ms) {
+    const int seconds = position_ms > 0 ? position_ms / 1000 : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+
+// The window that owns the hub's boxes; 0 lets the box fall back to the main window.
+platform::window_handle owner_of(control& hub) {
+    control* window = hub.get_gc();
+    const native_window* native = window ? native_window_of(window) : nullptr;
+    return native ? native->handle : 0;
+}
+
+// Asks "DownloadUpdate" once per found update. True when the user accepted it and the
+// program is closing: the tick then ends.
+bool ask_for_update(control& hub) {
+    // Cleared before asking, so a declined update is not asked again in this run.
+    if (!update_available.exchange(false)) return false;
+    if (message_box(owner_of(hub), "DownloadUpdate", buttons_yes_no) != answer_yes) return false;
+    run_update_at_exit = true;
+    set_property("Window", "W_MainScreen", "Command", "Close");
+    return true;
+}
+
+void show_position(const engine_status& status) {
+    if (!position_dragging && is_live("MBM_POSITION"))
+        set_property("MultiBitmap", "MBM_POSITION", "StepTo", status.field(4));
+    if (is_live("TO_Time")) set_property("Bitmap", "TO_Time", "SetText", time_text(status.time_ms()));
+}
+
+void show_buttons() {
+    if (!is_live("B_Play")) return;
+    if (song_playing) {
+        set_property("Button", "B_Play", "State", "Aktiv");
+        if (get_property("Button", "B_Pause", "State") != "RollOver")
+            set_property("Button", "B_Pause", "State", "Passiv");
+    } else if (get_property("Button", "B_Play", "State") != "RollOver") {
+        set_property("Button", "B_Play", "State", "Passiv");
+    }
+}
+
+}  // namespace
+
+bool PlayerCommand::on_command(base::event& e) {
+    if (!e.is<base::commandevent>()) return false;
+    const std::string& command = base::as<base::commandevent>(e).command;
+    if (command == "filedrop") {
+        append_dropped_files();
+        return true;
+    }
+    if (command != "timer") return true;
+
+    // 1. and 2. The status, read once and cut into its fields.
+    const engine_status status = engine_status::read();
+    if (!status.valid()) return false;
+    // 3.
+    next_song_sent = false;
+    // 4.
+    if (ask_for_update(*this)) return true;
+    // 5. Only a full status can say "play".
+    if (status.fields.size() >= 5) {
+        song_playing = false;
+        if (status.state() == "play") {
+            // 6.
+            const int progress = status.progress();
+            song_progress = progress;
+            if (progress < song_end) {
+                song_playing = true;
+                job_sent = false;
+            }
+            // 7. Nothing has moved since the last tick.
+            if (progress == last_song_progress) return false;
+            last_song_progress = progress;
+            // 8.
+            show_position(status);
+            // 9. Each song's end asks for the next song once.
+            const std::string key = status.song_key();
+            if (continue_flag && progress == song_end && key != ended_song_key) {
+                NextSong("NextSong", "true");
+                ended_song_key = key;
+                next_song_sent = true;
+            }
+            // 10. A new song of a fade list.
+            if (get("PlayFade") == "true" && key != last_fade_song) {
+                const std::string name = get_path("PlayFadeList." + key + ".Name");
+                std::string path = get_path("PlayFadeList." + key + ".FullPath");
+                log_line(name);
+                log_line(path);
+                set_property("Bitmap", "TO_Title", "SetText", name);
+                to_lower(path);
+                current_song_lister = fade_lister;
+                current_song_path = path;
+                set("PlayingFile", path);
+                set("PlayingLister", fade_lister);
+                last_fade_song = key;
+            }
+        }
+    }
+    // 12. The stopped test; a short status still has its state word when it reaches field 2.
+    const std::string state = status.field(2);
+    if (state == "stop") song_playing = false;
+    if ((state == "stop" || !song_playing) && get("PlayingFile") != "-" && !next_song_sent && !job_sent)
+        set("PlayingFile", "-");
+    // 13.
+    show_buttons();
+    return true;
 }
 
 }  // namespace orvix

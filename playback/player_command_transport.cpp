@@ -1,53 +1,93 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Transport commands: stop, seek, volume, pitch, jog and the cancel of an engine job. Each
+// writes one job to the engine and returns; what the engine then does shows up in the status
+// that the timer reads. Main thread only.
+#include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "companion/zun_kom.h"
+#include "core/engine_job.h"
+#include "core/log_line.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "playback/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::Stop(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Stop is not available yet" << std::endl;
-    return false;
+constexpr int seek_step = 50;  // thousandths of the song
+constexpr int song_end = 1000;
+constexpr int jog_rest = 500;
+
+void send_audio(const std::string& setting, int number) {
+    send_engine_job(engine_job("audio").line(setting).line(std::to_string(number)));
 }
 
-bool PlayerCommand::Seek(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Seek is not available yet" << std::endl;
-    return false;
+// The integer part of a number text, kept inside the int range.
+int integer_part(const std::string& text) {
+    const double value = std::trunc(static_cast<double>(parse_float(text)));
+    return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+bool PlayerCommand::Stop(const std::string&, const std::string&) {
+    // 1. to 4.
+    set("PlayFade", "false");
+    set_property("Script", "PY_Player", "Stop", "true");
+    set_property("MultiBitmap", "MBM_POSITION", "StepTo", "0");
+    set_property("Button", "B_Pause", "State", "Passiv");
+    // 5.
+    send_engine_job(engine_job("stop").line("dummy").line("dummy"));
+    // 6. to 8.
+    continue_flag = false;
+    current_song_lister.clear();
+    current_song_path.clear();
+    set("PlayingFile", "-");
+    set("PlayingLister", "-");
+    return true;
+}
+
+bool PlayerCommand::Seek(const std::string&, const std::string& value) {
+    send_engine_job(engine_job("seek").line(value).line("dummy"));
+    return true;
 }
 
 bool PlayerCommand::SeekBack(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SeekBack is not available yet" << std::endl;
-    return false;
+    if (!song_playing) return false;
+    return Seek("Seek", std::to_string(std::max(song_progress - seek_step, 0)));
 }
 
 bool PlayerCommand::SeekForward(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SeekForward is not available yet" << std::endl;
-    return false;
+    if (!song_playing) return false;
+    return Seek("Seek", std::to_string(std::min(song_progress + seek_step, song_end)));
 }
 
-bool PlayerCommand::SetVolume(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SetVolume is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::SetVolume(const std::string&, const std::string& value) {
+    SetVol(parse_int_or_zero(value));
+    return true;
 }
 
-bool PlayerCommand::SetPitch(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SetPitch is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::SetPitch(const std::string&, const std::string& value) {
+    send_audio("pitch", integer_part(value));
+    return true;
 }
 
-bool PlayerCommand::SetJog(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SetJog is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::SetJog(const std::string&, const std::string& value) {
+    send_audio("jog", parse_int_or_zero(value));
+    return true;
 }
 
 bool PlayerCommand::ResetJog(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::ResetJog is not available yet" << std::endl;
-    return false;
+    log_line("reset jog : " + std::to_string(jog_rest));
+    send_audio("jog", jog_rest);
+    return true;
 }
 
 bool PlayerCommand::Cancel(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Cancel is not available yet" << std::endl;
-    return false;
+    send_engine_job(engine_job("stop"));
+    return true;
 }
 
 }  // namespace orvix

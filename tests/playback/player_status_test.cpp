@@ -1,0 +1,273 @@
+// The hub following the engine on its window's timer: displays, end of song, fade-list
+// titles, the stopped test, the play and pause buttons and the update question.
+#include <gmock/gmock.h>
+
+#include "core/process_values.h"
+#include "platform/message_box.h"
+#include "tests/playback/player_fixture.h"
+
+namespace orvix::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+// The controls the tick writes to, all stood in by recorders.
+const char* const skin =
+    "(Bitmap\n(TO_Time\n.Window = W_MainScreen\n)\n(TO_Title\n.Window = W_MainScreen\n)\n)\n"
+    "(MultiBitmap\n(MBM_POSITION\n.Window = W_MainScreen\n)\n)\n"
+    "(Button\n(B_Play\n.Window = W_MainScreen\n)\n(B_Pause\n.Window = W_MainScreen\n)\n)\n"
+    "(Script\n(PY_Player\n.Window = W_MainScreen\n)\n)\n"
+    "(Window\n(W_MainScreen\n.Title = main\n)\n)\n";
+
+class player_status : public player_test {
+protected:
+    void SetUp() override {
+        player_test::SetUp();
+        update_available = false;
+        run_update_at_exit = false;
+        platform::take_shown_message_boxes();
+        load(skin, "skin.db");
+    }
+    void TearDown() override {
+        update_available = false;
+        run_update_at_exit = false;
+        player_test::TearDown();
+    }
+    // The hub with the given stand-ins live; their writes so far forgotten.
+    PlayerCommand& hub(std::initializer_list<std::pair<const char*, const char*>> live = {}) {
+        PlayerCommand& p = player();
+        for (const auto& [typ, name] : live) manager().get_control(typ, name);
+        writes().clear();
+        drain_jobs();
+        return p;
+    }
+    bool tick(const std::string& text) {
+        status(text);
+        auto e = base::make<base::commandevent>();
+        e.command = "timer";
+        return player().on_command(e);
+    }
+    bool tick_play(int progress, int ms = 0, const std::string& key = "k1") {
+        return tick(status_text("play", progress, ms, key));
+    }
+
+    class_override bitmaps{"Bitmap", &make_control<recorder>};
+    class_override sliders{"MultiBitmap", &make_control<recorder>};
+    class_override buttons{"Button", &make_control<recorder>};
+    class_override scripts{"Script", &make_control<recorder>};
+    class_override windows{"Window", &make_control<recorder>};
+};
+
+TEST_F(player_status, shows_the_position_as_minutes_and_seconds_and_moves_the_slider) {
+    hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}});
+    struct row {
+        int ms;
+        const char* shown;
+    };
+    const row rows[] = {
+        {7000, "00:07"}, {187000, "03:07"}, {3599999, "59:59"}, {4500000, "75:00"}, {6000000, "100:00"}, {999, "00:00"},
+    };
+    int progress = 10;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shown);
+        writes().clear();
+        EXPECT_TRUE(tick_play(++progress, r.ms));
+        EXPECT_THAT(writes(), ElementsAre("MBM_POSITION:StepTo=" + std::to_string(progress),
+                                          std::string("TO_Time:SetText=") + r.shown));
+    }
+}
+
+TEST_F(player_status, an_unchanged_progress_or_a_status_without_hash_touches_nothing) {
+    hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}, {"Button", "B_Play"}});
+    EXPECT_TRUE(tick_play(100, 5000));
+    writes().clear();
+    EXPECT_FALSE(tick_play(100, 6000));
+    EXPECT_THAT(writes(), IsEmpty());
+
+    update_available = true;
+    EXPECT_FALSE(tick("status without its mark\r1\rstop\r3\r1000\r"));
+    EXPECT_THAT(writes(), IsEmpty());
+    EXPECT_TRUE(update_available) << "the question waits for a readable status";
+}
+
+TEST_F(player_status, while_the_user_drags_the_slider_only_the_time_follows_the_engine) {
+    hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}});
+    position_dragging = true;
+    tick_play(300, 61000);
+    EXPECT_THAT(writes(), ElementsAre("TO_Time:SetText=01:01"));
+}
+
+TEST_F(player_status, the_end_of_a_song_asks_for_the_next_one_once_per_song_key) {
+    PlayerCommand& p = hub();
+    tick_play(990, 0, "a");
+    tick_play(1000, 0, "a");
+    EXPECT_TRUE(next_song_sent);
+    EXPECT_EQ(p.ended_song_key, "a");
+    EXPECT_FALSE(song_playing);
+
+    // The engine reports the same song again, below and then at its end.
+    tick_play(980, 0, "a");
+    tick_play(1000, 0, "a");
+    EXPECT_FALSE(next_song_sent);
+
+    tick_play(1000, 0, "b");  // same progress: the tick ends before the end test
+    EXPECT_FALSE(next_song_sent);
+    tick_play(10, 0, "b");
+    tick_play(1000, 0, "b");
+    EXPECT_TRUE(next_song_sent);
+    EXPECT_EQ(p.ended_song_key, "b");
+}
+
+TEST_F(player_status, a_song_that_ends_without_continue_clears_the_playing_file) {
+    PlayerCommand& p = hub();
+    p.continue_flag = false;
+    p.set("PlayingFile", "c:\\music\\a.mp3");
+    tick_play(1000, 0, "a");
+    EXPECT_FALSE(next_song_sent);
+    EXPECT_EQ(p.ended_song_key, "");
+    EXPECT_EQ(p.get("PlayingFile"), "-");
+}
+
+TEST_F(player_status, a_stop_left_over_from_before_a_play_job_keeps_the_playing_file) {
+    PlayerCommand& p = hub();
+    p.set("PlayingFile", "c:\\music\\a.mp3");
+    p.job_sent = true;
+    tick(status_text("stop", 0, 0, ""));
+    EXPECT_EQ(p.get("PlayingFile"), "c:\\music\\a.mp3");
+    EXPECT_TRUE(p.job_sent);
+
+    tick_play(5);
+    EXPECT_FALSE(p.job_sent);
+    EXPECT_TRUE(song_playing);
+    tick(status_text("stop", 0, 0, ""));
+    EXPECT_EQ(p.get("PlayingFile"), "-");
+    EXPECT_FALSE(song_playing);
+}
+
+TEST_F(player_status, the_state_word_and_the_status_length_decide_what_plays) {
+    struct row {
+        const char* name;
+        std::string text;
+        bool playing_before;
+        bool playing_after;
+        bool file_cleared;
+    };
+    const row rows[] = {
+        {"full status of another job", status_text("grab", 400, 0, "g"), true, false, true},
+        {"full play status", status_text("play", 400, 0, "g"), false, true, false},
+        {"five fields are enough for play", "#s\r1\rplay\r3\r400\r", false, true, false},
+        {"short play status is never play", "#s\r1\rplay\r3\r", true, true, false},
+        {"short play status while stopped", "#s\r1\rplay\r3\r", false, false, true},
+        {"short stop status", "#s\r1\rstop\r", true, false, true},
+        {"status without a state word", "#s\r", true, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlayerCommand& p = hub();
+        reset_play_state();
+        song_playing = r.playing_before;
+        p.set("PlayingFile", "c:\\a.mp3");
+        EXPECT_TRUE(tick(r.text));
+        EXPECT_EQ(song_playing, r.playing_after);
+        EXPECT_EQ(p.get("PlayingFile"), r.file_cleared ? "-" : "c:\\a.mp3");
+    }
+}
+
+TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_over_them) {
+    struct row {
+        const char* name;
+        std::string text;
+        const char* play_before;
+        const char* pause_before;
+        std::vector<std::string> written;
+    };
+    const std::string playing = status_text("play", 500, 0, "k");
+    const std::string stopped = status_text("stop", 0, 0, "");
+    const row rows[] = {
+        {"playing", playing, "Passiv", "Aktiv", {"B_Play:State=Aktiv", "B_Pause:State=Passiv"}},
+        {"playing, pointer over play", playing, "RollOver", "Aktiv", {"B_Play:State=Aktiv", "B_Pause:State=Passiv"}},
+        {"playing, pointer over pause", playing, "Passiv", "RollOver", {"B_Play:State=Aktiv"}},
+        {"stopped", stopped, "Aktiv", "Passiv", {"B_Play:State=Passiv"}},
+        {"stopped, pointer over play", stopped, "RollOver", "Passiv", {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset_play_state();
+        hub({{"Button", "B_Play"}, {"Button", "B_Pause"}});
+        manager().set_value("Button.B_Play.State", r.play_before);
+        manager().set_value("Button.B_Pause.State", r.pause_before);
+        tick(r.text);
+        EXPECT_EQ(writes(), r.written);
+    }
+}
+
+TEST_F(player_status, without_a_play_button_no_button_is_touched) {
+    hub({{"Button", "B_Pause"}});
+    tick_play(500);
+    EXPECT_THAT(writes(), IsEmpty());
+}
+
+TEST_F(player_status, a_new_song_of_a_fade_list_shows_its_title_and_becomes_the_playing_file) {
+    PlayerCommand& p = hub({{"Bitmap", "TO_Title"}});
+    p.set("PlayFade", "true");
+    p.set_path("PlayFadeList.7.Name", "Second Song");
+    p.set_path("PlayFadeList.7.FullPath", "C:\\Music\\Second.MP3");
+    tick_play(100, 0, "7");
+    EXPECT_THAT(writes(), ElementsAre("TO_Title:SetText=Second Song"));
+    EXPECT_EQ(p.get("PlayingFile"), "c:\\music\\second.mp3");
+    EXPECT_EQ(p.get("PlayingLister"), "C_PlaylistFileLister");
+    EXPECT_EQ(current_song_path, "c:\\music\\second.mp3");
+    EXPECT_EQ(current_song_lister, "C_PlaylistFileLister");
+    EXPECT_EQ(last_fade_song, "7");
+
+    // The same song moving on shows no title again; without "PlayFade" none is shown.
+    writes().clear();
+    tick_play(200, 0, "7");
+    p.set("PlayFade", "false");
+    p.set_path("PlayFadeList.8.Name", "Third");
+    tick_play(300, 0, "8");
+    EXPECT_THAT(writes(), IsEmpty());
+}
+
+TEST_F(player_status, accepting_the_update_closes_the_main_window_and_runs_the_updater_at_exit) {
+    hub({{"Bitmap", "TO_Time"}, {"Window", "W_MainScreen"}});
+    update_available = true;
+    platform::push_message_box_answer(platform::box_answer::yes);
+    EXPECT_TRUE(tick_play(100, 5000));
+    EXPECT_TRUE(run_update_at_exit);
+    EXPECT_FALSE(update_available);
+    // The fields of that tick are not used.
+    EXPECT_THAT(writes(), ElementsAre("W_MainScreen:Command=Close"));
+    const auto boxes = platform::take_shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].buttons, platform::box_buttons::yes_no);
+}
+
+TEST_F(player_status, declining_the_update_goes_on_with_the_tick_and_never_asks_again) {
+    hub({{"Bitmap", "TO_Time"}, {"Window", "W_MainScreen"}});
+    update_available = true;
+    platform::push_message_box_answer(platform::box_answer::no);
+    tick_play(100, 5000);
+    tick_play(200, 6000);
+    EXPECT_FALSE(run_update_at_exit);
+    EXPECT_THAT(writes(), ElementsAre("TO_Time:SetText=00:05", "TO_Time:SetText=00:06"));
+    EXPECT_EQ(platform::take_shown_message_boxes().size(), 1u);
+}
+
+TEST_F(player_status, a_file_drop_reads_no_status) {
+    hub({{"Bitmap", "TO_Time"}});
+    update_available = true;
+    status(status_text("play", 100, 5000, "k"));
+    auto e = base::make<base::commandevent>();
+    e.command = "filedrop";
+    player().on_command(e);
+    EXPECT_THAT(writes(), Not(Contains("TO_Time:SetText=00:05")));
+    EXPECT_TRUE(update_available);
+    EXPECT_EQ(last_song_progress, -1);
+}
+
+}  // namespace
+}  // namespace orvix::test
