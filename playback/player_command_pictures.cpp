@@ -1,33 +1,104 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// The picture field of the skin (a list of picture paths shown by name) and the choice of the
+// archive and playlist folders of the trees.
+#include <filesystem>
+#include <string>
 
+#include "core/path_utils.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "framework/window_procedure.h"
 #include "playback/player_command.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::ShowPictureList(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::ShowPictureList is not available yet" << std::endl;
-    return false;
+// Where new files go when the chosen folder cannot take a "New" folder.
+const std::string fallback_working_folder = "c:\\Ombrel";
+
+bool path_exists(const std::string& path) { return platform::file_exists(path) || platform::folder_exists(path); }
+
+void create_folder(const std::string& path) {
+    const std::string native = platform::to_native(path);
+    std::error_code ignored;
+    if (!native.empty()) std::filesystem::create_directory(native, ignored);
+}
+
+// The working folder below a chosen folder: its "New" folder, made when missing.
+std::string working_folder(const std::string& folder) {
+    std::string work = normalize_path(folder + "\\New");
+    if (!path_exists(work)) create_folder(work);
+    if (path_exists(work)) return work;
+    create_folder(fallback_working_folder);
+    return fallback_working_folder;
+}
+
+// Lets the user choose a folder and gives it, with its working folder, to a tree.
+bool choose_tree_folder(PlayerCommand& player, const std::string& tree_class, const std::string& tree) {
+    // 1. and 2.
+    const std::string chosen = player.browse_for_folder(player.get_gc());
+    update_windows();
+    // 3.
+    if (chosen.empty()) return false;
+    // 4. to 6.
+    const std::string folder = normalize_path(chosen);
+    const std::string work = working_folder(folder);
+    // 7.
+    control_manager& manager = control_manager::instance();
+    manager.set(tree_class, tree, "ArchivPath", folder);
+    manager.set(tree_class, tree, "WorkingPath", work);
+    return true;
+}
+
+}  // namespace
+
+bool PlayerCommand::ShowPictureList(const std::string&, const std::string& value) {
+    // 1. Each path is followed by "|"; text after the last one is no entry.
+    string_tokenizer entries('|');
+    entries.split(value);
+    // 2. to 4.
+    std::string shown;
+    for (const std::string& entry : entries.pieces) {
+        std::string folder, file_name;
+        split_path(entry, folder, file_name);
+        if (!shown.empty()) shown += ", ";
+        shown += file_name;
+    }
+    if (entries.pieces.empty()) shown = "-";
+    control_manager::instance().set("Bitmap", "BM_FIELDANIMATOR", "SetText", shown);
+    // 5.
+    return true;
 }
 
 bool PlayerCommand::AddPicture(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::AddPicture is not available yet" << std::endl;
-    return false;
+    // 1. and 2.
+    const std::string chosen = open_file_dialog(get_gc(), "", "Bitmap", "*.bmp");
+    update_windows();
+    control_manager& manager = control_manager::instance();
+    // 3.
+    if (chosen.empty()) {
+        manager.set("Button", "B_PicAdd", "State", "Passiv");
+        return false;
+    }
+    // 4. to 6.
+    const std::string list = normalize_path(chosen) + "|";
+    manager.set("Button", "B_PASTE", "State", "Passiv");
+    ShowPictureList("ShowPictureList", list);
+    return true;
 }
 
 bool PlayerCommand::ResetPicture(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::ResetPicture is not available yet" << std::endl;
-    return false;
+    ShowPictureList("ShowPictureList", "-");
+    return true;
 }
 
 bool PlayerCommand::SetArchiv(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SetArchiv is not available yet" << std::endl;
-    return false;
+    return choose_tree_folder(*this, "ArchivTree", "C_Archiv");
 }
 
 bool PlayerCommand::SetPlaylistArchiv(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SetPlaylistArchiv is not available yet" << std::endl;
-    return false;
+    return choose_tree_folder(*this, "PlaylistTree", "C_Playlist");
 }
 
 }  // namespace orvix

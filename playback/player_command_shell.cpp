@@ -1,33 +1,173 @@
-// Placeholder until this topic is built: every command logs that it is not available.
+// Files handed over by the shell or the command line, the hand-over to the wave editor, and
+// the folder, save and open dialogs that the playlist and picture commands share.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <thread>
 
+#include "companion/zun_kom.h"
+#include "core/engine_job.h"
+#include "core/path_utils.h"
+#include "core/process_values.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "graphics/gc.h"
+#include "graphics/message_texts.h"
+#include "playback/play_state.h"
 #include "playback/player_command.h"
+#include "platform/dialogs.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::PlayShell(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::PlayShell is not available yet" << std::endl;
-    return false;
+// The text after the last "." of the path, lower case; "" without a ".".
+std::string extension_of(const std::string& path) {
+    const auto dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    to_lower(extension);
+    return extension;
 }
 
-bool PlayerCommand::WaveEdit(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::WaveEdit is not available yet" << std::endl;
-    return false;
+// The native window that owns a dialog: the window of a Window control, 0 when it has none.
+platform::window_handle owner_handle(control* owner) {
+    const window_link& link = window_links();
+    gc* context = owner && link.window_gc ? link.window_gc(*owner) : nullptr;
+    return context ? context->window : 0;
 }
 
-std::string PlayerCommand::browse_for_folder(control*) {
-    std::cout << "PlayerCommand::browse_for_folder is not available yet" << std::endl;
-    return {};
+// Every dialog keeps the current directory whatever the user does in it, and no window event
+// reaches a control while it is open.
+std::string run_dialog(const platform::dialog_request& request) {
+    std::error_code ignored;
+    const std::filesystem::path kept = std::filesystem::current_path(ignored);
+    dispatch_blocked = true;
+    const std::optional<std::string> chosen = platform::show_dialog(request);
+    dispatch_blocked = false;
+    if (!kept.empty()) std::filesystem::current_path(kept, ignored);
+    return chosen.value_or(std::string());
 }
 
-std::string PlayerCommand::save_file_dialog(control*, const std::string&, const std::string&, const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::save_file_dialog is not available yet" << std::endl;
-    return {};
+// An open or save dialog over one filter (description, pattern) starting in `folder`.
+platform::dialog_request file_request(platform::dialog_kind kind, control* owner, const std::string& folder,
+                                      const std::string& description, const std::string& pattern) {
+    platform::dialog_request request;
+    request.kind = kind;
+    request.owner = owner_handle(owner);
+    request.filters = platform::parse_filter_list(description + "\r" + pattern + "\r\r");
+    request.filter_index = 1;
+    // An empty folder lets the dialog start where it likes.
+    if (!folder.empty()) request.initial_folder = normalize_path(folder);
+    return request;
 }
 
-std::string PlayerCommand::open_file_dialog(control*, const std::string&, const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::open_file_dialog is not available yet" << std::endl;
-    return {};
+}  // namespace
+
+bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
+    // 1.
+    std::string path = normalize_path(long_path(value));
+    // 2.
+    set("PlayFade", "false");
+    // 3.
+    std::string folder, file_name;
+    split_path(path, folder, file_name);
+    const std::string extension = extension_of(path);
+    // 4.
+    if (extension == "m3u") {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        play_playlist_file(path);
+        return true;
+    }
+    // 5. and 6.
+    if (extension != "mp3" && extension != "wav" && extension != "cda") return false;
+    const bool cd_track = extension == "cda";
+    // 7.
+    control_manager& manager = control_manager::instance();
+    manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
+    manager.set("Button", "B_Files", "State", "Aktiv");
+    manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
+    // 8. The number is taken even when the job is then dropped.
+    clear_command_channel(clearing_blanks);
+    const int number = take_job_number();
+    // 9.
+    control* options = manager.find_control("PY_Options");
+    if (!options) return false;
+    // 10.
+    const bool cd_play_analog = options->get_path("Option.Radio.Play") == "analog";
+    // 11.
+    engine_job job(!cd_track        ? "play"
+                   : cd_play_analog ? "play_audio_cd_analog"
+                                    : "play_audio_cd_digital");
+    if (cd_track) {
+        if (!path.empty()) job.line(path.substr(0, 1));
+        path = digits_only(path);
+        job.line(path);
+    } else {
+        job.file(0, path);
+    }
+    // A path with a line break would add lines of its own to the job.
+    if (job.refused()) return false;
+    // 12.
+    manager.set("Bitmap", "TO_Title", "SetText", file_name);
+    // 13.
+    job_sent = true;
+    KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // 14.
+    continue_flag = false;
+    current_song_lister.clear();
+    to_lower(path);
+    current_song_path = path;
+    set("PlayingFile", path);
+    set("PlayingLister", "-");
+    // 15.
+    return true;
+}
+
+bool PlayerCommand::WaveEdit(const std::string&, const std::string& value) {
+    // 1. Only the source is wanted; the permission does not stop the command.
+    drop_allowed(value, "WaveEdit");
+    // 2.
+    std::string path = call(drag_source_typ, drag_source_name, "DragDrop", "FullPath.0");
+    if (path.empty()) return false;
+    // 3.
+    set_path("Editor.Reload", drag_source_name);
+    // 4.
+    path = normalize_path(path);
+    std::cout << "edit " << path << std::endl;
+    // 5. and 6.
+    control_manager& manager = control_manager::instance();
+    manager.set("Script", "PY_SzeneSwitcher", "Execute", "S_Edit");
+    manager.set("Script", "PY_EditSzene", "LoadFile", path);
+    // 7.
+    return true;
+}
+
+std::string PlayerCommand::browse_for_folder(control* owner) {
+    platform::dialog_request request;
+    request.kind = platform::dialog_kind::folder;
+    request.owner = owner_handle(owner);
+    request.title = texte::text("T_Texte", "ArchivPathDialog");
+    request.folders_only = true;
+    return run_dialog(request);
+}
+
+std::string PlayerCommand::save_file_dialog(control* owner, const std::string& folder, const std::string& file,
+                                            const std::string& description, const std::string& pattern) {
+    platform::dialog_request request =
+        file_request(platform::dialog_kind::save_file, owner, folder, description, pattern);
+    request.file_name = file;
+    request.ask_overwrite = true;
+    return run_dialog(request);
+}
+
+std::string PlayerCommand::open_file_dialog(control* owner, const std::string& folder,
+                                            const std::string& description, const std::string& pattern) {
+    platform::dialog_request request =
+        file_request(platform::dialog_kind::open_file, owner, folder, description, pattern);
+    request.must_exist = true;
+    return run_dialog(request);
 }
 
 }  // namespace orvix

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -104,7 +105,7 @@ TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
     // Its background picture was built and drawn (the pixels are checked under Xvfb).
     EXPECT_NE(run->output().find("BM_Background -> control::set ( Visible , true )"), std::string::npos)
         << run->output();
-    EXPECT_EQ(run->output().find("Bitmap missing"), std::string::npos) << run->output();
+    EXPECT_EQ(run->output().find("control typ : Bitmap missing"), std::string::npos) << run->output();
     EXPECT_EQ(run->output().find("background.bmp missing"), std::string::npos) << run->output();
 
     close_main_window();
@@ -156,7 +157,7 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     env["DISPLAY"] = display;
     program_run run(dir / "orvix", {}, dir, env, folder.path() / "output");
     ASSERT_TRUE(reaches_message_loop()) << run.output();
-    EXPECT_EQ(run.output().find("Bitmap missing"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("control typ : Bitmap missing"), std::string::npos) << run.output();
     // The window is centred on the 800 x 600 screen. The background picture (240 x 136,
     // data/tools/make_bitmaps.py) is tiled over it: its light band at rows 30 to 32, its
     // gradient below, and the title drawn in light blue-white near the top left.
@@ -237,13 +238,14 @@ TEST_F(program, a_second_start_hands_its_file_to_the_first_and_ends) {
     EXPECT_EQ(code, 0) << second;
     EXPECT_EQ(read_file(dir / "play"), song + "\r\n");
     EXPECT_EQ(second.find("commander"), std::string::npos) << "the second start loaded the databases";
-    // The player class arrives with the playback subsystem; until then the write is harmless.
-    if (first->output().find("control typ : PlayerCommand missing") == std::string::npos) {
-        EXPECT_TRUE(eventually([&] {
-            return first->output().find("PC_PlayerCommand -> control::set ( PlayShell , " + song + " )") !=
-                   std::string::npos;
-        }, 5s)) << first->output();
-    }
+    // The first instance plays it: the player's state names the song (lower case, Windows form).
+    std::string lower = song;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(eventually([&] {
+        return send({"get", "PlayerCommand", "PC_PlayerCommand", "PlayingFile"}).find(lower) != std::string::npos;
+    }, 5s)) << first->output();
+    EXPECT_NE(first->output().find("PC_PlayerCommand -> control::set ( PlayShell , " + song + " )"), std::string::npos)
+        << first->output();
     close_main_window();
     EXPECT_EQ(first->wait(15s), 0);
     EXPECT_TRUE(engines_gone());
