@@ -1,13 +1,31 @@
-// Placeholder until this topic is built: every command logs that it is not available.
+// SwitchLock: "B_Lock" alternates between its locked and unlocked bitmaps.
 #include <iostream>
 
+#include "framework/control_manager.h"
+#include "playback/lock_switch.h"
 #include "playback/player_command.h"
 
 namespace orvix {
+namespace {
+
+// The bitmaps of the button's states "Aktiv", "RollOver" and "Passiv", in that order.
+constexpr const char* state_properties[] = {"Aktiv", "RollOver", "Passiv"};
+constexpr const char* locked_bitmaps[] = {"BM_Lock_A", "BM_Lock_R", "BM_Lock_P"};
+constexpr const char* unlocked_bitmaps[] = {"BM_UnLock_A", "BM_UnLock_R", "BM_UnLock_P"};
+
+}  // namespace
 
 bool PlayerCommand::SwitchLock(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SwitchLock is not available yet" << std::endl;
-    return false;
+    // 1. The button is not created here.
+    control* button = control_manager::instance().find_control("B_Lock");
+    if (!button) return false;
+    // 2.-3. The button shows the new bitmaps when it next draws itself.
+    const bool lock = !lock_engaged;
+    const auto& bitmaps = lock ? locked_bitmaps : unlocked_bitmaps;
+    for (int i = 0; i < 3; ++i) button->set(state_properties[i], bitmaps[i]);
+    lock_engaged = lock;
+    std::cout << (lock ? "lock" : "unlock") << std::endl;
+    return true;
 }
 
 }  // namespace orvix

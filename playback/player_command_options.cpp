@@ -1,63 +1,169 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Option switches and one-off chores of the player's command hub: visualisation, quick tips,
+// always on top, languages, file-type links, the archive size, clean-up, restart and the
+// shuffled play order.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/file_types.h"
+#include "core/language.h"
+#include "core/path_utils.h"
+#include "core/process_values.h"
+#include "core/single_instance.h"
+#include "core/startup_chores.h"
+#include "framework/control_manager.h"
+#include "framework/window_control.h"
+#include "graphics/message_box.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "playback/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::SwitchAnimation(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SwitchAnimation is not available yet" << std::endl;
-    return false;
+const std::string language_button = "BM_LANGUAGE_BUTTON_P";
+
+void show_language_text(const std::string& text) {
+    set_property("Bitmap", language_button, "SetText", text);
+    set_property("Bitmap", language_button, "Visible", "screenupdate");
 }
 
-bool PlayerCommand::ArchivSize(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::ArchivSize is not available yet" << std::endl;
-    return false;
+// The native window that owns the boxes of a control; 0 when it has none yet.
+platform::window_handle owner_window(control& c) {
+    Window* window = as_window(c.get_gc());
+    return window && window->created() ? window->native.handle : 0;
+}
+
+// Moves the chosen language one code on (or back), wrapping round; a code without a text is
+// not chosen. The copied texts take effect at the next start.
+bool step_language(PlayerCommand& player, bool forward) {
+    auto& languages = player.language_map;
+    // 1.
+    auto current = languages.find(player.current_language);
+    if (current == languages.end()) return false;
+    // 2.
+    auto chosen = current;
+    if (forward) {
+        if (++chosen == languages.end()) chosen = languages.begin();
+    } else {
+        if (chosen == languages.begin()) chosen = languages.end();
+        --chosen;
+    }
+    // 3.
+    const std::string code = chosen->first;
+    const std::string text = chosen->second;
+    if (text.empty()) return true;
+    // 4.
+    player.current_language = code;
+    show_language_text(text);
+    // 5.-7. Failed copies and an unwritable "language" are not reported.
+    copy_language_files(code);
+    set_property("Script", "PY_Options", "Option.Language", code);
+    platform::write_file("language", code + "\r\n");
+    return true;
+}
+
+// The program-wide generator seeded at start-up, for a position below `bound`.
+std::size_t random_below(std::size_t bound) {
+    return static_cast<std::size_t>(std::rand()) % bound;
+}
+
+}  // namespace
+
+bool PlayerCommand::SwitchAnimation(const std::string&, const std::string&) {
+    if (get_path("OnTrigger.Value") == "true") {
+        animations_on = true;
+        if (song_playing) set_property("Animation", "A_WaveVisual", "Visible", "start");
+    } else {
+        set_property("Animation", "A_WaveVisual", "Visible", "stop");
+        animations_on = false;
+    }
+    return true;
+}
+
+bool PlayerCommand::ArchivSize(const std::string&, const std::string& value) {
+    // 1. Also records the source of the command.
+    const std::vector<std::string> items = drag_attributes(value, "ArchivSize");
+    // 2. The next mouse move brings the window's own cursor back.
+    platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait));
+    // 3.-4. A 64-bit total, so archives of 2 GiB and more are counted right.
+    std::int64_t total = 0;
+    if (drag_source_name == "C_Archiv") {
+        std::vector<std::string> files;
+        for (const std::string& item : items) find_files(normalize_path(item), 0, "(mp3)|(wav)", files, &total);
+    }
+    const std::int64_t megabytes = total / 1024 / 1024;
+    // 5.
+    message_box(owner_window(*this), "ArchivSize", 0, {std::to_string(megabytes) + " MB"});
+    return true;
 }
 
 bool PlayerCommand::Shutdown(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Shutdown is not available yet" << std::endl;
-    return false;
+    // Failures are not reported. The file name never takes a folder with it.
+    if (!temp_folder.empty()) delete_files(temp_folder);
+    if (!temp_file.empty() && platform::file_exists(temp_file)) platform::delete_path(temp_file);
+    return true;
 }
 
-bool PlayerCommand::SetLanguage(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SetLanguage is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::SetLanguage(const std::string&, const std::string& value) {
+    current_language = value;
+    const std::string text = language_map[value];  // a new code joins with an empty text
+    if (!text.empty()) show_language_text(text);
+    return true;
 }
 
 bool PlayerCommand::NextLanguage(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::NextLanguage is not available yet" << std::endl;
-    return false;
+    return step_language(*this, true);
 }
 
 bool PlayerCommand::PrevLanguage(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::PrevLanguage is not available yet" << std::endl;
-    return false;
+    return step_language(*this, false);
 }
 
 bool PlayerCommand::Register(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Register is not available yet" << std::endl;
-    return false;
+    register_file_type("ORVIX", "Option.Toggle.LinkMP3", "mp3");
+    register_file_type("ORVIX", "Option.Toggle.LinkWAV", "wav");
+    register_file_type("ORVIX", "Option.Toggle.LinkCDA", "cda");
+    register_file_type("ORVIX", "Option.Toggle.LinkM3U", "m3u");
+    return true;
 }
 
 bool PlayerCommand::SwitchQuickTips(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SwitchQuickTips is not available yet" << std::endl;
-    return false;
+    quick_tips_on = get_path("OnTrigger.Value") == "true";
+    return true;
 }
 
-bool PlayerCommand::SwitchAlwaysOnTop(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SwitchAlwaysOnTop is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::SwitchAlwaysOnTop(const std::string&, const std::string& value) {
+    set_main_screen_topmost(value == "On");
+    return true;
 }
 
-bool PlayerCommand::BuildShuffle(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::BuildShuffle is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::BuildShuffle(const std::string&, const std::string& value) {
+    // 1.-3.
+    const int n = decimal_value(value);
+    std::vector<std::string> order;
+    for (int i = 0; i < n; ++i) order.push_back(std::to_string(i));
+    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random_below(i)]);
+    // 4. The node itself stays.
+    if (data_node* list = entry ? entry->child("ShuffleList") : nullptr) list->clear();
+    // 5.
+    for (std::size_t k = 0; k < order.size(); ++k) set_path("ShuffleList." + std::to_string(k), order[k]);
+    return true;
 }
 
 bool PlayerCommand::Restart(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Restart is not available yet" << std::endl;
-    return false;
+    // 1. The new instance must find no running one, or it would hand "restart" over to us.
+    single_instance_mutex().release();
+    // 2. Its result is not examined: the program closes either way.
+    platform::spawn_detached(platform::to_native(program_path), {"restart"});
+    // 3.
+    set_property("Window", "W_MainScreen", "Command", "Close");
+    return true;
 }
 
 }  // namespace orvix
