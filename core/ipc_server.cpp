@@ -104,8 +104,12 @@ void ipc_server::serve() {
     // 2. Trace.
     if (trace_boxes()) platform::message_box(0, "Server Waiting", "Server Message");
     // 3. Wait for a request; the short rounds let stop_serving end the wait.
-    while (!request_event_->wait(100))
+    while (!request_event_->wait(100)) {
         if (stopping_) return;
+        // A restarted program opens while the old one still holds the mark: take it once
+        // the old one is gone, so clients reach this one.
+        if (!mark_name_.empty() && !mark_.held()) mark_.acquire(mark_name_);
+    }
     request_event_->reset();
     // 4. and 5. The request: the block's message (its texts and the empty text that ends
     // them; what follows is never read).

@@ -9,9 +9,10 @@
 
 #include "core/commander.h"
 #include "core/ipc_server.h"
-#include "core/shared_pointer.h"
 #include "core/process_values.h"
+#include "core/shared_pointer.h"
 #include "engine/technik/message_client.h"
+#include "platform/instance_lock.h"
 #include "platform/main_thread.h"
 #include "tests/platform/kernel_scope.h"
 
@@ -263,6 +264,20 @@ TEST_F(stale_channel, a_request_given_up_is_not_served_later_and_the_next_one_is
     late.join();
     EXPECT_EQ(server.executed, 1);
     EXPECT_EQ(answer, texts{"done"});
+}
+
+TEST_F(stale_channel, a_restarted_server_takes_the_mark_once_the_old_one_lets_go) {
+    platform::instance_lock old_run;  // the program that restarts still serves
+    ASSERT_TRUE(old_run.acquire(orvix::ipc_server_mark("orvixtest")));
+    counting_server server;
+    server.open("orvixtest");
+    old_run.release();
+    std::thread serving([&] { server.serve(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    texts answer;
+    EXPECT_TRUE(technik::send_request({"get", "Szene", "S_Main", "Status"}, answer, "orvixtest", patience_ms));
+    serving.join();
+    EXPECT_EQ(server.executed, 1);
 }
 
 }  // namespace
