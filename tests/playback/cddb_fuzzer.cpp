@@ -1,0 +1,24 @@
+// libFuzzer entry for the CDDB parsers (built with clang only); see cddb_fuzz.h.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/playback/cddb_fuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static std::string folder = "/tmp/orvix-cddb-fuzz-XXXXXX";
+    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
+    orvix::test::prepare_cddb_check(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string fault = orvix::test::check_cddb_input(data, size);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
