@@ -5,5 +5,5 @@ add_library(engine_audio_decode STATIC audio/audio_source.cpp)
 target_link_libraries(engine_audio_decode PUBLIC platform_sound PRIVATE PkgConfig::ORVIX_MPG123)
 
 pkg_check_modules(ORVIX_ENGINE_ALSA REQUIRED IMPORTED_TARGET alsa)
-add_library(engine_audio_output STATIC audio/audio_output.cpp audio/audio_writer.cpp)
+add_library(engine_audio_output STATIC audio/audio_output.cpp audio/audio_writer.cpp audio/sound_effects.cpp)
 target_link_libraries(engine_audio_output PRIVATE PkgConfig::ORVIX_ENGINE_ALSA mp3lame)

@@ -1,7 +1,10 @@
 #include "engine/technik/engine_loop.h"
 
 #include <cstdio>
+#include <array>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "companion/zun_kom.h"
@@ -107,9 +110,35 @@ void engine::play_stream(const job& j) {
 
 void engine::audio(const job& j) {
     if (j.parameters.size() < 2) return;
-    const int value = std::atoi(j.parameters[1].c_str());
-    if (j.parameters[0] == "pitch") player_.set_pitch(value);
-    if (j.parameters[0] == "jog") player_.set_jog(value);
+    const std::string& what = j.parameters[0];
+    const std::string& value = j.parameters[1];
+    const int number = std::atoi(value.c_str());
+    std::string word = what;
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "pitch") {
+        player_.set_pitch(number);
+    } else if (word == "jog") {
+        player_.set_jog(number);
+    } else if (word == "equalizer_parameter") {
+        // Ten gains 0..1000 separated by ","; missing ones stay flat.
+        std::array<int, sound_effects::bands> gains;
+        gains.fill(500);
+        std::size_t at = 0;
+        for (int band = 0; band < sound_effects::bands && at <= value.size(); ++band) {
+            const std::size_t comma = value.find(',', at);
+            gains[band] = std::atoi(value.substr(at, comma - at).c_str());
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        player_.effects().set_equalizer(gains);
+    } else if (word == "reverb") {
+        player_.effects().set_reverb(number);
+    } else if (word.find("equal") != std::string::npos) {
+        player_.effects().set_equalizer_on(value == "1");
+    } else if (word.find("effect") != std::string::npos || word.find("hall") != std::string::npos) {
+        player_.effects().set_reverb_on(value == "1");
+    }
+    signal_event("BrindleZovividuFinished");
 }
 
 std::string engine::status_text() const {
@@ -140,16 +169,20 @@ void engine::publish_status() {
     last_status_ = text;
 }
 
-void engine::signal_done() {
-    static std::unique_ptr<platform::named_event> done;
-    if (!done) {
+void engine::signal_done() { signal_event("ORVIXTechnikFinished"); }
+
+void engine::signal_event(const std::string& name) {
+    // Events the program makes; one that does not exist (yet) is not waited for.
+    static std::map<std::string, std::unique_ptr<platform::named_event>> opened;
+    auto& event = opened[name];
+    if (!event) {
         try {
-            done = std::make_unique<platform::named_event>(platform::named_event::open("ORVIXTechnikFinished"));
+            event = std::make_unique<platform::named_event>(platform::named_event::open(name));
         } catch (const std::exception&) {
-            return;  // the program has not made it (yet)
+            return;
         }
     }
-    done->set();
+    event->set();
 }
 
 }  // namespace technik

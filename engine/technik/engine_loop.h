@@ -30,6 +30,7 @@ private:
     void audio(const job& j);
     void publish_status();
     void signal_done();
+    void signal_event(const std::string& name);
 
     int job_number_ = 0;
     std::string state_ = "stop";

@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/sound_effects.h"
 
 namespace technik {
 
@@ -31,6 +32,9 @@ public:
     void set_pitch(int percent);
     void set_jog(int jog);
 
+    // The equalizer and reverb applied to what plays.
+    sound_effects& effects() { return effects_; }
+
     bool running() const { return running_; }
     int length_ms() const;
     int position_ms() const;
@@ -44,6 +48,7 @@ private:
     double speed() const;
 
     std::unique_ptr<audio_output> output_;
+    sound_effects effects_;
     std::unique_ptr<audio_source> source_;
     std::thread thread_;
     std::mutex mutex_;  // guards source_ against seeks from the job thread

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/sound_effects.h"
 #include "engine/audio/stream_source.h"
 #include "engine/technik/song_player.h"
 #include "tests/core/http_test_server.h"
@@ -146,6 +147,60 @@ TEST_F(engine_audio, a_file_that_cannot_play_ends_at_once_and_the_next_song_stil
     player.start(technik::open_audio(write("a.wav", wave_bytes(1, 1, 8000, 16, pcm_bytes(sine(8000, 1, 1.0))))));
     EXPECT_TRUE(eventually([&] { return player.progress() == 1000; }));
     EXPECT_EQ(player.length_ms(), 1000);
+}
+
+// Energy of a mono 16-bit signal.
+double energy(const std::vector<std::int16_t>& s) {
+    double sum = 0;
+    for (std::int16_t v : s) sum += static_cast<double>(v) * v;
+    return sum;
+}
+
+std::vector<std::int16_t> tone(double hz, int rate, int frames) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) out[i] = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * hz * i / rate));
+    return out;
+}
+
+TEST(engine_effects, the_equalizer_shapes_its_band_and_flat_or_off_leaves_the_sound_alone) {
+    const int rate = 44100;
+    const auto low = tone(40, rate, rate / 2);
+    technik::sound_effects effects;
+    auto flat = low;
+    effects.process(flat.data(), flat.size(), 1, rate);
+    EXPECT_EQ(flat, low);
+
+    effects.set_equalizer({1000, 500, 500, 500, 500, 500, 500, 500, 500, 500});  // 40 Hz up
+    auto boosted = low;
+    effects.process(boosted.data(), boosted.size(), 1, rate);
+    EXPECT_GT(energy(boosted), 2.5 * energy(low));
+    technik::sound_effects fresh;  // filters keep their state from one period to the next
+    fresh.set_equalizer({1000, 500, 500, 500, 500, 500, 500, 500, 500, 500});
+    auto high = tone(10240, rate, rate / 2);
+    auto untouched = high;
+    fresh.process(untouched.data(), untouched.size(), 1, rate);
+    EXPECT_NEAR(energy(untouched) / energy(high), 1.0, 0.1);  // other bands stay
+
+    effects.set_equalizer_on(false);
+    auto off = low;
+    effects.process(off.data(), off.size(), 1, rate);
+    EXPECT_EQ(off, low);
+}
+
+TEST(engine_effects, the_reverb_leaves_a_tail_after_the_sound) {
+    const int rate = 8000;
+    std::vector<std::int16_t> click(rate, 0);
+    for (int i = 0; i < 80; ++i) click[i] = 10000;
+    technik::sound_effects effects;
+    effects.set_reverb(4);
+    auto wet = click;
+    effects.process(wet.data(), wet.size(), 1, rate);
+    const std::vector<std::int16_t> tail(wet.begin() + 200, wet.end());
+    EXPECT_GT(energy(tail), 0);
+    effects.set_reverb_on(false);
+    auto dry = click;
+    effects.process(dry.data(), dry.size(), 1, rate);
+    EXPECT_EQ(dry, click);
 }
 
 TEST_F(engine_audio, an_http_stream_plays_as_it_arrives_and_errors_are_refused) {
