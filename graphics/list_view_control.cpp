@@ -1,0 +1,371 @@
+#include "graphics/list_view_control.h"
+
+#include <algorithm>
+
+#include "core/string_utils.h"
+#include "framework/class_registry.h"
+#include "framework/control_manager.h"
+#include "graphics/bitmap_control.h"
+#include "graphics/gc.h"
+
+namespace orvix {
+
+namespace {
+
+using list_view_action = bool (ListView::*)(const std::string&, const std::string&);
+
+const std::pair<const char*, list_view_action> list_view_actions[] = {
+    {"Visible", &ListView::Visible},
+    {"Engine", &ListView::Engine},
+};
+
+// Places one scroll bar beside the view by writing its database entry; the bar reads it
+// when it is created and attaches itself.
+void place_scroll_bar(const std::string& address, int bx, int by, const char* length_key, int length,
+                      const std::string& owner, const char* orientation) {
+    control_manager& manager = control_manager::instance();
+    manager.set_value(address + ".X", std::to_string(bx));
+    manager.set_value(address + ".Y", std::to_string(by));
+    manager.set_value(address + "." + length_key, std::to_string(length));
+    manager.set_value(address + ".Control", owner);
+    manager.set_value(address + ".Orientation", orientation);
+}
+
+}  // namespace
+
+Bitmap* icon_control(const std::string& icon) {
+    if (icon.empty()) return nullptr;
+    auto* b = dynamic_cast<Bitmap*>(control_manager::instance().get_control("Bitmap", icon));
+    if (b) b->reload();
+    return b;
+}
+
+// The playing-row colour of one draw: entries whose attribute `attribute`, lowered, equals
+// `value` are drawn in `color`.
+struct ListView::playing_row {
+    bool on = false;
+    std::string attribute;
+    std::string value;
+    std::uint32_t color = 0xFFFFFF;
+};
+
+ListView::ListView() {
+    for (const auto& [property, handler] : list_view_actions) bind(property, handler);
+    bind("Scroll", &control::accept_action);
+    set_handler(base::type_of<base::resizeevent>(), &ListView::on_resize);
+}
+
+ListView::~ListView() = default;
+
+// --- actions --------------------------------------------------------------------------------
+
+bool ListView::Engine(const std::string&, const std::string& value) {
+    pattern_width = pattern_height = 0;
+    if (value == "delete") {
+        if (row_font) row_font->release();
+        row_font.reset();
+        return true;
+    }
+    if (value != "new") return true;
+    // 1.
+    set_int("Hilite", -1);
+    set_int("Xstart", 0);
+    set_int("Xend", 0);
+    set_int("Xtotal", 1);
+    set_int("Ystart", 0);
+    set_int("Yend", 0);
+    set_int("Ytotal", 1);
+    // 2. and 3.
+    control_manager& manager = control_manager::instance();
+    const std::string background = get("Background");
+    pattern_width = decimal_value(manager.get("Bitmap", background, "PatternX"));
+    pattern_height = decimal_value(manager.get("Bitmap", background, "PatternY"));
+    const std::string file = manager.get("Bitmap", background, "File");
+    tile.create(pattern_width, pattern_height);
+    if (!file.empty()) {
+        bitmap picture;
+        picture.load(file);
+        tile.copy_rect(picture, 0, 0, pattern_width, pattern_height, 0, 0);
+    }
+    // 4.
+    row_font = std::make_unique<font>();
+    row_font->face = get_path("Font.Name");
+    if (row_font->face.empty()) row_font->face = "Arial";
+    const std::string size = get_path("Font.Size");
+    row_font->height = size.empty() ? 16 : decimal_value(size);
+    row_font->create();
+    // 5.
+    const std::string color = get_path("Font.Color");
+    text_color = parse_hex(color.empty() ? "FFFFFFFF" : color);
+    // 6.
+    row_gap = 2;
+    model = nullptr;
+    row_height = -1;
+    surface.create(width, height);
+    // 7.
+    const auto scrollers = get_map("Scroller");
+    const std::string self = typ + "." + name;
+    if (auto v = scrollers.find("Vertical"); v != scrollers.end() && !v->second.empty())
+        place_scroll_bar(v->second, x + width, y, "Height", height, self, "vertical");
+    if (auto h = scrollers.find("Horizontal"); h != scrollers.end() && !h->second.empty())
+        place_scroll_bar(h->second, x, y + height, "Width", width, self, "horizontal");
+    // 8.
+    group.set_command("Visible", "screenupdate");
+    return true;
+}
+
+bool ListView::Visible(const std::string&, const std::string& value) {
+    // Each case names the command it passes on: the group keeps the last one stored.
+    if (value == "true") {
+        draw();
+        invalidate();
+    } else if (value == "screencopy") {
+        if (gc* window = get_window()) window->blit(x, y, width, height);
+        group.set_command("Visible", "screencopy");
+        group.send();
+    } else if (value == "attached.true") {
+        group.set_command("Visible", "true");
+        group.send();
+    } else if (value == "screenupdate") {
+        redraw_on_screen();
+    }
+    return true;
+}
+
+void ListView::redraw_on_screen() {
+    draw();
+    invalidate();
+    if (gc* window = get_window()) window->blit(x, y, width, height);
+    group.set_command("Visible", "screenupdate");
+    group.send();
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool ListView::on_resize(base::event& e) {
+    surface.create(width, height);
+    if (enabled && base::as<base::resizeevent>(e).flag_b != 0) draw();
+    return true;
+}
+
+void ListView::reset_scroll() {
+    set_int("Xstart", 0);
+    set_int("Ystart", 0);
+}
+
+// --- rows -----------------------------------------------------------------------------------
+
+ListView::row_kind ListView::kind_of_current_entry() {
+    row_kind kind;
+    if (Bitmap* icon = icon_control(model->icon())) kind.icon_width = icon->width;
+    kind.tree = !model->get("TreeNodeIcon").empty();
+    return kind;
+}
+
+void ListView::draw_icons(const row_kind& kind, int indent, int row_y) {
+    auto draw_icon = [&](const std::string& icon_name, int at) {
+        Bitmap* icon = icon_control(icon_name);
+        if (!icon) return;
+        Bitmap* mask = icon_control(icon->get("Alpha"));
+        // An icon without a mask is drawn whole rather than not at all.
+        if (mask)
+            surface.blend_masked(icon->surface, mask->surface, at, row_y);
+        else
+            surface.paste(icon->surface, at, row_y);
+    };
+    if (kind.tree) {
+        draw_icon(model->get("TreeNodeIcon"), indent);
+        draw_icon(model->icon(), indent + kind.icon_width);
+    } else {
+        draw_icon(model->icon(), indent);
+    }
+}
+
+void ListView::brighten_row(int indent, int row_y, int xs) {
+    const int pitch = row_height + row_gap;
+    surface.scale_channels(indent, row_y, xs + width - indent, std::min(pitch, height - row_gap / 2 - row_y), 2.0f,
+                           2.0f, 2.0f);
+}
+
+ListView::playing_row ListView::prepare_playing_row() {
+    playing_row rule;
+    // 1.
+    rule.attribute = get_path("Active.Attribute");
+    if (rule.attribute.empty()) return rule;
+    // 2.
+    control_manager& manager = control_manager::instance();
+    if (manager.get("PlayerCommand", "PC_PlayerCommand", "PlayingLister") != get_path("Active.Controller"))
+        return rule;
+    // 3.
+    const std::string color = get_path("Active.Color");
+    if (!color.empty()) rule.color = parse_hex(color);
+    // 4.
+    std::string vtyp, vname, vproperty;
+    if (!split_typ_name_property(get_path("Active.Variable"), vtyp, vname, vproperty)) return rule;
+    rule.value = manager.get(vtyp, vname, vproperty);
+    rule.on = !rule.value.empty();
+    return rule;
+}
+
+void ListView::draw() {
+    // 1.
+    const int xs = get_decimal("Xstart");
+    int ys = get_decimal("Ystart");
+    // 2.
+    surface.create(xs + width, height);
+    surface.refill_from(tile);
+    // 3.
+    // Without a window the rows are still drawn into the surface, with a context of their own.
+    gc* window = get_window();
+    gc own;
+    gc& context = window ? *window : own;
+    context.set_text_color(text_color);
+    if (!row_font) return;
+    row_height = context.text_line_height(*row_font);
+    const int pitch = row_height + row_gap;
+    // 4.
+    const int ysize = height / pitch;
+    set_int("Ysize", ysize);
+    // 5.
+    const int n = model ? model->count() : 0;
+    if (n - ysize < 0)
+        ys = 0;
+    else if (ys >= n - ysize)
+        ys = n - ysize;
+    set_int("Ystart", ys);
+    // 6. A start the model cannot go to (a negative one) shows no rows.
+    int row_y = row_gap / 2;
+    int i = ys;
+    int widest = 0;
+    const bool has_rows = model && model->go_to(static_cast<std::uint32_t>(ys));
+    // 7.
+    row_kind kind;
+    if (has_rows) kind = kind_of_current_entry();
+    const int c = kind.icons_width();
+    // 8.
+    const playing_row playing = prepare_playing_row();
+    // 9.
+    while (has_rows && !model->at_end() && row_y < height) {
+        const int indent = model->level() * kind.icon_width;
+        draw_icons(kind, indent, row_y);
+        const bool brightened = model->focused && model->selection.contains(i);
+        bool coloured = false;
+        if (playing.on && !brightened) {
+            std::string attribute = model->get(playing.attribute);
+            if (!attribute.empty()) {
+                to_lower(attribute);
+                if (attribute == playing.value) {
+                    context.set_text_color(playing.color);
+                    coloured = true;
+                }
+            }
+        }
+        const int tw = context.draw_text(surface, indent + c + 3, row_y, *row_font, model->text(), xs + width - c + 3,
+                                         height - row_gap / 2 - row_y);
+        model->set("X", std::to_string(std::max(x, x - xs + indent + c + 3)));
+        model->set("Y", std::to_string(y + row_y));
+        widest = std::max(widest, tw + 4 + indent + c);
+        if (brightened) brighten_row(indent, row_y, xs);
+        if (coloured) context.set_text_color(text_color);
+        row_y += pitch;
+        ++i;
+        model->next();
+    }
+    // 10.
+    if (row_y > height && i > 0) --i;
+    // 11.
+    set_int("Ytotal", n);
+    set_int("Yend", i);
+    set_int("Xtotal", widest);
+    set_int("Xend", std::min(xs + width, widest));
+    // 12.
+    if (window) window->back_buffer.copy_rect(surface, x, y, width, height, xs, 0);
+}
+
+std::int32_t ListView::draw_row(std::int32_t r, bool highlight, std::int32_t& out_x, std::int32_t& out_y,
+                                std::int32_t& out_w, std::int32_t& out_h) {
+    out_x = out_y = out_w = out_h = 0;
+    if (!model || !row_font) return 0;
+    // 1.
+    const int ys = get_decimal("Ystart"), xs = get_decimal("Xstart");
+    gc* window = get_window();
+    gc own;
+    gc& context = window ? *window : own;
+    context.set_text_color(text_color);
+    row_height = context.text_line_height(*row_font);
+    const int pitch = row_height + row_gap;
+    // 2.
+    const int row_y = pitch * (r - ys) + row_gap / 2;
+    // 3. A row outside the model has nothing to redraw.
+    if (r < ys || !model->go_to(static_cast<std::uint32_t>(ys))) return 0;
+    int i = ys;
+    for (; i < r && !model->at_end(); ++i) model->next();
+    if (model->at_end()) return 0;
+    // 4. and 6.
+    const row_kind kind = kind_of_current_entry();
+    const int c = kind.icons_width();
+    const int indent = model->level() * kind.icon_width;
+    // 5. Without a tile the band goes back to the black of a new surface.
+    if (tile.empty())
+        surface.scale_channels(0, row_y, surface.width(), pitch, 0.0f, 0.0f, 0.0f);
+    else
+        surface.tile_rect(tile, 0, row_y, surface.width(), pitch);
+    draw_icons(kind, indent, row_y);
+    // 7.
+    const int tw = context.draw_text(surface, indent + c + 3, row_y, *row_font, model->text(), xs + width - c + 3,
+                                     height - row_gap / 2 - row_y);
+    // 8.
+    model->set("X", std::to_string(x - xs + indent + c + 3));
+    model->set("Y", std::to_string(y + row_y));
+    // 9.
+    if (model->selection.contains(i) || highlight) brighten_row(indent, row_y, xs);
+    // 10.
+    if (tw + 4 > get_decimal("Xtotal")) {
+        set_int("Xtotal", tw + 4);
+        set_int("Xend", std::min(width + xs, tw + 4));
+    }
+    // 11.
+    out_x = x;
+    out_y = y + row_y;
+    out_w = width;
+    out_h = std::min(pitch, height - row_gap / 2 - row_y);
+    if (window) window->back_buffer.copy_rect(surface, out_x, out_y, out_w, out_h, xs, row_y);
+    // 12.
+    return tw + 4;
+}
+
+void ListView::measure(std::int32_t& out_width, std::int32_t& out_height) {
+    out_width = out_height = 2;
+    if (!row_font) return;
+    // 1. The line height does not depend on a window: the popup measures before it has one.
+    gc own;
+    row_height = own.text_line_height(*row_font);
+    const int pitch = row_height + row_gap;
+    // 2.
+    font measuring(*row_font);
+    const bool enlarged = measuring.height >= 10;
+    if (enlarged) measuring.height *= 4;
+    measuring.create();
+    // 3.
+    int widest = 0;
+    const int n = model ? model->count() : 0;
+    if (model && model->go_to(0)) {
+        const row_kind kind = kind_of_current_entry();
+        const int c = kind.icons_width();
+        // 4.
+        for (; !model->at_end(); model->next()) {
+            int tw = 0, th = 0;
+            measuring.measure(model->text(), tw, th);
+            if (enlarged) tw = (tw + 3) / 4;
+            widest = std::max(widest, tw + model->level() * kind.icon_width + c + 4);
+        }
+    }
+    measuring.release();
+    // 5.
+    out_height = n * pitch + 2;
+    out_width = widest + 2;
+}
+
+}  // namespace orvix
+
+ORVIX_REGISTER_CONTROL_CLASS("ListView", orvix::ListView);
