@@ -1,0 +1,343 @@
+#include "graphics/multi_bitmap_control.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "framework/class_registry.h"
+#include "graphics/gc.h"
+#include "playback/play_state.h"
+
+namespace orvix {
+
+namespace {
+
+using multi_bitmap_action = bool (MultiBitmap::*)(const std::string&, const std::string&);
+using multi_bitmap_event = bool (MultiBitmap::*)(base::event&);
+
+const std::pair<const char*, multi_bitmap_action> multi_bitmap_actions[] = {
+    {"Visible", &MultiBitmap::Visible}, {"Engine", &MultiBitmap::Engine}, {"StepTo", &MultiBitmap::StepTo},
+    {"Prev", &MultiBitmap::Prev},       {"Next", &MultiBitmap::Next},     {"Rewind", &MultiBitmap::Rewind},
+    {"Range", &MultiBitmap::Range},     {"Add", &MultiBitmap::Add},       {"Start", &MultiBitmap::Start},
+    {"End", &MultiBitmap::End},
+};
+
+const std::pair<base::event_type, multi_bitmap_event> multi_bitmap_events[] = {
+    {base::type_of<base::mouseupevent>(), &MultiBitmap::on_mouseup},
+    {base::type_of<base::mousedownevent>(), &MultiBitmap::on_mousedown},
+    {base::type_of<base::mousemoveevent>(), &MultiBitmap::on_mousemove},
+    {base::type_of<base::resizeevent>(), &MultiBitmap::on_resize},
+    {base::type_of<base::mousewheelevent>(), &MultiBitmap::on_mousewheel},
+};
+
+// The player's position slider and the volume display of the lister.
+const char* const position_slider = "MBM_POSITION";
+const char* const volume_lister = "MBM_VOLUMELISTER";
+
+// Truncation toward zero into the int range (a far value saturates instead of overflowing).
+std::int32_t truncate(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(std::trunc(v));
+}
+
+// A wheel turn: two frames a notch, at most ten notches at once.
+int wheel_frames(int delta) { return std::min(std::abs(delta / 120), 10) * 2; }
+
+}  // namespace
+
+MultiBitmap::MultiBitmap() {
+    for (const auto& [property, handler] : multi_bitmap_actions) bind(property, handler);
+    for (const auto& [type, handler] : multi_bitmap_events) set_handler(type, handler);
+}
+
+std::int32_t MultiBitmap::frame_of(double v) const { return truncate(v / static_cast<double>(step)); }
+
+std::int32_t MultiBitmap::value_of(std::int32_t frame) const {
+    return truncate(static_cast<double>(frame) * static_cast<double>(step));
+}
+
+bool MultiBitmap::refused() const { return position_dragging && name == position_slider; }
+
+void MultiBitmap::send_value(const std::string& address_property) {
+    const std::string address = get(address_property);
+    if (!address.empty()) send(address, get("Value"));
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+bool MultiBitmap::Visible(const std::string&, const std::string& text) {
+    if (text != "true" && text != "screenupdate") return true;
+    draw();
+    invalidate();
+    if (text == "screenupdate")
+        if (gc* window = get_window()) window->blit(x, y, width, height);
+    return true;
+}
+
+bool MultiBitmap::Engine(const std::string&, const std::string& text) {
+    if (text != "new") return true;
+    // 1.
+    accumulated = 0;
+    interactive = get("Style") == "Slider";
+    wrap_at_start = get("WrapStart") == "true";
+    wrap_at_end = get("WrapEnd") == "true";
+    orientation = get("Orientation").starts_with('h') ? 'h' : 'v';
+    reverse = get_bool("Reverse", false);
+    // 2. and 3.
+    const std::string sequence = get_path("Sequence.File");
+    if (!sequence.empty()) {
+        const int fill = decimal_value(get_path("Sequence.Fill"));
+        const int first = decimal_value(get_path("Sequence.Start"));
+        frame_count = decimal_value(get_path("Sequence.Count"));
+        frame_height = strip.load_sequence(sequence, '0', fill, get_path("Sequence.Extension"), first, frame_count);
+    } else {
+        strip.load(get_path("Bitmap.File"));
+        frame_height = decimal_value(get_path("Bitmap.Height"));
+        frame_count = frame_height > 0 ? static_cast<std::int32_t>(static_cast<unsigned>(strip.height()) /
+                                                                   static_cast<unsigned>(frame_height))
+                                       : 0;
+    }
+    // 4.
+    const std::string map_file = get("Map");
+    linear = map_file.empty();
+    if (!linear) map.load(map_file);
+    // 5.
+    set_int("Width", strip.width());
+    set_int("Height", frame_height);
+    layout();
+    // 6.
+    set_range(decimal_value(get("Range")));
+    return true;
+}
+
+bool MultiBitmap::StepTo(const std::string&, const std::string& text) {
+    // 1.
+    if (refused()) return false;
+    // 2.
+    accumulated = decimal_value(text);
+    position = frame_of(accumulated);
+    clamp();
+    // 3.
+    if (name == volume_lister)
+        draw();
+    else
+        activate("Visible", "screenupdate");
+    // 4.
+    if (get("CallUpdate") != "false") send_value("Update");
+    return true;
+}
+
+bool MultiBitmap::Next(const std::string&, const std::string& text) { return step_by(text, 1); }
+
+bool MultiBitmap::Prev(const std::string&, const std::string& text) { return step_by(text, -1); }
+
+bool MultiBitmap::step_by(const std::string& text, int direction) {
+    // 1.
+    if (refused()) return false;
+    // 2.
+    const std::int32_t frames = text == "true" ? 1 : decimal_value(text);
+    // 3.
+    position = truncate(static_cast<double>(position) + static_cast<double>(direction) * frames);
+    clamp();
+    draw();
+    invalidate();
+    // 4. The player's timer leaves the slider alone while the step is sent.
+    if (name == position_slider) position_dragging = true;
+    // 5.
+    send_value("Seek");
+    send_value("Update");
+    // 6.
+    position_dragging = false;
+    return true;
+}
+
+bool MultiBitmap::Rewind(const std::string&, const std::string&) {
+    position = start_frame;
+    clamp();
+    accumulated = 0;
+    activate("Visible", "screenupdate");
+    return true;
+}
+
+bool MultiBitmap::End(const std::string&, const std::string&) {
+    position = last_frame;
+    clamp();
+    activate("Visible", "screenupdate");
+    return true;
+}
+
+bool MultiBitmap::Start(const std::string&, const std::string& text) {
+    start_frame = frame_of(decimal_value(text));
+    clamp();
+    activate("Visible", "screenupdate");
+    return true;
+}
+
+bool MultiBitmap::Range(const std::string&, const std::string& text) {
+    // A value that holds no number is a range of 0.
+    set_range(decimal_value(text));
+    clamp();
+    return true;
+}
+
+bool MultiBitmap::Add(const std::string&, const std::string& text) {
+    // 1.
+    accumulated = truncate(static_cast<double>(accumulated) + decimal_value(text));
+    // 2. Bounds that hold no number count as 0.
+    const std::int32_t low = decimal_value(get("Start"));
+    const std::int32_t high = decimal_value(get("Range"));
+    // 3.
+    if (accumulated < low) accumulated = low;
+    if (accumulated > high) accumulated = wrap_at_end ? low : high;
+    // 4.
+    position = frame_of(accumulated);
+    clamp();
+    draw();
+    invalidate();
+    // 5.
+    send_value("Update");
+    return true;
+}
+
+// --- frames ---------------------------------------------------------------------------------
+
+void MultiBitmap::set_range(std::int32_t r) {
+    // 1. A strip of one frame (or none) has no steps between frames: values are frames.
+    range = r;
+    step = r == 0 || frame_count <= 1 ? 1.0f : static_cast<float>(static_cast<double>(r) / (frame_count - 1));
+    last_frame = frame_count - 1;
+    start_frame = 0;
+    // 2.
+    const std::string centre = get("AutoCenter");
+    if (!centre.empty())
+        centre_frame = position = frame_of(decimal_value(centre));
+    else
+        position = frame_of(decimal_value(get("First")));
+    // 3.
+    accumulated = 0;
+}
+
+std::int32_t MultiBitmap::frame_at(std::int32_t px, std::int32_t py) const {
+    if (linear) {
+        if (orientation == 'h')
+            return frame_height > 0 ? truncate(static_cast<double>(frame_count) / frame_height * py) : 0;
+        return strip.width() > 0 ? truncate(static_cast<double>(frame_count) / strip.width() * px) : 0;
+    }
+    if (px < 0) return 0;
+    if (px >= strip.width()) return frame_count;
+    // A map that could not be read has no frames to give.
+    if (map.empty()) return 0;
+    const unsigned mx = static_cast<unsigned>(px) % static_cast<unsigned>(map.width());
+    const unsigned my = static_cast<unsigned>(py) % static_cast<unsigned>(map.height());
+    return map.row(static_cast<int>(my))[3 * mx + 2];
+}
+
+void MultiBitmap::clamp() {
+    if (position > last_frame) position = last_frame;
+    if (position < 0) position = 0;
+}
+
+void MultiBitmap::draw() {
+    // 1. and 2. A frame outside the strip copies nothing.
+    frame_surface.create(width, frame_height);
+    const long long top = static_cast<long long>(frame_height) * position;
+    if (top >= 0 && top < strip.height()) frame_surface.copy_rect(strip, 0, 0, width, frame_height, 0, static_cast<int>(top));
+    // 3.
+    value = value_of(position);
+    if (reverse) value = truncate(static_cast<double>(range) - value - 1);
+    // 4.
+    set_int("Value", value);
+    // 5.
+    if (gc* window = get_window()) window->paste(frame_surface, x, y);
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool MultiBitmap::on_mousedown(base::event& e) {
+    auto& m = base::as<base::mousedownevent>(e);
+    if (!interactive || !hit_test(m.x, m.y)) return true;
+    // 1. A stream has no position to seek to.
+    if (current_song_is_stream && name == position_slider) {
+        m.consumed = 1;
+        return true;
+    }
+    // 2.
+    position = frame_at(m.x - x, m.y - y);
+    clamp();
+    draw();
+    invalidate();
+    // 3.
+    if (name == position_slider) position_dragging = true;
+    // 4.
+    send_value("Seek");
+    send_value("Update");
+    // 5.
+    capture_mouse();
+    dragging = true;
+    return true;
+}
+
+bool MultiBitmap::on_mousemove(base::event& e) {
+    auto& m = base::as<base::mousemoveevent>(e);
+    if (!interactive || !dragging) return true;
+    // 1. The button was let go where no mouse-up reached the slider: the drag is over,
+    // and the player may move the position slider again.
+    if (m.button == base::button_none) {
+        dragging = false;
+        release_mouse();
+        position_dragging = false;
+        return true;
+    }
+    // 2.
+    position = frame_at(m.x - x, m.y - y);
+    clamp();
+    draw();
+    invalidate();
+    // 3.
+    send_value("Update");
+    send_value("Seek");
+    return true;
+}
+
+bool MultiBitmap::on_mouseup(base::event&) {
+    if (!interactive || !dragging) return true;
+    // 1.
+    if (centre_frame != 0) {
+        position = centre_frame;
+        draw();
+        send_value("CenterUpdate");
+        invalidate();
+    }
+    // 2.
+    dragging = false;
+    release_mouse();
+    // 3. The frame's own value, without "Reverse".
+    const std::string function = get("Function");
+    if (!function.empty()) send(function, std::to_string(value_of(position)) + "\n");
+    // 4.
+    position_dragging = false;
+    return true;
+}
+
+bool MultiBitmap::on_mousewheel(base::event& e) {
+    auto& w = base::as<base::mousewheelevent>(e);
+    if (!interactive || centre_frame != 0 || !hit_test(w.x, w.y)) return true;
+    const std::string frames = std::to_string(wheel_frames(w.delta));
+    activate(w.delta < 0 ? "Next" : "Prev", frames);
+    return true;
+}
+
+bool MultiBitmap::on_resize(base::event& e) {
+    const int kind = base::as<base::resizeevent>(e).flag_b;
+    if (kind == 3 || kind == 4 || kind == 0 || !enabled) return true;
+    draw();
+    return true;
+}
+
+}  // namespace orvix
+
+ORVIX_REGISTER_CONTROL_CLASS("MultiBitmap", orvix::MultiBitmap);
