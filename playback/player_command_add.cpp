@@ -1,13 +1,76 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Adding songs and CD tracks chosen in a lister or tree to the current playlist.
+#include <string>
+#include <vector>
 
+#include "core/path_utils.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
 #include "playback/player_command.h"
+#include "playback/playlist_document.h"
+#include "platform/window.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::AddToList(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::AddToList is not available yet" << std::endl;
-    return false;
+// The system's busy cursor while the object lives.
+class busy_cursor {
+public:
+    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
+    ~busy_cursor() { platform::set_cursor(previous_); }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+
+private:
+    platform::cursor_handle previous_;
+};
+
+// Every MP3 and WAV file below the chosen archive folders, folder by folder.
+std::vector<std::string> songs_below(const std::vector<std::string>& folders) {
+    std::vector<std::string> songs;
+    for (const std::string& folder : folders) find_files(normalize_path(folder), 0, "(mp3)|(wav)", songs, nullptr);
+    return songs;
+}
+
+// A CD track as the playlist keeps it: drive letter, ":\", "(" title ")" and track number,
+// each part only when known ("E:\(Intro)7", "E:\7", "7").
+std::string cd_track_text(const std::string& track, const std::string& title, const std::string& drive) {
+    std::string text = track;
+    if (!title.empty()) text = "(" + title + ")" + text;
+    if (!drive.empty()) text = drive.substr(0, 1) + ":\\" + text;
+    return text;
+}
+
+}  // namespace
+
+bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
+    // 1.-2.
+    std::vector<std::string> items = drag_attributes(value, "AddToList");
+    busy_cursor busy;
+    // 3. The archive tree names folders: their songs take their place.
+    if (drag_source_name == "C_Archiv") items = songs_below(items);
+    // 4.
+    if (items.empty()) return true;
+    // 5.-6. Inserted one after the other from the lister's insertion row, in order.
+    const int base = parse_int_or_zero(get_property("PlaylistFileLister", "C_PlaylistFileLister", "InsertAt"));
+    int n = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const std::string index = std::to_string(k);
+        auto ask = [&](const std::string& question) {
+            return call_own_typ(drag_source_name, "DragDrop", question + "." + index);
+        };
+        if (ask("MimeType") != "audio/cdda") {
+            playlist_insert_file(items[k], base + n);
+        } else {
+            const std::string track = ask("Track");
+            const std::string title = ask("CDDBName");
+            const std::string drive = ask("Drive");
+            playlist_insert_file(cd_track_text(track, title, drive), base + n);
+        }
+        ++n;
+    }
+    // 7.-8.
+    control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
+    return true;
 }
 
 }  // namespace orvix

@@ -1,28 +1,103 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Converting between WAV and MP3 files as engine jobs: the files a source offers ("Encode",
+// "Decode"), and the wave editor's intermediate file "decode.wav" ("EncodeFile",
+// "DecodeFile").
+#include <string>
 
+#include "core/engine_job.h"
+#include "core/log_line.h"
+#include "core/path_utils.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "platform/file_system.h"
+#include "playback/job_run.h"
 #include "playback/player_command.h"
 
 namespace orvix {
 
-bool PlayerCommand::Encode(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Encode is not available yet" << std::endl;
-    return false;
+namespace {
+
+// The wave editor's file in the working folder, between it and MP3 files.
+const std::string editor_file = "decode.wav";
+
+struct conversion {
+    const char* command;      // "Encode" or "Decode"
+    const char* verb;         // the job word too
+    const char* source_ext;   // lower case
+    const char* target_ext;
+    bool clean_name;          // the target's base name through normalize_song
+};
+
+constexpr conversion encoding{"Encode", "encode", "wav", ".mp3", true};
+constexpr conversion decoding{"Decode", "decode", "mp3", ".wav", false};
+
+// The target beside the entry, or "" when the entry is not a source file of the conversion.
+std::string target_of(const std::string& entry, const conversion& kind) {
+    std::string folder, file;
+    split_path(entry, folder, file);
+    const auto dot = file.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string extension = file.substr(dot + 1);
+    to_lower(extension);
+    if (extension != kind.source_ext) return {};
+    const std::string base = file.substr(0, dot);
+    return folder + "/" + (kind.clean_name ? normalize_song(base) : base) + kind.target_ext;
 }
 
-bool PlayerCommand::Decode(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Decode is not available yet" << std::endl;
-    return false;
+bool convert_files(PlayerCommand& hub, const std::string& value, const conversion& kind) {
+    // 1.
+    const auto entries = hub.drag_attributes(value, kind.command);
+    if (entries.empty()) return true;
+    const std::string source_typ = hub.drag_source_typ;
+    const std::string source = hub.drag_source_name;
+    // 2. and 3.
+    clear_command_channel(clearing_blanks);
+    job_run run(kind.verb);
+    if (kind.clean_name) add_encoder_lines(run.lines());
+    // 4. and 5.
+    int file = 0;
+    for (const std::string& entry : entries) {
+        const std::string target = target_of(entry, kind);
+        if (target.empty()) continue;
+        run.lines().file(file, entry).file(file + 1, target);
+        file += 2;
+        if (run.full()) break;
+    }
+    // 6.
+    if (file == 0) return true;
+    // 7. and 8.; the source lists the new files after a stopped job too.
+    if (!run.run(hub, kind.command, kind.verb)) return false;
+    control_manager::instance().set(source_typ, source, "Visible", "reload.0");
+    return true;
 }
 
-bool PlayerCommand::EncodeFile(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::EncodeFile is not available yet" << std::endl;
-    return false;
+}  // namespace
+
+bool PlayerCommand::Encode(const std::string&, const std::string& value) {
+    return convert_files(*this, value, encoding);
 }
 
-bool PlayerCommand::DecodeFile(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::DecodeFile is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::Decode(const std::string&, const std::string& value) {
+    return convert_files(*this, value, decoding);
+}
+
+bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
+    // 1. and 2.
+    clear_command_channel(clearing_blanks);
+    job_run run("encode");
+    add_encoder_lines(run.lines());
+    run.lines().file(0, editor_file).file(1, value);
+    // 3. and 4. The engine reports a missing file itself.
+    log_line("save editor as mp3" + value);
+    if (!platform::file_exists(editor_file)) log_line("cannot open");
+    // 5.
+    return run.run(*this, "WaveEditSave", "encode");
+}
+
+bool PlayerCommand::DecodeFile(const std::string&, const std::string& value) {
+    clear_command_channel(clearing_blanks);
+    job_run run("decode");
+    run.lines().file(0, value).file(1, editor_file);
+    return run.run(*this, "WaveEditLoad", "decode");
 }
 
 }  // namespace orvix

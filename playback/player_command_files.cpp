@@ -1,23 +1,141 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Copy, move and delete of the files and folders chosen in a lister or a tree, and the removal
+// of entries from the current playlist. The items come from the source's selection answers;
+// the file work itself is one file_operation per command.
+#include <string>
+#include <vector>
 
+#include "core/path_utils.h"
+#include "framework/control_manager.h"
+#include "framework/window_procedure.h"
+#include "graphics/gc.h"
+#include "platform/window.h"
+#include "playback/file_operation.h"
 #include "playback/player_command.h"
+#include "playback/playlist_document.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::Copy(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Copy is not available yet" << std::endl;
+// Shows the wait cursor for its lifetime.
+class busy_cursor {
+public:
+    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
+    ~busy_cursor() { platform::set_cursor(previous_); }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+
+private:
+    platform::cursor_handle previous_;
+};
+
+bool is_tree_class(const std::string& typ) {
+    return typ == "ArchivTree" || typ == "ExplorerTree" || typ == "PlaylistTree";
+}
+
+platform::window_handle own_window(control& c) {
+    gc* context = c.get_window();
+    return context ? context->window : 0;
+}
+
+file_operation make_operation(control& c, file_function function, const std::vector<std::string>& items,
+                              const char* title) {
+    file_operation op;
+    op.owner = own_window(c);
+    op.function = function;
+    op.progress_title = title;
+    for (const std::string& item : items) op.from.push_back(normalize_path(item));
+    return op;
+}
+
+void reload(const std::string& typ, const std::string& name, const std::string& how) {
+    control_manager::instance().set(typ, name, "Visible", how);
+}
+
+// True when the item is the root folder of the tree it was chosen in: that folder stays.
+bool is_tree_root(const std::string& source_typ, const std::string& item) {
+    if (source_typ == "PlaylistTree") return item == get_property("PlaylistTree", "C_Playlist", "WorkingPath");
+    if (source_typ == "ArchivTree") return item == get_property("ArchivTree", "C_Archiv", "WorkingPath");
     return false;
 }
 
-bool PlayerCommand::Move(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Move is not available yet" << std::endl;
-    return false;
+}  // namespace
+
+bool PlayerCommand::Copy(const std::string&, const std::string& value) {
+    // 1.
+    const std::vector<std::string> items = drag_attributes(value, "Copy");
+    if (items.empty()) return true;
+    const std::string source_typ = drag_source_typ, source_name = drag_source_name;
+    const std::string target_typ = drag_target_typ, target_name = drag_target_name;
+    // 2.
+    const std::string destination = call_own_typ(target_name, "DragDrop", "FullPath");
+    if (destination.empty()) return true;
+    {
+        // 3. to 5. Within the archive, from its lister onto its tree, the items move.
+        busy_cursor waiting;
+        const bool within_archive = source_name == "C_ArchivLister" && target_name == "C_Archiv";
+        file_operation op =
+            make_operation(*this, within_archive ? file_function::move : file_function::copy, items, "Copy");
+        op.to = normalize_path(destination);
+        op.flags = fof::rename_on_collision;
+        run_file_operation(op);
+    }
+    // 6. to 8.
+    update_windows();
+    reload(source_typ, source_name, "reload.0");
+    reload(target_typ, target_name, is_tree_class(target_typ) ? "screenupdate" : "reload.0");
+    return true;
 }
 
-bool PlayerCommand::Delete(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Delete is not available yet" << std::endl;
-    return false;
+bool PlayerCommand::Move(const std::string&, const std::string& value) {
+    // 1.
+    const std::vector<std::string> items = drag_attributes(value, "Move");
+    if (items.empty()) return true;
+    const std::string target_typ = drag_target_typ, target_name = drag_target_name;
+    // 2. What the drop target stored as the folder under the mouse.
+    const std::string destination = get_property(target_typ, target_name, "CommandTarget");
+    if (destination.empty()) return true;
+    {
+        // 3. to 5.
+        busy_cursor waiting;
+        file_operation op = make_operation(*this, file_function::move, items, "Move");
+        op.to = normalize_path(destination);
+        op.flags = fof::rename_on_collision;
+        run_file_operation(op);
+        update_windows();
+    }
+    // 6. Only the target: the source shows the moved items until it is reloaded.
+    reload(target_typ, target_name, "reload.0");
+    return true;
+}
+
+bool PlayerCommand::Delete(const std::string&, const std::string& value) {
+    // 1.
+    const std::vector<std::string> items = drag_attributes(value, "Delete");
+    if (items.empty()) return true;
+    const std::string source_typ = drag_source_typ, source_name = drag_source_name;
+    // 2.
+    busy_cursor waiting;
+    // 3. Entries of the current playlist: positions, removed from the document only. Each
+    // removal keeps the other keys, so every item still names the entry it named at first.
+    if (source_typ == "PlaylistFileLister") {
+        for (const std::string& position : items) playlist_remove_entry(position);
+        reload(source_typ, source_name, "reload.0");
+        return true;
+    }
+    // 4. The tree's own root folder is never deleted.
+    std::vector<std::string> kept;
+    for (const std::string& item : items)
+        if (!is_tree_root(source_typ, item)) kept.push_back(item);
+    // 5.
+    if (kept.empty()) return false;
+    // 6. Shift held at this moment: for good, after the question; else into the trash.
+    file_operation op = make_operation(*this, file_function::remove, kept, "Delete");
+    op.flags = platform::key_down(platform::vk::shift) ? 0 : fof::allow_undo;
+    run_file_operation(op);
+    // 7. and 8.
+    update_windows();
+    reload(source_typ, source_name, "reload.0");
+    return true;
 }
 
 }  // namespace orvix

@@ -1,23 +1,107 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Grabbing audio-CD tracks to WAV or MP3 files: one engine job for every track a source (the
+// record tree, or a drag and drop) offers, the target names from the grabber script, then the
+// grab folder shown in the archive or explorer tree.
+#include <string>
 
+#include "core/engine_job.h"
+#include "core/path_utils.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "playback/job_run.h"
 #include "playback/player_command.h"
 
 namespace orvix {
 
-bool PlayerCommand::Grab(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::Grab is not available yet" << std::endl;
-    return false;
+namespace {
+
+// The root of the archive as a folder for default names: cleaned, with "\" separators.
+std::string archive_folder(const std::string& root) {
+    std::string folder = normalize_path(root);
+    for (char& c : folder)
+        if (c == '/') c = '\\';
+    return folder;
 }
 
-bool PlayerCommand::GrabWav(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::GrabWav is not available yet" << std::endl;
-    return false;
+std::string lower(std::string text) {
+    to_lower(text);
+    return text;
 }
 
-bool PlayerCommand::GrabMp3(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::GrabMp3 is not available yet" << std::endl;
-    return false;
+// 11. The grab folder in the tree that holds it.
+void show_grab_folder(std::string folder, const std::string& archive_root) {
+    control_manager& manager = control_manager::instance();
+    to_lower(folder);
+    if (folder.rfind(lower(archive_root), 0) == 0) {
+        manager.set("ArchivTree", "C_Archiv", "Goto", folder);
+        manager.set("Button", "B_MusicFiles", "State", "Aktiv");
+        manager.set("ButtonBar", "BBAR_Outlook", "Active", "1");
+    } else {
+        manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
+        manager.set("Button", "B_Files", "State", "Aktiv");
+        manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
+    }
+}
+
+}  // namespace
+
+bool PlayerCommand::Grab(const std::string&, const std::string& value) {
+    control_manager& manager = control_manager::instance();
+    // 1.
+    const auto items = drag_attributes(value, "Grab");
+    if (items.empty()) return true;
+    const std::string source_typ = drag_source_typ;
+    const std::string source = drag_source_name;
+    auto ask = [&](const std::string& question) { return call_own_typ(source, "DragDrop", question); };
+    // 2. and 3.
+    clear_command_channel(clearing_blanks);
+    std::string output = grab_output;
+    if (output.empty()) output = lower(manager.get_value("Script.PY_Grabber.Grab.Output"));
+    job_run run("grab" + output);
+    add_encoder_lines(run.lines());
+    // 4. to 6.
+    const std::string archive_root = get_property("ArchivTree", "C_Archiv", "WorkingPath");
+    const std::string default_folder = archive_folder(archive_root);
+    const std::string drive = ask("Drive.0");
+    manager.set("Script", "PY_Grabber", "BuildFolder", source + ".0");
+    const std::string grab_folder = get_property("Script", "PY_Grabber", "GrabDir");
+    // 7.
+    int file = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const std::string index = std::to_string(k);
+        if (ask("MimeType." + index) != "audio/cdda") continue;
+        run.lines().file(file++, ask("Track." + index));
+        if (!drive.empty()) run.lines().line("drive").line(drive.substr(0, 1));
+        const std::string title = normalize_song(ask("Text." + index));
+        std::string target = call("Script", "PY_Grabber", "BuildName", source + "." + index);
+        if (target.empty() || target == "false") target = default_folder + "\\" + title;
+        run.lines().file(file++, target + "." + output);
+        if (run.full()) break;
+    }
+    // 9. ("#Ende#", step 8, closes the text when it is sent.)
+    if (file == 0) {
+        clear_command_channel(clearing_blanks);
+        return false;
+    }
+    // 10.
+    if (!run.run(*this, output == "mp3" ? "GrabMp3" : "GrabWav", "grab")) return false;
+    // 11. and 12., after a completed and a stopped job alike.
+    if (!grab_folder.empty()) show_grab_folder(grab_folder, archive_root);
+    manager.set(source_typ, source, "Visible", "reload.0");
+    return true;
+}
+
+bool PlayerCommand::GrabWav(const std::string& property, const std::string& value) {
+    grab_output = "wav";
+    Grab(property, value);
+    grab_output.clear();
+    return true;
+}
+
+bool PlayerCommand::GrabMp3(const std::string& property, const std::string& value) {
+    grab_output = "mp3";
+    Grab(property, value);
+    grab_output.clear();
+    return true;
 }
 
 }  // namespace orvix

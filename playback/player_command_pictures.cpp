@@ -58,14 +58,17 @@ bool PlayerCommand::ShowPictureList(const std::string&, const std::string& value
     string_tokenizer entries('|');
     entries.split(value);
     // 2. to 4.
-    std::string shown;
-    for (const std::string& entry : entries.pieces) {
-        std::string folder, file_name;
-        split_path(entry, folder, file_name);
-        if (!shown.empty()) shown += ", ";
-        shown += file_name;
-    }
-    if (entries.pieces.empty()) shown = "-";
+    auto names = [&entries] {
+        std::string out;
+        for (const std::string& entry : entries.pieces) {
+            std::string folder, file_name;
+            split_path(entry, folder, file_name);
+            if (!out.empty()) out += ", ";
+            out += file_name;
+        }
+        return out;
+    };
+    const std::string shown = entries.pieces.empty() ? std::string("-") : names();
     control_manager::instance().set("Bitmap", "BM_FIELDANIMATOR", "SetText", shown);
     // 5.
     return true;

@@ -1,36 +1,184 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Playlist commands: files dropped from the desktop or named by a script join the current
+// playlist; the playlist is emptied, saved under a name, or replaced by a handed-over file.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "core/path_utils.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "framework/native_window.h"
+#include "framework/window_procedure.h"
+#include "graphics/message_box.h"
 #include "playback/player_command.h"
+#include "playback/playlist_document.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/window.h"
 
 namespace orvix {
+namespace {
 
-bool PlayerCommand::InfoAddToList(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::InfoAddToList is not available yet" << std::endl;
-    return false;
+constexpr int buttons_ok = 0;
+constexpr int buttons_yes_no = 4;
+constexpr int buttons_yes_no_cancel = 5;
+constexpr int answer_yes = 5;
+constexpr int answer_no = 6;
+
+// The system's busy cursor while the object lives.
+class busy_cursor {
+public:
+    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
+    ~busy_cursor() { platform::set_cursor(previous_); }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+
+private:
+    platform::cursor_handle previous_;
+};
+
+platform::window_handle owner_of(control& hub) {
+    control* window = hub.get_gc();
+    const native_window* native = window ? native_window_of(window) : nullptr;
+    return native ? native->handle : 0;
+}
+
+void reload_playlist_lister() {
+    control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
+}
+
+void set_button_passive(const std::string& button) {
+    control_manager::instance().set("Button", button, "State", "Passiv");
+}
+
+// The form in which added paths are kept: cleaned, with "/" separators.
+std::string playlist_form(const std::string& path) {
+    std::string cleaned = normalize_path(path);
+    std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
+    return cleaned;
+}
+
+// The text after the last "." of the lower-cased path; "" without a ".".
+std::string lower_extension(std::string path) {
+    to_lower(path);
+    const auto dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+// A saved playlist ends in "m3u": appended unless "m3u" follows the last ".".
+std::string with_m3u_extension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) return path + ".m3u";
+    if (dot + 1 == path.size()) return path + "m3u";
+    if (path.find("m3u", dot) == std::string::npos) return path + ".m3u";
+    return path;
+}
+
+// Replaces the working copy by the file's bytes; nothing changes when the file cannot be
+// read. Written beside its place and renamed, so the working copy is never half written.
+void copy_to_working_copy(const std::string& path) {
+    // Only plain files: a folder holds no list, and a pipe would block the program.
+    const std::string native = platform::to_native(path);
+    std::error_code ec;
+    if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return;
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return;
+    platform::write_file("temp.m3u", bytes);
+}
+
+}  // namespace
+
+void PlayerCommand::append_dropped_files() {
+    busy_cursor busy;
+    for (const std::string& path : drop_list) {
+        const std::string extension = lower_extension(path);
+        if (extension == "mp3" || extension == "wav" || extension == "cda") playlist_append_file(playlist_form(path));
+    }
+    reload_playlist_lister();
+}
+
+bool PlayerCommand::InfoAddToList(const std::string&, const std::string& value) {
+    busy_cursor busy;
+    playlist_append_file(playlist_form(value));
+    reload_playlist_lister();
+    return true;
 }
 
 bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::ResetPlaylist is not available yet" << std::endl;
-    return false;
-}
-
-bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::SavePlaylist is not available yet" << std::endl;
-    return false;
+    // 1. A modified playlist is offered for saving first; anything but Yes or No keeps it.
+    if (playlist_is_modified()) {
+        const int answer = message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no_cancel);
+        if (answer != answer_yes && answer != answer_no) {
+            set_button_passive("B_NewList");
+            return true;
+        }
+        if (answer == answer_yes) {
+            SavePlaylist("SavePlaylist", "C_PlaylistTree");
+            if (get("SavePlaylist").empty()) {
+                set_button_passive("B_NewList");
+                return true;
+            }
+        }
+    }
+    // 2.-4.
+    playlist_clear();
+    reload_playlist_lister();
+    set_button_passive("B_NewList");
+    return true;
 }
 
 bool PlayerCommand::CheckSavePlaylist(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::CheckSavePlaylist is not available yet" << std::endl;
-    return false;
+    if (playlist_is_modified() && message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no) == answer_yes)
+        SavePlaylist("SavePlaylist", "C_PlaylistTree");
+    return true;
 }
 
-void PlayerCommand::append_dropped_files() {
-    std::cout << "PlayerCommand::append_dropped_files is not available yet" << std::endl;
+bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
+    // 1.-2. Propose the file last saved or opened, else the folder the playlist lister shows.
+    const std::string path = normalize_path(current_playlist_path());
+    std::string folder, file;
+    if (!path.empty()) {
+        split_path(path, folder, file);
+        file = normalize_file(file);
+    } else {
+        folder = call("PlaylistLister", "C_PlaylistLister", "DragDrop", "Current.0");
+    }
+    // 3.-5.
+    const std::string chosen = save_file_dialog(get_gc(), folder, file, "Playlist", "*.m3u");
+    update_windows();
+    set("SavePlaylist", chosen);
+    // 6.
+    if (chosen.empty()) {
+        set_button_passive("B_SaveList");
+        return false;
+    }
+    // 7.-8. A file that could not be written counts as not saved, so that nobody clears
+    // the playlist believing it safe.
+    const std::string target = with_m3u_extension(chosen);
+    if (!playlist_save_as(target)) {
+        message_box(owner_of(*this), "SavePlaylistFailed", buttons_ok, {target});
+        set("SavePlaylist", "");
+        set_button_passive("B_SaveList");
+        return false;
+    }
+    // 9.-11.
+    control_manager& manager = control_manager::instance();
+    control* lister = manager.find_control("C_PlaylistLister");
+    if (lister && lister->enabled) manager.set("PlaylistLister", "C_PlaylistLister", "Visible", "reload.0");
+    reload_playlist_lister();
+    set_button_passive("B_SaveList");
+    return true;
 }
 
-void PlayerCommand::play_playlist_file(const std::string&) {
-    std::cout << "PlayerCommand::play_playlist_file is not available yet" << std::endl;
+void PlayerCommand::play_playlist_file(const std::string& path) {
+    copy_to_working_copy(path);
+    reload_playlist_lister();
+    set("ForceNextSong", "true");
+    PlayModel("PlayModel", "C_PlaylistFileLister.0");
+    set("ForceNextSong", "false");
 }
 
 }  // namespace orvix

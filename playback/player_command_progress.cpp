@@ -1,21 +1,93 @@
-// Placeholder until this topic is built: every command logs that it is not available.
-#include <iostream>
+// Long engine jobs run modally under the progress dialog "P_Progress": the handler opens it,
+// sends its job and polls the engine status here until the engine reports the job done or
+// the user stops it. Main thread only; everything that happens meanwhile runs nested inside
+// a polling step.
+#include <string>
 
+#include "core/engine_job.h"
+#include "core/log_line.h"
+#include "core/process_values.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "graphics/message_box.h"
+#include "platform/window.h"
+#include "playback/job_run.h"
 #include "playback/player_command.h"
 
 namespace orvix {
 
+namespace {
+
+constexpr int button_ok = 0;
+
+void tell_progress(const std::string& action, const std::string& value) {
+    control_manager::instance().set("Progress", "P_Progress", action, value);
+}
+
+// "10" to "17": the codes with which the engine ends a burn job in error.
+bool burn_error_code(const std::string& code) {
+    return code.size() == 2 && code[0] == '1' && code[1] >= '0' && code[1] <= '7';
+}
+
+std::string text_or(const std::string& text, const char* missing) { return text.empty() ? missing : text; }
+
+}  // namespace
+
+void PlayerCommand::open_progress_dialog(const std::string& text_key, const std::string& job_word) {
+    // 1. to 3.
+    Stop("Stop", "true");
+    set("Break", "false");
+    platform::sleep_milliseconds(100);
+    // 4. to 6.
+    const std::string base = "Text.Progress." + text_key;
+    set_path("Progress.Title", text_or(get_path(base + ".Title"), "MISSING : Progress Title"));
+    set_path("Progress.Text", text_or(get_path(base + ".Text"), "MISSING : Progress Text"));
+    set_path("Progress.Pulse", "1");
+    // 7. "Open" sets progress_open.
+    tell_progress("SetStopFunction", name + ".StopProgressAction");
+    tell_progress("SetAction", "-");
+    tell_progress("Open", name);
+    // 8.
+    progress_job = job_word;
+}
+
+void PlayerCommand::poll_job_progress(const std::string& job_word) {
+    // 1.
+    if (!progress_open) return;
+    // 2. and 3.
+    platform::sleep_milliseconds(20);
+    const engine_status status = engine_status::read();
+    const auto& pieces = status.fields;
+    // 4. "SetProgress" lets one window message through.
+    int progress = 0;
+    bool stepped = false;
+    if (pieces.size() >= 5) {
+        progress = parse_int_or_zero(pieces[4]);
+        if (pieces[2] == job_word) {
+            tell_progress("SetProgress", pieces[4]);
+            stepped = true;
+        }
+    }
+    // Without a step no message would get through, and the stop button could never end a
+    // job that the engine does not take up (no engine running, say). The bar stays put.
+    if (!stepped) platform::pump_one_message();
+    // 5.
+    const std::string code = pieces.size() >= 13 ? pieces[12] : std::string();
+    if (code == "20") message_box(box_owner(*this), "BurnMessage20", button_ok);
+    // 6.
+    if (progress != 1000) return;
+    tell_progress("Close", name);
+    Stop("Stop", "true");
+    if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, button_ok);
+}
+
 bool PlayerCommand::StopProgressAction(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::StopProgressAction is not available yet" << std::endl;
-    return false;
-}
-
-void PlayerCommand::open_progress_dialog(const std::string&, const std::string&) {
-    std::cout << "PlayerCommand::open_progress_dialog is not available yet" << std::endl;
-}
-
-void PlayerCommand::poll_job_progress(const std::string&) {
-    std::cout << "PlayerCommand::poll_job_progress is not available yet" << std::endl;
+    log_line("stop " + progress_job);
+    tell_progress("SetAction", "Cancel");
+    Cancel("Cancel", "true");
+    set("Break", "true");
+    tell_progress("Close", name);
+    return true;
 }
 
 }  // namespace orvix

@@ -1,0 +1,47 @@
+#include "playback/job_run.h"
+
+#include "companion/zun_kom.h"
+#include "core/process_values.h"
+#include "framework/control_manager.h"
+#include "framework/native_window.h"
+#include "playback/player_command.h"
+
+namespace orvix {
+
+namespace {
+constexpr std::string_view job_end = "#Ende#";
+}
+
+job_run::job_run(std::string_view verb) : number_(take_job_number()), job_(verb) {}
+
+bool job_run::full() const { return text().size() - job_end.size() > engine_job::size_limit; }
+
+std::string job_run::text() const { return engine_job_text(number_, job_.command_lines()); }
+
+bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word) const {
+    if (job_.refused()) return false;
+    // 2. to 4. The text goes out only once the dialog is open, after the stop that opening
+    // sends; then the status is polled until the dialog closes.
+    hub.open_progress_dialog(text_key, job_word);
+    KomSetString(text().c_str(), 0);
+    while (progress_open) hub.poll_job_progress(job_word);
+    return true;
+}
+
+void add_encoder_lines(engine_job& job) {
+    const control_manager& manager = control_manager::instance();
+    std::string rate = manager.get_value("Script.PY_Options.Option.Radio.EncoderRate");
+    if (rate.empty()) rate = "128";
+    job.line("speed").line(rate);
+    job.line("quality").line(manager.get_value("Script.PY_Grabber.Grab.Speed") == "normal" ? "0" : "1");
+    job.line("encoder").line(manager.get_value("Script.PY_Options.Option.Radio.EncoderSpeed") == "normal" ? "1"
+                                                                                                          : "0");
+}
+
+platform::window_handle box_owner(control& hub) {
+    control* window = hub.get_gc();
+    const native_window* native = window ? native_window_of(window) : nullptr;
+    return native ? native->handle : 0;
+}
+
+}  // namespace orvix

@@ -1,0 +1,35 @@
+#pragma once
+// The M3U playlist file with the "#EXTINF:" info line and its fade extension:
+//     #EXTM3U
+//     #EXTINF:215,Song,FADE(2,500)
+//     C:\Music\song.mp3
+// Lines are written with CR LF and read ending in LF, CR LF or a lone CR.
+#include <string>
+#include <vector>
+
+namespace orvix {
+
+// One entry of a playlist: its path line (a file, a CD track or an HTTP URL, stored exactly
+// as read) and its info line ("" when it has none).
+struct playlist_entry {
+    std::string path;
+    std::string info;
+};
+
+// entry.info := "#EXTINF:" duration "," title, with ",FADE(" type "," time ")" when both fade
+// parts are given. An empty duration is written "0", an empty title "-".
+void build_extinf_line(playlist_entry& entry, const std::string& duration, const std::string& title,
+                       const std::string& fade_type, const std::string& fade_time);
+// Splits entry.info into its four parts; a part that is not found is "".
+void parse_extinf_line(const playlist_entry& entry, std::string& duration, std::string& title,
+                       std::string& fade_type, std::string& fade_time);
+
+// The file's entries in file order; false for a file that cannot be read. An info line takes
+// the next line as its path; an info line at the end of the file is dropped.
+bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out);
+// Appends the entry's lines to `out` (CR LF ends): its info line when not empty, then its
+// path when not empty. An entry without a path is left out unless `keep_lone_info`; one whose
+// path or info spans lines is always left out.
+void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info);
+
+}  // namespace orvix

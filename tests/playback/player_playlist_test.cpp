@@ -1,0 +1,358 @@
+// The hub's playlist commands and the adding of chosen songs to the current playlist.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "core/path_utils.h"
+#include "framework/window_procedure.h"
+#include "platform/dialogs.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "playback/playlist_document.h"
+#include "tests/playback/player_fixture.h"
+
+namespace orvix::test {
+namespace {
+
+using platform::box_answer;
+
+class playlist_commands : public player_test {
+protected:
+    void SetUp() override {
+        player_test::SetUp();
+        load("(PlaylistFileLister\n(C_PlaylistFileLister\n.X = 0\n)\n)\n"
+             "(PlaylistLister\n(C_PlaylistLister\n.X = 0\n)\n)\n"
+             "(Button\n(B_NewList\n.X = 0\n)\n(B_SaveList\n.X = 0\n)\n)\n"
+             "(Bitmap\n(BM_Playlist\n.X = 0\n)\n)\n"
+             "(Window\n(W_MainScreen\n.X = 0\n)\n)\n"
+             "(Probe\n(C_ExplorerLister\n.X = 0\n)\n(C_Archiv\n.X = 0\n)\n)\n"
+             "(PlayerCommand\n(PC_PlayerCommand\n.Window = W_MainScreen\n.DragDrop.AddToList.Allow = all\n"
+             ".DragDrop.AddToList.Attribute.Default = FullPath\n)\n)\n",
+             "stand_ins.db");
+        // Drive C: is the test folder.
+        platform::set_drive({"C:", platform::drive_kind::fixed, folder.path().string(), ""});
+        current_playlist = playlist_document();
+        current_playlist.set_file_name("temp.m3u");
+        current_playlist_file.clear();
+        platform::take_shown_dialogs();
+        platform::take_shown_message_boxes();
+        manager().get_control("Probe", "C_ExplorerLister");
+        manager().get_control("Probe", "C_Archiv");
+        manager().get_control("Bitmap", "BM_Playlist");
+    }
+    void TearDown() override {
+        current_playlist = playlist_document();
+        current_playlist_file.clear();
+        drop_list.clear();
+        platform::reset_drives();
+        platform::take_shown_dialogs();
+        platform::take_shown_message_boxes();
+        player_test::TearDown();
+    }
+    // The working copy holding a0.mp3 ... a(n-1).mp3, read into the current playlist.
+    void start_with(int n, bool modified = false) {
+        std::string text = "#EXTM3U\r\n";
+        for (int i = 0; i < n; ++i) text += "a" + std::to_string(i) + ".mp3\r\n";
+        folder.write("temp.m3u", text);
+        ASSERT_TRUE(current_playlist.load());
+        current_playlist.modified = modified;
+    }
+    static std::vector<std::string> paths() {
+        std::vector<std::string> out;
+        for (const auto& [key, e] : current_playlist.entries)
+            if (!e.path.empty()) out.push_back(e.path);
+        return out;
+    }
+    static std::vector<std::string> writes_to(const std::string& name) {
+        std::vector<std::string> out;
+        for (const auto& w : writes())
+            if (w.rfind(name + ":", 0) == 0 && w != name + ":Engine=new") out.push_back(w);
+        return out;
+    }
+    static std::vector<std::string> shown_boxes() {
+        std::vector<std::string> out;
+        for (const auto& b : platform::take_shown_message_boxes()) out.push_back(b.caption);
+        return out;
+    }
+    const std::string reload = "C_PlaylistFileLister:Visible=reload.0";
+
+    class_override classes_[6] = {{"PlaylistFileLister", &make_control<recorder>},
+                                  {"PlaylistLister", &make_control<recorder>},
+                                  {"Button", &make_control<recorder>},
+                                  {"Bitmap", &make_control<recorder>},
+                                  {"Window", &make_control<recorder>},
+                                  {"Probe", &make_control<recorder>}};
+};
+
+// --- adding files -----------------------------------------------------------------------------
+
+TEST_F(playlist_commands, dropped_music_files_are_appended_in_drop_order) {
+    start_with(1);
+    player();
+    drop_list = {"C:\\m\\Song.MP3", "C:\\m\\clip.wav", "C:\\m\\Track01.cda", "C:\\m\\notes.txt", "C:\\m\\README",
+                 "C:\\my.music\\song"};
+    player().append_dropped_files();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "C:/m/Song.MP3", "C:/m/clip.wav", "C:/m/Track01.cda"}));
+    EXPECT_TRUE(playlist_is_modified());
+    EXPECT_EQ(writes_to("C_PlaylistFileLister"), std::vector<std::string>{reload});
+    EXPECT_NE(read_file(folder.path() / "temp.m3u").find("C:/m/Track01.cda\r\n"), std::string::npos);
+}
+
+TEST_F(playlist_commands, a_path_named_by_a_script_is_appended_in_its_cleaned_form) {
+    start_with(0);
+    command("InfoAddToList", "C:\\Music\\\\a.mp3");
+    EXPECT_EQ(paths(), std::vector<std::string>{"C:/Music/a.mp3"});
+    EXPECT_EQ(writes_to("C_PlaylistFileLister"), std::vector<std::string>{reload});
+}
+
+// --- emptying the playlist --------------------------------------------------------------------
+
+TEST_F(playlist_commands, reset_asks_about_a_modified_playlist_and_keeps_it_unless_told) {
+    struct row {
+        const char* what;
+        bool modified;
+        std::vector<box_answer> answers;
+        std::optional<std::string> dialog;  // the save dialog's answer, when it opens
+        bool cleared;
+        bool saved;
+    };
+    const row rows[] = {
+        {"not modified: no question", false, {}, std::nullopt, true, false},
+        {"No", true, {box_answer::no}, std::nullopt, true, false},
+        {"Cancel", true, {box_answer::cancel}, std::nullopt, false, false},
+        {"Yes, dialog cancelled", true, {box_answer::yes}, std::nullopt, false, false},
+        {"Yes, saved", true, {box_answer::yes}, "C:\\kept", true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        start_with(2, r.modified);
+        std::filesystem::remove(folder.path() / "kept.m3u");
+        writes().clear();
+        for (auto a : r.answers) platform::push_message_box_answer(a);
+        if (!r.answers.empty() && r.answers[0] == box_answer::yes) platform::push_dialog_answer({r.dialog, {}});
+        command("ResetPlaylist", "true");
+        EXPECT_EQ(shown_boxes().size(), r.modified ? 1u : 0u);
+        EXPECT_EQ(paths().empty(), r.cleared);
+        EXPECT_EQ(std::filesystem::exists(folder.path() / "kept.m3u"), r.saved);
+        if (r.saved) {
+            EXPECT_EQ(read_file(folder.path() / "kept.m3u"), "#EXTM3U\r\na0.mp3\r\na1.mp3\r\n");
+        }
+        EXPECT_EQ(playlist_is_modified(), !r.cleared);
+        EXPECT_EQ(writes_to("B_NewList"), std::vector<std::string>{"B_NewList:State=Passiv"});
+        const auto lister = writes_to("C_PlaylistFileLister");
+        EXPECT_EQ(!lister.empty() && lister.back() == reload, r.cleared);
+        if (r.cleared) {
+            EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\n");
+        }
+        EXPECT_EQ(current_playlist_path(), "");
+    }
+}
+
+TEST_F(playlist_commands, check_save_offers_saving_only_a_modified_playlist) {
+    start_with(1, false);
+    command("CheckSavePlaylist", "true");
+    EXPECT_TRUE(shown_boxes().empty());
+
+    current_playlist.modified = true;
+    platform::push_message_box_answer(box_answer::no);
+    command("CheckSavePlaylist", "true");
+    EXPECT_EQ(shown_boxes().size(), 1u);
+    EXPECT_TRUE(platform::take_shown_dialogs().empty());
+
+    platform::push_message_box_answer(box_answer::yes);
+    platform::push_dialog_answer({"C:\\check", {}});
+    command("CheckSavePlaylist", "true");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "check.m3u"));
+    EXPECT_FALSE(playlist_is_modified());
+    EXPECT_EQ(paths(), std::vector<std::string>{"a0.mp3"});
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+TEST_F(playlist_commands, save_adds_the_m3u_extension_when_missing) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"party", "party.m3u"},          {"party.", "party.m3u"},        {"party.m3u", "party.m3u"},
+        {"party.xm3u", "party.xm3u"},    {"party.M3U", "party.M3U.m3u"}, {"party.txt", "party.txt.m3u"},
+    };
+    start_with(1, true);
+    for (const auto& [chosen, saved] : rows) {
+        SCOPED_TRACE(chosen);
+        const std::string returned = std::string("C:\\lists\\") + chosen;
+        std::filesystem::create_directories(folder.path() / "lists");
+        writes().clear();
+        current_playlist.modified = true;
+        platform::push_dialog_answer({returned, {}});
+        EXPECT_TRUE(player().SavePlaylist("SavePlaylist", ""));
+        EXPECT_EQ(player().get("SavePlaylist"), returned);
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "lists" / saved));
+        EXPECT_EQ(current_playlist_path(), std::string("C:\\lists\\") + saved);
+        EXPECT_FALSE(playlist_is_modified());
+        EXPECT_EQ(writes_to("B_SaveList"), std::vector<std::string>{"B_SaveList:State=Passiv"});
+        EXPECT_THAT(writes(), testing::Contains(reload));
+        std::filesystem::remove_all(folder.path() / "lists");
+    }
+}
+
+TEST_F(playlist_commands, save_proposes_the_lister_folder_first_then_the_saved_file) {
+    recorder::answers()["C_PlaylistLister.DragDrop.Current.0"] = "C:\\Lists";
+    start_with(1, true);
+    platform::push_dialog_answer({"C:\\Party.m3u", {}});
+    ASSERT_TRUE(player().SavePlaylist("SavePlaylist", ""));
+    auto shown = platform::take_shown_dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].initial_folder, "C:\\Lists");
+    EXPECT_EQ(shown[0].file_name, "");
+    EXPECT_EQ(writes_to("BM_Playlist"), std::vector<std::string>{"BM_Playlist:SetText=Party"});
+
+    platform::push_dialog_answer({std::nullopt, {}});
+    EXPECT_FALSE(player().SavePlaylist("SavePlaylist", ""));
+    shown = platform::take_shown_dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].initial_folder, "C:");
+    EXPECT_EQ(shown[0].file_name, "Party.m3u");
+    EXPECT_EQ(player().get("SavePlaylist"), "");
+}
+
+TEST_F(playlist_commands, a_save_that_cannot_be_written_counts_as_not_saved) {
+    start_with(2, true);
+    platform::push_message_box_answer(box_answer::yes);
+    platform::push_dialog_answer({"C:\\no such folder\\x.m3u", {}});
+    command("ResetPlaylist", "true");
+    EXPECT_EQ(shown_boxes().size(), 2u) << "the question, then the failure";
+    EXPECT_EQ(player().get("SavePlaylist"), "");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "a1.mp3"}));
+    EXPECT_TRUE(playlist_is_modified());
+    EXPECT_EQ(current_playlist_path(), "");
+}
+
+TEST_F(playlist_commands, save_reloads_the_playlist_lister_only_while_it_is_live_and_enabled) {
+    const std::string lister_reload = "C_PlaylistLister:Visible=reload.0";
+    auto lister_reloads = [&] {
+        auto w = writes_to("C_PlaylistLister");
+        return std::count(w.begin(), w.end(), lister_reload);
+    };
+    start_with(1, true);
+    current_playlist_file = "C:\\old.m3u";  // no need to ask the lister for a folder
+    platform::push_dialog_answer({"C:\\one", {}});
+    player().SavePlaylist("SavePlaylist", "");
+    EXPECT_EQ(manager().find_control("C_PlaylistLister"), nullptr);
+    control* lister = manager().get_control("PlaylistLister", "C_PlaylistLister");
+    lister->enabled = false;
+    platform::push_dialog_answer({"C:\\two", {}});
+    player().SavePlaylist("SavePlaylist", "");
+    EXPECT_EQ(lister_reloads(), 0);
+    lister->enabled = true;
+    platform::push_dialog_answer({"C:\\three", {}});
+    player().SavePlaylist("SavePlaylist", "");
+    EXPECT_EQ(lister_reloads(), 1);
+}
+
+TEST_F(playlist_commands, the_caption_shows_the_playlist_name_without_extension) {
+    const std::pair<const char*, const char*> rows[] = {{"C:\\Party.m3u", "Party"}, {"C:\\mix", " "}};
+    start_with(1);
+    for (const auto& [file, caption] : rows) {
+        SCOPED_TRACE(file);
+        writes().clear();
+        ASSERT_TRUE(playlist_save_as(file));
+        EXPECT_EQ(writes_to("BM_Playlist"), std::vector<std::string>{std::string("BM_Playlist:SetText=") + caption});
+    }
+    writes().clear();
+    playlist_clear();
+    EXPECT_EQ(writes_to("BM_Playlist"), std::vector<std::string>{"BM_Playlist:SetText= "});
+}
+
+// --- playing a playlist file ------------------------------------------------------------------
+
+TEST_F(playlist_commands, a_playlist_file_replaces_the_working_copy_and_its_first_entry_plays) {
+    start_with(2, true);
+    folder.write("lists/other.m3u", "#EXTM3U\nx.mp3\n");
+    player().play_playlist_file("C:/lists/other.m3u");
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\nx.mp3\n");
+    EXPECT_EQ(writes_to("C_PlaylistFileLister").front(), reload);
+    EXPECT_EQ(player().get("ForceNextSong"), "false");
+    EXPECT_TRUE(playlist_is_modified());
+
+    player().play_playlist_file("C:/lists/missing.m3u");
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\nx.mp3\n");
+}
+
+// --- adding chosen entries --------------------------------------------------------------------
+
+class add_to_list : public playlist_commands {
+protected:
+    void answer(const std::string& source, const std::vector<std::string>& full_paths) {
+        recorder::answers()[source + ".DragDrop.Count"] = std::to_string(full_paths.size());
+        for (std::size_t k = 0; k < full_paths.size(); ++k)
+            recorder::answers()[source + ".DragDrop.FullPath." + std::to_string(k)] = full_paths[k];
+    }
+    void insert_at(const std::string& row) {
+        manager().set_value("PlaylistFileLister.C_PlaylistFileLister.InsertAt", row);
+    }
+};
+
+TEST_F(add_to_list, chosen_files_are_inserted_in_order_from_the_insertion_row) {
+    struct row {
+        const char* insert_at;
+        std::vector<std::string> expected;
+    };
+    const row rows[] = {
+        {"4", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "x", "y", "z", "a4.mp3", "a5.mp3"}},
+        {"", {"x", "y", "z", "a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3"}},
+        {"40", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3", "x", "y", "z"}},
+    };
+    answer("C_ExplorerLister", {"x", "y", "z"});
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.insert_at);
+        start_with(6);
+        insert_at(r.insert_at);
+        writes().clear();
+        command("AddToList", "C_ExplorerLister");
+        EXPECT_EQ(paths(), r.expected);
+        EXPECT_TRUE(playlist_is_modified());
+        EXPECT_EQ(writes_to("C_PlaylistFileLister"), std::vector<std::string>{reload});
+    }
+}
+
+TEST_F(add_to_list, cd_tracks_are_inserted_by_drive_title_and_number) {
+    answer("C_ExplorerLister", {"E:\\Track07.cda", "E:\\Track03.cda"});
+    for (auto [question, reply] : std::map<std::string, std::string>{{"MimeType.0", "audio/cdda"},
+                                                                      {"Track.0", "7"},
+                                                                      {"CDDBName.0", "Intro"},
+                                                                      {"Drive.0", "E:"},
+                                                                      {"MimeType.1", "audio/cdda"},
+                                                                      {"Track.1", "3"},
+                                                                      {"CDDBName.1", ""},
+                                                                      {"Drive.1", ""}})
+        recorder::answers()["C_ExplorerLister.DragDrop." + question] = reply;
+    start_with(0);
+    command("AddToList", "C_ExplorerLister");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"E:\\(Intro)7", "3"}));
+}
+
+TEST_F(add_to_list, archive_folders_add_the_mp3_and_wav_files_below_them) {
+    folder.write("arch/One.MP3", "");
+    folder.write("arch/sub/two.wav", "");
+    folder.write("arch/sub/three.ogg", "");
+    answer("C_Archiv", {platform::from_native((folder.path() / "arch").string())});
+    start_with(0);
+    command("AddToList", "C_Archiv");
+    ASSERT_EQ(paths().size(), 2u);
+    EXPECT_THAT(paths(), testing::UnorderedElementsAre(testing::EndsWith("One.MP3"), testing::EndsWith("two.wav")));
+}
+
+TEST_F(add_to_list, nothing_happens_without_items) {
+    start_with(1);
+    answer("C_ExplorerLister", {"x"});
+    player().set_path("DragDrop.AddToList.Allow", "C_Other");
+    command("AddToList", "C_ExplorerLister");
+    answer("C_Archiv", {platform::from_native((folder.path() / "empty").string())});
+    std::filesystem::create_directories(folder.path() / "empty");
+    player().set_path("DragDrop.AddToList.Allow", "all");
+    command("AddToList", "C_Archiv");
+    EXPECT_EQ(paths(), std::vector<std::string>{"a0.mp3"});
+    EXPECT_FALSE(playlist_is_modified());
+    EXPECT_TRUE(writes_to("C_PlaylistFileLister").empty());
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -1,0 +1,328 @@
+// The playlist document: the M3U file, the info line and the edits of the current playlist.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/path_utils.h"
+#include "playback/playlist_document.h"
+#include "tests/playback/m3u_fuzz.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+// "key:path|info" per entry, in key order.
+std::vector<std::string> rows(const playlist_document& doc) {
+    std::vector<std::string> out;
+    for (const auto& [key, e] : doc.entries) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
+    return out;
+}
+
+// A WAV header whose data chunk declares `seconds` of sound (the samples need not follow).
+std::string wave_of_seconds(std::uint32_t seconds) {
+    auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::uint32_t byte_rate = 4000;
+    return "RIFF" + u32(36) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
+           u16(8) + "data" + u32(byte_rate * seconds);
+}
+
+class m3u_test : public ::testing::Test {
+protected:
+    playlist_document read(const std::string& bytes) {
+        folder.write("list.m3u", bytes);
+        playlist_document doc;
+        EXPECT_TRUE(doc.read_m3u("list.m3u"));
+        return doc;
+    }
+
+    temp_folder folder;
+    working_directory cwd{folder.path()};
+};
+
+TEST_F(m3u_test, reads_lines_by_the_format_rules) {
+    struct row {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    const row cases[] = {
+        {"header, info and path", "#EXTM3U\r\n#EXTINF:100,A\r\na.mp3\r\nb.mp3\r\n",
+         {"0:a.mp3|#EXTINF:100,A", "1:b.mp3|"}},
+        {"no header, LF ends", "a.mp3\nb.mp3\n", {"0:a.mp3|", "1:b.mp3|"}},
+        {"a second header is skipped", "#EXTM3U\na.mp3\n#EXTM3U\nb.mp3\n", {"0:a.mp3|", "1:b.mp3|"}},
+        {"last line without a line end is kept", "#EXTINF:100,A\na.mp3\nb.mp3", {"0:a.mp3|#EXTINF:100,A", "1:b.mp3|"}},
+        {"info line at the end is dropped", "a.mp3\n#EXTINF:1,x\n", {"0:a.mp3|"}},
+        {"two info lines: the second is the path", "#EXTINF:1,x\n#EXTINF:2,y\na.mp3\n",
+         {"0:#EXTINF:2,y|#EXTINF:1,x", "1:a.mp3|"}},
+        {"a comment is an info line", "# mine\na.mp3\n", {"0:a.mp3|# mine"}},
+        {"empty line is an entry without path", "a.mp3\n\nb.mp3\n", {"0:a.mp3|", "1:|", "2:b.mp3|"}},
+        {"lone CR ends lines", "#EXTM3U\ra.mp3\rb.mp3\r", {"0:a.mp3|", "1:b.mp3|"}},
+        {"empty file", "", {}},
+        {"binary bytes stay in their line", std::string("a\0b\xff\n", 5), {std::string("0:a\0b\xff|", 7)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        playlist_document doc = read(c.bytes);
+        EXPECT_EQ(rows(doc), c.expected);
+        EXPECT_EQ(doc.next_position, static_cast<int>(c.expected.size()));
+    }
+}
+
+TEST_F(m3u_test, a_huge_line_is_cut_and_the_next_line_still_read) {
+    playlist_document doc = read(std::string(1 << 20, 'x') + "\nb.mp3\n");
+    ASSERT_EQ(doc.entries.size(), 2u);
+    EXPECT_LT(doc.entries[0].path.size(), 100000u);
+    EXPECT_EQ(doc.entries[1].path, "b.mp3");
+}
+
+TEST_F(m3u_test, a_file_that_cannot_be_read_leaves_the_document_empty) {
+    playlist_document doc = read("a.mp3\n");
+    doc.modified = true;
+    EXPECT_FALSE(doc.read_m3u(""));
+    EXPECT_EQ(doc.entries.size(), 1u) << "an empty name leaves the document alone";
+    EXPECT_FALSE(doc.read_m3u("missing.m3u"));
+    EXPECT_TRUE(doc.entries.empty());
+    EXPECT_EQ(doc.next_position, 0);
+    EXPECT_FALSE(doc.read_m3u("."));
+    ASSERT_EQ(mkfifo((folder.path() / "pipe.m3u").c_str(), 0600), 0);
+    EXPECT_FALSE(doc.read_m3u("pipe.m3u")) << "a pipe is not waited on";
+}
+
+TEST_F(m3u_test, writes_entries_with_a_path_in_key_order_and_reads_them_back) {
+    playlist_document doc;
+    doc.entries[5] = {"b.mp3", ""};
+    doc.entries[2] = {"a.mp3", "#EXTINF:215,Song,FADE(2,500)"};
+    doc.entries[7] = {"", "#EXTINF:1,gone"};
+    doc.entries[9] = {"x.mp3\n#EXTINF:1,y", ""};  // would turn into other entries
+    doc.modified = true;
+    ASSERT_TRUE(doc.write_m3u("out.m3u"));
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(read_file(folder.path() / "out.m3u"), "#EXTM3U\r\n#EXTINF:215,Song,FADE(2,500)\r\na.mp3\r\nb.mp3\r\n");
+    playlist_document back;
+    ASSERT_TRUE(back.read_m3u("out.m3u"));
+    EXPECT_EQ(rows(back), (std::vector<std::string>{"0:a.mp3|#EXTINF:215,Song,FADE(2,500)", "1:b.mp3|"}));
+
+    playlist_document empty;
+    ASSERT_TRUE(empty.write_m3u("empty.m3u"));
+    EXPECT_EQ(read_file(folder.path() / "empty.m3u"), "#EXTM3U\r\n");
+}
+
+TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
+    playlist_document doc;
+    doc.entries[0] = {"a.mp3", ""};
+    doc.modified = true;
+    EXPECT_FALSE(doc.write_m3u("no such folder/out.m3u"));
+    EXPECT_TRUE(doc.modified);
+}
+
+// The checked-in fuzz inputs.
+TEST_F(m3u_test, the_m3u_corpus_reads_safely) {
+    int inputs = 0;
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/playback/m3u_corpus")) {
+        SCOPED_TRACE(file.path().filename().string());
+        const std::string bytes = read_file(file.path());
+        check_m3u_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
+}
+
+TEST(extinf_line, splits_into_its_four_parts) {
+    struct row {
+        const char* info;
+        const char* duration;
+        const char* title;
+        const char* fade_type;
+        const char* fade_time;
+    };
+    const row cases[] = {
+        {"#EXTINF:215,Artist - Song,FADE(3,2000)", "215", "Artist - Song", "3", "2000"},
+        {"#EXTINF:215,Artist, Song", "215", "Artist", "", ""},
+        {"#EXTINF:-1,Stream", "", "", "", ""},
+        {"#extinf:215,Song", "", "", "", ""},
+        {"#EXTINF:,Song", "", "Song", "", ""},
+        {"#EXTINF:215,", "215", "", "", ""},
+        {"#EXTINF:1,a,FADE(12,500)", "1", "a", "", ""},
+        {"#EXTINF:1,a,FADE(1, 500)", "1", "a", "", ""},
+        {"#EXTINF:1,a,FADE(1,-500)", "1", "a", "1", "-500"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        std::string duration = "x", title = "x", fade_type = "x", fade_time = "x";
+        parse_extinf_line(playlist_entry{"a.mp3", c.info}, duration, title, fade_type, fade_time);
+        EXPECT_EQ(duration, c.duration);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(fade_type, c.fade_type);
+        EXPECT_EQ(fade_time, c.fade_time);
+    }
+}
+
+TEST(extinf_line, is_built_from_its_parts) {
+    struct row {
+        const char* duration;
+        const char* title;
+        const char* fade_type;
+        const char* fade_time;
+        const char* info;
+    };
+    const row cases[] = {
+        {"215", "Song", "2", "500", "#EXTINF:215,Song,FADE(2,500)"},
+        {"215", "Song", "2", "", "#EXTINF:215,Song"},
+        {"", "", "", "", "#EXTINF:0,-"},
+    };
+    for (const auto& c : cases) {
+        playlist_entry e;
+        build_extinf_line(e, c.duration, c.title, c.fade_type, c.fade_time);
+        EXPECT_EQ(e.info, c.info);
+    }
+}
+
+// The current playlist with its working copy in a fresh folder.
+class current_playlist_test : public m3u_test {
+protected:
+    void SetUp() override {
+        current_playlist = playlist_document();
+        current_playlist.set_file_name("temp.m3u");
+        current_playlist_file.clear();
+    }
+    void TearDown() override { current_playlist = playlist_document(); }
+    // The working copy holding the paths a0.mp3 ... a(n-1).mp3, read into the document.
+    void start_with(int n) {
+        std::string text = "#EXTM3U\r\n";
+        for (int i = 0; i < n; ++i) text += "#EXTINF:" + std::to_string(i) + ",t" + std::to_string(i) + "\r\na" +
+                                            std::to_string(i) + ".mp3\r\n";
+        folder.write("temp.m3u", text);
+        ASSERT_TRUE(current_playlist.load());
+    }
+    std::vector<std::string> paths() const {
+        std::vector<std::string> out;
+        for (const auto& [key, e] : current_playlist.entries) out.push_back(e.path);
+        return out;
+    }
+    std::string working_copy() const { return read_file(folder.path() / "temp.m3u"); }
+};
+
+TEST_F(current_playlist_test, insert_into_an_empty_list_writes_three_lines) {
+    folder.write("song.wav", wave_of_seconds(215));
+    start_with(0);
+    playlist_insert_file("song.wav", 7);
+    EXPECT_EQ(working_copy(), "#EXTM3U\r\n#EXTINF:215,-\r\nsong.wav\r\n");
+    EXPECT_TRUE(playlist_is_modified());
+    EXPECT_EQ(rows(current_playlist), std::vector<std::string>{"0:song.wav|#EXTINF:215,-"});
+}
+
+TEST_F(current_playlist_test, insert_puts_the_entry_before_the_position_or_last) {
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {0, {"new", "a0.mp3", "a1.mp3", "a2.mp3"}},  {1, {"a0.mp3", "new", "a1.mp3", "a2.mp3"}},
+        {3, {"a0.mp3", "a1.mp3", "a2.mp3", "new"}},  {99, {"a0.mp3", "a1.mp3", "a2.mp3", "new"}},
+        {-1, {"a0.mp3", "a1.mp3", "a2.mp3", "new"}},
+    };
+    for (const auto& [position, expected] : cases) {
+        SCOPED_TRACE(position);
+        start_with(3);
+        EXPECT_TRUE(current_playlist.insert("new", position));
+        EXPECT_EQ(paths(), expected);
+        EXPECT_EQ(current_playlist.entries.begin()->first, 0);
+    }
+}
+
+TEST_F(current_playlist_test, insert_copies_the_lines_as_read) {
+    folder.write("temp.m3u", "#EXTINF:1,lone\n\na.mp3\n");
+    ASSERT_TRUE(current_playlist.insert("b.mp3", 5));
+    EXPECT_EQ(working_copy(), "#EXTM3U\r\n#EXTINF:1,lone\r\na.mp3\r\n#EXTINF:0,-\r\nb.mp3\r\n");
+}
+
+TEST_F(current_playlist_test, insert_without_working_copy_fails_and_changes_nothing_on_disk) {
+    playlist_document doc;
+    EXPECT_FALSE(doc.insert("a.mp3", 0)) << "no own file";
+    EXPECT_FALSE(current_playlist.insert("a.mp3", 0)) << "own file missing";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "temp.m3u"));
+    start_with(1);
+    EXPECT_FALSE(current_playlist.insert("x.mp3\r\ny.mp3", 0)) << "a path that spans lines";
+    EXPECT_EQ(paths(), std::vector<std::string>{"a0.mp3"});
+}
+
+TEST_F(current_playlist_test, appending_twice_takes_the_next_keys_and_writes_no_info_lines) {
+    start_with(2);
+    current_playlist.modified = false;
+    playlist_append_file("C:/x.mp3");
+    playlist_append_file("C:/y.mp3");
+    EXPECT_EQ(current_playlist.entries.rbegin()->first, 3);
+    EXPECT_EQ(current_playlist.next_position, 4);
+    EXPECT_TRUE(playlist_is_modified());
+    EXPECT_EQ(working_copy(),
+              "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\n#EXTINF:1,t1\r\na1.mp3\r\nC:/x.mp3\r\nC:/y.mp3\r\n");
+}
+
+TEST_F(current_playlist_test, removals_in_a_row_address_the_list_before_the_first) {
+    start_with(5);
+    playlist_remove_entry("1");
+    playlist_remove_entry(" 3");
+    playlist_remove_entry("none");
+    playlist_remove_entry("17");
+    EXPECT_TRUE(playlist_is_modified());
+    ASSERT_TRUE(current_playlist.load());
+    EXPECT_EQ(rows(current_playlist),
+              (std::vector<std::string>{"0:a0.mp3|#EXTINF:0,t0", "1:a2.mp3|#EXTINF:2,t2", "2:a4.mp3|#EXTINF:4,t4"}));
+}
+
+TEST_F(current_playlist_test, a_moved_entry_lands_before_the_row_and_gets_a_fresh_info_line) {
+    folder.write("a0.mp3", wave_of_seconds(12));
+    start_with(5);
+    playlist_move_entry(0, 3);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a1.mp3", "a2.mp3", "a0.mp3", "a3.mp3", "a4.mp3"}));
+    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:12,-");
+    playlist_move_entry(9, 0);
+    EXPECT_EQ(paths().size(), 5u);
+}
+
+TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
+    start_with(1);
+    current_playlist.entries[0].info = "#EXTINF:215,Song";
+    current_playlist.entries[1] = {"C:\\Music\\a.mp3", ""};
+    current_playlist.save();
+    testing::internal::CaptureStdout();
+    playlist_set_fade_type(0, 2);
+    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:215,Song,FADE(2,0)");
+    playlist_set_fade_time(0, 500);
+    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:215,Song,FADE(2,500)");
+    playlist_set_fade_time(1, 300);
+    EXPECT_EQ(current_playlist.entries[1].info, "#EXTINF:0,-,FADE(0,300)");
+    playlist_set_fade_type(1, 4);
+    playlist_set_fade_type(7, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "set fade on a0.mp3\nset fade time on a0.mp3\nset fade time on C:\\Music\\a.mp3\n"
+              "set fade on C:\\Music\\a.mp3\n");
+    EXPECT_TRUE(playlist_is_modified());
+    EXPECT_NE(working_copy().find("#EXTINF:0,-,FADE(4,300)\r\nC:\\Music\\a.mp3\r\n"), std::string::npos);
+}
+
+TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {
+    start_with(2);
+    playlist_append_file("b.mp3");
+    ASSERT_TRUE(playlist_save_as((folder.path() / "party.m3u").string()));
+    EXPECT_FALSE(playlist_is_modified());
+    EXPECT_EQ(read_file(folder.path() / "party.m3u"),
+              "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\n#EXTINF:1,t1\r\na1.mp3\r\nb.mp3\r\n");
+    EXPECT_EQ(current_playlist_path(), normalize_path((folder.path() / "party.m3u").string()));
+
+    playlist_append_file("c.mp3");
+    EXPECT_FALSE(playlist_save_as("no such folder/x.m3u"));
+    EXPECT_TRUE(playlist_is_modified()) << "a failed save keeps the edits marked";
+    EXPECT_EQ(current_playlist_path(), normalize_path((folder.path() / "party.m3u").string()));
+
+    playlist_clear();
+    EXPECT_TRUE(current_playlist.entries.empty());
+    EXPECT_EQ(working_copy(), "#EXTM3U\r\n");
+    EXPECT_EQ(current_playlist_path(), "");
+    EXPECT_FALSE(playlist_is_modified());
+}
+
+}  // namespace
+}  // namespace orvix::test
