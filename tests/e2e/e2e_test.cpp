@@ -107,6 +107,18 @@ TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
         << run->output();
     EXPECT_EQ(run->output().find("control typ : Bitmap missing"), std::string::npos) << run->output();
     EXPECT_EQ(run->output().find("background.bmp missing"), std::string::npos) << run->output();
+    // The message boxes take their words from the language table.
+    EXPECT_NE(send({"get", "Texte", "T_Texte", "DownloadUpdate.Text"}).find("newer version"), std::string::npos);
+    // The transport buttons reach the player (start-up sent the first Stop).
+    auto stops = [&] {
+        const std::string out = run->output(), line = "PC_PlayerCommand -> control::set ( Stop , true )";
+        int n = 0;
+        for (auto at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(stops(), 1);
+    send({"set", "Bitmap", "BM_Stop", "CallFunction", "true"});
+    EXPECT_TRUE(eventually([&] { return stops() == 2; }, 5s)) << run->output();
 
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
