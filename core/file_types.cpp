@@ -33,7 +33,6 @@ void register_file_type(const std::string& prog, const std::string& option, cons
     if (!options) return;
     // 2.-4.
     std::string value = options->get_path(option);
-    to_lower(value);
     std::string dotted = "." + extension;
     to_lower(dotted);
     if (value == "true") link_extension(prog, dotted, true);
