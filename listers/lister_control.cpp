@@ -1,0 +1,335 @@
+// The listers' life cycle, display and answers: "Engine", "Visible", "Fill", the remembered
+// position, "Goto", "NextSong", "Model", and the mouse, wheel, focus and timer events.
+#include "listers/lister_control.h"
+
+#include <cstdlib>
+
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "graphics/list_view_control.h"
+#include "playback/play_state.h"
+
+namespace orvix {
+
+namespace {
+
+control_manager& manager() { return control_manager::instance(); }
+
+std::string lower_case(std::string text) {
+    to_lower(text);
+    return text;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+lister_control::lister_control(const lister_traits& traits) : traits(traits) {}
+
+lister_control::~lister_control() {
+    // The ListView may outlive us; it must not keep drawing a model that is gone.
+    if (view && list_model && view->model == list_model.get()) view->model = nullptr;
+}
+
+// --- shared steps ---------------------------------------------------------------------------
+
+bool lister_control::over_view(std::int32_t px, std::int32_t py) { return ready() && view->hit_test(px, py); }
+
+void lister_control::attach() {
+    if (view) view->model = list_model.get();
+}
+
+void lister_control::redraw() { manager().set(view_typ, view_name, "Visible", "screenupdate"); }
+
+void lister_control::reset_scroll() {
+    if (view) view->reset_scroll();
+}
+
+std::int32_t lister_control::view_number(const char* property) const {
+    return view ? decimal_value(view->get(property)) : 0;
+}
+
+void lister_control::set_view_number(const char* property, std::int32_t value) {
+    if (view) view->set_int(property, value);
+}
+
+std::string lister_control::view_selected() const { return view ? view->get("Selected") : std::string(); }
+
+std::string lister_control::view_action() const { return view ? view->get("Action") : std::string(); }
+
+bool lister_control::run_action(const std::string& property, const std::string& value) {
+    const action_handler handler = properties->find(property);
+    return handler ? (this->*handler)(property, value) : false;
+}
+
+void lister_control::send_player(const std::string& property, const std::string& value) {
+    manager().set("PlayerCommand", "PC_PlayerCommand", property, value);
+}
+
+void lister_control::show_own_group() {
+    for (const char* group : {"ExplorerLister", "ArchivLister", "PlaylistLister"}) {
+        const std::string g = group;
+        const char* state = g == typ ? "enable" : "disable";
+        manager().set(g, "C_" + g, "Visible", state);
+        manager().set("ListView", "LV_" + g, "Visible", state);
+        manager().set("Scroller", "SBV_" + g, "Visible", state);
+        manager().set("Scroller", "SBH_" + g, "Visible", state);
+    }
+}
+
+void lister_control::reload_in_place() {
+    run_action("SavePosition", "FullPath");
+    list_model->selection.clear();
+    if (traits.refill) traits.refill(*list_model);
+    reset_scroll();
+    attach();
+    run_action("LoadPosition", "FullPath");
+    redraw();
+}
+
+void lister_control::select_only(std::int32_t row) {
+    list_model->selection.clear();
+    list_model->selection.insert(row);
+    list_model->go_to(static_cast<std::uint32_t>(row));
+}
+
+bool lister_control::matches_saved(const std::string& value) const { return starts_with(saved_key, value); }
+
+std::string lister_control::model_answer(const std::string& query) {
+    if (query == "Count") return std::to_string(list_model->count());
+    std::string key = query, index;
+    split_name_rest(query, key, index);
+    list_model->go_to_text(index);
+    return list_model->get(key);
+}
+
+// --- the selection update -------------------------------------------------------------------
+
+bool lister_control::announce_selection() {
+    // 1. and 2.
+    const std::string sel = view_selected();
+    if (sel.empty() || !list_model) return false;
+    list_model->go_to_text(sel);
+    // 3.
+    const std::string update = get("Update");
+    if (!update.empty()) send(update, list_model->get("Name"));
+    // 4.
+    const bool at_end = list_model->selection.nth(0) == view_number("Ytotal") - 1;
+    set("AtEnd", at_end ? "true" : "false");
+    return true;
+}
+
+void lister_control::selection_changed() {
+    if (!announce_selection()) return;
+    // 5.
+    attach();
+    redraw();
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+bool lister_control::Engine(const std::string&, const std::string& value) {
+    if (value == "new") {
+        // 1.
+        if (view && view->model == list_model.get()) view->model = nullptr;
+        list_model = traits.make_model();
+        // 2. and 3. Anything but a ListView leaves the lister without rows: it then does nothing.
+        view_name.clear();
+        split_name_rest(get("View"), view_typ, view_name);
+        view = dynamic_cast<ListView*>(manager().get_control(view_typ, view_name));
+        if (!view) return true;
+        // 4. to 6.
+        manager().set(view_typ, view_name, "Window", get("Window"));
+        attach();
+        set_int("X", view->x);
+        set_int("Y", view->y);
+        set_int("Width", view->width);
+        set_int("Height", view->height);
+    } else if (value == "delete") {
+        if (view && view->model == list_model.get()) view->model = nullptr;
+        list_model.reset();
+    }
+    return true;
+}
+
+bool lister_control::Visible(const std::string&, const std::string& value) {
+    if (value == "enable") {
+        if (traits.button_state) manager().set("Button", "B_MusicFiles", "State", traits.button_state);
+        return true;
+    }
+    if (!ready()) return true;
+    if (value == "true") {
+        manager().set(view_typ, view_name, "Visible", "true");
+    } else if (value == "screenupdate") {
+        redraw();
+    } else if (value == "reload.0") {
+        reload_in_place();
+    } else if (starts_with(value, "Model") && value.find('.') != std::string::npos) {
+        set_int("ViewValue", list_model->count());
+    }
+    return true;
+}
+
+bool lister_control::Fill(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1.
+    list_model->selection.clear();
+    if (traits.fill) traits.fill(*list_model, value);
+    reset_scroll();
+    attach();
+    // 2. to 5.
+    show_own_group();
+    manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + value);
+    set("WorkingDirectory", value);
+    redraw();
+    return true;
+}
+
+bool lister_control::SavePosition(const std::string&, const std::string& value) {
+    // 1. and 2.
+    saved_key.clear();
+    if (!ready()) return false;
+    const std::string top = view->get("Ystart");
+    if (top.empty()) return false;
+    std::int32_t r = decimal_value(top);
+    // 3. The selected entry may be the one that goes away.
+    if (list_model->selection.count() > 0 && r == list_model->selection.nth(0)) ++r;
+    // 4. and 5.
+    if (r < 0 || r >= list_model->count()) return false;
+    list_model->go_to(static_cast<std::uint32_t>(r));
+    saved_key = list_model->get(value);
+    saved_occurrence = 0;
+    if (saved_key.empty()) return false;
+    // 6.
+    list_model->first();
+    for (std::int32_t i = 0; i < r && !list_model->at_end(); ++i, list_model->next())
+        if (matches_saved(list_model->get(value))) ++saved_occurrence;
+    return true;
+}
+
+bool lister_control::LoadPosition(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1. Nothing remembered: the view starts at the top.
+    std::int32_t found = -1;
+    if (!saved_key.empty()) {
+        std::int32_t i = 0;
+        for (list_model->first(); !list_model->at_end(); list_model->next(), ++i) {
+            if (!matches_saved(list_model->get(value))) continue;
+            found = i;
+            if (saved_occurrence == 0) break;
+            --saved_occurrence;
+        }
+    }
+    // 2.
+    set_view_number("Ystart", found < 0 ? 0 : found);
+    return true;
+}
+
+bool lister_control::Goto(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1. and 2.
+    const std::string wanted = lower_case(value);
+    std::int32_t i = 0;
+    for (list_model->first(); !list_model->at_end(); list_model->next(), ++i) {
+        if (lower_case(list_model->get("FullPath")) != wanted) continue;
+        set_view_number("Ystart", i);
+        list_model->selection.clear();
+        list_model->selection.insert(i);
+        return true;
+    }
+    // 3.
+    return true;
+}
+
+bool lister_control::NextSong(const std::string&, const std::string&) {
+    // 1. and 2. With nothing selected there is no entry to compare, so nothing restarts.
+    if (list_model && list_model->selection.count() > 0) {
+        list_model->go_to(static_cast<std::uint32_t>(list_model->selection.nth(0)));
+        const std::string path = lower_case(list_model->get("FullPath"));
+        if (!path.empty() && path == current_song_path) {
+            list_model->selection.clear();
+            list_model->selection.insert(0);
+            send_player("Play", name);
+        }
+    }
+    // 3.
+    set("NextSong", "true");
+    return true;
+}
+
+bool lister_control::Model(const std::string& property, const std::string& value) {
+    if (!list_model) return true;
+    set(property, model_answer(value));
+    return true;
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool lister_control::on_mousedown(base::event& e) {
+    auto& click = base::as<base::mousedownevent>(e);
+    // 1. to 3.
+    if (!over_view(click.x, click.y)) return true;
+    view->mouse_select(click);
+    set("Status", "changed");
+    // 4. A double-click plays.
+    const std::string action = view_action();
+    if (!action.empty()) {
+        list_model->go_to_text(action);
+        send_player("PlaySong", "true");
+        run_selection_update();
+        return true;
+    }
+    // 5. A single click only shows the new selection.
+    const std::string sel = view_selected();
+    if (sel.empty()) return true;
+    list_model->go_to_text(sel);
+    attach();
+    redraw();
+    return true;
+}
+
+bool lister_control::on_mousewheel(base::event& e) {
+    const auto& w = base::as<base::mousewheelevent>(e);
+    // 1. and 2. More than two notches in one message scroll faster.
+    if (!over_view(w.x, w.y)) return true;
+    const std::int32_t step = std::abs(w.delta) > 240 ? 4 : 1;
+    const std::int32_t s = view_number("Ystart");
+    // 3. to 5. The ListView clamps a start past its last page when it draws.
+    if (w.delta > 0) {
+        set_view_number("Ystart", s > step ? s - step : 0);
+        redraw();
+    } else if (w.delta < 0) {
+        const std::int32_t n = view_number("Yend"), t = view_number("Ytotal");
+        set_view_number("Ystart", n < t - step ? s + step : t);
+        redraw();
+    }
+    return true;
+}
+
+bool lister_control::on_fokus(base::event& e) {
+    if (!list_model) return true;
+    const auto& f = base::as<base::fokusevent>(e);
+    // 1. to 3. A click or "SetFokus" redraws by itself.
+    list_model->focused = f.gained == 1;
+    if (!enabled || !view) return true;
+    if (f.gained == 1 && (f.cause == base::fokus_set || f.cause == base::fokus_mouse)) return true;
+    // 4. The selection's highlight shows or goes.
+    if (list_model->selection.count() == 0 && view_number("Ytotal") > 0) list_model->selection.insert(0);
+    redraw();
+    return true;
+}
+
+bool lister_control::on_command(base::event& e) {
+    const auto& c = base::as<base::commandevent>(e);
+    if (c.command != "timer" || !traits.timer_song || !ready()) return true;
+    // 1. to 3. Redraw only when the playing song changed, not on every tick.
+    if (!song_playing || !enabled) return true;
+    if (current_song_path == *traits.timer_song) return true;
+    *traits.timer_song = current_song_path;
+    redraw();
+    return true;
+}
+
+}  // namespace orvix

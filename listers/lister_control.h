@@ -1,0 +1,155 @@
+#pragma once
+// The shared base of the lister controls ("ArchivLister", "ExplorerLister", "PlaylistLister",
+// "PlaylistFileLister"): a lister shows the entries of the model it owns as the rows of the
+// ListView named by its "View" property, turns mouse, wheel, key, focus and drag-and-drop
+// events on those rows into property writes, and answers the selection queries "DragDrop",
+// "Selection" and "Model" in its own properties.
+//
+// A class builds on this base by giving its `lister_traits` (model, listing, button state,
+// "Option.LastListerPath" digit, timer memory) and binding, in its own constructor, the
+// actions and events it has: the handlers here, or its own ones built from the protected
+// steps below. A class whose selection update differs points `selection_update` at its own.
+//
+// The handlers are spread over topic files:
+//   lister_control.cpp  "Engine", "Visible", "Fill", positions, "Goto", "NextSong", "Model",
+//                       mouse, wheel, focus, timer and the shared steps
+//   lister_keys.cpp     key down
+//   lister_drag.cpp     drag, drop, "DragDrop", "Selection"
+// Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/control.h"
+#include "trees/model.h"
+
+namespace orvix {
+
+class ListView;
+
+// What tells the lister classes apart.
+struct lister_traits {
+    // The class's model, made at "Engine" = "new".
+    std::unique_ptr<orvix::model> (*make_model)();
+    // "Fill": lists the folder (or drive) of the path in the model; null: "Fill" lists nothing.
+    void (*fill)(orvix::model& m, const std::string& path);
+    // "Visible" = "reload.0": lists the model's folder again; null: nothing is re-read.
+    void (*refill)(orvix::model& m);
+    // "Visible" = "enable": the "State" given to "B_MusicFiles"; null: no such branch.
+    const char* button_state;
+    // "Fill": the digit before the path in "Option.LastListerPath" ("0", "1", "2").
+    const char* last_path_digit;
+    // The playing song the class's timer saw last (one text per class); null: no timer.
+    std::string* timer_song;
+};
+
+class lister_control : public control {
+public:
+    ~lister_control() override;
+
+    // --- actions ---------------------------------------------------------------------------
+    bool Engine(const std::string& property, const std::string& value);
+    bool Visible(const std::string& property, const std::string& value);
+    bool Fill(const std::string& property, const std::string& value);
+    bool SavePosition(const std::string& property, const std::string& value);
+    bool LoadPosition(const std::string& property, const std::string& value);
+    bool Goto(const std::string& property, const std::string& value);
+    bool NextSong(const std::string& property, const std::string& value);
+    bool Model(const std::string& property, const std::string& value);
+    bool DragDrop(const std::string& property, const std::string& value);
+    bool Selection(const std::string& property, const std::string& value);
+
+    // --- events ----------------------------------------------------------------------------
+    bool on_mousedown(base::event& e);
+    bool on_mousewheel(base::event& e);
+    bool on_fokus(base::event& e);
+    bool on_command(base::event& e);
+    bool on_keydown(base::event& e);
+    bool on_drag(base::event& e);
+    bool on_drop(base::event& e);
+
+    // --- the selection update --------------------------------------------------------------
+    // The family's update after a double-click or a key move: steps 1 to 4 of
+    // `announce_selection`, then attach and redraw.
+    void selection_changed();
+    // Cursor to the ListView's "Selected", its "Name" sent to the address in "Update", "AtEnd"
+    // set. False (nothing done) when "Selected" is empty.
+    bool announce_selection();
+    // Runs the class's selection update.
+    void run_selection_update() { (this->*selection_update)(); }
+
+    // --- the record ------------------------------------------------------------------------
+    std::string view_typ;
+    std::string view_name;
+    ListView* view = nullptr;                  // not owned
+    std::unique_ptr<orvix::model> list_model;  // owned
+    std::string saved_key;                     // remembered by "SavePosition"
+    std::int32_t saved_occurrence = 0;         // earlier entries with a matching value
+    const lister_traits& traits;
+    void (lister_control::*selection_update)() = &lister_control::selection_changed;
+
+protected:
+    explicit lister_control(const lister_traits& traits);
+
+    // True once "Engine" = "new" made the model and found the ListView.
+    bool ready() const { return view && list_model; }
+    // True when the window point lies on the ListView's rows.
+    bool over_view(std::int32_t px, std::int32_t py);
+
+    // --- ListView ---
+    // Hands the model to the ListView again (it draws through this pointer).
+    void attach();
+    // "Visible" = "screenupdate" on the ListView: draw and copy to the screen.
+    void redraw();
+    // "Xstart" and "Ystart" back to 0.
+    void reset_scroll();
+    // A number of the ListView ("Ystart", "Yend", "Ytotal"); empty or no number reads 0.
+    std::int32_t view_number(const char* property) const;
+    void set_view_number(const char* property, std::int32_t value);
+    std::string view_selected() const;
+    std::string view_action() const;
+
+    // --- shared steps ---
+    // Runs the handler this class binds to the property directly: nothing is stored and no
+    // trigger fires. False when nothing is bound.
+    bool run_action(const std::string& property, const std::string& value);
+    // A property write to "PC_PlayerCommand".
+    void send_player(const std::string& property, const std::string& value);
+    // The twelve "Visible" writes of "Fill": this class's four controls "enable", the
+    // other folder listers' four "disable".
+    void show_own_group();
+    // "Visible" = "reload.0": list again, keeping the top entry of the view in place.
+    void reload_in_place();
+    // The selection becomes the one row; the cursor goes to it.
+    void select_only(std::int32_t row);
+    // The answer to a "DragDrop" query ("Count", "SelectionNr.k", "Property.k").
+    std::string selection_answer(const std::string& query, bool with_selection_nr = true);
+    // The answer to a "Model" query ("Count", "Property.index").
+    std::string model_answer(const std::string& query);
+    // True when an entry's value matches the remembered one (equal, or a leading part).
+    bool matches_saved(const std::string& value) const;
+
+    // --- key steps (lister_keys.cpp) ---
+    // Where a move by Right (next) or Left (previous) lands; `row` is -1 when the rules
+    // stop. `ys` is "Ystart" after the move's scroll, `yt` "Ytotal".
+    struct row_move {
+        std::int32_t row = -1;
+        std::int32_t ys = 0;
+        std::int32_t yt = 0;
+    };
+    row_move next_row();
+    row_move previous_row();
+    // The selection becomes the row, the ListView's "Selected" names it, the cursor goes to it.
+    void mark_row(std::int32_t row);
+    // Home: to row 0 and the selection update.
+    void go_home();
+    // Page Up, Page Down: the view moves by one row, the selection stays.
+    void scroll_up_one();
+    void scroll_down_one();
+    // Space: "Play" (with Shift, or while nothing plays) or "Stop", then the selection update.
+    void play_or_stop(bool shift);
+    // Apps: the context menu at the selected row, or the close request to an open popup.
+    void open_menu();
+};
+
+}  // namespace orvix

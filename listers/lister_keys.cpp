@@ -1,0 +1,179 @@
+// The listers' keyboard: Right and Left move the one selected row (the view scrolling by a
+// row at its edges), Up and Down ask the player script for the previous or next song,
+// PgUp and PgDn scroll by a row, Space plays or stops, Delete, Insert and F2 hand the
+// selection to the player command, Apps opens the context menu, F5 reloads.
+#include <algorithm>
+
+#include "framework/control_manager.h"
+#include "graphics/list_view_control.h"
+#include "graphics/popup_control.h"
+#include "listers/lister_control.h"
+#include "playback/play_state.h"
+
+namespace orvix {
+
+bool lister_control::on_keydown(base::event& e) {
+    if (!enabled) return false;
+    if (!ready()) return true;
+    const auto& key = base::as<base::keydownevent>(e);
+    switch (key.key_code) {
+    case base::key_f5:
+        run_action("Visible", "reload.0");
+        break;
+    case base::key_home:
+        go_home();
+        break;
+    case base::key_page_up:
+        scroll_up_one();
+        break;
+    case base::key_page_down:
+        scroll_down_one();
+        break;
+    case base::key_space:
+        play_or_stop(key.modifier == base::key_shift);
+        break;
+    case base::key_delete:
+        send_player("Delete", name);
+        break;
+    case base::key_insert:
+        send_player("AddToList", name);
+        break;
+    case base::key_f2:
+        send_player("Rename", name);
+        break;
+    case base::key_apps:
+        open_menu();
+        break;
+    case base::key_up:
+        control_manager::instance().set("Script", "PY_Player", "PrevSong", "true");
+        break;
+    case base::key_down:
+        control_manager::instance().set("Script", "PY_Player", "NextSong", "true");
+        break;
+    case base::key_right:
+        if (const row_move m = next_row(); m.row >= 0) {
+            mark_row(m.row);
+            run_selection_update();
+            // 6. Replaces what the selection update wrote.
+            set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
+        }
+        break;
+    case base::key_left:
+        if (const row_move m = previous_row(); m.row >= 0) {
+            mark_row(m.row);
+            run_selection_update();
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void lister_control::go_home() {
+    set_view_number("Ystart", 0);
+    mark_row(0);
+    run_selection_update();
+    redraw();
+}
+
+void lister_control::scroll_up_one() {
+    if (const std::int32_t s = view_number("Ystart"); s > 0) {
+        set_view_number("Ystart", s - 1);
+        redraw();
+    }
+}
+
+void lister_control::scroll_down_one() {
+    if (view_number("Yend") < view_number("Ytotal")) {
+        set_view_number("Ystart", view_number("Ystart") + 1);
+        redraw();
+    }
+}
+
+void lister_control::play_or_stop(bool shift) {
+    if (view_selected().empty()) return;
+    // The player's own Space (with Shift) always plays; the user's toggles.
+    if (!shift && song_playing)
+        send_player("Stop", "true");
+    else
+        send_player("Play", name);
+    run_selection_update();
+}
+
+void lister_control::open_menu() {
+    // 1. and 2.
+    const std::string sel = view_selected();
+    if (sel.empty()) return;
+    list_model->go_to_text(sel);
+    // 4. A menu that is open already is closed instead of opening a second one.
+    if (popup_open) {
+        popup_cancelled = true;
+        return;
+    }
+    // 3. At the row's place as the ListView last drew it.
+    auto menu = base::make<base::menuevent>();
+    menu.x = decimal_value(list_model->get("X"));
+    menu.y = decimal_value(list_model->get("Y"));
+    on_menu(menu);
+}
+
+void lister_control::mark_row(std::int32_t row) {
+    list_model->selection.clear();
+    list_model->selection.insert(row);
+    set_view_number("Selected", row);
+    list_model->go_to(static_cast<std::uint32_t>(row));
+}
+
+lister_control::row_move lister_control::next_row() {
+    row_move m;
+    m.ys = view_number("Ystart");
+    m.yt = view_number("Ytotal");
+    const std::int32_t ye = view_number("Yend");
+    const std::int32_t first = list_model->selection.nth(0);
+    const bool on_last = first == m.yt - 1 || first == m.yt;
+    // 1. Nothing selected: the first row.
+    if (first < 0 && m.yt > 0) {
+        m.row = 0;
+        return m;
+    }
+    // 2. A selection below the view comes to its top row.
+    if (first > ye) {
+        m.row = m.ys;
+        return m;
+    }
+    // 3. On the last visible row the view scrolls by one.
+    if (first == ye) {
+        if (on_last) return m;
+        set_view_number("Ystart", ++m.ys);
+    }
+    // 4. A selection above the view comes to its top row.
+    if (on_last) return m;
+    m.row = std::max(first + 1, m.ys);
+    return m;
+}
+
+lister_control::row_move lister_control::previous_row() {
+    row_move m;
+    m.ys = view_number("Ystart");
+    m.yt = view_number("Ytotal");
+    const std::int32_t ye = view_number("Yend");
+    const std::int32_t first = list_model->selection.nth(0);
+    // 1. Nothing selected: the first row.
+    if (first < 0 && m.yt > 0) {
+        m.row = 0;
+        return m;
+    }
+    // 2. and 3. On the top row or above the view: scroll by one, unless no row is above.
+    if (first <= m.ys) {
+        if (m.ys < 1 || m.ys - 1 >= list_model->count()) return m;
+        m.ys = view_number("Ystart") - 1;
+        set_view_number("Ystart", m.ys);
+    }
+    // 4. A selection below the view comes back inside it.
+    m.row = std::max(first - 1, m.ys);
+    if (m.row > ye) m.row = ye - 1;
+    return m;
+}
+
+}  // namespace orvix
