@@ -139,6 +139,10 @@ struct dropevent : event {
     std::int32_t y = 0;
     std::string source;
     std::string command;
+    // The source's Typ, Name and what it drags, until a target under the pointer writes its own.
+    std::string typ;
+    std::string name;
+    std::string what;
 };
 
 // Never built; names and routing keys only.

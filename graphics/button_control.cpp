@@ -235,7 +235,10 @@ void Button::scale_bitmap(const std::string& bitmap_name) {
 
 bool Button::on_drop(base::event& e) {
     auto& d = base::as<base::dropevent>(e);
-    if (hit_test(d.x, d.y)) d.command = get("DropCommand");
+    if (!hit_test(d.x, d.y)) return true;
+    d.command = get("DropCommand");
+    d.typ = typ;
+    d.name = name;
     return true;
 }
 
