@@ -1,0 +1,256 @@
+#include "listers/playlist_file_lister.h"
+
+#include <vector>
+
+#include "core/process_values.h"
+#include "framework/class_registry.h"
+#include "framework/control_manager.h"
+#include "graphics/drag_drop_control.h"
+#include "graphics/list_view_control.h"
+#include "playback/playlist_document.h"
+#include "playback/playlist_file_model.h"
+
+namespace orvix {
+
+namespace {
+
+control_manager& manager() { return control_manager::instance(); }
+
+// The playing song this class's timer saw last; its own, apart from the other listers'.
+std::string playlist_file_timer_song;
+
+std::unique_ptr<model> make_playlist_file_model() { return std::make_unique<playlist_file_model>(false); }
+
+void refill_playlist_file(model& m) { static_cast<playlist_file_model&>(m).refresh(); }
+
+// No folder to fill, no button state and no "Option.LastListerPath": "Fill" is its own.
+const lister_traits playlist_file_traits{&make_playlist_file_model, nullptr, &refill_playlist_file, nullptr, "",
+                                         &playlist_file_timer_song};
+
+using file_lister_action = bool (PlaylistFileLister::*)(const std::string&, const std::string&);
+
+const std::pair<const char*, file_lister_action> playlist_file_actions[] = {
+    {"Visible", &PlaylistFileLister::Visible},
+    {"Engine", &PlaylistFileLister::Engine},
+    {"Fill", &PlaylistFileLister::Fill},
+    {"Burn", &PlaylistFileLister::Burn},
+    {"DragDrop", &PlaylistFileLister::DragDrop},
+    {"Selection", &PlaylistFileLister::Selection},
+    {"Model", &PlaylistFileLister::Model},
+    {"SetFadeTyp", &PlaylistFileLister::SetFadeTyp},
+    {"SetFadeTime", &PlaylistFileLister::SetFadeTime},
+    {"SavePosition", &PlaylistFileLister::SavePosition},
+    {"LoadPosition", &PlaylistFileLister::LoadPosition},
+};
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+PlaylistFileLister::PlaylistFileLister() : lister_control(playlist_file_traits) {
+    for (const auto& [property, handler] : playlist_file_actions) bind(property, handler);
+    set_handler(base::type_of<base::mousedownevent>(), &PlaylistFileLister::on_mousedown);
+    set_handler(base::type_of<base::dragevent>(), &PlaylistFileLister::on_drag);
+    set_handler(base::type_of<base::dropevent>(), &PlaylistFileLister::on_drop);
+    set_handler(base::type_of<base::keydownevent>(), &PlaylistFileLister::on_keydown);
+    set_handler(base::type_of<base::fokusevent>(), &PlaylistFileLister::on_fokus);
+    set_handler(base::type_of<base::commandevent>(), &PlaylistFileLister::on_command);
+    set_handler(base::type_of<base::mousewheelevent>(), &PlaylistFileLister::on_mousewheel);
+    selection_update = static_cast<void (lister_control::*)()>(&PlaylistFileLister::selection_changed);
+}
+
+playlist_file_model& PlaylistFileLister::rows() { return static_cast<playlist_file_model&>(*list_model); }
+
+void PlaylistFileLister::show_time_list() {
+    // 1. The display is optional and never created here.
+    if (!manager().find_control("BM_TimeList")) return;
+    // 2. and 3.
+    manager().set("Bitmap", "BM_TimeList", "Text.Color", "0x000000");
+    manager().set("Bitmap", "BM_TimeList", "SetText", playlist_total_time);
+}
+
+void PlaylistFileLister::selection_changed() {
+    if (!announce_selection()) return;
+    attach();
+    show_time_list();
+    redraw();
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+bool PlaylistFileLister::Visible(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1.
+    if (value == "true") {
+        show_time_list();
+        manager().set(view_typ, view_name, "Visible", "true");
+    }
+    // 2.
+    if (value == "reload.0") {
+        run_action("SavePosition", "FullPath");
+        list_model->selection.clear();
+        rows().refresh();
+        reset_scroll();
+        attach();
+        run_action("LoadPosition", "FullPath");
+        show_time_list();
+        redraw();
+    }
+    // 3.
+    if (starts_with(value, "Model") && value.find('.') != std::string::npos) set_int("ViewValue", list_model->count());
+    return true;
+}
+
+bool PlaylistFileLister::Fill(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1. and 2. The list may stay as it was: the user can cancel at the question.
+    list_model->selection.clear();
+    rows().confirm_leave_playlist(value);
+    // 3. to 5.
+    reset_scroll();
+    attach();
+    show_time_list();
+    redraw();
+    return true;
+}
+
+bool PlaylistFileLister::Burn(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1. Every row selected.
+    orvix::selection& chosen = list_model->selection;
+    chosen.init(list_model.get());
+    chosen.clear();
+    chosen.toggle_all();
+    // 2. to 4.
+    view->set("Selected", "0");
+    list_model->go_to(0);
+    manager().set("Window", get("Window"), "SetFokus", name);
+    selection_changed();
+    // 5. The burn command reads the whole list from us as its caller.
+    send("PlayerCommand.PC_PlayerCommand.Burn", value);
+    // 6.
+    chosen.clear();
+    redraw();
+    return true;
+}
+
+bool PlaylistFileLister::DragDrop(const std::string& property, const std::string& value) {
+    // As a drop target the list names the folder chosen in the playlist tree.
+    if (value == "FullPath") {
+        set(property, call_own_typ("C_Playlist", "DragDrop", "FullPath"));
+        return true;
+    }
+    return lister_control::DragDrop(property, value);
+}
+
+void PlaylistFileLister::set_fade_of_selection(void (*set_fade)(int, int), const std::string& value) {
+    if (!ready()) return;
+    // 1. and 2. Rows outside the list are skipped.
+    const int fade = decimal_value(value);
+    std::vector<std::int32_t> done;
+    const std::int32_t count = list_model->count();
+    for (std::int32_t row : list_model->selection.indices) {
+        if (row < 0 || row >= count) continue;
+        set_fade(row, fade);
+        done.push_back(row);
+    }
+    // 3. to 6. One redraw on the screen for the whole change.
+    screen_updates_off = true;
+    run_action("Visible", "reload.0");
+    list_model->selection.clear();
+    for (std::int32_t row : done) list_model->selection.insert(row);
+    screen_updates_off = false;
+    redraw();
+}
+
+bool PlaylistFileLister::SetFadeTyp(const std::string&, const std::string& value) {
+    set_fade_of_selection(&playlist_set_fade_type, value);
+    return true;
+}
+
+bool PlaylistFileLister::SetFadeTime(const std::string&, const std::string& value) {
+    set_fade_of_selection(&playlist_set_fade_time, value);
+    return true;
+}
+
+bool PlaylistFileLister::LoadPosition(const std::string& property, const std::string& value) {
+    lister_control::LoadPosition(property, value);
+    redraw();
+    return true;
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool PlaylistFileLister::on_mousedown(base::event& e) {
+    auto& click = base::as<base::mousedownevent>(e);
+    if (!over_view(click.x, click.y)) return true;
+    view->mouse_select(click);
+    set("Status", "changed");
+    // A double-click updates the selection first, then plays.
+    const std::string action = view_action();
+    if (!action.empty()) {
+        list_model->go_to_text(action);
+        selection_changed();
+        send_player("PlaySong", "true");
+        return true;
+    }
+    const std::string sel = view_selected();
+    if (sel.empty()) return true;
+    list_model->go_to_text(sel);
+    attach();
+    redraw();
+    return true;
+}
+
+bool PlaylistFileLister::on_keydown(base::event& e) {
+    // Insert adds nothing here: these rows are the playlist already.
+    if (base::as<base::keydownevent>(e).key_code == base::key_insert) return enabled;
+    return lister_control::on_keydown(e);
+}
+
+bool PlaylistFileLister::on_drop(base::event& e) {
+    auto& d = static_cast<drop_request&>(base::as<base::dropevent>(e));
+    // 1.
+    if (!over_view(d.x, d.y)) return true;
+    const std::int32_t boundary = view->row_at(d.x, d.y, 1);
+    // 2. A row of this list: a release without a move never reorders.
+    if (d.name == name) {
+        if (d.dragging || !d.moved) return true;
+        move_dropped_row(boundary);
+        return true;
+    }
+    // 3. From another control: the command that the drop runs reads the insertion row.
+    if (d.dragging) return true;
+    d.typ = typ;
+    d.name = name;
+    set_int("InsertAt", boundary);
+    d.command = get("DropCommand");
+    return true;
+}
+
+void PlaylistFileLister::move_dropped_row(std::int32_t boundary) {
+    // 2.2. and 2.3. Only the lowest selected entry moves.
+    const std::int32_t from = list_model->selection.nth(0);
+    if (from < 0 || boundary == from || boundary == from + 1) return;
+    // 2.4. to 2.6.
+    const std::int32_t to = from < boundary ? boundary : boundary + 1;
+    run_action("SavePosition", "FullPath");
+    playlist_move_entry(from, to);
+    // 2.7.
+    list_model->selection.clear();
+    rows().refresh();
+    reset_scroll();
+    attach();
+    // 2.8.
+    list_model->selection.insert(boundary < list_model->count() ? to - 1 : list_model->count() - 1);
+    // 2.9. and 2.10.
+    show_time_list();
+    run_action("LoadPosition", "FullPath");
+    if (control* fade = manager().find_control("PY_FadeSzene")) fade->activate("ShowFade", "0");
+}
+
+}  // namespace orvix
+
+ORVIX_REGISTER_CONTROL_CLASS("PlaylistFileLister", orvix::PlaylistFileLister);

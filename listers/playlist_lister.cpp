@@ -1,0 +1,177 @@
+#include "listers/playlist_lister.h"
+
+#include "framework/class_registry.h"
+#include "framework/control_manager.h"
+#include "graphics/list_view_control.h"
+#include "trees/folder_tree_model.h"
+
+namespace orvix {
+
+namespace {
+
+control_manager& manager() { return control_manager::instance(); }
+
+std::unique_ptr<model> make_playlist_tree_model() { return std::make_unique<playlist_tree_model>(false); }
+
+void fill_playlists(model& m, const std::string& path) { static_cast<playlist_tree_model&>(m).fill_folder(path); }
+
+void refill_playlists(model& m) { static_cast<playlist_tree_model&>(m).refresh(); }
+
+// No timer: the playing song is never one of these rows.
+const lister_traits playlist_traits{&make_playlist_tree_model, &fill_playlists, &refill_playlists, "Playlist", "2",
+                                    nullptr};
+
+using playlist_lister_action = bool (PlaylistLister::*)(const std::string&, const std::string&);
+
+const std::pair<const char*, playlist_lister_action> playlist_actions[] = {
+    {"Visible", &PlaylistLister::Visible},
+    {"Engine", &PlaylistLister::Engine},
+    {"Fill", &PlaylistLister::Fill},
+    {"DragDrop", &PlaylistLister::DragDrop},
+    {"Selection", &PlaylistLister::Selection},
+    {"Model", &PlaylistLister::Model},
+    {"SavePosition", &PlaylistLister::SavePosition},
+    {"LoadPosition", &PlaylistLister::LoadPosition},
+};
+
+}  // namespace
+
+PlaylistLister::PlaylistLister() : lister_control(playlist_traits) {
+    for (const auto& [property, handler] : playlist_actions) bind(property, handler);
+    set_handler(base::type_of<base::mousedownevent>(), &PlaylistLister::on_mousedown);
+    set_handler(base::type_of<base::dragevent>(), &PlaylistLister::on_drag);
+    set_handler(base::type_of<base::dropevent>(), &PlaylistLister::on_drop);
+    set_handler(base::type_of<base::keydownevent>(), &PlaylistLister::on_keydown);
+    set_handler(base::type_of<base::fokusevent>(), &PlaylistLister::on_fokus);
+    set_handler(base::type_of<base::mousewheelevent>(), &PlaylistLister::on_mousewheel);
+    selection_update = static_cast<void (lister_control::*)()>(&PlaylistLister::selection_changed);
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+bool PlaylistLister::Visible(const std::string&, const std::string& value) {
+    // 3.
+    if (value == "enable") {
+        manager().set("Button", "B_MusicFiles", "State", traits.button_state);
+        return true;
+    }
+    if (!ready()) return true;
+    // 1. and 2.
+    if (value == "true") manager().set(view_typ, view_name, "Visible", "true");
+    else if (value == "reload.0") reload_in_place();
+    return true;
+}
+
+bool PlaylistLister::Fill(const std::string&, const std::string& value) {
+    if (!ready()) return true;
+    // 1. to 3.
+    list_model->selection.clear();
+    traits.fill(*list_model, value);
+    reset_scroll();
+    attach();
+    // 4. to 6.
+    show_own_group();
+    manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + value);
+    redraw();
+    return true;
+}
+
+bool PlaylistLister::DragDrop(const std::string& property, const std::string& value) {
+    // As a drop target the list names the folder chosen in the playlist tree.
+    if (value == "FullPath") {
+        set(property, call_own_typ("C_Playlist", "DragDrop", "FullPath"));
+        return true;
+    }
+    if (!list_model) return true;
+    set(property, selection_answer(value, false));
+    return true;
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool PlaylistLister::on_mousedown(base::event& e) {
+    auto& click = base::as<base::mousedownevent>(e);
+    // 1. to 4. No "PlaySong": a playlist is opened, not played.
+    if (!over_view(click.x, click.y)) return true;
+    view->mouse_select(click);
+    set("Status", "changed");
+    selection_changed();
+    return true;
+}
+
+void PlaylistLister::selection_changed() {
+    if (!ready()) return;
+    // 1. and 2.
+    const std::string action = view_action();
+    if (!action.empty()) {
+        list_model->go_to_text(action);
+        const std::string update = get("Update");
+        if (!update.empty()) send(update, list_model->get("Name"));
+        attach();
+        const std::string file = static_cast<playlist_tree_model&>(*list_model).full_path(action);
+        manager().set("PlaylistFileLister", "C_PlaylistFileLister", "Fill", file);
+        redraw();
+        return;
+    }
+    // 3.
+    show_selection();
+}
+
+void PlaylistLister::show_selection() {
+    const std::string sel = view_selected();
+    if (sel.empty()) return;
+    list_model->go_to_text(sel);
+    attach();
+    redraw();
+}
+
+bool PlaylistLister::on_keydown(base::event& e) {
+    // 0.
+    if (!enabled) return false;
+    if (!ready()) return true;
+    const auto& key = base::as<base::keydownevent>(e);
+    switch (key.key_code) {
+    case base::key_f5:
+        run_action("Visible", "reload.0");
+        break;
+    case base::key_page_up:
+        scroll_up_one();
+        break;
+    case base::key_page_down:
+        scroll_down_one();
+        break;
+    case base::key_f2:
+        send_player("Rename", name);
+        break;
+    case base::key_delete:
+        send_player("Delete", name);
+        break;
+    case base::key_insert:
+        send_player("AddToList", name);
+        break;
+    case base::key_apps:
+        open_menu();
+        break;
+    // A key move only moves the selection: the "Action" of an earlier double-click must
+    // not open that playlist again (and ask about an edited list again).
+    case base::key_down:
+        if (const row_move m = next_row(); m.row >= 0) {
+            mark_row(m.row);
+            show_selection();
+        }
+        break;
+    case base::key_up:
+        if (const row_move m = previous_row(); m.row >= 0) {
+            mark_row(m.row);
+            show_selection();
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+}  // namespace orvix
+
+ORVIX_REGISTER_CONTROL_CLASS("PlaylistLister", orvix::PlaylistLister);

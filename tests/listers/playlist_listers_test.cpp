@@ -1,0 +1,531 @@
+// The lister of the current playlist ("PlaylistFileLister") and the lister of the playlist
+// files of a folder ("PlaylistLister"), on a small skin of the headless window system. The
+// controls they talk to are stood in by `recorder`.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/process_values.h"
+#include "framework/native_window.h"
+#include "graphics/drag_drop_control.h"
+#include "graphics/list_view_control.h"
+#include "listers/playlist_file_lister.h"
+#include "listers/playlist_lister.h"
+#include "playback/playlist_document.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "tests/framework/scene_skin.h"
+
+namespace orvix::test {
+namespace {
+
+// Records every write to a bound property as "Name:Property=Value". "DragDrop" answers
+// "answer of Name"; the player's "Burn" records how many rows its caller has selected.
+class recorder : public control {
+public:
+    recorder() {
+        for (const char* n : {"Visible", "State", "Text.Color", "SetText", "PlaySong", "Play", "Stop", "Delete",
+                              "AddToList", "Rename", "Burn", "SavePlaylist", "Option.LastListerPath", "PrevSong",
+                              "NextSong", "ShowFade", "Fill", "Song", "DragDrop", "Engine"})
+            bind(n, &recorder::on_write);
+    }
+    static std::vector<std::string>& log() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    bool on_write(const std::string& property, const std::string& value) {
+        if (property == "Engine") return true;
+        if (property == "DragDrop") {
+            set(property, "answer of " + name);
+            return true;
+        }
+        std::string line = name + ":" + property + "=" + value;
+        if (property == "Burn")
+            line += " from " + get_path("Caller.Name") + " with " +
+                    call_own_typ(get_path("Caller.Name"), "DragDrop", "Count") + " rows";
+        log().push_back(line);
+        return true;
+    }
+};
+
+const char* const skin =
+    "(Window\n(W_Test\n.Title = Test\n.Width = 300\n.Height = 240\n)\n)\n"
+    "(Szene\n(S_Test\n.Window = W_Test\n)\n)\n"
+    "(ListView\n"
+    "(LV_PlaylistFileLister\n.Window = W_Test\n.X = 10\n.Y = 20\n.Width = 200\n.Height = 150\n.Font.Size = 12\n)\n"
+    "(LV_PlaylistLister\n.Window = W_Test\n.X = 10\n.Y = 20\n.Width = 200\n.Height = 150\n.Font.Size = 12\n)\n"
+    "(LV_ExplorerLister\n.Window = W_Test\n)\n(LV_ArchivLister\n.Window = W_Test\n)\n"
+    ")\n"
+    "(PlaylistFileLister\n(C_PlaylistFileLister\n.View = ListView.LV_PlaylistFileLister\n.Window = W_Test\n"
+    ".DropCommand = PlayerCommand.PC_PlayerCommand.AddToList\n.Update = Recorder.R_Update.Song\n)\n)\n"
+    "(PlaylistLister\n(C_PlaylistLister\n.View = ListView.LV_PlaylistLister\n.Window = W_Test\n"
+    ".Update = Recorder.R_Update.Song\n)\n)\n"
+    "(PlayerCommand\n(PC_PlayerCommand\n.X = 0\n)\n)\n"
+    "(Recorder\n(R_Update\n.X = 0\n)\n)\n"
+    "(Button\n(B_MusicFiles\n.X = 0\n)\n)\n"
+    "(Bitmap\n(BM_TimeList\n.X = 0\n)\n(BM_MP3\n.X = 0\n)\n)\n"
+    "(PlaylistTree\n(C_Playlist\n.X = 0\n)\n)\n"
+    "(Script\n(PY_Options\n.X = 0\n)\n(PY_Player\n.X = 0\n)\n(PY_FadeSzene\n.X = 0\n)\n)\n"
+    "(ExplorerLister\n(C_ExplorerLister\n.X = 0\n)\n)\n(ArchivLister\n(C_ArchivLister\n.X = 0\n)\n)\n"
+    "(Scroller\n(SBV_ExplorerLister\n.X = 0\n)\n(SBH_ExplorerLister\n.X = 0\n)\n(SBV_ArchivLister\n.X = 0\n)\n"
+    "(SBH_ArchivLister\n.X = 0\n)\n(SBV_PlaylistLister\n.X = 0\n)\n(SBH_PlaylistLister\n.X = 0\n)\n)\n";
+
+class playlist_listers_test : public scene_fixture {
+protected:
+    void SetUp() override {
+        scene_fixture::SetUp();
+        current_playlist = playlist_document();
+        current_playlist_file.clear();
+        duration_cache.clear();
+        recorder::log().clear();
+        platform::take_shown_message_boxes();
+        std::filesystem::create_directories(folder.path() / "lists");
+        load(skin);
+        manager().set_value("Script.PY_Options.Option.PlaylistPath", lists_folder());
+        scene("S_Test")->activate("Visible", "true");
+        platform::headless::run_pending();
+        focused_control_name.clear();
+        // Live as in the program: the time display and the playlist tree.
+        manager().get_control("Bitmap", "BM_TimeList");
+        manager().get_control("PlaylistTree", "C_Playlist");
+    }
+    void TearDown() override {
+        platform::take_shown_message_boxes();
+        screen_updates_off = false;
+        scene_fixture::TearDown();
+        current_playlist = playlist_document();
+    }
+    // The working copy with songs "s0.mp3" .. of 10 seconds each.
+    void songs(int n) {
+        std::string text = "#EXTM3U\r\n";
+        for (int i = 0; i < n; ++i) text += "#EXTINF:10,-\r\ns" + std::to_string(i) + ".mp3\r\n";
+        folder.write("temp.m3u", text);
+    }
+    std::string lists_folder() { return platform::from_native((folder.path() / "lists").string()); }
+
+    // The lister, created from the skin, shown once so that its rows have a height.
+    template <class L>
+    L& lister(const std::string& name) {
+        auto* l = dynamic_cast<L*>(manager().get_control(name == "C_PlaylistLister" ? "PlaylistLister"
+                                                                                     : "PlaylistFileLister",
+                                                         name));
+        EXPECT_NE(l, nullptr);
+        l->activate("Visible", "true");
+        EXPECT_GT(l->view->row_height, 0);
+        recorder::log().clear();
+        return *l;
+    }
+    PlaylistFileLister& file_lister() { return lister<PlaylistFileLister>("C_PlaylistFileLister"); }
+    PlaylistLister& playlist_lister() { return lister<PlaylistLister>("C_PlaylistLister"); }
+
+    // Window y in the upper or the lower part of shown row k.
+    static int row_y(const ListView& lv, int k, bool lower) {
+        const int top = lv.y + k * (lv.row_height + lv.row_gap);
+        return lower ? top + lv.row_height - 2 : top + 2;
+    }
+    static base::mousedownevent press(const ListView& lv, int row, bool twice) {
+        auto e = base::make<base::mousedownevent>();
+        e.x = lv.x + 5;
+        e.y = row_y(lv, row, false);
+        e.button = base::button_left;
+        e.double_click = twice ? 1 : 0;
+        return e;
+    }
+    static base::keydownevent key(int code, int modifier = base::key_none) {
+        auto e = base::make<base::keydownevent>();
+        e.key_code = code;
+        e.modifier = modifier;
+        return e;
+    }
+    static drop_request drop(int x, int y, const std::string& typ, const std::string& name, bool probe, bool moved) {
+        drop_request d;
+        d.type = base::type_of<base::dropevent>();
+        d.x = x;
+        d.y = y;
+        d.typ = typ;
+        d.name = name;
+        d.dragging = probe;
+        d.moved = moved;
+        d.dropped = !probe;
+        return d;
+    }
+    // The paths of the current playlist in order.
+    static std::vector<std::string> order() {
+        std::vector<std::string> out;
+        for (const auto& [key, entry] : current_playlist.entries) out.push_back(entry.path);
+        return out;
+    }
+    static std::vector<std::int32_t> selected(const lister_control& l) {
+        const auto& s = l.list_model->selection.indices;
+        return {s.begin(), s.end()};
+    }
+    static std::vector<std::string>& writes() { return recorder::log(); }
+    static bool wrote(const std::string& line) {
+        return std::find(writes().begin(), writes().end(), line) != writes().end();
+    }
+
+    class_override stand_ins[9] = {
+        {"PlayerCommand", &make_control<recorder>}, {"Recorder", &make_control<recorder>},
+        {"Button", &make_control<recorder>},        {"Bitmap", &make_control<recorder>},
+        {"PlaylistTree", &make_control<recorder>},  {"Script", &make_control<recorder>},
+        {"ExplorerLister", &make_control<recorder>}, {"ArchivLister", &make_control<recorder>},
+        {"Scroller", &make_control<recorder>},
+    };
+};
+
+std::vector<std::string> paths(std::initializer_list<int> songs) {
+    std::vector<std::string> out;
+    for (int s : songs) out.push_back("s" + std::to_string(s) + ".mp3");
+    return out;
+}
+
+// --- PlaylistFileLister ---------------------------------------------------------------------
+
+TEST_F(playlist_listers_test, a_row_dropped_within_the_list_moves_its_entry) {
+    struct move_case {
+        const char* what;
+        int from;
+        int row;     // shown row under the pointer
+        bool lower;  // in its lower part
+        bool probe, moved;
+        std::vector<std::string> order;
+        std::vector<std::int32_t> selected;
+    };
+    const move_case cases[] = {
+        {"down into the upper half of row 3", 0, 3, false, false, true, paths({1, 2, 0, 3, 4}), {2}},
+        {"up into the upper half of row 1", 4, 1, false, false, true, paths({0, 4, 1, 2, 3}), {1}},
+        {"below the last row: to the end", 0, 7, false, false, true, paths({1, 2, 3, 4, 0}), {4}},
+        {"lower half of its own row", 0, 0, true, false, true, paths({0, 1, 2, 3, 4}), {0}},
+        {"upper half of the next row", 0, 1, false, false, true, paths({0, 1, 2, 3, 4}), {0}},
+        {"a pointer still moving", 0, 3, false, true, true, paths({0, 1, 2, 3, 4}), {0}},
+        {"released without a move", 0, 3, false, false, false, paths({0, 1, 2, 3, 4}), {0}},
+    };
+    manager().get_control("Script", "PY_FadeSzene");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        songs(5);
+        PlaylistFileLister& l = file_lister();
+        l.activate("Visible", "reload.0");
+        l.list_model->selection.clear();
+        l.list_model->selection.insert(c.from);
+        writes().clear();
+        const ListView& lv = *l.view;
+        auto d = drop(lv.x + 5, row_y(lv, c.row, c.lower), "PlaylistFileLister", "C_PlaylistFileLister", c.probe,
+                      c.moved);
+        l.on_drop(d);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(selected(l), c.selected);
+        EXPECT_EQ(l.list_model->count(), 5);
+        const bool moved = c.order != paths({0, 1, 2, 3, 4});
+        EXPECT_EQ(wrote("PY_FadeSzene:ShowFade=0"), moved);
+        EXPECT_TRUE(d.command.empty());
+        EXPECT_EQ(l.get("InsertAt"), "");
+    }
+}
+
+TEST_F(playlist_listers_test, a_drop_from_another_control_records_the_insertion_row) {
+    songs(20);
+    PlaylistFileLister& l = file_lister();
+    struct insert_case {
+        const char* what;
+        int ystart, row;
+        bool lower, probe;
+        const char* insert_at;
+    };
+    const insert_case cases[] = {
+        {"upper part of row 2", 0, 2, false, false, "2"},
+        {"lower part of row 2", 0, 2, true, false, "3"},
+        {"scrolled by 10, upper part", 10, 2, false, false, "12"},
+        {"scrolled by 10, lower part", 10, 2, true, false, "13"},
+        {"a pointer still moving takes nothing", 0, 5, false, true, "13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        l.view->set_int("Ystart", c.ystart);
+        auto d = drop(l.view->x + 5, row_y(*l.view, c.row, c.lower), "ArchivLister", "C_ArchivLister", c.probe,
+                      false);
+        l.on_drop(d);
+        EXPECT_EQ(l.get("InsertAt"), c.insert_at);
+        EXPECT_EQ(d.command, c.probe ? "" : "PlayerCommand.PC_PlayerCommand.AddToList");
+        EXPECT_EQ(d.name, c.probe ? "C_ArchivLister" : "C_PlaylistFileLister");
+    }
+    EXPECT_EQ(order().size(), 20u);
+}
+
+TEST_F(playlist_listers_test, fade_actions_set_the_selected_entries_and_keep_the_selection) {
+    struct fade_case {
+        const char* property;
+        const char* value;
+        const char* info;  // the info line of rows 1 and 4 afterwards
+    };
+    const fade_case cases[] = {
+        {"SetFadeTyp", "3", "#EXTINF:10,-,FADE(3,0)"},
+        {"SetFadeTime", "500", "#EXTINF:10,-,FADE(0,500)"},
+        {"SetFadeTyp", "x", "#EXTINF:10,-,FADE(0,0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + "=" + c.value);
+        songs(5);
+        PlaylistFileLister& l = file_lister();
+        l.activate("Visible", "reload.0");
+        for (int row : {1, 4, 9}) l.list_model->selection.insert(row);
+        l.activate(c.property, c.value);
+        for (const auto& [key, entry] : current_playlist.entries)
+            EXPECT_EQ(entry.info, key == 1 || key == 4 ? c.info : "#EXTINF:10,-") << key;
+        EXPECT_NE(read_file(folder.path() / "temp.m3u").find(c.info), std::string::npos);
+        // The row outside the list is dropped from the selection by the reload.
+        EXPECT_EQ(selected(l), (std::vector<std::int32_t>{1, 4}));
+        l.list_model->go_to(4);
+        EXPECT_FALSE(l.list_model->get("FadeTyp").empty());
+        EXPECT_FALSE(screen_updates_off);
+    }
+}
+
+TEST_F(playlist_listers_test, burn_hands_every_row_to_the_burn_command_then_selects_none) {
+    songs(3);
+    PlaylistFileLister& l = file_lister();
+    l.list_model->selection.insert(1);
+    l.activate("Burn", "CD");
+    EXPECT_TRUE(wrote("PC_PlayerCommand:Burn=CD from C_PlaylistFileLister with 3 rows"));
+    EXPECT_EQ(l.list_model->selection.count(), 0);
+    EXPECT_EQ(l.view->get("Selected"), "0");
+    EXPECT_EQ(focused_control_name, "C_PlaylistFileLister");
+    EXPECT_TRUE(wrote("BM_TimeList:SetText=00:36"));
+}
+
+TEST_F(playlist_listers_test, visible_reload_and_the_time_list) {
+    songs(2);
+    PlaylistFileLister& l = file_lister();
+    // "true": the time list, then the rows.
+    l.activate("Visible", "true");
+    EXPECT_EQ(writes(), (std::vector<std::string>{"BM_TimeList:Text.Color=0x000000", "BM_TimeList:SetText=00:24"}));
+    EXPECT_EQ(l.view->get("Visible"), "true");
+    // "screenupdate" does not reach the rows.
+    l.activate("Visible", "screenupdate");
+    EXPECT_EQ(l.view->get("Visible"), "true");
+    l.activate("Visible", "Model.Size");
+    EXPECT_EQ(l.get("ViewValue"), "2");
+    // "reload.0" takes up what an edit left in the working copy.
+    songs(4);
+    writes().clear();
+    l.activate("Visible", "reload.0");
+    EXPECT_EQ(l.list_model->count(), 4);
+    EXPECT_TRUE(wrote("BM_TimeList:SetText=00:48"));
+    // Without a live display nothing makes one.
+    manager().reset();
+    load(skin);
+    scene("S_Test")->activate("Visible", "true");
+    PlaylistFileLister& again = file_lister();
+    again.activate("Visible", "reload.0");
+    EXPECT_EQ(manager().find_control("BM_TimeList"), nullptr);
+}
+
+TEST_F(playlist_listers_test, fill_opens_a_playlist_file_unless_the_user_cancels) {
+    folder.write("lists/party.m3u", "#EXTM3U\r\n#EXTINF:100,-\r\nx.mp3\r\n");
+    const std::string party = lists_folder() + "\\party.m3u";
+    struct fill_case {
+        const char* what;
+        bool modified;
+        platform::box_answer answer;
+        std::vector<std::string> order;
+    };
+    const fill_case cases[] = {
+        {"unedited list", false, platform::box_answer::none, {"x.mp3"}},
+        {"edited list, Cancel", true, platform::box_answer::cancel, paths({0, 1})},
+        {"edited list, No", true, platform::box_answer::no, {"x.mp3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        songs(2);
+        PlaylistFileLister& l = file_lister();
+        l.activate("Visible", "reload.0");
+        l.list_model->selection.insert(1);
+        l.view->set_int("Ystart", 1);
+        current_playlist.modified = c.modified;
+        if (c.answer != platform::box_answer::none) platform::push_message_box_answer(c.answer);
+        writes().clear();
+        l.activate("Fill", party);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(l.list_model->count(), static_cast<std::int32_t>(c.order.size()));
+        EXPECT_EQ(l.list_model->selection.count(), 0);
+        EXPECT_EQ(l.view->get("Ystart"), "0");
+        EXPECT_FALSE(std::any_of(writes().begin(), writes().end(),
+                                 [](const std::string& w) { return w.find("LastListerPath") != std::string::npos; }));
+        EXPECT_TRUE(wrote("BM_TimeList:Text.Color=0x000000"));
+        platform::take_shown_message_boxes();
+    }
+}
+
+TEST_F(playlist_listers_test, file_lister_clicks_keys_and_queries) {
+    songs(3);
+    PlaylistFileLister& l = file_lister();
+    ListView& lv = *l.view;
+    // A double-click announces the row first, then plays it.
+    auto twice = press(lv, 1, true);
+    l.on_mousedown(twice);
+    EXPECT_EQ(writes(), (std::vector<std::string>{"R_Update:Song=s1.mp3(00:12)", "BM_TimeList:Text.Color=0x000000",
+                                                  "BM_TimeList:SetText=00:36", "PC_PlayerCommand:PlaySong=true"}));
+    EXPECT_EQ(l.get("Status"), "changed");
+    writes().clear();
+    auto once = press(lv, 2, false);
+    l.on_mousedown(once);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(selected(l), (std::vector<std::int32_t>{2}));
+
+    // Keys: Insert adds nothing here; the others are the family's.
+    struct key_case {
+        int code, modifier;
+        const char* sent;  // "" when nothing goes to the player
+    };
+    const key_case keys[] = {
+        {base::key_insert, base::key_none, ""},
+        {base::key_delete, base::key_none, "PC_PlayerCommand:Delete=C_PlaylistFileLister"},
+        {base::key_f2, base::key_none, "PC_PlayerCommand:Rename=C_PlaylistFileLister"},
+        {base::key_space, base::key_shift, "PC_PlayerCommand:Play=C_PlaylistFileLister"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.code);
+        writes().clear();
+        auto e = key(k.code, k.modifier);
+        EXPECT_TRUE(l.on_keydown(e));
+        EXPECT_EQ(std::count_if(writes().begin(), writes().end(),
+                                [](const std::string& w) { return w.rfind("PC_PlayerCommand:", 0) == 0; }),
+                  *k.sent ? 1 : 0);
+        if (*k.sent) {
+            EXPECT_TRUE(wrote(k.sent));
+        }
+    }
+    l.activate("Visible", "disable");
+    auto ignored = key(base::key_insert);
+    EXPECT_FALSE(l.on_keydown(ignored));
+    l.activate("Visible", "enable");
+
+    // "FullPath" alone names the playlist tree's folder; with an index, a selected entry.
+    l.list_model->selection.insert(0);
+    const std::pair<const char*, const char*> queries[] = {
+        {"FullPath", "answer of C_Playlist"}, {"FullPath.0", "s0.mp3"}, {"FullPath.1", "s2.mp3"},
+        {"Count", "2"},                       {"SelectionNr.1", "2"},
+    };
+    for (const auto& [query, answer] : queries) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(l.call("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", query), answer);
+        EXPECT_EQ(l.call("PlaylistFileLister", "C_PlaylistFileLister", "Selection", query), answer);
+    }
+}
+
+// --- PlaylistLister -------------------------------------------------------------------------
+
+class playlist_lister_test : public playlist_listers_test {
+protected:
+    void SetUp() override {
+        playlist_listers_test::SetUp();
+        for (const char* name : {"a.m3u", "b.m3u", "c.m3u", "song.mp3"}) folder.write(std::string("lists/") + name, "");
+    }
+    class_override file_lister_stand_in{"PlaylistFileLister", &make_control<recorder>};
+};
+
+TEST_F(playlist_lister_test, fill_lists_the_playlists_and_shows_this_group) {
+    PlaylistLister& l = playlist_lister();
+    l.activate("Fill", lists_folder());
+    EXPECT_EQ(l.list_model->count(), 3);
+    EXPECT_TRUE(wrote("PY_Options:Option.LastListerPath=2." + lists_folder()));
+    EXPECT_TRUE(wrote("B_MusicFiles:State=Playlist"));
+    EXPECT_EQ(l.get("WorkingDirectory"), "");
+    for (const char* group : {"ExplorerLister", "ArchivLister", "PlaylistLister"}) {
+        const bool own = std::string(group) == "PlaylistLister";
+        for (const std::string prefix : {"C_", "LV_", "SBV_", "SBH_"}) {
+            const control* c = manager().find_control(prefix + group);
+            ASSERT_NE(c, nullptr) << prefix + group;
+            EXPECT_EQ(c->enabled, own) << prefix + group;
+        }
+    }
+    // The disables come first, so this group's "enable" is the last write of the twelve.
+    std::vector<std::string> visible;
+    for (const auto& w : writes())
+        if (w.find(":Visible=") != std::string::npos) visible.push_back(w);
+    ASSERT_FALSE(visible.empty());
+    EXPECT_EQ(visible.back(), "SBH_PlaylistLister:Visible=enable");
+}
+
+TEST_F(playlist_lister_test, a_double_click_opens_the_playlist_and_keys_only_move) {
+    PlaylistLister& l = playlist_lister();
+    l.activate("Fill", lists_folder());
+    ListView& lv = *l.view;
+    writes().clear();
+    auto once = press(lv, 1, false);
+    l.on_mousedown(once);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(selected(l), (std::vector<std::int32_t>{1}));
+    auto twice = press(lv, 1, true);
+    l.on_mousedown(twice);
+    ASSERT_EQ(writes().size(), 2u);
+    EXPECT_EQ(writes()[0], "R_Update:Song=b");
+    EXPECT_THAT(writes()[1], testing::StartsWith("C_PlaylistFileLister:Fill="));
+    EXPECT_THAT(writes()[1], testing::EndsWith("b.m3u"));
+    // A key move after the double-click opens nothing.
+    struct key_case {
+        const char* what;
+        int code;
+        std::vector<std::int32_t> before, after;
+    };
+    const key_case keys[] = {
+        {"Down: next row", base::key_down, {1}, {2}},
+        {"Down on the last row", base::key_down, {2}, {2}},
+        {"Down with nothing selected", base::key_down, {}, {0}},
+        {"Up on the top row", base::key_up, {0}, {0}},
+        {"Up", base::key_up, {2}, {1}},
+        {"Home", base::key_home, {2}, {2}},
+        {"Space", base::key_space, {2}, {2}},
+        {"Left", base::key_left, {2}, {2}},
+        {"Right", base::key_right, {2}, {2}},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        l.list_model->selection.indices = {k.before.begin(), k.before.end()};
+        writes().clear();
+        auto e = key(k.code);
+        EXPECT_TRUE(l.on_keydown(e));
+        EXPECT_EQ(selected(l), k.after);
+        EXPECT_TRUE(writes().empty());
+        EXPECT_EQ(l.get("AtEnd"), "");
+    }
+    const std::pair<int, const char*> commands[] = {
+        {base::key_insert, "PC_PlayerCommand:AddToList=C_PlaylistLister"},
+        {base::key_delete, "PC_PlayerCommand:Delete=C_PlaylistLister"},
+        {base::key_f2, "PC_PlayerCommand:Rename=C_PlaylistLister"},
+    };
+    for (const auto& [code, sent] : commands) {
+        writes().clear();
+        auto e = key(code);
+        l.on_keydown(e);
+        EXPECT_EQ(writes(), std::vector<std::string>{sent});
+    }
+}
+
+TEST_F(playlist_lister_test, queries_answer_the_selected_playlists_or_the_tree_folder) {
+    PlaylistLister& l = playlist_lister();
+    l.activate("Fill", lists_folder());
+    l.list_model->selection.insert(0);
+    l.list_model->selection.insert(2);
+    const std::pair<const char*, std::string> queries[] = {
+        {"Count", "2"},
+        {"FullPath", "answer of C_Playlist"},
+        {"Name.1", "c"},
+        {"SelectionNr.0", ""},
+        {"Name.0", "a"},
+    };
+    for (const auto& [query, answer] : queries) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(l.call("PlaylistLister", "C_PlaylistLister", "DragDrop", query), answer);
+    }
+    writes().clear();
+    l.activate("Visible", "enable");
+    EXPECT_EQ(writes(), std::vector<std::string>{"B_MusicFiles:State=Playlist"});
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -1,0 +1,10 @@
+# The control class "TreeView": a tree of data nodes kept in another control's database
+# entry. An OBJECT library: the class registers itself at static initialisation.
+add_library(trees_classes_tree_view OBJECT
+  tree_view_control.cpp
+  tree_view_draw.cpp
+  tree_view_events.cpp
+  tree_view_walk.cpp
+)
+target_link_libraries(trees_classes_tree_view PUBLIC
+  graphics_classes_bitmap trees_model_node_tree framework_control gfx_text gfx_gc gfx_bitmap platform_window)
