@@ -9,7 +9,7 @@ target_link_libraries(app_file_types PUBLIC platform_registry framework_control 
 # Start-up and shutdown, single instance and hand-over, start-up chores.
 add_library(app_startup STATIC startup.cpp startup_chores.cpp single_instance.cpp)
 target_link_libraries(app_startup PUBLIC
-  app_file_types core_language app_python app_commander app_update
+  app_file_types core_language app_python app_script_module_kiv app_commander app_update
   framework_classes_scene framework_windows framework_control gfx_text
   gfx_message_window gfx_file_dialog graphics_messages
   core_link platform_window platform_kernel platform_message_box zun_kom)

@@ -22,6 +22,7 @@
 #include "core/online_update.h"
 #include "core/process_values.h"
 #include "core/python_interpreter.h"
+#include "core/script_module_kiv.h"
 #include "core/single_instance.h"
 #include "core/startup_chores.h"
 #include "core/string_utils.h"
@@ -40,6 +41,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "trees/node_builder.h"
 
 namespace orvix {
 namespace {
@@ -105,17 +107,6 @@ void load_databases() {
         control_manager::instance().set_value("Database.Database.Program", prog_id);
         control_manager::instance().set_value("Database.Database.Version", version);
     }
-}
-
-// "enginec_kiv": the song length here; the tree-node builders join it with the browsing trees.
-std::vector<script_function> enginec_kiv_table() {
-    script_function length;
-    length.name = "GetSongLength";
-    length.arguments = 1;
-    length.call = [](const std::vector<std::string>& args) -> script_value {
-        return static_cast<long>(SoundDuration(args[0].c_str()));
-    };
-    return {length};
 }
 
 void link_file_types() {
@@ -237,6 +228,8 @@ void start_with_engines(const std::string& files, const std::string& language) {
     }
     // 16.
     python_interpreter::instance().register_module("enginec_kiv", enginec_kiv_table());
+    // A TreeView's drops and "FillPlaylist" build their nodes through the same builders.
+    install_node_builder_links();
     // 17.-18.
     if (!files.empty()) startup_sound = false;
     control_manager::instance().set("Szene", start, "Visible", "true");
