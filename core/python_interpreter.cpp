@@ -154,6 +154,9 @@ PyObject* call_builtin(PyObject* self, PyObject* args) {
     return nullptr;
 }
 
+// The entry of functions that accept keyword arguments and ignore them.
+PyObject* call_builtin_ignoring_keywords(PyObject* self, PyObject* args, PyObject*) { return call_builtin(self, args); }
+
 // The main module's namespace (borrowed).
 PyObject* main_namespace() {
     PyObject* main = PyImport_AddModule("__main__");
@@ -328,8 +331,13 @@ void python_interpreter::register_module(const std::string& name, std::vector<sc
         script_function& kept = record.functions.emplace_back(std::move(function));
         PyMethodDef& method = record.methods.emplace_back();
         method.ml_name = kept.name.c_str();
-        method.ml_meth = call_builtin;
-        method.ml_flags = METH_VARARGS;
+        if (kept.keywords_ignored) {
+            method.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call_builtin_ignoring_keywords));
+            method.ml_flags = METH_VARARGS | METH_KEYWORDS;
+        } else {
+            method.ml_meth = call_builtin;
+            method.ml_flags = METH_VARARGS;
+        }
         method.ml_doc = nullptr;
         PyObject* capsule = PyCapsule_New(&kept, function_capsule, nullptr);
         PyObject* callable = capsule ? PyCFunction_NewEx(&method, capsule, nullptr) : nullptr;

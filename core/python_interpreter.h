@@ -49,6 +49,8 @@ struct script_function {
     int arguments = 0;
     std::function<script_value(const std::vector<std::string>& args)> call;
     std::optional<script_value> on_bad_arguments;
+    // Keyword arguments are accepted and ignored (otherwise they are a TypeError).
+    bool keywords_ignored = false;
 };
 
 class python_interpreter {

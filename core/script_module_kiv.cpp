@@ -12,6 +12,7 @@ script_function builder(const char* name, void (*build)(const std::string&, cons
     script_function function;
     function.name = name;
     function.arguments = 3;
+    function.keywords_ignored = true;
     function.call = [build](const std::vector<std::string>& args) -> script_value {
         build(args[0], args[1], args[2]);
         return std::string("true");

@@ -53,6 +53,8 @@ TEST_F(tree_module_test, bad_arguments_fail_and_missing_targets_answer_true_with
         {"enginec_kiv.BuildFileSystemNode('M_Tree', 'Model.empty', 'AudioCD')", "'true'"},
         {"enginec_kiv.BuildPlaylistNode('M_Tree', 'Model.empty', 'AudioCD')", "'true'"},
         {"enginec_kiv.BuildPlaylistNode('M_Tree', 'Model.missing', 'AudioCD', 'extra')", "error:TypeError"},
+        {"enginec_kiv.BuildPlaylistNode('M_Tree', 'Model.empty', 'AudioCD', quiet=1)", "'true'"},
+        {"enginec_kiv.GetSongLength('a.wav', quiet=1)", "error:TypeError"},
         {"enginec_kiv.GetSongLength(5)", "error:TypeError"},
         {"enginec_kiv.GetSongLength()", "error:TypeError"},
     };
