@@ -8,6 +8,7 @@
 #include "framework/control_manager.h"
 #include "framework/window_control.h"
 #include "platform/window.h"
+#include "platform/wait_cursor.h"
 
 namespace orvix {
 
@@ -19,18 +20,6 @@ const std::pair<const char*, szene_action> szene_actions[] = {
     {"Engine", &Szene::Engine},
     {"Visible", &Szene::Visible},
     {"Resize", &Szene::Resize},
-};
-
-// Shows the wait cursor for its lifetime.
-class wait_cursor {
-public:
-    wait_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
-    ~wait_cursor() { platform::set_cursor(previous_); }
-    wait_cursor(const wait_cursor&) = delete;
-    wait_cursor& operator=(const wait_cursor&) = delete;
-
-private:
-    platform::cursor_handle previous_;
 };
 
 // "Typ.Name" of a "Visible_Execute" item.
@@ -87,7 +76,7 @@ bool Szene::Visible(const std::string& property, const std::string& value) {
 
 void Szene::first_opening(bool prepare_only) {
     // 1.
-    wait_cursor busy;
+    platform::wait_cursor busy;
     const std::string window_name = get("Window");
     auto& manager = control_manager::instance();
     // 2.
@@ -163,7 +152,7 @@ void Szene::show_controls(const std::string& window_name) {
 }
 
 void Szene::later_opening(bool prepare_only) {
-    wait_cursor busy;
+    platform::wait_cursor busy;
     auto& manager = control_manager::instance();
     Window* w = scene_window();
     // 2. to 4.

@@ -7,7 +7,6 @@ add_library(playback_model_cddb STATIC
   cddb_answer.cpp
   cddb_online.cpp
   local_title_database.cpp
-  wait_cursor.cpp
   cddb_lookup.cpp
 )
 target_link_libraries(playback_model_cddb PUBLIC playback_model_cd core_http core_files core_data

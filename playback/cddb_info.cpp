@@ -5,7 +5,7 @@
 
 #include "core/file_listing.h"
 #include "core/string_utils.h"
-#include "playback/wait_cursor.h"
+#include "platform/wait_cursor.h"
 
 namespace orvix {
 namespace {
@@ -53,7 +53,7 @@ bool cddb_info::is_failed_disc(const std::string& drive_name) {
 }
 
 bool cddb_info::is_current_disc_loaded(const std::string& drive_name) {
-    wait_cursor busy;
+    platform::wait_cursor busy;
     if (!read_toc(drive_name, true)) return false;
     return toc.disc_id == loaded_id;
 }

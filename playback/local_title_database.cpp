@@ -7,7 +7,7 @@
 
 #include "platform/paths.h"
 #include "playback/cddb_info.h"
-#include "playback/wait_cursor.h"
+#include "platform/wait_cursor.h"
 
 namespace orvix {
 namespace {
@@ -86,7 +86,7 @@ void local_title_database_lookup(std::uint32_t id, const std::string& file, std:
 }
 
 bool cddb_info::load_from_local_database(const std::string& drive_name) {
-    wait_cursor busy;
+    platform::wait_cursor busy;
     // 1-2. The disc, and whether its titles are held already.
     if (!read_toc(drive_name, false)) return false;
     if (toc.disc_id == loaded_id) return true;

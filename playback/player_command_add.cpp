@@ -8,21 +8,10 @@
 #include "playback/player_command.h"
 #include "playback/playlist_document.h"
 #include "platform/window.h"
+#include "platform/wait_cursor.h"
 
 namespace orvix {
 namespace {
-
-// The system's busy cursor while the object lives.
-class busy_cursor {
-public:
-    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
-    ~busy_cursor() { platform::set_cursor(previous_); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-
-private:
-    platform::cursor_handle previous_;
-};
 
 // Every MP3 and WAV file below the chosen archive folders, folder by folder.
 std::vector<std::string> songs_below(const std::vector<std::string>& folders) {
@@ -45,7 +34,7 @@ std::string cd_track_text(const std::string& track, const std::string& title, co
 bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     // 1.-2.
     std::vector<std::string> items = drag_attributes(value, "AddToList");
-    busy_cursor busy;
+    platform::wait_cursor busy;
     // 3. The archive tree names folders: their songs take their place.
     if (drag_source_name == "C_Archiv") items = songs_below(items);
     // 4.

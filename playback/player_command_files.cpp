@@ -9,24 +9,13 @@
 #include "framework/window_procedure.h"
 #include "graphics/gc.h"
 #include "platform/window.h"
+#include "platform/wait_cursor.h"
 #include "playback/file_operation.h"
 #include "playback/player_command.h"
 #include "playback/playlist_document.h"
 
 namespace orvix {
 namespace {
-
-// Shows the wait cursor for its lifetime.
-class busy_cursor {
-public:
-    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
-    ~busy_cursor() { platform::set_cursor(previous_); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-
-private:
-    platform::cursor_handle previous_;
-};
 
 bool is_tree_class(const std::string& typ) {
     return typ == "ArchivTree" || typ == "ExplorerTree" || typ == "PlaylistTree";
@@ -71,7 +60,7 @@ bool PlayerCommand::Copy(const std::string&, const std::string& value) {
     if (destination.empty()) return true;
     {
         // 3. to 5. Within the archive, from its lister onto its tree, the items move.
-        busy_cursor waiting;
+        platform::wait_cursor waiting;
         const bool within_archive = source_name == "C_ArchivLister" && target_name == "C_Archiv";
         file_operation op =
             make_operation(*this, within_archive ? file_function::move : file_function::copy, items, "Copy");
@@ -96,7 +85,7 @@ bool PlayerCommand::Move(const std::string&, const std::string& value) {
     if (destination.empty()) return true;
     {
         // 3. to 5.
-        busy_cursor waiting;
+        platform::wait_cursor waiting;
         file_operation op = make_operation(*this, file_function::move, items, "Move");
         op.to = normalize_path(destination);
         op.flags = fof::rename_on_collision;
@@ -114,7 +103,7 @@ bool PlayerCommand::Delete(const std::string&, const std::string& value) {
     if (items.empty()) return true;
     const std::string source_typ = drag_source_typ, source_name = drag_source_name;
     // 2.
-    busy_cursor waiting;
+    platform::wait_cursor waiting;
     // 3. Entries of the current playlist: positions, removed from the document only. Each
     // removal keeps the other keys, so every item still names the entry it named at first.
     if (source_typ == "PlaylistFileLister") {

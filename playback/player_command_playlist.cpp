@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "platform/wait_cursor.h"
 
 namespace orvix {
 namespace {
@@ -25,18 +26,6 @@ constexpr int buttons_yes_no = 4;
 constexpr int buttons_yes_no_cancel = 5;
 constexpr int answer_yes = 5;
 constexpr int answer_no = 6;
-
-// The system's busy cursor while the object lives.
-class busy_cursor {
-public:
-    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
-    ~busy_cursor() { platform::set_cursor(previous_); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-
-private:
-    platform::cursor_handle previous_;
-};
 
 platform::window_handle owner_of(control& hub) {
     control* window = hub.get_gc();
@@ -92,7 +81,7 @@ void copy_to_working_copy(const std::string& path) {
 }  // namespace
 
 void PlayerCommand::append_dropped_files() {
-    busy_cursor busy;
+    platform::wait_cursor busy;
     for (const std::string& path : drop_list) {
         const std::string extension = lower_extension(path);
         if (extension == "mp3" || extension == "wav" || extension == "cda") playlist_append_file(playlist_form(path));
@@ -101,7 +90,7 @@ void PlayerCommand::append_dropped_files() {
 }
 
 bool PlayerCommand::InfoAddToList(const std::string&, const std::string& value) {
-    busy_cursor busy;
+    platform::wait_cursor busy;
     playlist_append_file(playlist_form(value));
     reload_playlist_lister();
     return true;

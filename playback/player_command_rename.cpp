@@ -9,6 +9,7 @@
 #include "graphics/gc.h"
 #include "graphics/message_box.h"
 #include "platform/window.h"
+#include "platform/wait_cursor.h"
 #include "playback/file_operation.h"
 #include "playback/player_command.h"
 
@@ -17,18 +18,6 @@ namespace {
 
 // Pause before the second try of a rename (playback has been stopped meanwhile).
 constexpr unsigned rename_retry_ms = 500;
-
-// Shows the wait cursor for its lifetime.
-class busy_cursor {
-public:
-    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
-    ~busy_cursor() { platform::set_cursor(previous_); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-
-private:
-    platform::cursor_handle previous_;
-};
 
 platform::window_handle own_window(control& c) {
     gc* context = c.get_window();
@@ -134,7 +123,7 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
     // 6. and 7. The old extension stays; a name without one gets none.
     const std::string old_path = normalize_path(full_path);
     {
-        busy_cursor waiting;
+        platform::wait_cursor waiting;
         std::string folder, old_name;
         split_path(old_path, folder, old_name);
         std::string target = path_in_folder(folder, normalize_file(normalize_path(typed)));
@@ -192,7 +181,7 @@ bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
     if (typed.empty()) return true;
     // 6. and 7. Without a parent folder nothing is made (never at the root of a drive).
     {
-        busy_cursor waiting;
+        platform::wait_cursor waiting;
         const std::string path = normalize_path(path_in_folder(parent, normalize_file(typed)));
         if (parent.empty() || !create_folder(path))
             message_box(own_window(*this), "NewFolderError", 0, {typed});

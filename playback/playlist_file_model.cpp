@@ -13,7 +13,7 @@
 #include "framework/control_manager.h"
 #include "graphics/message_box.h"
 #include "playback/playlist_document.h"
-#include "playback/wait_cursor.h"
+#include "platform/wait_cursor.h"
 #include "platform/file_system.h"
 
 namespace orvix {
@@ -183,7 +183,7 @@ void playlist_file_model::build_nodes(data_node& parent, std::size_t position, b
     long long total_seconds = 0;
     std::vector<std::string> built;
     {
-        wait_cursor busy;
+        platform::wait_cursor busy;
         // 4.
         int n = 0;
         auto& walk = current_playlist.walk;

@@ -9,6 +9,7 @@
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
 #include "platform/window.h"
+#include "platform/wait_cursor.h"
 #include "trees/node_builder_link.h"
 #include "trees/node_tree.h"
 #include "trees/tree_view_control.h"
@@ -16,18 +17,6 @@
 namespace orvix {
 
 namespace {
-
-// The system's busy cursor while the object lives.
-class busy_cursor {
-public:
-    busy_cursor() : previous_(platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait))) {}
-    ~busy_cursor() { platform::set_cursor(previous_); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-
-private:
-    platform::cursor_handle previous_;
-};
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -75,7 +64,7 @@ bool TreeView::on_mousedown(base::event& e) {
 
 void TreeView::open_by_press(const std::string& address) {
     {
-        busy_cursor busy;
+        platform::wait_cursor busy;
         model_control->activate("Open", address);
         set_node_property(address, "NodeState", "open");
     }
@@ -237,7 +226,7 @@ bool TreeView::drop_into_model(const std::string& source_name, const std::string
     if (!target) return false;
     // 7.
     {
-        busy_cursor busy;
+        platform::wait_cursor busy;
         auto value = [&](const char* property) {
             const data_node* child = source_node->child(property);
             return child ? child->value : std::string();

@@ -3,17 +3,17 @@
 // object lives, the previous cursor put back when it goes.
 #include "platform/window.h"
 
-namespace orvix {
+namespace platform {
 
 class wait_cursor {
 public:
-    wait_cursor();
-    ~wait_cursor();
+    wait_cursor() : previous_(set_cursor(load_cursor(cursor_shape::wait))) {}
+    ~wait_cursor() { set_cursor(previous_); }
     wait_cursor(const wait_cursor&) = delete;
     wait_cursor& operator=(const wait_cursor&) = delete;
 
 private:
-    platform::cursor_handle previous_;
+    cursor_handle previous_;
 };
 
-}  // namespace orvix
+}  // namespace platform
