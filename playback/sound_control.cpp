@@ -1,0 +1,216 @@
+#include "playback/sound_control.h"
+
+#include "companion/zun_kom.h"
+#include "core/engine_job.h"
+#include "framework/class_registry.h"
+#include "framework/control_manager.h"
+#include "platform/named_event.h"
+#include "playback/spline_slider_control.h"
+
+namespace orvix {
+
+namespace {
+
+using sound_action = bool (SoundControl::*)(const std::string&, const std::string&);
+
+// Binding order of the class.
+const std::pair<const char*, sound_action> sound_actions[] = {
+    {"Engine", &SoundControl::Engine},       {"OnOff", &SoundControl::OnOff},
+    {"Reset", &SoundControl::Reset},         {"SetEffect", &SoundControl::SetEffect},
+    {"SetEqualizer", &SoundControl::SetEqualizer}, {"AdjustEqualizer", &SoundControl::AdjustEqualizer},
+};
+
+const char* const options_name = "O_SoundControl";
+const char* const slider_name = "SS_Equalizer";
+const char* const done_event_name = "BrindleZovividuFinished";
+constexpr int done_wait_ms = 300;
+constexpr int bands = 10;
+
+void set_options(const std::string& property, const std::string& value) {
+    control_manager::instance().set("Options", options_name, property, value);
+}
+
+// The stored value of an option; reads the database only.
+std::string stored_option(const std::string& option) {
+    return get_property("Options", options_name, "Option." + option + ".Value");
+}
+
+void set_slider(const std::string& property, const std::string& value) {
+    control_manager::instance().set("SplineSlider", slider_name, property, value);
+}
+
+// One band: the product rounded to single precision, limited to 0..1000, truncated.
+int band_value(const std::string& item) {
+    const auto number = curve_item_number(item);
+    if (!number) return 0;
+    const float product = static_cast<float>(double(*number) * 1000.0);
+    if (!(product > 0)) return 0;
+    if (product > 1000) return 1000;
+    return static_cast<int>(product);
+}
+
+}  // namespace
+
+std::string equalizer_payload(const std::string& curve) {
+    std::string payload;
+    std::size_t at = 0;
+    bool more = true;
+    for (int band = 0; band < bands; ++band) {
+        int value = 500;
+        if (more) {
+            const std::size_t comma = band + 1 < bands ? curve.find(',', at) : std::string::npos;
+            value = band_value(curve.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            more = comma != std::string::npos;
+            at = comma + 1;
+        }
+        if (band > 0) payload += ',';
+        payload += std::to_string(value);
+    }
+    return payload;
+}
+
+SoundControl::SoundControl() {
+    for (const auto& [property, handler] : sound_actions) bind(property, handler);
+}
+
+SoundControl::~SoundControl() = default;
+
+// --- actions --------------------------------------------------------------------------------
+
+bool SoundControl::Engine(const std::string&, const std::string& value) {
+    if (value == "new") {
+        // Without the event, jobs are sent without waiting.
+        try {
+            done_event = std::make_unique<platform::named_event>(
+                platform::named_event::create(done_event_name, platform::named_event::reset_kind::automatic));
+        } catch (const std::exception&) {
+            done_event.reset();
+        }
+    }
+    if (value == "delete") done_event.reset();
+    return true;
+}
+
+bool SoundControl::SetEqualizer(const std::string&, const std::string& value) {
+    set_equalizer(value);
+    return true;
+}
+
+bool SoundControl::SetEffect(const std::string&, const std::string& value) {
+    // 1.
+    all_passive("Effects");
+    // 2.
+    const std::string button = value.empty() ? std::string() : get_path("Effects." + value);
+    if (button.empty()) return true;
+    // 3.
+    set_button(button, "Aktiv");
+    set_options("Value", "EffectStyle." + value);
+    // 4.
+    const std::string number = get_path("EffectsNr." + value);
+    if (!number.empty()) send_audio_job("Reverb", number);
+    return true;
+}
+
+bool SoundControl::OnOff(const std::string&, const std::string& value) {
+    // 1. The state is the whole rest after the first ".".
+    const auto dot = value.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == value.size()) return false;
+    const std::string word = value.substr(0, dot);
+    const bool on = value.substr(dot + 1) == "On";
+    // 2.
+    const std::string button = get_path("OnOff." + word);
+    if (button.empty()) return false;
+    // 3. The button changes between the clearing of the channel and the job.
+    return send_audio_job(word, on ? "1" : "0", [&] { set_button(button, on ? "Aktiv" : "Passiv"); });
+}
+
+bool SoundControl::Reset(const std::string&, const std::string&) {
+    // 1. A user preset goes back to the curve stored for its reset.
+    if (is_individual()) {
+        const std::string curve = stored_option(current_preset + "Reset");
+        set_options("Value", current_preset + "." + curve);
+    } else {
+        // 2. A built-in preset goes back to its default (an empty name is ignored).
+        set_options("SetDefault", current_preset);
+    }
+    // 3.
+    set_equalizer(current_preset);
+    return true;
+}
+
+bool SoundControl::AdjustEqualizer(const std::string&, const std::string& value) {
+    // 1.
+    if (is_individual()) {
+        set_slider("SetAnimate", "block");
+        set_options("Value", current_preset + "." + value);
+    } else {
+        set_options("Value", current_preset + "." + value);
+        set_slider("SetAnimate", "block");
+    }
+    // 2. The curve read back from the option.
+    set_equalizer(current_preset);
+    // 3. The curve as written.
+    send_audio_job("equalizer_parameter", equalizer_payload(value));
+    return true;
+}
+
+// --- helpers --------------------------------------------------------------------------------
+
+void SoundControl::set_equalizer(const std::string& preset) {
+    // 1.
+    all_passive("Equalizer");
+    all_passive("Individual");
+    // 2.
+    std::string button;
+    if (!preset.empty()) {
+        button = get_path("Equalizer." + preset);
+        if (button.empty()) button = get_path("Individual." + preset);
+    }
+    // 3.
+    if (!button.empty()) {
+        current_preset = preset;
+        set_button(button, "Aktiv");
+        set_options("Value", "EqualizerStyle." + preset);
+    }
+    // 4. A preset without a stored curve reaches neither the slider nor the engine.
+    const std::string curve = preset.empty() ? std::string() : stored_option(preset);
+    if (curve.empty()) return;
+    // 5.
+    set_slider("Set", curve);
+    send_audio_job("equalizer_parameter", equalizer_payload(curve));
+}
+
+bool SoundControl::is_individual() const {
+    const auto presets = get_map("Individual");
+    return presets.find(current_preset) != presets.end();
+}
+
+bool SoundControl::send_audio_job(const std::string& verb, const std::string& parameter,
+                                  const std::function<void()>& before_write) {
+    engine_job job("audio");
+    job.line(verb).line(parameter);
+    if (job.refused()) return false;
+    // 1.
+    if (done_event) done_event->reset();
+    // 2.
+    clear_command_channel(clearing_blanks);
+    if (before_write) before_write();
+    // 3.
+    const std::string text = engine_job_text(take_job_number(), job.command_lines());
+    KomSetString(text.c_str(), 0);
+    // 4. Signalled or timed out, the action goes on.
+    if (done_event) done_event->wait(done_wait_ms);
+    return true;
+}
+
+void SoundControl::set_button(const std::string& button, const std::string& state) {
+    control_manager::instance().set("Button", button, "State", state);
+}
+
+void SoundControl::all_passive(const std::string& list) {
+    for (const std::string& button : get_list(list)) set_button(button, "Passiv");
+}
+
+}  // namespace orvix
+
+ORVIX_REGISTER_CONTROL_CLASS("SoundControl", orvix::SoundControl);
