@@ -7,6 +7,14 @@ background.bmp: the main window's backdrop, a dark blue gradient with a lighter 
 startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
 panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
+key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer.
+position.bmp:   the song position slider, a strip of frames filling from the left.
+volume.bmp:     the volume slider, a strip of frames of a rising wedge.
+list.bmp:       the tile behind the list views.
+dialog.bmp:     the progress dialog's backdrop.
+frame.bmp:      the frame around the dialogs, 15 pixels wider on each side than their content.
+scroll_*.bmp:   the parts of a vertical scroll bar: track, arrows, bar and its two ends.
+icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus).
 """
 import os
 import struct
@@ -63,12 +71,118 @@ def button(x, y):
     return (120 + lift, 150 + lift, 190 + lift)
 
 
+def key_face(top, bottom, rim):
+    """A transport button face: a vertical gradient from `top` to `bottom` inside a rim."""
+
+    def pixel(x, y):
+        if x in (0, 79) or y in (0, 19):
+            return rim
+        return tuple(t + (b - t) * y // 19 for t, b in zip(top, bottom))
+
+    return pixel
+
+
+def slider_strip(width, height, frames, fill, empty, wedge=False):
+    """Frame k of `frames` (stacked top to bottom) shows k / (frames - 1) of the width filled."""
+
+    def pixel(x, y):
+        frame, row = divmod(y, height)
+        edge = (width - 2) * frame // (frames - 1)
+        if wedge and row < height - 1 - (height - 2) * x // width:
+            return (16, 22, 40)
+        if row in (0, height - 1) or x in (0, width - 1):
+            return (90, 140, 220)
+        return fill if x <= edge else empty
+
+    return pixel
+
+
+def list_tile(x, y):
+    if y % 16 == 0:
+        return (26, 36, 64)
+    return (14, 20, 40)
+
+
+def dialog(x, y):
+    if x < 2 or y < 2 or x > 317 or y > 97:
+        return (90, 140, 220)
+    return (24, 32, 60)
+
+
+def frame(x, y):
+    if x < 3 or y < 3 or x > 346 or y > 126:
+        return (90, 140, 220)
+    return (40, 56, 100)
+
+
+def scroll_part(kind):
+    """The pieces of a 12 pixel wide vertical scroll bar."""
+
+    def pixel(x, y):
+        if kind == "track":
+            return (20, 28, 52)
+        if kind in ("up", "down"):
+            tip = y if kind == "up" else 11 - y
+            if abs(x - 6) <= tip // 2 and 2 <= tip <= 9:
+                return (220, 230, 250)
+            return (60, 80, 130)
+        if kind == "bar":
+            return (110, 150, 210) if 1 <= x <= 10 else (20, 28, 52)
+        return (150, 180, 230) if 1 <= x <= 10 else (20, 28, 52)
+
+    return pixel
+
+
+def icon(kind):
+    """16 x 12 row icons, drawn from a few simple shapes."""
+    back = (14, 20, 40)
+
+    def pixel(x, y):
+        if kind in ("folder", "folder_open"):
+            colour = (230, 190, 80) if kind == "folder" else (250, 215, 120)
+            if (y == 2 and 1 <= x <= 6) or (3 <= y <= 10 and 1 <= x <= 14):
+                return colour
+        elif kind in ("drive", "cdrom", "network"):
+            if kind == "cdrom" and (x - 8) ** 2 + (y - 6) ** 2 <= 25:
+                return (200, 200, 220) if (x - 8) ** 2 + (y - 6) ** 2 > 2 else back
+            if kind != "cdrom" and 3 <= y <= 9 and 1 <= x <= 14:
+                return (170, 170, 180) if kind == "drive" else (120, 200, 140)
+        elif kind in ("plus", "minus"):
+            if x in (3, 11) and 2 <= y <= 10 or y in (2, 10) and 3 <= x <= 11:
+                return (150, 180, 230)
+            if y == 6 and 5 <= x <= 9 or kind == "plus" and x == 7 and 4 <= y <= 8:
+                return (220, 230, 250)
+        else:
+            colour = {"mp3": (120, 200, 250), "wav": (140, 230, 150), "cdda": (230, 160, 230)}.get(kind, (200, 200, 200))
+            # A note: a head and a stem.
+            if (x - 6) ** 2 + (y - 8) ** 2 <= 5 or (x == 8 and 1 <= y <= 8) or (y == 1 and 8 <= x <= 11):
+                return colour
+        return back
+
+    return pixel
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     write_bmp(os.path.join(folder, "background.bmp"), 240, 136, background)
     write_bmp(os.path.join(folder, "startup.bmp"), 240, 120, startup)
     write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
     write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
+    write_bmp(os.path.join(folder, "key.bmp"), 80, 20, key_face((190, 210, 240), (120, 150, 200), (20, 30, 50)))
+    write_bmp(os.path.join(folder, "key_down.bmp"), 80, 20, key_face((90, 120, 170), (140, 170, 220), (20, 30, 50)))
+    write_bmp(os.path.join(folder, "key_over.bmp"), 80, 20, key_face((220, 235, 255), (150, 180, 230), (60, 90, 150)))
+    write_bmp(os.path.join(folder, "position.bmp"), 232, 16 * 41,
+              slider_strip(232, 16, 41, (90, 140, 220), (20, 28, 52)))
+    write_bmp(os.path.join(folder, "volume.bmp"), 104, 16 * 21,
+              slider_strip(104, 16, 21, (140, 220, 150), (20, 28, 52), wedge=True))
+    write_bmp(os.path.join(folder, "list.bmp"), 32, 32, list_tile)
+    write_bmp(os.path.join(folder, "dialog.bmp"), 320, 100, dialog)
+    write_bmp(os.path.join(folder, "frame.bmp"), 350, 130, frame)
+    for kind, size in (("track", 12), ("up", 12), ("down", 12), ("bar", 4), ("end", 2)):
+        write_bmp(os.path.join(folder, "scroll_%s.bmp" % kind), 12, size, scroll_part(kind))
+    for kind in ("folder", "folder_open", "drive", "cdrom", "network", "plus", "minus", "mp3", "wav", "cdda",
+                 "file"):
+        write_bmp(os.path.join(folder, "icon_%s.bmp" % kind), 16, 12, icon(kind))
 
 
 if __name__ == "__main__":

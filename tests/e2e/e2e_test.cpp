@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -14,6 +17,7 @@
 #include "platform/window_registry.h"
 #include "tests/e2e/program_run.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
 
@@ -117,7 +121,7 @@ TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
         return n;
     };
     EXPECT_EQ(stops(), 1);
-    send({"set", "Bitmap", "BM_Stop", "CallFunction", "true"});
+    send({"set", "Button", "B_Stop", "CallFunction", "true"});
     EXPECT_TRUE(eventually([&] { return stops() == 2; }, 5s)) << run->output();
 
     close_main_window();
@@ -172,7 +176,8 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     EXPECT_EQ(run.output().find("control typ : Bitmap missing"), std::string::npos) << run.output();
     // The window is centred on the 800 x 600 screen. The background picture (240 x 136,
     // data/tools/make_bitmaps.py) is tiled over it: its light band at rows 30 to 32, its
-    // gradient below, and the title drawn in light blue-white near the top left.
+    // gradient in the right margin beside the playlist, and the title drawn in light
+    // blue-white near the top left.
     const int left = (800 - 480) / 2, top = (600 - 270) / 2;
     auto title_drawn = [&](const xvfb_screen& s) {
         for (int y = top + 8; y < top + 28; ++y)
@@ -184,7 +189,7 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     EXPECT_TRUE(eventually([&] {
         if (!screen.read(screen_folder / "Xvfb_screen0")) return false;
         return screen.pixel(left + 400, top + 31) == 0x5A8CDCu && screen.pixel(left + 400, top + 167) == 0x5A8CDCu &&
-               screen.pixel(left + 400, top + 100) == 0x1C2A6Eu && title_drawn(screen);
+               screen.pixel(left + 472, top + 100) == 0x1C2A7Au && title_drawn(screen);
     }, 10s)) << run.output();
     close_main_window();
     EXPECT_EQ(run.wait(15s), 0) << run.output();
@@ -224,6 +229,151 @@ TEST_F(program, the_explorer_opens_from_its_button_and_blends_in_once_it_was_sho
                            5s))
         << run->output();
     EXPECT_EQ(run->output().find("crashed"), std::string::npos) << run->output();
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+// A user's songs: silent WAV files of one second in a folder of their own, named in the
+// Windows form the player keeps ("PlayingFile" shows them in lower case). The engine's
+// silent output keeps time, so each song reports its progress before its end, as on a device.
+class playing : public program {
+protected:
+    std::string song(const std::string& name, int seconds = 1) {
+        const fs::path native = folder.path() / "songs" / name;
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary)
+            << test::wave_bytes(1, 2, 44100, 16, std::string(std::size_t(176400) * seconds, '\0'));
+        return platform::from_native(native.string());
+    }
+    // The playing song's path as the player command keeps it ("-" when none).
+    std::string playing_now() {
+        std::istringstream answer(send({"get", "PlayerCommand", "PC_PlayerCommand", "PlayingFile"}));
+        std::string line;
+        for (int i = 0; i < 4; ++i) std::getline(answer, line);  // "get", "true", "0", the value
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    void press(const char* typ, const char* control) { send({"set", typ, control, "CallFunction", "true"}); }
+    static std::string lower(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    static int count(const std::string& text, const std::string& line) {
+        int n = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(playing, a_file_handed_over_joins_the_playlist_and_plays) {
+    const std::string first = song("first.wav"), handed = song("Handed Over.wav");
+    write("temp.m3u", "#EXTM3U\r\n" + first + "\r\n");
+    auto run = start({(folder.path() / "songs" / "Handed Over.wav").string()});
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    EXPECT_TRUE(eventually([&] { return playing_now() == lower(handed); }, 5s)) << run->output();
+    // Kept after the list that was there, in the playlist's own working copy.
+    std::string list = lower(read_file(dir / "temp.m3u"));
+    std::replace(list.begin(), list.end(), '/', '\\');
+    const auto kept = list.find(lower(first)), added = list.find(lower(handed));
+    EXPECT_NE(kept, std::string::npos) << list;
+    EXPECT_NE(added, std::string::npos) << list;
+    EXPECT_LT(kept, added) << list;
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+TEST_F(playing, at_the_end_of_a_song_the_next_entry_of_the_playlist_plays_up_to_the_last) {
+    write("debug", "");
+    const std::string a = song("a.wav"), b = song("b.wav"), c = song("c.wav");
+    write("temp.m3u", "#EXTM3U\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n");
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    // From the second entry on: the first is not played again, the last is followed by nothing.
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "PlayModel", "C_PlaylistFileLister.1"});
+    const std::string plays = "PC_PlayerCommand -> control::set ( PlayingFile , ";
+    ASSERT_TRUE(eventually([&] { return count(run->output(), plays + lower(c) + " )") == 1; }, 10s))
+        << run->output();
+    // The end of the last song reaches the script, which has nothing to add.
+    EXPECT_TRUE(eventually([&] { return count(run->output(), "PY_Player -> control::set ( NextSong , true )") == 2; },
+                           5s))
+        << run->output();
+    const std::string out = run->output();
+    EXPECT_EQ(count(out, plays + lower(a) + " )"), 0) << out;
+    EXPECT_EQ(count(out, plays + lower(b) + " )"), 1) << out;
+    EXPECT_LT(out.find(plays + lower(b)), out.find(plays + lower(c)));
+    EXPECT_EQ(count(out, "playmodel from C_PlaylistFileLister"), 2) << out;
+    EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+TEST_F(playing, the_transport_buttons_walk_through_the_playlist) {
+    // Songs long enough that none ends during the test.
+    const std::string a = song("a.wav", 5), b = song("b.wav", 5), c = song("c.wav", 5);
+    write("temp.m3u", "#EXTM3U\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n");
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    struct step {
+        const char* button;
+        std::string plays;
+    };
+    const step steps[] = {
+        {"B_Play", lower(a)},     // nothing played yet: the first entry
+        {"B_Forward", lower(b)},  {"B_Forward", lower(c)},
+        {"B_Forward", lower(c)},  // past the last entry nothing new starts
+        {"B_Back", lower(b)},     {"B_Stop", "-"},
+        {"B_Play", lower(b)},     // again the song that played last
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.button);
+        press("Button", s.button);
+        EXPECT_TRUE(eventually([&] { return playing_now() == s.plays; }, 5s)) << playing_now();
+    }
+    EXPECT_EQ(run->output().find("Traceback"), std::string::npos) << run->output();
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+TEST_F(playing, a_song_chosen_in_the_explorer_plays_and_joins_the_playlist) {
+    const std::string kept = song("kept.wav"), chosen = song("chosen.wav", 5);
+    write("temp.m3u", "#EXTM3U\r\n" + kept + "\r\n");
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    press("Bitmap", "BM_OpenExplorer");
+    ASSERT_TRUE(eventually([&] { return send({"get", "Szene", "S_Explorer", "Status"}).find("\nopen\n") !=
+                                        std::string::npos; }, 5s));
+    // The user opens the songs' folder in the tree and picks the song in the list.
+    send({"set", "ExplorerTree", "C_Explorer", "Goto", platform::from_native((folder.path() / "songs").string())});
+    send({"set", "ExplorerLister", "C_ExplorerLister", "Goto", chosen});
+    press("Bitmap", "BM_ExplorerPlay");
+    EXPECT_TRUE(eventually([&] { return playing_now() == lower(chosen); }, 5s)) << run->output();
+    EXPECT_NE(send({"get", "PlayerCommand", "PC_PlayerCommand", "PlayingLister"}).find("C_ExplorerLister"),
+              std::string::npos);
+    press("Bitmap", "BM_ExplorerAdd");
+    EXPECT_TRUE(eventually([&] { return lower(read_file(dir / "temp.m3u")).find(lower(chosen)) != std::string::npos; },
+                           5s))
+        << read_file(dir / "temp.m3u");
+    EXPECT_NE(lower(read_file(dir / "temp.m3u")).find(lower(kept)), std::string::npos);
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+TEST_F(program, the_progress_dialog_shows_the_jobs_title_over_the_main_window_and_closes) {
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    // What a long job does around its work.
+    send({"set", "Progress", "P_Progress", "SetTitle", "Encoding songs"});
+    send({"set", "Progress", "P_Progress", "Open", "none"});
+    EXPECT_TRUE(eventually([&] {
+        return send({"get", "Bitmap", "TO_ProgressTitle", "Text.Label"}).find("Encoding songs") != std::string::npos;
+    }, 5s)) << run->output();
+    EXPECT_NE(send({"get", "Dialog", "D_Dialog", "Current"}).find("S_Progress"), std::string::npos);
+    send({"set", "Progress", "P_Progress", "Close", "true"});
+    EXPECT_TRUE(eventually([&] { return send({"get", "Dialog", "D_Dialog", "Current"}).find("\nfalse") !=
+                                        std::string::npos; }, 5s));
+    const std::string out = run->output();
+    EXPECT_EQ(out.find("blender crashed"), std::string::npos) << out;  // shown faded in, on top of its frame
+    EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 }

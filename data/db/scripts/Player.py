@@ -1,0 +1,103 @@
+# The player script behind the control "PY_Player". The player command tells it of every
+# play request ("Play"), of the playlist entry it is about to play ("PlayFadeNr", "PlayFade"),
+# of the end of a song ("NextSong"), of a request it could not serve ("FindNextSong") and of
+# "Stop". The script plays the current playlist ("C_PlaylistFileLister") in order: at the end
+# of a song the entry after the one that played, and after the last entry nothing.
+# It never takes a request over, so "Playing" stays "false" and the player plays itself.
+import enginec
+
+import Engine
+
+PLAYLIST = "C_PlaylistFileLister"
+MUSIC = (".mp3", ".wav", ".cda")
+
+
+def number(text):
+    """The leading decimal number of a text; -1 when there is none."""
+    digits = ""
+    for c in str(text).strip():
+        if not c.isdigit():
+            break
+        digits += c
+    return int(digits) if digits else -1
+
+
+class Player:
+    """Chooses the next song of the current playlist."""
+
+    def __init__(self, control):
+        self.control = control
+        # Position in the playlist of the entry playing or last played; -1: none yet.
+        self.current = -1
+
+    def entries(self):
+        return max(number(enginec.ret(PLAYLIST, "Model", "Count")), 0)
+
+    def selected(self):
+        if number(enginec.ret(PLAYLIST, "DragDrop", "Count")) <= 0:
+            return -1
+        return number(enginec.ret(PLAYLIST, "DragDrop", "SelectionNr.0"))
+
+    def play(self, n):
+        if 0 <= n < self.entries():
+            Engine.player("PlayModel", "%s.%d" % (PLAYLIST, n))
+            return True
+        return False
+
+    def answered(self):
+        self.control.store("Playing", "false")
+
+    # --- the player command's protocol -------------------------------------------------
+
+    def onEngine(self, value):
+        if value == "new":
+            self.answered()
+
+    def onPlay(self, value):
+        self.answered()
+
+    def onPlayFadeNr(self, value):
+        n = number(value)
+        if n < 0:
+            return
+        self.current = n
+
+    def onPlayFade(self, value):
+        # The player plays the playlist entry itself; no fade list of our own.
+        self.answered()
+
+    def onNextSong(self, value):
+        # Only a song of the playlist goes on to the next entry; a song played from another
+        # list ends there.
+        playing_from = enginec.get("PlayerCommand", "PC_PlayerCommand", "PlayingLister")
+        if self.current >= 0 and playing_from == PLAYLIST:
+            self.play(self.current + 1)
+
+    # The transport's "forward": the entry after the one that played last.
+    def onNext(self, value):
+        self.play(self.current + 1)
+
+    def onFindNextSong(self, value):
+        # A plain "play": the selected entry of the playlist, else the song that played
+        # last, else the first.
+        n = self.selected()
+        if n < 0:
+            n = self.current if 0 <= self.current < self.entries() else 0
+        self.play(n)
+
+    # The transport's "back": the entry before the one that played last.
+    def onPrevious(self, value):
+        self.play(max(self.current - 1, 0))
+
+    def onStop(self, value):
+        # Nothing to forget: a plain "play" afterwards starts the song that played last.
+        pass
+
+    # A file handed over from the command line or a second start joins the playlist
+    # before it plays (the trigger of the player command's "PlayShell").
+    def onShellFile(self, value):
+        prefix = "PlayerCommand.PC_PlayerCommand.PlayShell."
+        path = value[len(prefix):] if value.startswith(prefix) else value
+        if path.lower().endswith(MUSIC):
+            Engine.player("InfoAddToList", path)
+            self.current = self.entries() - 1
