@@ -18,6 +18,8 @@ inline bool song_playing = false;
 inline int song_progress = 0;
 // Progress of the last "play" status that was processed; -1 before the first.
 inline int last_song_progress = -1;
+// Song key of the last "play" status that was processed.
+inline std::string last_song_key;
 // Cleared at the start of every tick, set when that tick sent NextSong.
 inline bool next_song_sent = false;
 // Song key of the last fade-list song whose title was shown.
@@ -34,6 +36,7 @@ inline void reset_play_state() {
     song_playing = false;
     song_progress = 0;
     last_song_progress = -1;
+    last_song_key.clear();
     next_song_sent = false;
     last_fade_song.clear();
     position_dragging = false;

@@ -98,13 +98,15 @@ bool PlayerCommand::on_command(base::event& e) {
                 song_playing = true;
                 job_sent = false;
             }
-            // 7. Nothing has moved since the last tick.
-            if (progress == last_song_progress) return false;
+            // 7. Nothing has moved since the last tick. A new song counts as a move even at the
+            // same progress: a song that cannot play ends at 1000 at once, like the one before.
+            const std::string key = status.song_key();
+            if (progress == last_song_progress && key == last_song_key) return false;
             last_song_progress = progress;
+            last_song_key = key;
             // 8.
             show_position(status);
             // 9. Each song's end asks for the next song once.
-            const std::string key = status.song_key();
             if (continue_flag && progress == song_end && key != ended_song_key) {
                 NextSong("NextSong", "true");
                 ended_song_key = key;

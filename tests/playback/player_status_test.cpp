@@ -113,12 +113,18 @@ TEST_F(player_status, the_end_of_a_song_asks_for_the_next_one_once_per_song_key)
     tick_play(1000, 0, "a");
     EXPECT_FALSE(next_song_sent);
 
-    tick_play(1000, 0, "b");  // same progress: the tick ends before the end test
-    EXPECT_FALSE(next_song_sent);
     tick_play(10, 0, "b");
     tick_play(1000, 0, "b");
     EXPECT_TRUE(next_song_sent);
     EXPECT_EQ(p.ended_song_key, "b");
+
+    // Songs that cannot play end at once: each new key at the same progress still moves on.
+    for (const char* key : {"c", "d"}) {
+        SCOPED_TRACE(key);
+        tick_play(1000, 0, key);
+        EXPECT_TRUE(next_song_sent);
+        EXPECT_EQ(p.ended_song_key, key);
+    }
 }
 
 TEST_F(player_status, a_song_that_ends_without_continue_clears_the_playing_file) {
