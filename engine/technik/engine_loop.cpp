@@ -1,14 +1,15 @@
 #include "engine/technik/engine_loop.h"
 
-#include <cstdio>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "companion/zun_kom.h"
 #include "engine/audio/stream_source.h"
+#include "engine/technik/export_feed.h"
 #include "platform/cd_drive.h"
 #include "platform/named_event.h"
 #include "platform/paths.h"
@@ -59,6 +60,13 @@ bool engine::handle(const job& j) {
         player_.seek_permille(std::atoi(j.parameters[0].c_str()));
     } else if (j.verb == "audio") {
         audio(j);
+    } else if (const int progress = export_feed_job(j); progress >= 0) {
+        // The film export's sound: nothing else plays into the ring meanwhile.
+        player_.stop();
+        jobs_.cancel();
+        job_word_.clear();
+        state_ = j.verb;
+        job_progress_ = progress;
     } else if (!long_job_word(j.verb).empty()) {
         player_.stop();
         job_word_ = long_job_word(j.verb);

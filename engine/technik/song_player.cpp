@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "companion/zun_kom.h"
+#include "engine/technik/export_feed.h"
 
 namespace technik {
 
@@ -113,6 +114,7 @@ void song_player::emit(const std::int16_t* samples, std::size_t frames, int chan
     }
     phase_ -= static_cast<double>(frames);
     effects_.process(out.data(), out.size() / channels, channels, rate_);
+    publish_samples(out.data(), out.size() / channels, channels, rate_);  // what the visualisation shows
     output_->write(out.data(), out.size() / channels);
 }
 

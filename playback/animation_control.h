@@ -1,0 +1,81 @@
+#pragma once
+// The control class "Animation": the player's sound visualisation. The animation library
+// draws into the window of the control's Window control and pulls the play time and the
+// engine's samples through callbacks; the control hands it the window, the colour tables,
+// pictures and settings, turns its actions into library calls, and on every timer tick
+// reports what changed inside the library to the addresses in its properties, to its own
+// mode properties and to the slider controls. It also exports the visualisation of a song
+// to an AVI file and starts, stops and deletes recordings.
+//
+// Topic files: animation_control.cpp (actions of the window and the settings),
+// animation_control_poll.cpp (timer poll, update, play-time callback),
+// animation_control_export.cpp (export and recording). Main thread only.
+#include <map>
+#include <string>
+
+#include "framework/control.h"
+#include "graphics/bitmap.h"
+
+namespace orvix {
+
+class Animation : public control {
+public:
+    Animation();
+    ~Animation() override;
+
+    // Actions.
+    bool Visible(const std::string& property, const std::string& value);
+    bool Engine(const std::string& property, const std::string& value);
+    bool Set(const std::string& property, const std::string& value);
+    // One handler for "Pace" and "Fade": the property says which.
+    bool Pace(const std::string& property, const std::string& value);
+    bool Fade(const std::string& property, const std::string& value) { return Pace(property, value); }
+    bool ShowPicture(const std::string& property, const std::string& value);
+    bool LoadPicture(const std::string& property, const std::string& value);
+    bool Keys(const std::string& property, const std::string& value);
+    bool Export(const std::string& property, const std::string& value);
+    bool CancelExport(const std::string& property, const std::string& value);
+    bool StartRecord(const std::string& property, const std::string& value);
+    bool StopRecord(const std::string& property, const std::string& value);
+    bool DeleteRecord(const std::string& property, const std::string& value);
+    bool SetBackground(const std::string& property, const std::string& value);
+    bool SetSongInfo(const std::string& property, const std::string& value);
+
+    // Events.
+    bool on_command(base::event& e);
+    bool on_update(base::event& e);
+
+    // Callbacks handed to the library.
+    static int get_play_time();
+    static int next_sound_data();
+
+    // The export's engine jobs; export_next returns the sound-data callback's result.
+    void export_start(const std::string& path);
+    int export_next();
+
+    std::map<std::string, std::string> color_map;
+    std::string volume_slider_left, volume_slider_right, pace_slider, fade_slider;
+    bool shown = false;
+    bool set_up = false;
+    bitmap background;
+    std::string song_info;
+    std::string song_lister;
+    bool export_cancelled = false;
+    bool recording = false;
+
+private:
+    void apply_settings();
+    // Step 6 of "Visible" = "true" and "SetBackground": the back buffer takes the picture
+    // and the library gets it.
+    void hand_over_background();
+    bool picture(const std::string& value, bool show);
+    void send_report(const std::string& address_property, const std::string& text);
+    void report_mode(int reported, const std::string& property, const std::string& word);
+    void follow_slider(int value, const std::string& slider);
+    void follow_volume(const std::string& slider, int (*changed)());
+};
+
+// The Animation control that received "Engine" = "new" last; null before.
+inline Animation* current_animation = nullptr;
+
+}  // namespace orvix
