@@ -9,6 +9,7 @@
 
 #include "companion/zun_kom.h"
 #include "engine/audio/stream_source.h"
+#include "engine/technik/editor_ring.h"
 #include "engine/technik/export_feed.h"
 #include "platform/cd_drive.h"
 #include "platform/named_event.h"
@@ -60,6 +61,9 @@ bool engine::handle(const job& j) {
         player_.seek_permille(std::atoi(j.parameters[0].c_str()));
     } else if (j.verb == "audio") {
         audio(j);
+    } else if (j.verb == "play_editor" || j.verb == "play_editor_fx") {
+        // The wave editor's mix, streamed through its shared ring.
+        start_song(j, open_editor_ring(), "the editor ring");
     } else if (const int progress = export_feed_job(j); progress >= 0) {
         // The film export's sound: nothing else plays into the ring meanwhile.
         player_.stop();

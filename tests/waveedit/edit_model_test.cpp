@@ -1,0 +1,273 @@
+// The editor's model: time units, WAV files, the sample pool, songs and the editor state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/paths.h"
+#include "tests/support/file_bytes.h"
+#include "tests/waveedit/model_fixture.h"
+#include "tests/waveedit/wave_file_fuzz.h"
+#include "waveedit/wave_file.h"
+
+namespace orvix::test {
+namespace {
+
+std::string native(const temp_folder& folder, const std::string& name) { return (folder.path() / name).string(); }
+
+TEST(wave_time_units, convert_between_frames_seconds_and_bars) {
+    struct row {
+        double seconds;
+        std::int32_t frames;
+    };
+    // Half a frame rounds away from zero.
+    for (const row& r : {row{1.0, 44100}, row{0.5 / 44100, 1}, row{-0.5 / 44100, -1}, row{0.4 / 44100, 0},
+                         row{-1.5 / 44100, -2}}) {
+        SCOPED_TRACE(r.seconds);
+        EXPECT_EQ(seconds_to_frames(r.seconds), r.frames);
+    }
+    // One bar is 240 / 140 s: 75600 frames.
+    EXPECT_EQ(bars_to_frames(1.0), 75600);
+    EXPECT_DOUBLE_EQ(frames_to_bars(75600), 1.0);
+    EXPECT_DOUBLE_EQ(seconds_to_bars(240.0 / 140.0), 1.0);
+    EXPECT_DOUBLE_EQ(bars_to_seconds(2.0), 480.0 / 140.0);
+    EXPECT_DOUBLE_EQ(snap_seconds(1.3 / 44100), 1.0 / 44100);
+    EXPECT_EQ(bars_to_frames(snap_bars(0.123456789)), bars_to_frames(0.123456789));
+}
+
+TEST(wave_file, the_header_check_takes_only_16_bit_mono_or_stereo_with_data_at_44) {
+    temp_folder folder;
+    struct row {
+        const char* name;
+        std::string bytes;
+        std::int32_t frames;  // -1: refused
+    };
+    const std::string second(88200, '\0');
+    const row rows[] = {
+        {"stereo.wav", wave_bytes(1, 2, 44100, 16, second), 22050},
+        {"mono.wav", wave_bytes(1, 1, 44100, 16, second), 44100},
+        {"three.wav", wave_bytes(1, 3, 44100, 16, second), -1},
+        {"eight_bit.wav", wave_bytes(1, 2, 44100, 8, second), -1},
+        {"list.wav", wave_bytes(1, 2, 44100, 16, second, -1, "LIST" + little_endian(4, 4) + "abcd"), -1},
+        {"short.wav", wave_bytes(1, 2, 44100, 16, "").substr(0, 43), -1},
+        {"riff.wav", "RIFF" + little_endian(36, 4) + "AVI " + wave_bytes(1, 2, 44100, 16, "").substr(12), -1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        folder.write(r.name, r.bytes);
+        std::int32_t frames = 7;
+        EXPECT_EQ(read_wav_header(native(folder, r.name), frames), r.frames >= 0);
+        EXPECT_EQ(frames, r.frames);
+    }
+    std::int32_t frames = 7;
+    EXPECT_FALSE(read_wav_header(native(folder, "missing.wav"), frames));
+    EXPECT_EQ(frames, -1);
+}
+
+TEST(wave_file, the_reader_fills_a_sample_and_refuses_broken_files) {
+    temp_folder folder;
+    const std::string data(88200, '\x01');
+    struct row {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        std::int32_t channels, frames;
+        float seconds;
+    };
+    const row rows[] = {
+        {"stereo.wav", wave_bytes(1, 2, 44100, 16, data), true, 2, 22050, 0.5f},
+        {"mono.wav", wave_bytes(1, 1, 44100, 16, data), true, 1, 44100, 1.0f},
+        {"short.wav", wave_bytes(1, 2, 44100, 16, "").substr(0, 43), false, 0, 0, 0},
+        {"cut.wav", wave_bytes(1, 2, 44100, 16, data, 176400), false, 0, 0, 0},
+        {"no_channels.wav", wave_bytes(1, 0, 44100, 16, data), false, 0, 0, 0},
+        {"huge.wav", wave_bytes(1, 2, 44100, 16, data, 0xfffffff0u), false, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        folder.write(r.name, r.bytes);
+        wave_sample s;
+        ASSERT_EQ(read_wav_data(s, native(folder, r.name)), r.ok);
+        if (!r.ok) {
+            EXPECT_TRUE(s.data.empty());
+            continue;
+        }
+        EXPECT_EQ(s.channels, r.channels);
+        EXPECT_EQ(s.size, 88200);
+        EXPECT_EQ(s.frames, r.frames);
+        EXPECT_FLOAT_EQ(s.seconds, r.seconds);
+        EXPECT_EQ(s.data[0], 0x0101);
+    }
+}
+
+TEST(wave_file, the_header_holds_the_format_little_endian) {
+    wav_header h{};
+    build_wav_header(h, 176400, 2, 44100, 16);
+    const std::string bytes(h.begin(), h.end());
+    const std::string expected = "RIFF" + little_endian(176436, 4) + "WAVEfmt " + little_endian(16, 4) +
+                                 little_endian(1, 2) + little_endian(2, 2) + little_endian(44100, 4) +
+                                 little_endian(176400, 4) + little_endian(4, 2) + little_endian(16, 2) + "data" +
+                                 little_endian(176400, 4);
+    EXPECT_EQ(bytes, expected);
+}
+
+using wave_model = editor_fixture;
+
+TEST_F(wave_model, a_new_song_has_one_track_with_the_default_volume_and_pan_lines) {
+    const wave_song& song = *wave_editor().current_song;
+    ASSERT_EQ(song.track_count(), 1);
+    ASSERT_EQ(song.track(0).lines.size(), 2u);
+    for (int line : {volume_line, pan_line}) {
+        SCOPED_TRACE(line);
+        const auto& points = song.track(0).line(line).points;
+        ASSERT_EQ(points.size(), 2u);
+        const float value = line == volume_line ? 0.66f : 0.5f;
+        EXPECT_FLOAT_EQ(points[0].time, -1000.0f);
+        EXPECT_FLOAT_EQ(points[1].time, 10000.0f);
+        EXPECT_FLOAT_EQ(points[0].value, value);
+        EXPECT_FLOAT_EQ(points[1].value, value);
+    }
+    EXPECT_EQ(wave_song::make_empty()->track_count(), 0);
+}
+
+TEST_F(wave_model, loading_a_one_second_stereo_file_gives_one_whole_segment) {
+    temp_folder folder;
+    folder.write("a.wav", wave_bytes(1, 2, 44100, 16, std::string(176400, '\0')));
+    const std::string path = platform::from_native(native(folder, "a.wav"));
+    int redraws = 0;
+    wave_editor().view.redraw_view_from_start = [&] { ++redraws; };
+    wave_editor().mark.last_track = 3;
+
+    ASSERT_TRUE(wave_load_file(path));
+    const auto& ed = wave_editor();
+    ASSERT_EQ(ed.current_song->track(0).segment_count(), 1);
+    const wave_segment& s = ed.current_song->track(0).segment(0);
+    EXPECT_EQ(s.sample_name, path);
+    EXPECT_EQ(s.start_frame, 0);
+    EXPECT_EQ(s.length_frames, 44100);
+    EXPECT_EQ(s.offset_frames, 0);
+    EXPECT_EQ(s.rest_frames, 0);
+    EXPECT_FLOAT_EQ(s.gain, 1.0f);
+    EXPECT_DOUBLE_EQ(s.start, 0.0);
+    EXPECT_DOUBLE_EQ(s.length, 1.0);
+    EXPECT_TRUE(ed.loaded);
+    EXPECT_TRUE(ed.stereo);
+    EXPECT_EQ(ed.song_length_frames, 44100);
+    EXPECT_FALSE(ed.mark.range_marked());
+    EXPECT_DOUBLE_EQ(ed.cursor.position, 0.0);
+    EXPECT_TRUE(ed.cursor.shown);
+    EXPECT_EQ(redraws, 1);
+    // Built-ins and the file.
+    EXPECT_EQ(ed.pool.size(), 3);
+
+    folder.write("bad.wav", "RIFF");
+    EXPECT_FALSE(wave_load_file(native(folder, "bad.wav")));
+    EXPECT_FALSE(wave_editor().loaded);
+    EXPECT_EQ(wave_editor().pool.size(), 2);
+}
+
+TEST_F(wave_model, a_reset_leaves_exactly_the_two_silences_in_the_pool) {
+    add_sample("x", 1, {1, 2, 3});
+    wave_reset_song(0);
+    const auto& pool = wave_editor().pool;
+    ASSERT_EQ(pool.size(), 2);
+    EXPECT_EQ(pool.at(0).name, "silence_mono");
+    EXPECT_EQ(pool.at(0).size, 88200);
+    EXPECT_EQ(pool.at(0).frames, 44100);
+    EXPECT_EQ(pool.at(1).name, "silence_stereo");
+    EXPECT_EQ(pool.at(1).size, 176400);
+    EXPECT_EQ(pool.at(1).channels, 2);
+    EXPECT_EQ(pool.at(1).frames, 44100);
+    // Found by exact name.
+    EXPECT_NE(wave_editor().pool.find_or_load("silence_mono"), nullptr);
+    EXPECT_EQ(wave_editor().pool.find_or_load("Silence_Mono"), nullptr);
+}
+
+TEST_F(wave_model, segments_stay_sorted_by_start) {
+    wave_track t = wave_track::make();
+    for (std::int32_t start : {44100, 44100, 0, 1000}) {
+        wave_segment s;
+        s.start_frame = start;
+        s.derive_times();
+        t.add_segment(s);
+    }
+    std::vector<std::int32_t> starts;
+    for (const auto& s : t.segments) starts.push_back(s.start_frame);
+    EXPECT_EQ(starts, (std::vector<std::int32_t>{0, 1000, 44100, 44100}));
+}
+
+TEST_F(wave_model, the_extent_spans_every_track_and_the_tiling_check_reports_gaps) {
+    add_sample("a", 1, std::vector<std::int16_t>(1000));
+    append_segment("a", 0, 1000);
+    append_segment("a", 0, 500);
+    wave_song& song = *wave_editor().current_song;
+    EXPECT_EQ(wave_song_extent(song), 1500);
+    song.ensure_tracks(3);
+    wave_segment late;
+    late.start_frame = 2000;
+    late.length_frames = 100;
+    song.track(2).add_segment(late);
+    EXPECT_EQ(wave_song_extent(song), 2100);
+    EXPECT_EQ(wave_song_extent(*wave_song::make_new()), 0);
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(wave_check_tiling());
+    song.track(0).segment(1).start_frame = 1001;
+    EXPECT_FALSE(wave_check_tiling());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "fehler!!!!!!!\n");
+}
+
+TEST_F(wave_model, random_upto_reaches_n_only_for_the_top_value) {
+    EXPECT_EQ(random_upto_value(32767, 8), 8);
+    EXPECT_EQ(random_upto_value(32766, 8), 7);
+    EXPECT_EQ(random_upto_value(0, 8), 0);
+    wave_srand(1);
+    for (int i = 0; i < 1000; ++i) {
+        const int r = random_upto(8);
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 8);
+    }
+}
+
+TEST_F(wave_model, every_state_reset_draws_a_new_switch_pattern) {
+    std::set<std::vector<std::uint8_t>> patterns;
+    int resets = 0;
+    wave_editor().view.reset_row_layout = [&](int tracks) { resets += tracks; };
+    for (int i = 0; i < 3; ++i) {
+        wave_editor().selected_line[5] = 1;
+        wave_state_reset();
+        EXPECT_EQ(wave_editor().selected_line[5], 0);
+        std::vector<std::uint8_t> bytes;
+        for (const auto& track : wave_editor().track_switches)
+            for (const auto& row : track) bytes.insert(bytes.end(), row.begin(), row.end());
+        for (std::uint8_t b : bytes) ASSERT_LE(b, 1);
+        patterns.insert(bytes);
+    }
+    EXPECT_EQ(patterns.size(), 3u);
+    EXPECT_EQ(resets, 3 * 1024);
+}
+
+TEST_F(wave_model, remix_gives_a_new_default_song_and_keeps_the_pool_and_length) {
+    ramp_song(1000);
+    auto& ed = wave_editor();
+    ed.current_song = wave_remix(std::move(ed.current_song));
+    ASSERT_EQ(ed.current_song->track_count(), 1);
+    EXPECT_EQ(ed.current_song->track(0).segment_count(), 0);
+    EXPECT_TRUE(ed.loaded);
+    EXPECT_EQ(ed.song_length_frames, 1000);
+    EXPECT_NE(ed.pool.find("ramp"), nullptr);
+}
+
+TEST_F(wave_model, the_wav_corpus_reads_and_mixes_safely) {
+    temp_folder folder;
+    working_directory cwd(folder.path());
+    const auto corpus = std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/waveedit/wave_corpus";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = read_file(entry.path());
+        ASSERT_FALSE(bytes.empty());
+        check_wav_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test

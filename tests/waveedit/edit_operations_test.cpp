@@ -1,0 +1,390 @@
+// The wave editor's edit operations and undo: what each leaves of the segments, the
+// envelope and the clipboards, the length checks, and the undo ring.
+#include <cmath>
+#include <functional>
+
+#include "tests/waveedit/edit_fixture.h"
+
+namespace orvix {
+namespace {
+
+using test::piece;
+
+class EditOperations : public test::edit_fixture {
+protected:
+    static int error_of(const std::function<void()>& op) {
+        try {
+            op();
+        } catch (int code) {
+            return code;
+        }
+        return 0;
+    }
+    static double bars(std::int32_t frames) { return frames_to_bars(frames); }
+    static double level_at(std::int32_t frame) { return wave_line_value(0, volume_line, bars(frame)); }
+};
+
+TEST_F(EditOperations, CutClosesTheGapAndUndoBringsItBackOnce) {
+    song_of(10000);
+    mark_frames(2000, 5000);
+    EXPECT_EQ(output_of([] { wave_cut(); }), "") << "the tiling holds";
+    EXPECT_EQ(pieces(), (std::vector<piece>{{0, 2000, 0, "take"}, {2000, 5000, 5000, "take"}}));
+    EXPECT_EQ(length(), 7000);
+    EXPECT_FALSE(wave_tracks_marked());
+    EXPECT_EQ(wave_song_extent(*wave_editor().work_song), 3000);
+
+    wave_undo();
+    EXPECT_EQ(length(), 10000);
+    EXPECT_EQ(pieces(), (std::vector<piece>{{0, 2000, 0, "take"}, {2000, 3000, 2000, "take"}, {5000, 5000, 5000, "take"}}));
+    EXPECT_TRUE(wave_tracks_marked()) << "the mark comes back with the song";
+    for (const auto& s : wave_editor().current_song->track(0).segments) EXPECT_FALSE(s.is_marked());
+
+    const auto restored = pieces();
+    wave_undo();
+    EXPECT_EQ(pieces(), restored) << "a second Undo does nothing";
+
+    mark_frames(0, 1000);
+    wave_cut();
+    EXPECT_EQ(length(), 9000);
+    wave_undo();
+    EXPECT_EQ(length(), 10000) << "after a further edit Undo works again";
+}
+
+TEST_F(EditOperations, TooShortResultsThrowAndLeaveTheSong) {
+    struct row {
+        const char* name;
+        std::int32_t a, b;
+        std::function<void()> op;
+        int code;
+    } rows[] = {
+        {"cut whole song", 0, 1000, [] { wave_cut(); }, wave_error_empty},
+        {"cut all but 10", 0, 990, [] { wave_cut(); }, wave_error_short},
+        {"cut all but 20", 0, 980, [] { wave_cut(); }, 0},
+        {"trim to 19", 100, 119, [] { wave_view_range r; wave_trim(r); }, wave_error_short},
+        {"trim to 20", 100, 120, [] { wave_view_range r; wave_trim(r); }, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        wave_reset_song(0);
+        wave_undo_reset();
+        song_of(1000);
+        mark_frames(r.a, r.b);
+        const auto before = pieces();
+        EXPECT_EQ(error_of(r.op), r.code);
+        if (r.code != 0) {
+            EXPECT_EQ(pieces(), before);
+            EXPECT_FALSE(wave_undo_state().available) << "no snapshot for a refused edit";
+        } else {
+            EXPECT_TRUE(wave_undo_state().available);
+        }
+    }
+}
+
+TEST_F(EditOperations, PasteReplacesTheMarkOrInsertsAtTheCursor) {
+    song_of(10000);
+    mark_frames(1000, 1500);
+    wave_copy();
+    EXPECT_EQ(wave_song_extent(*wave_editor().work_song), 500);
+
+    // Over a 1000-frame mark (a new press unmarks the copied segments first): 500 frames
+    // come in, the song gets 500 shorter.
+    wave_unmark_all();
+    mark_frames(6000, 7000);
+    wave_paste();
+    EXPECT_EQ(length(), 9500);
+    EXPECT_EQ(pieces(), (std::vector<piece>{{0, 1000, 0, "take"},
+                                            {1000, 500, 1000, "take"},
+                                            {1500, 4500, 1500, "take"},
+                                            {6000, 500, 1000, "take"},
+                                            {6500, 3000, 7000, "take"}}));
+    EXPECT_DOUBLE_EQ(wave_editor().mark.end, wave_editor().mark.start + bars(500));
+    for (const auto& s : wave_editor().current_song->track(0).segments) EXPECT_FALSE(s.is_marked());
+
+    // At the cursor, with no mark: everything after it moves on.
+    wave_editor().mark.clear_marks();
+    wave_editor().cursor.position = bars(200);
+    EXPECT_EQ(output_of([] { wave_paste(); }), "") << "the tiling holds";
+    EXPECT_EQ(length(), 10000);
+    const auto after = pieces();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[0], (piece{0, 200, 0, "take"}));
+    EXPECT_EQ(after[1], (piece{200, 500, 1000, "take"}));
+    EXPECT_EQ(after[2], (piece{700, 800, 200, "take"}));
+
+    // A cursor at the song's end pastes nothing.
+    wave_editor().mark.clear_marks();
+    wave_editor().cursor.position = bars(10000);
+    wave_paste();
+    EXPECT_EQ(length(), 10000);
+}
+
+TEST_F(EditOperations, PasteThatWouldLeaveTooLittleThrows) {
+    song_of(1000);
+    mark_frames(0, 10);
+    wave_copy();
+    mark_frames(0, 995);
+    EXPECT_EQ(error_of([] { wave_paste(); }), wave_error_short);  // 1000 - 995 + 10 = 15
+    EXPECT_EQ(length(), 1000);
+}
+
+TEST_F(EditOperations, TrimKeepsTheMarkedRangeAndItsEnvelope) {
+    song_of(10000);
+    wave_add_point(0, volume_line, bars(500), 0.1);
+    wave_add_point(0, volume_line, bars(4000), 0.2);
+    wave_add_point(0, volume_line, bars(9000), 0.3);
+    mark_frames(3000, 6000);
+    wave_view_range r;
+    ASSERT_TRUE(wave_trim(r));
+    EXPECT_EQ(pieces(), (std::vector<piece>{{0, 3000, 3000, "take"}}));
+    EXPECT_EQ(length(), 3000);
+    EXPECT_EQ(r.x_start, 0);
+    EXPECT_EQ(r.x_end, 3000);
+    EXPECT_EQ(r.x_total, 3000);
+    EXPECT_DOUBLE_EQ(wave_editor().cursor.position, 0.0);
+    const auto v = points(volume_line);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_NEAR(v[1].time, bars(1000), 1e-6);
+    EXPECT_FLOAT_EQ(v[1].value, 0.2f);
+    EXPECT_EQ(v.back().time, wave_line::last_time);
+
+    wave_editor().mark.clear_marks();
+    EXPECT_FALSE(wave_trim(r)) << "nothing without a track mark";
+}
+
+TEST_F(EditOperations, InsertSilenceAddsWholeSecondsAndTheRest) {
+    song_of(200000);
+    mark_frames(10000, 10000 + 110250);  // 2.5 s
+    wave_insert_silence();
+    EXPECT_EQ(pieces(), (std::vector<piece>{{0, 10000, 0, "take"},
+                                            {10000, 44100, 0, "silence_stereo"},
+                                            {54100, 44100, 0, "silence_stereo"},
+                                            {98200, 22050, 0, "silence_stereo"},
+                                            {120250, 110250, 10000, "take"},
+                                            {230500, 79750, 120250, "take"}}));
+    EXPECT_EQ(length(), 310250);
+
+    wave_reset_song(0);
+    song_of(50000, 1);
+    mark_frames(0, 100);
+    wave_insert_silence();
+    EXPECT_EQ(pieces().front(), (piece{0, 100, 0, "silence_mono"})) << "a mono song gets mono silence";
+}
+
+TEST_F(EditOperations, FadeCurvesWriteTheVolumeLine) {
+    struct row {
+        int curve;
+        bool fade_in;
+        std::function<double(double)> shape;  // of i / 9
+    } rows[] = {
+        {1, true, [](double f) { return f * f; }},
+        {2, true, [](double f) { return 1 - (1 - f) * (1 - f); }},
+        {1, false, [](double f) { return (1 - f) * (1 - f); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "curve " << r.curve << (r.fade_in ? " in" : " out"));
+        wave_reset_song(0);
+        song_of(10000);
+        mark_frames(1000, 1900);
+        r.fade_in ? wave_fade_in(r.curve) : wave_fade_out(r.curve);
+        auto v = points(volume_line);
+        ASSERT_EQ(v.size(), 13u);  // two ends, the level outside the range, ten curve points
+        const int first = r.fade_in ? 2 : 1;
+        for (int i = 0; i < 10; ++i) {
+            const double f = i / 9.0;
+            EXPECT_NEAR(v[first + i].time, bars(1000) + (bars(1900) - bars(1000)) * f, 1e-6);
+            EXPECT_NEAR(v[first + i].value, r.shape(f) * volume_initial, 1e-6) << i;
+        }
+    }
+}
+
+TEST_F(EditOperations, LinearFadeInAndItsMinimum) {
+    song_of(10000);
+    wave_add_point(0, volume_line, bars(1500), 0.3);
+    mark_frames(1000, 1019);
+    wave_fade_in(0);
+    EXPECT_EQ(points(volume_line).size(), 3u) << "19 frames are too few";
+    EXPECT_FALSE(wave_undo_state().available);
+
+    mark_frames(1000, 1020);
+    const double before = level_at(1000 - 5), after = level_at(1020 + 5);
+    wave_fade_in(0);
+    const auto v = points(volume_line);
+    const double eps = wave_epsilon();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR(v[1].time, bars(1000) - eps / 2, 1e-6);
+    EXPECT_NEAR(v[1].value, before, 1e-6);
+    EXPECT_NEAR(v[2].time, bars(1000), 1e-6);
+    EXPECT_EQ(v[2].value, 0.0f);
+    EXPECT_NEAR(v[3].time, bars(1020), 1e-6);
+    EXPECT_NEAR(v[3].value, after, 1e-6);
+    EXPECT_NEAR(v[4].time, bars(1500), 1e-6) << "points outside the range stay";
+
+    wave_undo();
+    EXPECT_EQ(points(volume_line).size(), 3u) << "Undo takes the fade back";
+}
+
+TEST_F(EditOperations, SilenceDropsToZeroBetweenTheLevelsAround) {
+    song_of(100000);
+    auto& line = wave_editor().current_song->track(0).line(volume_line);
+    line.points.back().value = 0.3f;
+    wave_add_point(0, volume_line, bars(9000), 0.66);
+    wave_add_point(0, volume_line, bars(41000), 0.3);
+    wave_add_point(0, volume_line, bars(20000), 0.9);  // inside the range: goes
+    mark_frames(10000, 40000);
+    const double before = level_at(10000 - 5), after = level_at(40000 + 5);
+    wave_silence();
+    const double eps = wave_epsilon();
+    const auto v = points(volume_line);
+    const std::vector<std::pair<double, double>> expected = {
+        {wave_line::first_time, 0.66}, {bars(9000), 0.66},  {bars(10000) - eps / 2, before}, {bars(10000), 0.0},
+        {bars(40000), 0.0},            {bars(40000) + eps / 2, after}, {bars(41000), 0.3}, {wave_line::last_time, 0.3},
+    };
+    ASSERT_EQ(v.size(), expected.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(v[i].time, expected[i].first, 1e-5);
+        EXPECT_NEAR(v[i].value, expected[i].second, 1e-6);
+    }
+    EXPECT_NEAR(level_at(25000), 0.0, 1e-9);
+
+    mark_frames(50000, 50004);
+    wave_silence();
+    EXPECT_EQ(points(volume_line).size(), v.size()) << "silence needs 5 frames";
+}
+
+TEST_F(EditOperations, NormalizeRaisesGainToFullScale) {
+    struct row {
+        const char* name;
+        std::int16_t peak;
+        float gain, expected;
+    } rows[] = {
+        {"half scale", 16384, 1.0f, 32767.0f / 16384},
+        {"negative full scale", -32768, 1.0f, 32767.0f / 32768},
+        {"already raised", 8192, 2.0f, 2.0f * 32767.0f / 16384},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        wave_reset_song(0);
+        const std::int16_t peak = r.peak;
+        add_sample("take", 2, 1000, [peak](std::int32_t f, int c) { return f == 500 && c == 1 ? peak : 100; });
+        wave_add_sample_segment("take", 0);
+        wave_editor().current_song->track(0).segment(0).gain = r.gain;
+        wave_editor().loaded = true;
+        wave_update_length();
+        mark_frames(0, 1000);
+        wave_normalize();
+        EXPECT_NEAR(wave_editor().current_song->track(0).segment(0).gain, r.expected, 1e-4);
+    }
+}
+
+TEST_F(EditOperations, NormalizeTakesTheLoudestMarkedSegment) {
+    add_sample("quiet", 1, 1000, [](std::int32_t, int) { return 1000; });
+    add_sample("loud", 1, 1000, [](std::int32_t, int) { return 16384; });
+    add_sample("still", 1, 1000, [](std::int32_t, int) { return 0; });
+    for (const char* name : {"quiet", "loud", "still"}) {
+        wave_segment s;
+        s.sample_name = name;
+        s.start_frame = wave_song_extent(*wave_editor().current_song);
+        s.length_frames = 1000;
+        s.derive_times();
+        wave_editor().current_song->track(0).add_segment(s);
+    }
+    wave_editor().loaded = true;
+    wave_update_length();
+    mark_frames(0, 3000);
+    wave_normalize();
+    for (const auto& s : wave_editor().current_song->track(0).segments)
+        EXPECT_NEAR(s.gain, 32767.0 / 16384, 1e-4) << s.sample_name << ": silence does not limit the factor";
+}
+
+TEST_F(EditOperations, EnvelopeClipboardCopiesPastesAndDeletes) {
+    song_of(100000);
+    wave_add_point(0, volume_line, bars(10000), 0.2f);
+    wave_add_point(0, volume_line, bars(15000), 0.4f);
+    mark_lines(9000, 16000);
+    wave_copy_line_range();
+    EXPECT_NEAR(wave_editor().clipboard_bars, bars(7000), 1e-9);
+
+    wave_editor().mark.clear_marks();
+    wave_editor().cursor.position = bars(50000);
+    wave_paste_line_range();
+    auto v = points(volume_line);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR(v[3].time, bars(51000), 1e-5);
+    EXPECT_FLOAT_EQ(v[3].value, 0.2f);
+    EXPECT_NEAR(v[4].time, bars(56000), 1e-5);
+
+    // Points that would land beyond the song's end are not kept.
+    wave_editor().mark.clear_marks();
+    wave_editor().cursor.position = bars(95000);
+    wave_paste_line_range();
+    EXPECT_EQ(points(volume_line).size(), 7u) << "only the point at 96000 fits";
+
+    mark_lines(49000, 57000);
+    wave_delete_marked_points();
+    v = points(volume_line);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v.front().time, wave_line::first_time);
+    EXPECT_EQ(v.back().time, wave_line::last_time);
+}
+
+TEST_F(EditOperations, UndoRingKeepsTheElevenNewest) {
+    song_of(1000);
+    for (int i = 0; i < 12; ++i) {
+        wave_snapshot();
+        wave_add_point(0, pan_line, bars(i + 1), 0.1);  // the song after edit i has i + 1 points more
+    }
+    const auto& ring = wave_undo_state();
+    EXPECT_EQ(ring.count, 11);
+    EXPECT_EQ(ring.first, 1);
+    const auto& oldest = *wave_editor().undo_slots[ring.first];
+    EXPECT_EQ(oldest.track(0).line(pan_line).point_count(), 3) << "the second snapshot; the first was overwritten";
+
+    wave_undo();
+    EXPECT_EQ(points(pan_line).size(), 13u) << "back to before the 12th edit";
+}
+
+TEST_F(EditOperations, NothingHappensWhilePlaying) {
+    const std::pair<const char*, std::function<void()>> ops[] = {
+        {"cut", [] { wave_cut(); }},          {"paste", [] { wave_paste(); }},
+        {"silence", [] { wave_silence(); }},  {"fade in", [] { wave_fade_in(0); }},
+        {"insert", [] { wave_insert_silence(); }}, {"normalize", [] { wave_normalize(); }},
+        {"trim", [] { wave_view_range r; wave_trim(r); }},
+    };
+    song_of(10000);
+    mark_frames(0, 100);
+    wave_copy();
+    const auto before = pieces();
+    wave_mixer().playing = true;
+    for (const auto& [name, op] : ops) {
+        SCOPED_TRACE(name);
+        mark_frames(1000, 2000);
+        op();
+        EXPECT_EQ(pieces(), before);
+        EXPECT_EQ(points(volume_line).size(), 2u);
+        EXPECT_FALSE(wave_undo_state().available);
+    }
+    mark_frames(0, 10000);
+    EXPECT_EQ(error_of([] { wave_cut(); }), 0) << "nothing is reported while playing";
+}
+
+TEST_F(EditOperations, HeaderSwitchesRunTheirOperation) {
+    song_of(10000);
+    mark_frames(1000, 2000);
+    wave_switch_action(2, 2);
+    EXPECT_EQ(length(), 10000) << "the opt switch of track 2 only toggles";
+    wave_switch_action(0, 2);
+    EXPECT_EQ(length(), 9000) << "the opt switch of track 0 cuts";
+    wave_switch_action(1, 1);
+    EXPECT_EQ(length(), 10000) << "the solo switch of track 1 undoes";
+}
+
+TEST_F(EditOperations, SelectLineTakesOnlyVolumeOrPan) {
+    for (int line : {1, 7, -1}) wave_select_line(line);
+    EXPECT_EQ(wave_editor().selected_line[0], 1);
+    wave_select_line(0);
+    EXPECT_EQ(wave_editor().selected_line[0], 0);
+}
+
+}  // namespace
+}  // namespace orvix

@@ -1,0 +1,810 @@
+// The "WaveEdit" control class in a window of the headless window system: its actions, its
+// mouse, wheel, key and timer handlers, the envelope point editing and the sample drop.
+// Text controls and zoom indicators are stood in by a recorder; the engine's status comes
+// through the companion library's channel 1 as the engine writes it.
+#include "waveedit/wave_edit_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "companion/zun_kom.h"
+#include "graphics/drag_drop_control.h"
+#include "platform/message_box.h"
+#include "tests/framework/scene_skin.h"
+#include "tests/platform/kernel_scope.h"
+#include "waveedit/edit_operations.h"
+#include "waveedit/editor_engine_link.h"
+#include "waveedit/envelope_editing.h"
+#include "waveedit/mixdown.h"
+#include "waveedit/sample_drop.h"
+#include "waveedit/wave_file.h"
+#include "waveedit/track_headers.h"
+#include "waveedit/wave_render.h"
+#include "waveedit/wave_view.h"
+
+namespace orvix::test {
+namespace {
+
+std::vector<std::string>& writes() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// Text outputs and zoom indicators: "Name:Property=Value" for every write.
+class text_recorder : public control {
+public:
+    text_recorder() {
+        for (const char* p : {"SetText", "StepTo", "Visible"}) bind(p, &text_recorder::record);
+    }
+    bool record(const std::string& property, const std::string& value) {
+        writes().push_back(name + ":" + property + "=" + value);
+        return true;
+    }
+};
+
+// The last value written to a recorder's property, "" when none was.
+std::string last_write(const std::string& name, const std::string& property) {
+    const std::string prefix = name + ":" + property + "=";
+    for (auto it = writes().rbegin(); it != writes().rend(); ++it)
+        if (it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
+    return {};
+}
+
+// A 16-bit PCM WAV file of `frames` frames whose samples are all `value`.
+std::string wav_bytes(int frames, int channels, std::int16_t value = 1000) {
+    wav_header h;
+    build_wav_header(h, static_cast<std::uint32_t>(frames * channels * 2), channels, 44100, 16);
+    std::string out(reinterpret_cast<const char*>(h.data()), h.size());
+    for (int i = 0; i < frames * channels; ++i) {
+        out.push_back(static_cast<char>(value & 0xFF));
+        out.push_back(static_cast<char>((value >> 8) & 0xFF));
+    }
+    return out;
+}
+
+// The view area is (160, 50) 400 x 200 in a 700 x 400 window.
+const char* const skin =
+    "(Window\n(W_Edit\n.Title = Edit\n.Width = 700\n.Height = 400\n)\n)\n"
+    "(Szene\n(S_Edit\n.Window = W_Edit\n(Visible_Execute\n: WaveEdit.C_Wave\n)\n)\n)\n"
+    "(WaveEdit\n(C_Wave\n.Window = W_Edit\n.X = 160\n.Y = 50\n.Width = 400\n.Height = 200\n"
+    ".ColorTable = Dark\n"
+    "(ColorTable\n(Dark\n.CursorLine = FF0000\n.VolumeLine = 00FF00\n.PanLine = 0000FF\n"
+    ".BackgroundWaveA = 101010\n.BackgroundWaveB = 202020\n.BackgroundFxA = 303030\n"
+    ".BackgroundFxB = 404040\n.WaveTop = C0C0C0\n.WaveMiddle = 808080\n.WaveBottom = 404040\n)\n"
+    "(Light\n.VolumeLine = 123456\n.FxCoordsLinesFromBackground = true\n)\n)\n"
+    "(Zoom\n.X = MB_ZoomX\n.Y = MB_ZoomY\n)\n"
+    "(Times\n.SongLength = TO_Length\n.CursorPosition = TO_Cursor\n.MarkerSize = TO_Marker\n)\n"
+    "(Events\n: MouseDown\n: MouseUp\n: MouseMove\n: MouseWheel\n: Resize\n: Command\n: KeyDown\n"
+    ": Fokus\n: Drag\n: Drop\n)\n)\n)\n"
+    "(TextOutput\n(TO_Length\n.X = 0\n)\n(TO_Cursor\n.X = 0\n)\n(TO_Marker\n.X = 0\n)\n)\n"
+    "(MultiBitmap\n(MB_ZoomX\n.X = 0\n)\n(MB_ZoomY\n.X = 0\n)\n)\n";
+
+class wave_edit_test : public scene_fixture {
+protected:
+    void SetUp() override {
+        scene_fixture::SetUp();
+        reset_editor();
+        writes().clear();
+        platform::take_shown_message_boxes();
+    }
+    void TearDown() override {
+        wave_edit_sleep = nullptr;
+        scene_fixture::TearDown();
+        reset_editor();
+        KomClose();
+    }
+    static void reset_editor() {
+        wave_editor_control = nullptr;
+        wave_active_frame() = nullptr;
+        view_links() = {};
+        wave_view_reset();
+        wave_undo_reset();
+        envelope_reset();
+        auto& ed = wave_editor();
+        ed.view = {};
+        ed.mark = {};
+        ed.cursor = {};
+        ed.loaded = false;
+        ed.song_length_frames = 0;
+        ed.song_length_bars = 0.0;
+        ed.pool.clear();
+        wave_mixer() = {};
+        editor_link().play_requested = false;
+        editor_link().effects = false;
+    }
+    // Opens the scene; the control is created, gets "new" and draws.
+    WaveEdit& open(const std::string& more = "") {
+        load(std::string(skin) + more);
+        scene("S_Edit")->activate("Visible", "true");
+        platform::headless::run_pending();
+        for (const char* text : {"TO_Length", "TO_Cursor", "TO_Marker"}) manager().get_control("TextOutput", text);
+        for (const char* zoom : {"MB_ZoomX", "MB_ZoomY"}) manager().get_control("MultiBitmap", zoom);
+        auto* w = dynamic_cast<WaveEdit*>(manager().find_control("C_Wave"));
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+    // Opens the scene with a loaded stereo file of that many frames.
+    WaveEdit& open_loaded(int frames) {
+        WaveEdit& w = open();
+        folder.write("song.wav", wav_bytes(frames, 2));
+        w.activate("LoadFile", "song.wav");
+        writes().clear();
+        return w;
+    }
+    template <class E>
+    static E mouse(int x, int y, int modifier = 0) {
+        E e = base::make<E>();
+        e.x = x;
+        e.y = y;
+        e.button = base::button_left;
+        e.modifier = modifier;
+        return e;
+    }
+    static base::keydownevent key(unsigned char character, int code) {
+        auto e = base::make<base::keydownevent>();
+        e.character = character;
+        e.key_code = code;
+        return e;
+    }
+    // Press, drag and release inside the view.
+    static void band(WaveEdit& w, int x0, int y0, int x1, int y1) {
+        auto down = mouse<base::mousedownevent>(x0, y0);
+        w.on_mousedown(down);
+        auto move = mouse<base::mousemoveevent>(x1, y1);
+        w.on_mousemove(move);
+        auto up = mouse<base::mouseupevent>(x1, y1);
+        w.on_mouseup(up);
+    }
+    static std::vector<std::string> box_texts() {
+        std::vector<std::string> out;
+        for (const auto& b : platform::take_shown_message_boxes()) out.push_back(b.text);
+        return out;
+    }
+    static wave_song& song() { return *wave_editor().current_song; }
+
+    kernel_scope kernel;
+    class_override text_class{"TextOutput", &make_control<text_recorder>};
+    class_override zoom_class{"MultiBitmap", &make_control<text_recorder>};
+};
+
+// --- texts and numbers --------------------------------------------------------------------------
+
+TEST(wave_edit_texts, times_zoom_values_and_leading_numbers_read_as_the_skin_expects) {
+    struct time_row {
+        int ms;
+        const char* length;
+        const char* position;
+    };
+    const time_row times[] = {
+        {0, "00:00:00", "00:00:00'000"},
+        {61500, "00:01:02", "00:01:01'500"},
+        {59500, "00:00:60", "00:00:59'500"},
+        {3723004, "01:02:04", "01:02:03'004"},
+        {1000, "00:00:01", "00:00:01'000"},
+    };
+    for (const time_row& r : times) {
+        SCOPED_TRACE(r.ms);
+        EXPECT_EQ(wave_length_text(r.ms), r.length);
+        EXPECT_EQ(wave_position_text(r.ms), r.position);
+    }
+    EXPECT_EQ(wave_zoom_text(400.0f), "400");
+    EXPECT_EQ(wave_zoom_text(37.5f), "37.5");
+
+    struct float_row {
+        const char* text;
+        bool taken;
+        float value;
+    };
+    const float_row numbers[] = {
+        {"12", true, 12.0f}, {"  7.5", true, 7.5f}, {"12abc", true, 12.0f}, {"-3", true, -3.0f},
+        {"abc", false, 0.0f}, {"", false, 0.0f},     {"1e50", false, 0.0f},
+    };
+    for (const float_row& r : numbers) {
+        SCOPED_TRACE(r.text);
+        float out = 99.0f;
+        EXPECT_EQ(wave_leading_float(r.text, out), r.taken);
+        EXPECT_FLOAT_EQ(out, r.taken ? r.value : 99.0f);
+    }
+}
+
+// --- creation, colours, zoom ------------------------------------------------------------------
+
+TEST_F(wave_edit_test, creation_places_the_named_scroll_bars_beside_the_view) {
+    struct row {
+        const char* scrollers;
+        std::vector<std::pair<std::string, std::string>> expected;
+        std::vector<std::string> absent;
+    };
+    const row rows[] = {
+        {".Vertical = Scroller.SC_V\n",
+         {{"Scroller.SC_V.X", "500"},
+          {"Scroller.SC_V.Y", "50"},
+          {"Scroller.SC_V.Height", "200"},
+          {"Scroller.SC_V.Control", "WaveEdit.C_Bare"},
+          {"Scroller.SC_V.Orientation", "vertical"}},
+         {"Scroller.SC_H.X"}},
+        {".Horizontal = Scroller.SC_H\n",
+         {{"Scroller.SC_H.X", "100"},
+          {"Scroller.SC_H.Y", "250"},
+          {"Scroller.SC_H.Width", "400"},
+          {"Scroller.SC_H.Control", "WaveEdit.C_Bare"},
+          {"Scroller.SC_H.Orientation", "horizontal"}},
+         {"Scroller.SC_V.X"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.scrollers);
+        fresh();
+        reset_editor();
+        load(std::string("(WaveEdit\n(C_Bare\n.X = 100\n.Y = 50\n.Width = 400\n.Height = 200\n(Scrollers\n") +
+             r.scrollers + ")\n)\n)\n");
+        auto* w = dynamic_cast<WaveEdit*>(manager().get_control("WaveEdit", "C_Bare"));
+        ASSERT_NE(w, nullptr);
+        for (const auto& [key, value] : r.expected) EXPECT_EQ(manager().get_value(key), value) << key;
+        for (const auto& key : r.absent) EXPECT_EQ(manager().get_value(key), "") << key;
+        EXPECT_EQ(wave_editor_control, w);
+        EXPECT_EQ(song().track_count(), 1);
+        EXPECT_FLOAT_EQ(w->zoom_y, 400.0f);
+    }
+}
+
+TEST_F(wave_edit_test, colours_come_from_the_named_table_and_missing_ones_are_black) {
+    WaveEdit& w = open();
+    EXPECT_EQ(view_colours().cursor_line, 0xFF0000u);
+    EXPECT_EQ(view_colours().background_fx_b, 0x404040u);
+    EXPECT_FALSE(view_colours().fx_coords_lines_from_background);
+
+    the_wave_view().force_redraw = false;
+    w.activate("LoadColors", "Light");
+    EXPECT_EQ(view_colours().cursor_line, 0u);
+    EXPECT_EQ(view_colours().volume_line, 0x123456u);
+    EXPECT_TRUE(view_colours().fx_coords_lines_from_background);
+    EXPECT_TRUE(the_wave_view().force_redraw);
+}
+
+TEST_F(wave_edit_test, zoom_actions_set_the_values_and_the_indicators_show_them) {
+    WaveEdit& w = open_loaded(44100);
+    w.activate("ZoomX", "37.5");
+    EXPECT_FLOAT_EQ(w.zoom_x, 37.5f);
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), "") << "ZoomX alone leaves the indicators";
+    w.activate("ZoomX", "wide");
+    EXPECT_FLOAT_EQ(w.zoom_x, 37.5f) << "a value without a number keeps the zoom";
+    w.show_zoom();
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), "37.5");
+
+    w.activate("UnZoom", "");
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), "400");
+    EXPECT_EQ(last_write("MB_ZoomY", "StepTo"), "400");
+    EXPECT_EQ(w.get("Xstart"), "0");
+    EXPECT_EQ(w.get("Ystart"), "0");
+
+    struct row {
+        float last_zoom;
+        const char* button;
+        float expected;
+    };
+    for (const row& r : {row{3.0f, "in", 0.0f}, row{100.0f, "in", 95.0f}, row{399.0f, "out", 401.0f},
+                         row{100.0f, "out", 108.0f}}) {
+        SCOPED_TRACE(r.button);
+        the_wave_view().last_zoom_x = r.last_zoom;
+        w.activate("ZoomButton", r.button);
+        EXPECT_FLOAT_EQ(w.zoom_x, r.expected);
+        EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), wave_zoom_text(r.expected));
+    }
+}
+
+TEST_F(wave_edit_test, drawing_publishes_the_scroll_ranges_and_a_resize_draws_only_when_flagged) {
+    WaveEdit& w = open_loaded(44100);
+    EXPECT_EQ(w.get("Xtotal"), "44100");
+    EXPECT_EQ(w.get("Xstart"), "0");
+    EXPECT_EQ(w.get("Xend"), "44100");
+    EXPECT_EQ(w.get("Ytotal"), "2");
+
+    bitmap& back = window("W_Edit")->native.gc.back_buffer;
+    auto pixel = [&](int px, int py) { return back.row(py)[3 * px]; };
+    auto paint_area = [&] {
+        for (int py = 50; py < 250; ++py) std::memset(back.row(py) + 3 * 160, 7, 3 * 400);
+    };
+    paint_area();
+    auto resize = base::make<base::resizeevent>();
+    resize.flag_b = 0;
+    w.on_resize(resize);
+    EXPECT_EQ(pixel(300, 100), 7) << "a resize with the second flag 0 draws nothing";
+    the_wave_view().force_redraw = true;
+    resize.flag_b = 1;
+    w.on_resize(resize);
+    EXPECT_NE(pixel(300, 100), 7);
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+TEST_F(wave_edit_test, load_file_takes_a_wav_file_and_refuses_others_with_their_message) {
+    WaveEdit& w = open();
+    folder.write("one.wav", wav_bytes(44100, 2));
+    w.activate("LoadFile", "one.wav");
+    EXPECT_TRUE(wave_editor().loaded);
+    ASSERT_EQ(song().track(0).segment_count(), 1);
+    EXPECT_EQ(song().track(0).segment(0).length_frames, 44100);
+    EXPECT_EQ(last_write("TO_Length", "SetText"), "00:00:01");
+    EXPECT_EQ(last_write("TO_Cursor", "SetText"), "00:00:00'000");
+    EXPECT_EQ(last_write("TO_Length", "Visible"), "screenupdate");
+    EXPECT_FLOAT_EQ(w.zoom_x, 0.0f);
+    EXPECT_TRUE(box_texts().empty());
+
+    struct row {
+        const char* file;
+        std::string bytes;
+        const char* key;
+    };
+    const row rows[] = {
+        {"short.wav", wav_bytes(10, 2), "WaveEdit3"},
+        {"notes.txt", std::string(200, 'x'), "WaveEdit2"},
+        {"missing.wav", "", "WaveEdit2"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        if (!r.bytes.empty()) folder.write(r.file, r.bytes);
+        w.activate("LoadFile", r.file);
+        const auto texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(r.key), std::string::npos) << texts[0];
+        EXPECT_TRUE(wave_editor().loaded) << "the song stays loaded as before";
+        ASSERT_EQ(song().track(0).segment_count(), 1);
+        EXPECT_EQ(song().track(0).segment(0).sample_name, "one.wav");
+    }
+}
+
+TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives_up_on_a_silent_engine) {
+    WaveEdit& w = open_loaded(44100);
+    const std::string busy = "#s\r1\reditor_save\r3\r500\r";
+    const std::string done = "#s\r1\rstop\r3\r1000\r";
+    KomSetString(busy.c_str(), 1);
+    std::vector<unsigned> sleeps;
+    wave_edit_sleep = [&](unsigned ms) {
+        sleeps.push_back(ms);
+        if (sleeps.size() == 4) KomSetString(done.c_str(), 1);
+    };
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "out.wav");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sleeps, (std::vector<unsigned>{500, 100, 100, 100, 100, 500}));
+    EXPECT_NE(out.find("editor save out.wav\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("editor_save\neditor save0"), std::string::npos) << out;
+    EXPECT_NE(out.find("stop\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("end edit save\n"), std::string::npos) << out;
+    EXPECT_EQ(read_file(folder.path() / "out.wav").size(), 44u + 176400u);
+
+    // The engine never leaves "editor_save": the poll stops at its limit and says so.
+    KomSetString(busy.c_str(), 1);
+    sleeps.clear();
+    wave_edit_sleep = [&](unsigned ms) { sleeps.push_back(ms); };
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "late.wav");
+    const std::string late = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sleeps.size(), wave_save_poll_limit_ms / 100 + 2);
+    EXPECT_NE(late.find("did not finish late.wav"), std::string::npos) << late;
+    EXPECT_NE(late.find("end edit save\n"), std::string::npos);
+}
+
+// --- editing -------------------------------------------------------------------------------
+
+TEST_F(wave_edit_test, edit_function_errors_show_their_message_and_leave_the_song) {
+    WaveEdit& w = open_loaded(44100);
+    auto select_all = key(1, 0);
+    w.on_keydown(select_all);
+    ASSERT_TRUE(wave_tracks_marked());
+    w.activate("EditFunction", "cut");
+    const auto texts = box_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("WaveEdit4"), std::string::npos) << texts[0];
+    ASSERT_EQ(song().track(0).segment_count(), 1);
+    EXPECT_EQ(wave_song_length_ms(), 1000);
+}
+
+TEST_F(wave_edit_test, fades_follow_the_fade_option_and_every_function_refreshes_the_texts) {
+    struct row {
+        const char* option;
+        bool fades;
+    };
+    for (const row& r : {row{"fade_1", true}, row{"fade_3", true}, row{"fade_9", false}}) {
+        SCOPED_TRACE(r.option);
+        fresh();
+        reset_editor();
+        WaveEdit& w = open_loaded(44100);
+        manager().set_value("Script.PY_Options.Option.Radio.EditFadeTyp", r.option);
+        band(w, 200, 100, 400, 100);
+        writes().clear();
+        w.last_marker_ms = -1;
+        const int before = song().track(0).line(volume_line).point_count();
+        w.activate("EditFunction", "fadein");
+        EXPECT_EQ(song().track(0).line(volume_line).point_count() > before, r.fades);
+        EXPECT_NE(last_write("TO_Marker", "SetText"), "") << "the texts are refreshed at once";
+    }
+}
+
+TEST_F(wave_edit_test, undo_restores_the_song_before_the_last_edit) {
+    WaveEdit& w = open_loaded(88200);
+    band(w, 260, 100, 360, 100);
+    w.activate("EditFunction", "cut");
+    const std::int32_t cut_length = wave_editor().song_length_frames;
+    ASSERT_LT(cut_length, 88200);
+    w.activate("Undo", "");
+    EXPECT_EQ(wave_editor().song_length_frames, 88200);
+    w.activate("Undo", "");
+    EXPECT_EQ(wave_editor().song_length_frames, 88200) << "a second Undo does nothing";
+}
+
+TEST_F(wave_edit_test, play_and_stop_drive_the_engine_and_the_timer_reports_playing) {
+    WaveEdit& w = open_loaded(441000);
+    auto jobs = [] {
+        std::vector<std::string> out;
+        std::vector<char> buffer(65536);
+        while (KomGetString(buffer.data(), static_cast<int>(buffer.size()), 0)) out.push_back(buffer.data());
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& verb) {
+        for (const auto& t : texts)
+            if (t.find("command\r" + verb + "\r") != std::string::npos) return true;
+        return false;
+    };
+    auto tick = base::make<base::commandevent>();
+    tick.command = "timer";
+    jobs();
+    w.activate("Play", "");
+    EXPECT_TRUE(has(jobs(), "play_editor"));
+    w.on_command(tick);
+    EXPECT_EQ(w.get("EditorPlay"), "1");
+    w.activate("Stop", "");
+    EXPECT_TRUE(has(jobs(), "stop"));
+    w.on_command(tick);
+    EXPECT_EQ(w.get("EditorPlay"), "0");
+    EXPECT_FALSE(editor_play_requested());
+}
+
+TEST_F(wave_edit_test, zoom_selection_zooms_to_a_marked_range_only) {
+    WaveEdit& w = open_loaded(441000);
+    w.activate("ZoomSelection", "");
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), "") << "nothing marked";
+    band(w, 260, 100, 300, 100);
+    w.activate("ZoomSelection", "");
+    const int span = w.get_decimal("Xend") - w.get_decimal("Xstart");
+    EXPECT_GT(span, 0);
+    EXPECT_LT(span, 441000 / 5);
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), wave_zoom_text(w.zoom_x));
+}
+
+// --- the mouse ----------------------------------------------------------------------------
+
+TEST_F(wave_edit_test, a_band_marks_the_range_and_the_release_reports_it) {
+    WaveEdit& w = open_loaded(44100);
+    band(w, 200, 100, 400, 100);
+    EXPECT_EQ(w.get("Marked"), "true");
+    EXPECT_EQ(w.press_kind, 0);
+    EXPECT_FALSE(w.frame.is_active());
+    EXPECT_GT(wave_mark_length_ms(), 0);
+    EXPECT_EQ(last_write("TO_Marker", "SetText"), wave_position_text(wave_mark_length_ms()));
+
+    // A press on the strip left of the view drops the mark and puts the cursor at the view's start.
+    auto strip = mouse<base::mousedownevent>(50, 100);
+    w.on_mousedown(strip);
+    EXPECT_FALSE(wave_range_marked());
+    EXPECT_DOUBLE_EQ(wave_editor().cursor.position, the_wave_view().view_start);
+    band(w, 200, 100, 400, 100);
+
+    // While the editor plays a press does nothing; the release still reports the mark.
+    wave_mixer().playing = true;
+    const double cursor = wave_editor().cursor.position;
+    auto down = mouse<base::mousedownevent>(300, 100);
+    EXPECT_TRUE(w.on_mousedown(down));
+    EXPECT_FALSE(w.frame.is_active());
+    EXPECT_EQ(wave_editor().cursor.position, cursor);
+    w.set("Marked", "");
+    auto up = mouse<base::mouseupevent>(300, 100);
+    w.on_mouseup(up);
+    EXPECT_EQ(w.get("Marked"), "true");
+}
+
+TEST_F(wave_edit_test, the_zoom_tool_zooms_to_the_frame_even_without_a_move) {
+    WaveEdit& w = open_loaded(441000);
+    w.activate("SetFrameTool", "zoom");
+    auto down = mouse<base::mousedownevent>(260, 100);
+    w.on_mousedown(down);
+    EXPECT_EQ(w.zoom_press_x, 260);
+    auto up = mouse<base::mouseupevent>(460, 100);
+    w.on_mouseup(up);
+    EXPECT_GT(w.zoom_x, 0.0f);
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), wave_zoom_text(w.zoom_x));
+
+    writes().clear();
+    w.set("Xstart", "");
+    testing::internal::CaptureStdout();
+    band(w, 300, 100, 300, 100);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("manipulation:"), std::string::npos)
+        << "press and release at one point";
+    EXPECT_FALSE(w.get("Xstart").empty());
+    EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), wave_zoom_text(w.zoom_x));
+}
+
+TEST_F(wave_edit_test, dragging_beyond_an_edge_sets_the_autoscroll_direction) {
+    struct row {
+        int x, y, modifier;
+        const char* direction;
+    };
+    const row rows[] = {
+        {600, 100, 0, "+x"},
+        {600, 100, base::mouse_ctrl, "+xa"},
+        {100, 100, 0, "-x"},
+        {300, 20, 0, "-y"},
+        {600, 300, 0, "+y"},  // the vertical test comes last
+        {300, 100, 0, ""},    // back inside
+    };
+    WaveEdit& w = open_loaded(441000);
+    auto down = mouse<base::mousedownevent>(300, 100);
+    w.on_mousedown(down);
+    ASSERT_TRUE(w.frame.is_active());
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.direction);
+        auto move = mouse<base::mousemoveevent>(r.x, r.y, r.modifier);
+        w.on_mousemove(move);
+        EXPECT_EQ(w.autoscroll_direction, r.direction);
+    }
+    // On the right edge itself no test holds: the direction stays.
+    auto right = mouse<base::mousemoveevent>(600, 100);
+    w.on_mousemove(right);
+    auto edge = mouse<base::mousemoveevent>(560, 100);
+    w.on_mousemove(edge);
+    EXPECT_EQ(w.autoscroll_direction, "+x");
+    auto up = mouse<base::mouseupevent>(560, 100);
+    w.on_mouseup(up);
+    EXPECT_EQ(w.autoscroll_direction, "");
+}
+
+TEST_F(wave_edit_test, the_timer_scrolls_while_the_frame_is_beyond_the_right_edge) {
+    WaveEdit& w = open_loaded(441000);
+    w.activate("ZoomX", "200");
+    const int span = w.get_decimal("Xend") - w.get_decimal("Xstart");
+    ASSERT_LT(span, 441000);
+    auto down = mouse<base::mousedownevent>(300, 100);
+    w.on_mousedown(down);
+    auto move = mouse<base::mousemoveevent>(700, 100, base::mouse_ctrl);
+    w.on_mousemove(move);
+    ASSERT_EQ(w.autoscroll_direction, "+xa");
+    const int start = w.get_decimal("Xstart");
+    auto tick = base::make<base::commandevent>();
+    tick.command = "timer";
+    w.on_command(tick);
+    EXPECT_GT(w.get_decimal("Xstart"), start);
+    EXPECT_EQ(w.get_decimal("Xend") - w.get_decimal("Xstart"), span);
+    EXPECT_EQ(w.get("EditorPlay"), "0");
+}
+
+TEST_F(wave_edit_test, the_wheel_steps_the_zoom_within_its_bounds) {
+    WaveEdit& w = open_loaded(441000);
+    struct row {
+        float last_zoom;
+        int delta;
+        float expected;
+    };
+    for (const row& r : {row{395.0f, 120, 399.0f}, row{4.0f, -120, 0.0f}, row{200.0f, 120, 210.0f}}) {
+        SCOPED_TRACE(r.last_zoom);
+        the_wave_view().last_zoom_x = r.last_zoom;
+        auto wheel = mouse<base::mousewheelevent>(300, 100);
+        wheel.delta = r.delta;
+        EXPECT_TRUE(w.on_mousewheel(wheel));
+        EXPECT_FLOAT_EQ(w.zoom_x, r.expected);
+        EXPECT_EQ(last_write("MB_ZoomX", "StepTo"), wave_zoom_text(r.expected));
+    }
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+TEST_F(wave_edit_test, keys_are_consumed_while_active_and_ctrl_a_selects_everything) {
+    WaveEdit& w = open_loaded(44100);
+    auto select_all = key(1, 0);
+    EXPECT_TRUE(w.on_keydown(select_all));
+    EXPECT_TRUE(wave_tracks_marked());
+    EXPECT_EQ(last_write("TO_Marker", "SetText"), "00:00:01'000");
+    for (int code : {base::key_page_up, base::key_page_down, base::key_space}) {
+        SCOPED_TRACE(code);
+        auto k = key(0, code);
+        EXPECT_TRUE(w.on_keydown(k));
+    }
+    w.enabled = false;
+    auto k = key(1, 0);
+    EXPECT_FALSE(w.on_keydown(k)) << "an inactive editor passes keys on";
+}
+
+TEST_F(wave_edit_test, delete_cuts_the_marked_tracks) {
+    WaveEdit& w = open_loaded(88200);
+    band(w, 260, 100, 360, 100);
+    auto del = key(0, base::key_delete);
+    w.on_keydown(del);
+    EXPECT_LT(wave_editor().song_length_frames, 88200);
+}
+
+// --- envelope points --------------------------------------------------------------------------
+
+class envelope_test : public wave_edit_test {
+protected:
+    // One second, whole song shown: the line row is rows 203..250 of the window, the
+    // volume line at 0.66 lies on row 220, and x = 160 + 400 t / 0.5833 for t in bars.
+    WaveEdit& open_envelope() { return open_loaded(44100); }
+    static wave_line& volume() { return song().track(0).line(volume_line); }
+    static void press(WaveEdit& w, int x, int y) {
+        auto e = mouse<base::mousedownevent>(x, y);
+        w.on_mousedown(e);
+    }
+    static void drag(WaveEdit& w, int x, int y) {
+        auto e = mouse<base::mousemoveevent>(x, y);
+        w.on_mousemove(e);
+    }
+    static void release(WaveEdit& w, int x, int y) {
+        auto e = mouse<base::mouseupevent>(x, y);
+        w.on_mouseup(e);
+    }
+    static int point_x(int i) { return view_x_relative(volume().points[i].time) + the_wave_view().area_x; }
+};
+
+TEST_F(envelope_test, a_press_near_the_line_adds_a_point_that_undo_removes) {
+    WaveEdit& w = open_envelope();
+    press(w, 360, 220);
+    EXPECT_EQ(w.press_kind, 1);
+    ASSERT_EQ(volume().point_count(), 3);
+    EXPECT_NEAR(volume().points[1].time, view_time_at_x(360), 1e-5);
+    EXPECT_NEAR(volume().points[1].value, row_to_value(220, 203, 250), 1e-5);
+    EXPECT_EQ(envelope_editing().grabbed, 0);
+    release(w, 360, 220);
+    w.activate("Undo", "");
+    EXPECT_EQ(volume().point_count(), 2);
+}
+
+TEST_F(envelope_test, a_grabbed_point_moves_clamped_and_between_its_neighbours) {
+    WaveEdit& w = open_envelope();
+    volume().add_point({0.2f, 0.66f});
+    volume().add_point({0.4f, 0.66f});
+    const int x1 = point_x(1), x2 = point_x(2);
+    // A press beside the point grabs it with its offset: the point does not jump.
+    press(w, x1 + 1, 221);
+    ASSERT_EQ(envelope_editing().grabbed, 0);
+    EXPECT_EQ(envelope_editing().grab_dx, -1);
+    drag(w, x1 + 1, 221);
+    EXPECT_NEAR(volume().points[1].time, 0.2f, 0.002f);
+
+    struct row {
+        int x, y;
+        float time, value;
+    };
+    for (const row& r : {row{x1 + 1, 150, 0.2f, 1.0f}, row{x1 + 1, 249, 0.2f, 0.0f}, row{x2 + 50, 221, 0.4f, -1.0f}}) {
+        SCOPED_TRACE(r.y);
+        drag(w, r.x, r.y);
+        EXPECT_NEAR(volume().points[1].time, r.time, 0.002f);
+        if (r.value >= 0.0f) {
+            EXPECT_FLOAT_EQ(volume().points[1].value, r.value);
+        }
+    }
+    // Released on top of its right neighbour: the grabbed point goes.
+    release(w, x2 + 50, 221);
+    EXPECT_EQ(volume().point_count(), 3);
+    EXPECT_FLOAT_EQ(volume().points[1].time, 0.4f);
+
+    // Released on top of its left neighbour: it goes as well.
+    volume().add_point({0.2f, 0.66f});
+    platform::headless::advance_clock(1000);
+    press(w, x2, 220);
+    ASSERT_EQ(envelope_editing().point_index, 2);
+    drag(w, x1 - 30, 220);
+    EXPECT_FLOAT_EQ(volume().points[2].time, 0.2f);
+    release(w, x1 - 30, 220);
+    ASSERT_EQ(volume().point_count(), 3);
+    EXPECT_FLOAT_EQ(volume().points[1].time, 0.2f);
+}
+
+TEST_F(envelope_test, the_second_press_of_a_double_click_grabs_nothing) {
+    WaveEdit& w = open_envelope();
+    volume().add_point({0.2f, 0.66f});
+    const int x1 = point_x(1);
+    press(w, x1, 220);
+    release(w, x1, 220);
+    platform::headless::advance_clock(100);
+    press(w, x1, 220);
+    EXPECT_TRUE(envelope_editing().double_click);
+    EXPECT_EQ(envelope_editing().grabbed, -1);
+    drag(w, x1 + 40, 240);
+    EXPECT_FLOAT_EQ(volume().points[1].time, 0.2f);
+    release(w, x1 + 40, 240);
+    platform::headless::advance_clock(400);
+    press(w, x1, 220);
+    EXPECT_FALSE(envelope_editing().double_click);
+    EXPECT_EQ(envelope_editing().grabbed, 0);
+}
+
+TEST_F(envelope_test, a_press_away_from_the_line_arms_an_insertion_where_the_drag_crosses_it) {
+    open_envelope();
+    // Far from the line the view takes the press as a press in the wave area ...
+    EXPECT_FALSE(envelope_hit(300, 245));
+    // ... while a press handed to the envelope arms the insertion.
+    envelope_press(300, 245);
+    EXPECT_EQ(volume().point_count(), 2);
+    EXPECT_TRUE(envelope_editing().insertion_armed);
+    EXPECT_FALSE(envelope_drag(310, 240));
+    EXPECT_EQ(volume().point_count(), 2);
+    envelope_drag(320, 205);  // from below the line to above it
+    ASSERT_EQ(volume().point_count(), 3);
+    EXPECT_NEAR(volume().points[1].time, view_time_at_x(320), 1e-5);
+    EXPECT_TRUE(envelope_drag(330, 205)) << "the drag then moves it";
+    EXPECT_NEAR(volume().points[1].time, view_time_at_x(330), 1e-5);
+    envelope_release(330, 205);
+    EXPECT_FALSE(envelope_editing().insertion_armed);
+    EXPECT_EQ(envelope_editing().grabbed, -1);
+}
+
+TEST_F(envelope_test, rows_lower_than_thirty_pixels_take_no_envelope_press) {
+    WaveEdit& w = open();
+    // A 58-pixel view of two rows gives 29-pixel rows.
+    w.set_int("Height", 58);
+    w.layout();
+    ASSERT_EQ(w.height, 58);
+    folder.write("song.wav", wav_bytes(44100, 2));
+    w.activate("LoadFile", "song.wav");
+    int top = 0, bottom = 0;
+    view_row_extent(0, 1, top, bottom);
+    const int line_y = value_to_row(0.66, top, bottom);
+    press(w, 360, line_y);
+    EXPECT_EQ(w.press_kind, 2);
+    EXPECT_EQ(volume().point_count(), 2);
+}
+
+// --- drops ----------------------------------------------------------------------------------
+
+TEST_F(wave_edit_test, a_dropped_wav_file_becomes_a_segment_at_the_snapped_time) {
+    WaveEdit& w = open_loaded(176400);  // 4 s: 400 pixels show 2.33 bars
+    folder.write("drum.wav", wav_bytes(44100, 2));
+    folder.write("notes.txt", std::string(100, 'x'));
+    const int x = 383;  // 1.3 bars
+    ASSERT_NEAR(view_time_at_x(x), 1.3, 0.005);
+
+    auto drop = [&](const std::string& item, int px, int py, bool dropped = true) {
+        drop_request d;
+        d.type = base::type_of<base::dropevent>();
+        d.x = px;
+        d.y = py;
+        d.what = item;
+        d.dropped = dropped;
+        return w.on_drop(d);
+    };
+    EXPECT_TRUE(drop("drum.wav", x, 100, false));
+    EXPECT_EQ(song().track(0).segment_count(), 1) << "a drag passing over adds nothing";
+    EXPECT_TRUE(drop("drum.wav", x, 100));
+    EXPECT_TRUE(drop("drum.wav", x, 100));
+    ASSERT_EQ(song().track(0).segment_count(), 3);
+    const wave_segment& s = song().track(0).segment(1);
+    EXPECT_EQ(s.sample_name, "drum.wav");
+    EXPECT_DOUBLE_EQ(s.start, snap_bars_to_frame(1.25));
+    EXPECT_EQ(s.start_frame, frames_from_bars(1.25));
+    EXPECT_EQ(s.length_frames, 44100);
+    EXPECT_FLOAT_EQ(s.gain, 1.0f);
+    int pooled = 0;
+    for (int i = 0; i < wave_editor().pool.size(); ++i) pooled += wave_editor().pool.at(i).name == "drum.wav";
+    EXPECT_EQ(pooled, 1) << "both drops share one pool sample";
+
+    EXPECT_TRUE(drop("notes.txt", x, 100));
+    EXPECT_EQ(song().track(0).segment_count(), 3) << "not a WAV file";
+    EXPECT_FALSE(drop_sample_at(x, 100, "notes.txt", false));
+    EXPECT_EQ(track_at(x, 100), 0);
+}
+
+TEST_F(wave_edit_test, a_drop_below_the_last_track_adds_nothing) {
+    WaveEdit& w = open_loaded(44100);
+    folder.write("drum.wav", wav_bytes(44100, 2));
+    // A vertical zoom past 400 shows three row places for the song's two rows.
+    w.activate("ZoomY", "800");
+    ASSERT_EQ(the_wave_view().visible_rows, 3);
+    EXPECT_EQ(track_at(300, 60), 0);
+    EXPECT_EQ(track_at(300, 240), -1);
+    EXPECT_FALSE(drop_sample_at(300, 240, "drum.wav", false));
+    EXPECT_EQ(song().track(0).segment_count(), 1);
+}
+
+}  // namespace
+}  // namespace orvix::test

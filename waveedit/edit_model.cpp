@@ -1,0 +1,310 @@
+#include "waveedit/edit_model.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "waveedit/wave_file.h"
+
+namespace orvix {
+
+// ---- time units ---------------------------------------------------------------------------
+
+double frames_to_seconds(std::int64_t frames) { return static_cast<double>(frames) / frames_per_second; }
+
+std::int32_t seconds_to_frames(double seconds) {
+    return static_cast<std::int32_t>(std::round(seconds * frames_per_second));
+}
+
+double seconds_to_bars(double seconds) { return seconds * wave_tempo / 240.0; }
+double bars_to_seconds(double bars) { return bars * 240.0 / wave_tempo; }
+double frames_to_bars(std::int64_t frames) { return seconds_to_bars(frames_to_seconds(frames)); }
+std::int32_t bars_to_frames(double bars) { return seconds_to_frames(bars_to_seconds(bars)); }
+double snap_bars(double bars) { return frames_to_bars(bars_to_frames(bars)); }
+double snap_seconds(double seconds) { return frames_to_seconds(seconds_to_frames(seconds)); }
+
+// ---- records ------------------------------------------------------------------------------
+
+const std::int16_t* wave_sample::frame_pointer(std::int64_t frame) const {
+    if (frame < 0 || frame >= frames) return nullptr;
+    const std::size_t at = static_cast<std::size_t>(frame) * channels;
+    return at + channels <= data.size() ? data.data() + at : nullptr;
+}
+
+void wave_segment::derive_times() {
+    start = frames_to_bars(start_frame);
+    length = frames_to_seconds(length_frames);
+    offset = frames_to_seconds(offset_frames);
+    rest = frames_to_seconds(rest_frames);
+}
+
+wave_line wave_line::make(float initial) {
+    wave_line line;
+    line.points = {{first_time, initial}, {last_time, initial}};
+    return line;
+}
+
+void wave_line::add_point(wave_line_point p) {
+    points.push_back(p);
+    sort();
+}
+
+void wave_line::append_point(wave_line_point p) { points.push_back(p); }
+
+void wave_line::sort() {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const wave_line_point& a, const wave_line_point& b) { return a.time < b.time; });
+}
+
+void wave_line::erase_point(int index) {
+    if (index >= 0 && index < point_count()) points.erase(points.begin() + index);
+}
+
+wave_track wave_track::make() {
+    wave_track track;
+    track.lines = {wave_line::make(volume_initial), wave_line::make(pan_initial)};
+    return track;
+}
+
+void wave_track::erase_segment(int index) {
+    if (index >= 0 && index < segment_count()) segments.erase(segments.begin() + index);
+}
+
+void wave_track::add_segment(const wave_segment& s) {
+    segments.push_back(s);
+    sort_segments();
+}
+
+void wave_track::sort_segments() {
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const wave_segment& a, const wave_segment& b) { return a.start < b.start; });
+}
+
+std::unique_ptr<wave_song> wave_song::make_new() {
+    auto song = make_empty();
+    song->add_track();
+    return song;
+}
+
+std::unique_ptr<wave_song> wave_song::make_empty() { return std::make_unique<wave_song>(); }
+
+void wave_song::add_track() { tracks.push_back(wave_track::make()); }
+
+void wave_song::erase_track(int index) {
+    if (index >= 0 && index < track_count()) tracks.erase(tracks.begin() + index);
+}
+
+void wave_song::clear_tracks() { tracks.clear(); }
+
+void wave_song::ensure_tracks(int n) {
+    while (track_count() < n) add_track();
+}
+
+// ---- the sample pool ----------------------------------------------------------------------
+
+wave_sample* wave_sample_pool::find(const std::string& name) {
+    for (auto& s : samples_) {
+        if (s->name == name) return s.get();
+    }
+    return nullptr;
+}
+
+wave_sample* wave_sample_pool::find_or_load(const std::string& name) {
+    if (wave_sample* s = find(name)) return s;
+    wave_sample sample;
+    sample.name = name;
+    sample.channels = 1;
+    if (!read_wav_data(sample, name)) return nullptr;
+    return add(std::move(sample));
+}
+
+wave_sample* wave_sample_pool::add(wave_sample sample) {
+    samples_.push_back(std::make_unique<wave_sample>(std::move(sample)));
+    return samples_.back().get();
+}
+
+void wave_sample_pool::clear() { samples_.clear(); }
+
+// ---- the editor state ----------------------------------------------------------------------
+
+namespace {
+
+std::int64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+unsigned long rand_state = 1;
+
+}  // namespace
+
+wave_editor_state& wave_editor() {
+    static wave_editor_state state;
+    return state;
+}
+
+std::int64_t wave_clock_ms() { return steady_ms() - wave_editor().clock_start_ms; }
+
+// The classic 15-bit linear congruential generator the editor's patterns were made with.
+int wave_rand() {
+    rand_state = (rand_state * 214013u + 2531011u) & 0xffffffffu;
+    return static_cast<int>((rand_state >> 16) & 0x7fff);
+}
+
+void wave_srand(unsigned seed) { rand_state = seed; }
+
+int random_upto_value(int r, int n) { return static_cast<int>(static_cast<double>(r) / 32767.0 * n); }
+
+int random_upto(int n) { return random_upto_value(wave_rand(), n); }
+
+// ---- model builders -----------------------------------------------------------------------
+
+void wave_make_silences() {
+    auto& pool = wave_editor().pool;
+    for (int channels : {1, 2}) {
+        wave_sample s;
+        s.name = channels == 1 ? "silence_mono" : "silence_stereo";
+        s.channels = channels;
+        s.size = 88200 * channels;
+        s.data.assign(s.size / 2, 0);
+        s.seconds = 1.0f;
+        s.frames = frames_per_second;
+        pool.add(std::move(s));
+    }
+}
+
+bool wave_add_sample_segment(const std::string& name, int track) {
+    auto& ed = wave_editor();
+    // 1. The sample, found or read.
+    wave_sample* sample = ed.pool.find_or_load(name);
+    if (!sample || !ed.current_song) return false;
+    // 2. A segment over the whole sample at bar 0.
+    wave_segment seg;
+    seg.sample_name = name;
+    seg.start_frame = bars_to_frames(snap_bars(0.0));
+    seg.length_frames = sample->frames;
+    seg.derive_times();
+    // 3. Into the track, sorted.
+    ed.current_song->ensure_tracks(track + 1);
+    ed.current_song->track(track).add_segment(seg);
+    return true;
+}
+
+bool wave_load_file(const std::string& path) {
+    auto& ed = wave_editor();
+    wave_reset_song(0);
+    if (!wave_add_sample_segment(path, 0)) {
+        ed.loaded = false;
+        return false;
+    }
+    ed.loaded = true;
+    wave_update_length();
+    ed.mark.clear_marks();
+    wave_set_play_position(0.0, true);
+    if (ed.view.redraw_view_from_start) ed.view.redraw_view_from_start();
+    return true;
+}
+
+void wave_reset_song(int track) {
+    auto& ed = wave_editor();
+    // 1. The view's peaks point into the samples.
+    if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
+    // 2-3. The whole pool goes: no segment of the new song refers to it.
+    ed.current_song.reset();
+    ed.pool.clear();
+    wave_make_silences();
+    // 4. A new song.
+    ed.current_song = wave_song::make_new();
+}
+
+std::unique_ptr<wave_song> wave_remix(std::unique_ptr<wave_song> song) {
+    if (song) song->clear_tracks();
+    song.reset();
+    wave_srand(static_cast<unsigned>(random_upto(32000)));
+    return wave_song::make_new();
+}
+
+std::int32_t wave_song_extent(const wave_song& song) {
+    bool any = false;
+    std::int32_t first = 0, last = 0;
+    for (const auto& t : song.tracks) {
+        if (t.segments.empty()) continue;
+        const std::int32_t s = t.segments.front().start_frame;
+        const std::int32_t e = t.segments.back().end_frame();
+        first = any ? std::min(first, s) : s;
+        last = any ? std::max(last, e) : e;
+        any = true;
+    }
+    return any ? last - first : 0;
+}
+
+void wave_update_length() {
+    auto& ed = wave_editor();
+    if (!ed.loaded || !ed.current_song) return;
+    ed.song_length_frames = wave_song_extent(*ed.current_song);
+    ed.song_length_bars = frames_to_bars(ed.song_length_frames);
+    ed.stereo = true;
+    if (ed.current_song->track_count() > 0 && ed.current_song->track(0).segment_count() > 0) {
+        const wave_sample* s = ed.pool.find_or_load(ed.current_song->track(0).segment(0).sample_name);
+        ed.stereo = s ? s->channels > 1 : true;
+    }
+    if (ed.view.set_song_length_bars) ed.view.set_song_length_bars(ed.song_length_bars);
+}
+
+void wave_randomize_switches() {
+    for (auto& track : wave_editor().track_switches) {
+        for (auto& row : track) {
+            for (auto& b : row) b = (wave_rand() & 1) ? 1 : 0;
+        }
+    }
+}
+
+void wave_state_reset() {
+    auto& ed = wave_editor();
+    if (ed.view.reset_row_layout) ed.view.reset_row_layout(selected_line_entries);
+    ed.selected_line.fill(0);
+    ed.mark.first_line = -1.0f;
+    wave_randomize_switches();
+    ed.clock_start_ms = steady_ms();
+}
+
+void wave_setup_songs() {
+    auto& ed = wave_editor();
+    ed.work_song = wave_song::make_empty();
+    ed.clipboard_song = wave_song::make_empty();
+    for (auto& slot : ed.undo_slots) slot = wave_song::make_empty();
+}
+
+bool wave_check_tiling() {
+    const auto& ed = wave_editor();
+    if (!ed.current_song || ed.current_song->track_count() == 0) return true;
+    bool ok = true;
+    std::int32_t expected = 0;
+    for (const auto& seg : ed.current_song->track(0).segments) {
+        if (seg.start_frame != expected) {
+            std::fputs("fehler!!!!!!!\n", stdout);
+            std::fflush(stdout);
+            ok = false;
+        }
+        expected = seg.end_frame();
+    }
+    return ok;
+}
+
+void wave_set_play_position(double bars, bool shown) {
+    auto& ed = wave_editor();
+    ed.cursor.position = bars;
+    ed.cursor.shown = shown;
+    if (ed.view.forget_drawn_cursor) ed.view.forget_drawn_cursor();
+}
+
+void wave_draw_text(int x, int y, const std::string& text) {
+    if (const auto& f = wave_editor().view.draw_text) f(x, y, text);
+}
+
+void wave_blit(int x, int y, int width, int height) {
+    if (const auto& f = wave_editor().view.blit) f(x - header_width, y - ruler_height, width + header_width, height + ruler_height);
+}
+
+}  // namespace orvix

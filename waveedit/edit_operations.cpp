@@ -1,0 +1,279 @@
+// The edit operations of the wave editor: cut, copy, paste, trim, silence, fades, normalize,
+// envelope clipboard and the header switches. a and b are the frames of the mark's start and
+// end, m0 and m1 the same in bars.
+#include "waveedit/edit_operations.h"
+
+#include "waveedit/edit_view_link.h"
+#include "waveedit/marked_range.h"
+#include "waveedit/mixdown.h"
+
+namespace orvix {
+
+namespace {
+
+wave_mark& mark() { return wave_editor().mark; }
+std::int32_t frames_of(double bars) { return bars_to_frames(bars); }
+int selected_line() { return wave_editor().selected_line[0]; }
+void redraw() { edit_view::redraw(true); }
+
+// Fade in, fade out and silence: the volume levels around the mark stay, the range gets
+// new points.
+enum class level_edit { fade_in, fade_out, silence };
+
+void edit_levels(level_edit kind, int curve) {
+    const auto& m = mark();
+    const std::int32_t minimum = kind == level_edit::silence ? wave_min_silence_frames : wave_min_fade_frames;
+    // 1.
+    if (wave_editor_playing() || !wave_range_marked() || frames_of(m.end - m.start) < minimum) return;
+    // 2.
+    wave_snapshot();
+    // 3. The levels just outside the range.
+    const double eps = wave_epsilon();
+    const double m0 = m.start, m1 = m.end;
+    const double vs = wave_line_value(0, volume_line, m0 - eps);
+    const double ve = wave_line_value(0, volume_line, m1 + eps);
+    // 4.
+    wave_select_line(volume_line);
+    wave_delete_points(0, selected_line(), selected_line(), m0, m1);
+    // 5-6.
+    switch (kind) {
+    case level_edit::fade_in:
+        wave_fade_points(curve, true, vs, ve);
+        wave_add_point(0, volume_line, m0 - eps / 2, vs);
+        break;
+    case level_edit::fade_out:
+        wave_fade_points(curve, false, vs, ve);
+        wave_add_point(0, volume_line, m1 + eps / 2, ve);
+        break;
+    case level_edit::silence:
+        wave_add_point(0, volume_line, m0, 0.0);
+        wave_add_point(0, volume_line, m1, 0.0);
+        wave_add_point(0, volume_line, m0 - eps / 2, vs);
+        wave_add_point(0, volume_line, m1 + eps / 2, ve);
+        break;
+    }
+    // 7.
+    redraw();
+}
+
+}  // namespace
+
+bool wave_editor_playing() {
+    const auto& mixer = wave_mixer();
+    return mixer.playing || mixer.draining;
+}
+
+void wave_select_line(int line) {
+    auto& ed = wave_editor();
+    if ((line != volume_line && line != pan_line) || line == ed.selected_line[0]) return;
+    ed.selected_line[0] = line;
+    redraw();
+}
+
+void wave_cut() {
+    auto& ed = wave_editor();
+    // While playing nothing happens and nothing is reported.
+    if (wave_editor_playing()) return;
+    // 1. Refuses before anything changes.
+    wave_check_result_length("cut");
+    // 2.
+    if (!wave_mark_tracks()) return;
+    const double m0 = mark().start, m1 = mark().end;
+    const std::int32_t a = frames_of(m0), b = frames_of(m1);
+    // 3.
+    wave_snapshot();
+    wave_copy_segments();
+    wave_copy_points();
+    // 4.
+    wave_erase_marked(true);
+    wave_delete_points(0, volume_line, pan_line, m0, m1);
+    // 5. What followed the range closes the gap.
+    wave_shift_marked_tracks(b, a - b);
+    wave_shift_points(0, m1, -(m1 - m0));
+    // 6.
+    wave_clear_mark();
+    wave_update_length();
+    ed.cursor.shown = true;
+    edit_view::set_cursor(ed.cursor.position, true);
+    wave_check_tiling();
+    redraw();
+}
+
+void wave_copy() {
+    if (wave_editor_playing()) return;
+    if (wave_mark_tracks()) {
+        wave_copy_segments();
+        wave_copy_points();
+    }
+    wave_check_tiling();
+}
+
+void wave_paste() {
+    auto& ed = wave_editor();
+    const std::int32_t clip = ed.work_song ? wave_song_extent(*ed.work_song) : 0;
+    if (clip <= 0 || wave_editor_playing()) return;
+    if (wave_mark_tracks()) {
+        // 1. Over the mark: the clip replaces the marked range.
+        wave_check_result_length("paste");
+        const double m0 = mark().start, m1 = mark().end;
+        const std::int32_t a = frames_of(m0), b = frames_of(m1);
+        wave_snapshot();
+        wave_erase_marked(true);
+        const std::int32_t delta = clip - (b - a);
+        wave_shift_marked_tracks(b, delta);
+        wave_shift_points(0, m1, frames_to_bars(delta));
+        wave_paste_segments(a, mark().first_track);
+        wave_paste_points_both(0, m0);
+        wave_update_length();
+        mark().start = m0;
+        mark().end = m0 + frames_to_bars(clip);
+        redraw();
+    } else if (ed.cursor.position >= 0.0) {
+        // 2. At the cursor: what follows it moves on by the clip's length.
+        const double cursor = ed.cursor.position;
+        mark().start = cursor;
+        mark().end = ed.song_length_bars;
+        mark().first_track = 0;
+        mark().last_track = 0;
+        if (wave_mark_tracks()) {
+            wave_snapshot();
+            wave_erase_marked(false);
+            const std::int32_t at = frames_of(cursor);
+            wave_shift_segments(0, at, clip);
+            wave_shift_points(0, cursor, frames_to_bars(clip));
+            wave_paste_segments(at, 0);
+            wave_update_length();
+            mark().start = cursor;
+            mark().end = cursor + frames_to_bars(clip);
+            wave_paste_points_both(0, cursor);
+            mark().first_track = 0;
+            mark().last_track = 0;
+            mark().first_line = 0.0f;
+            ed.cursor.shown = false;
+            edit_view::set_cursor(cursor, false);
+            redraw();
+        }
+    }
+    // 3.
+    wave_erase_marked(false);
+    edit_view::forget_drawn_cursor();
+    wave_check_tiling();
+}
+
+bool wave_trim(wave_view_range& result) {
+    auto& ed = wave_editor();
+    // 1-2.
+    if (wave_editor_playing()) return false;
+    wave_check_result_length("trim");
+    if (!wave_tracks_marked()) return false;
+    const double m0 = mark().start, m1 = mark().end;
+    const std::int32_t a = frames_of(m0);
+    // 3.
+    wave_snapshot();
+    // 4. Envelope points outside the range go, the rest moves to the start.
+    wave_delete_points(0, volume_line, pan_line, 0.0, m0);
+    wave_delete_points(0, volume_line, pan_line, m1, ed.song_length_bars + 1.0);
+    wave_shift_points(0, m0, -m0);
+    // 5. The segments before and after the range go.
+    mark().start = 0.0;
+    mark().end = m0;
+    if (wave_mark_tracks()) wave_erase_marked(true);
+    mark().start = m1;
+    mark().end = ed.song_length_bars;
+    if (wave_mark_tracks()) wave_erase_marked(true);
+    // 6.
+    wave_shift_marked_tracks(a, -a);
+    // 7.
+    wave_clear_mark();
+    ed.cursor.position = 0.0;
+    wave_update_length();
+    // 8.
+    result.x_start = 0;
+    result.x_end = ed.song_length_frames;
+    result.x_total = ed.song_length_frames;
+    result.zoom_x = 0.0;
+    wave_check_tiling();
+    return true;
+}
+
+void wave_insert_silence() {
+    auto& ed = wave_editor();
+    if (wave_editor_playing() || !wave_mark_tracks()) return;
+    const double m0 = mark().start, m1 = mark().end;
+    const std::int32_t a = frames_of(m0), b = frames_of(m1);
+    wave_snapshot();
+    wave_shift_marked_tracks(a, b - a);
+    wave_shift_points(0, m0, m1 - m0);
+    for (int t = mark().first_track; t <= mark().last_track; ++t) wave_fill_silence(t, ed.stereo);
+    wave_erase_marked(false);
+    wave_update_length();
+    wave_check_tiling();
+    redraw();
+}
+
+void wave_silence() { edit_levels(level_edit::silence, 0); }
+void wave_fade_in(int curve) { edit_levels(level_edit::fade_in, curve); }
+void wave_fade_out(int curve) { edit_levels(level_edit::fade_out, curve); }
+
+void wave_normalize() {
+    if (wave_editor_playing()) return;
+    if (wave_mark_tracks()) {
+        wave_snapshot();
+        wave_normalize_marked();
+        wave_erase_marked(false);
+        redraw();
+    }
+    wave_check_tiling();
+}
+
+void wave_copy_line_range() {
+    auto& ed = wave_editor();
+    if (wave_tracks_marked() || ed.mark.first_line < 0.0f) return;
+    ed.clipboard_bars = ed.mark.end - ed.mark.start;
+    wave_copy_points();
+}
+
+void wave_paste_line_range() {
+    auto& ed = wave_editor();
+    if (wave_range_marked()) return;
+    // 1-2.
+    wave_snapshot();
+    const double cursor = ed.cursor.position;
+    mark().start = cursor;
+    mark().end = cursor + ed.clipboard_bars;
+    mark().first_line = 0.0f;
+    mark().line_count = 1;
+    // 3.
+    const int line = selected_line();
+    wave_delete_points(0, line, line, mark().start, mark().end);
+    wave_paste_points(0, cursor, line);
+    // 4. Nothing pasted beyond the song's end stays.
+    const double end = ed.song_length_bars - wave_epsilon();
+    wave_delete_points(0, line, line, end, end + ed.clipboard_bars + 1.0);
+    // 5.
+    redraw();
+}
+
+void wave_delete_marked_points() {
+    const auto& m = mark();
+    if (m.first_line < 0.0f || wave_tracks_marked()) return;
+    wave_snapshot();
+    wave_delete_points(0, selected_line(), selected_line(), m.start, m.end);
+    redraw();
+}
+
+void wave_switch_action(int track, int index) {
+    struct binding {
+        int track, index;
+        void (*run)();
+    };
+    static const binding bindings[] = {
+        {0, 0, [] { wave_silence(); }},   {1, 0, [] { wave_fade_in(0); }}, {0, 1, [] { wave_fade_out(1); }},
+        {1, 1, [] { wave_undo(); }},      {0, 2, [] { wave_cut(); }},
+    };
+    for (const auto& b : bindings) {
+        if (b.track == track && b.index == index) return b.run();
+    }
+}
+
+}  // namespace orvix

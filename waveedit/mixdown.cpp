@@ -1,0 +1,288 @@
+#include "waveedit/mixdown.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/paths.h"
+#include "waveedit/edit_model.h"
+#include "waveedit/editor_engine_link.h"
+#include "waveedit/wave_file.h"
+
+namespace orvix {
+namespace {
+
+const wave_track* track0() {
+    const auto& song = wave_editor().current_song;
+    return song && song->track_count() > 0 ? &song->track(0) : nullptr;
+}
+
+const wave_segment* segment_at(const wave_track* track, std::int32_t index) {
+    return track && index >= 0 && index < track->segment_count() ? &track->segment(index) : nullptr;
+}
+
+const wave_line* line_of(const mix_cursor& c) {
+    const wave_track* t = track0();
+    return t && c.line >= 0 && c.line < static_cast<int>(t->lines.size()) ? &t->line(c.line) : nullptr;
+}
+
+void take_points(mix_cursor& c, const wave_line& line, int before, int after) {
+    const wave_line_point& b = line.points[before];
+    const wave_line_point& a = line.points[after];
+    c.before_index = before;
+    c.before_value = b.value;
+    c.before_time = b.time;
+    c.before_frame = bars_to_frames(b.time);
+    c.after_index = after;
+    c.after_value = a.value;
+    c.after_time = a.time;
+    c.after_frame = bars_to_frames(a.time);
+    // Two points on one frame: the value holds at the earlier one's.
+    const std::int32_t span = c.after_frame - c.before_frame;
+    c.slope = span > 0 ? (c.after_value - c.before_value) / static_cast<float>(span) : 0.0f;
+}
+
+void cursor_seek(mix_cursor& c, std::int32_t frame) {
+    const wave_line* line = line_of(c);
+    if (!line || line->point_count() < 2) return;
+    const int last = line->point_count() - 1;
+    const std::int32_t old_after = c.after_frame;
+    int i = std::max(c.after_index + 1, 1);
+    for (; i < last; ++i) {
+        const std::int32_t f = bars_to_frames(line->points[i].time);
+        if (f > frame && f > old_after) break;
+    }
+    // The end point ends the search.
+    i = std::min(i, last);
+    take_points(c, *line, i - 1, i);
+}
+
+mix_cursor cursor_at(int line, std::int32_t frame) {
+    mix_cursor c;
+    c.line = line;
+    const wave_line* l = line_of(c);
+    if (l && l->point_count() == 1) c.before_value = c.after_value = l->points[0].value;
+    if (!l) c.before_value = c.after_value = line == volume_line ? volume_initial : pan_initial;
+    cursor_seek(c, frame);
+    return c;
+}
+
+std::int32_t segment_index_at(std::int32_t frame) {
+    const wave_track* t = track0();
+    if (!t) return 0;
+    for (int i = 0; i < t->segment_count(); ++i) {
+        const wave_segment& s = t->segment(i);
+        if (frame < s.end_frame()) return i;  // contains the frame, or the gap before it
+    }
+    return t->segment_count();
+}
+
+std::int16_t saturate(float v) {
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    return static_cast<std::int16_t>(v);  // toward zero
+}
+
+void write_silence(std::int16_t* out, std::int32_t frames) {
+    if (frames > 0) std::fill(out, out + 2 * static_cast<std::size_t>(frames), std::int16_t{0});
+}
+
+void mix_run(std::int16_t* out, const wave_segment& seg, std::int32_t position, std::int32_t count) {
+    mixer_state& m = wave_mixer();
+    // A sample that cannot be found or read again plays as silence.
+    const wave_sample* sample = wave_editor().pool.find_or_load(seg.sample_name);
+    const std::int64_t first = static_cast<std::int64_t>(seg.offset_frames) - seg.start_frame + position;
+    for (std::int32_t k = 0; k < count; ++k, out += 2) {
+        const std::int32_t f = position + k;
+        const float vol = mix_cursor_value(m.volume, f);
+        const float pan = mix_cursor_value(m.pan, f);
+        const float g = vol * seg.gain * 1.5f;
+        const float a = pan < 0.5f ? 2.0f * pan * g : g;
+        const float b = pan > 0.5f ? (2.0f - 2.0f * pan) * g : g;
+        const std::int16_t* p = sample ? sample->frame_pointer(first + k) : nullptr;
+        if (!p) {
+            out[0] = out[1] = 0;
+            continue;
+        }
+        const std::int16_t right = sample->channels > 1 ? p[1] : p[0];
+        out[0] = saturate(static_cast<float>(p[0]) * a);
+        out[1] = saturate(static_cast<float>(right) * b);
+    }
+}
+
+}  // namespace
+
+mixer_state& wave_mixer() {
+    static mixer_state state;
+    return state;
+}
+
+float mix_cursor_value(mix_cursor& c, std::int32_t frame) {
+    if (c.after_frame <= frame) {
+        cursor_seek(c, frame);
+        // Beyond the line's last point its value holds.
+        if (c.after_frame <= frame) return c.after_value;
+    }
+    return c.before_value + static_cast<float>(frame - c.before_frame) * c.slope;
+}
+
+void mix_start(std::int32_t start_frame, std::int32_t end_frame, bool loop, bool from_mark) {
+    mixer_state& m = wave_mixer();
+    // 1.-2. Envelope cursors, and their copies.
+    m.volume = m.saved_volume = cursor_at(volume_line, start_frame);
+    m.pan = m.saved_pan = cursor_at(pan_line, start_frame);
+    // 3. The segment holding the start.
+    m.segment.index = segment_index_at(start_frame);
+    m.segment.position = start_frame;
+    m.saved_segment = m.segment;
+    // 4. Range and flags.
+    m.end_frame = end_frame;
+    m.range_length = end_frame - start_frame;
+    m.start_frame = start_frame;
+    m.loop = loop;
+    m.from_mark = from_mark;
+    m.playing = true;
+    m.draining = false;
+    m.drained_frames = 0;
+}
+
+void mix_restart(bool from_mark) {
+    mixer_state& m = wave_mixer();
+    if (from_mark) {
+        m.volume = m.saved_volume;
+        m.pan = m.saved_pan;
+        m.segment = m.saved_segment;
+    } else {
+        mix_start(0, wave_editor().song_length_frames, true, false);
+    }
+}
+
+int mix_frames(std::int16_t* buffer, std::int32_t n) {
+    mixer_state& m = wave_mixer();
+    std::int32_t left = std::max(n, 0);
+    std::int16_t* out = buffer;
+    std::int32_t index = m.segment.index;
+    std::int32_t position = m.segment.position;
+    bool stop_now = false;
+    while (left > 0) {
+        if (!m.playing && !m.draining) break;
+        std::int32_t run = 0;
+        std::int32_t remaining = -1;
+        // 1. Frames of the current segment.
+        if (m.playing) {
+            const wave_segment* seg = segment_at(track0(), index);
+            const std::int32_t to_end = m.end_frame - position;
+            if (!seg) {
+                run = std::clamp(std::min(left, to_end), 0, left);
+                write_silence(out, run);
+            } else if (position < seg->start_frame) {
+                std::fputs("fehler!\n", stdout);
+                std::fflush(stdout);
+                run = std::clamp(std::min({seg->start_frame - position, left, to_end}), 0, left);
+                write_silence(out, run);
+            } else {
+                remaining = std::max(seg->end_frame() - position, 0);
+                run = std::clamp(std::min({remaining, left, to_end}), 0, left);
+                mix_run(out, *seg, position, run);
+            }
+            out += 2 * static_cast<std::size_t>(run);
+        }
+        // 2. Silence after the end.
+        if (m.draining) {
+            write_silence(out, left);
+            out += 2 * static_cast<std::size_t>(left);
+            run = left;
+        }
+        // 3.
+        left -= run;
+        position += run;
+        // 4. On to the next segment.
+        if (m.playing && remaining == run && position < m.end_frame) ++index;
+        // 5. The end of the range.
+        if (position < m.end_frame) continue;
+        if (m.loop) {
+            m.segment = {index, position};
+            mix_restart(m.from_mark);
+            index = m.segment.index;
+            position = m.segment.position;
+            // An empty range cannot loop: it ends like one without loop.
+            if (position >= m.end_frame) m.loop = false;
+        } else if (m.draining) {
+            m.drained_frames += run;
+            if (m.drained_frames > drain_limit_frames) {
+                m.draining = false;
+                left = 0;
+                stop_now = true;
+            }
+        } else if (m.playing) {
+            m.playing = false;
+            m.draining = true;
+            m.drained_frames = 0;
+        }
+    }
+    // A stopped mixer gives silence for whatever is still asked.
+    write_silence(out, static_cast<std::int32_t>((buffer + 2 * static_cast<std::size_t>(std::max(n, 0)) - out) / 2));
+    m.segment = {index, position};
+    if (stop_now) wave_stop();
+    return 0;
+}
+
+bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count) {
+    mixer_state& m = wave_mixer();
+    count = std::max(count, 0);
+    // 1.
+    mix_start(first_frame, first_frame + count, false, false);
+    // 2. Written beside its place and renamed there, so a failed render leaves no half file.
+    const std::string native = platform::to_native(path);
+    const std::string part = native + ".part";
+    bool ok = false;
+    if (!native.empty()) {
+        std::ofstream file(part, std::ios::binary | std::ios::trunc);
+        if (file) {
+            // 3. Header.
+            wav_header header{};
+            build_wav_header(header, static_cast<std::uint32_t>(count) * 4u, 2, frames_per_second, 16);
+            file.write(reinterpret_cast<const char*>(header.data()), header.size());
+            // 4. Blocks of at most 10000 frames.
+            std::vector<std::int16_t> block(2 * render_block_frames);
+            for (std::int32_t done = 0; done < count && file;) {
+                const std::int32_t n = std::min(render_block_frames, count - done);
+                mix_frames(block.data(), n);
+                file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n) * 4);
+                done += n;
+            }
+            file.close();
+            ok = !file.fail();
+        }
+        std::error_code ec;
+        if (ok) std::filesystem::rename(part, native, ec);
+        if (!ok || ec) std::filesystem::remove(part, ec);
+        ok = ok && !ec;
+    }
+    // 5.
+    m.playing = false;
+    m.draining = false;
+    return ok;
+}
+
+void wave_save(const std::string& path, bool whole) {
+    auto& ed = wave_editor();
+    if (!ed.loaded) return;
+    // After Remix the song has no segment: there is nothing to save.
+    const wave_track* t = track0();
+    if (!t || t->segment_count() == 0) return;
+    bool rendered = false;
+    if (whole) {
+        render_wav(path, 0, ed.song_length_frames);
+        rendered = true;
+    } else if (ed.mark.tracks_marked()) {
+        const std::int32_t first = bars_to_frames(ed.mark.start);
+        render_wav(path, first, bars_to_frames(ed.mark.end) - first);
+        rendered = true;
+    }
+    if (rendered && editor_effects_on()) send_editor_file_job("fx_to_wav", path);
+}
+
+}  // namespace orvix

@@ -1,0 +1,562 @@
+#include "waveedit/wave_edit_control.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+#include "core/engine_job.h"
+#include "framework/class_registry.h"
+#include "framework/control_manager.h"
+#include "graphics/font.h"
+#include "graphics/gc.h"
+#include "graphics/message_box.h"
+#include "platform/wait_cursor.h"
+#include "platform/window.h"
+#include "waveedit/edit_operations.h"
+#include "waveedit/editor_engine_link.h"
+#include "waveedit/envelope_editing.h"
+#include "waveedit/mixdown.h"
+#include "waveedit/wave_file.h"
+#include "waveedit/wave_render.h"
+#include "waveedit/wave_view.h"
+
+namespace orvix {
+
+namespace {
+
+using wave_edit_action = bool (WaveEdit::*)(const std::string&, const std::string&);
+
+const std::pair<const char*, wave_edit_action> wave_edit_actions[] = {
+    {"Visible", &WaveEdit::Visible},
+    {"Engine", &WaveEdit::Engine},
+    {"ZoomX", &WaveEdit::ZoomX},
+    {"ZoomY", &WaveEdit::ZoomY},
+    {"SetBPM", &WaveEdit::SetBPM},
+    {"Remix", &WaveEdit::Remix},
+    {"ResetFrame", &WaveEdit::ResetFrame},
+    {"SetFrameTool", &WaveEdit::SetFrameTool},
+    {"UnZoom", &WaveEdit::UnZoom},
+    {"ZoomSelection", &WaveEdit::ZoomSelection},
+    {"EditFunction", &WaveEdit::EditFunction},
+    {"SelectLine", &WaveEdit::SelectLine},
+    {"Undo", &WaveEdit::Undo},
+    {"LoadColors", &WaveEdit::LoadColors},
+    {"LoadFile", &WaveEdit::LoadFile},
+    {"SaveFile", &WaveEdit::SaveFile},
+    {"SaveMarkFile", &WaveEdit::SaveMarkFile},
+    {"ZoomButton", &WaveEdit::ZoomButton},
+    {"Play", &WaveEdit::Play},
+    {"PlayLoop", &WaveEdit::PlayLoop},
+    {"Stop", &WaveEdit::Stop},
+};
+
+using wave_edit_handler = bool (WaveEdit::*)(base::event&);
+
+template <class E>
+std::pair<base::event_type, wave_edit_handler> on(wave_edit_handler h) {
+    return {base::type_of<E>(), h};
+}
+
+// The fade curve of the option "Option.Radio.EditFadeTyp"; -1 runs no fade.
+int fade_curve() {
+    const std::string option = get_property("Script", "PY_Options", "Option.Radio.EditFadeTyp");
+    if (option == "fade_1") return 0;
+    if (option == "fade_2") return 1;
+    if (option == "fade_3") return 2;
+    return -1;
+}
+
+std::string hms(int ms, bool with_millis) {
+    const int s = ms / 1000;
+    const int all_minutes = s / 60;
+    const int hours = all_minutes / 60;
+    const int minutes = all_minutes % 60;
+    int seconds = s % 60;
+    const int millis = ms % 1000;
+    char text[48];
+    if (with_millis) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d'%03d", hours, minutes, seconds, millis);
+    } else {
+        // A started second counts as a whole one.
+        if (millis != 0) ++seconds;
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, seconds);
+    }
+    return text;
+}
+
+void sleep_for(unsigned milliseconds) {
+    if (wave_edit_sleep)
+        wave_edit_sleep(milliseconds);
+    else
+        platform::sleep_milliseconds(milliseconds);
+}
+
+}  // namespace
+
+std::string wave_length_text(int ms) { return hms(ms, false); }
+std::string wave_position_text(int ms) { return hms(ms, true); }
+
+std::string wave_zoom_text(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+bool wave_leading_float(const std::string& text, float& out) {
+    std::istringstream in(text);
+    float value = 0.0f;
+    in >> value;
+    if (in.fail()) return false;
+    out = value;
+    return true;
+}
+
+WaveEdit::WaveEdit() {
+    for (const auto& [property, handler] : wave_edit_actions) bind(property, handler);
+    const std::pair<base::event_type, wave_edit_handler> events[] = {
+        on<base::mousedownevent>(&WaveEdit::on_mousedown), on<base::mouseupevent>(&WaveEdit::on_mouseup),
+        on<base::mousemoveevent>(&WaveEdit::on_mousemove), on<base::mousewheelevent>(&WaveEdit::on_mousewheel),
+        on<base::resizeevent>(&WaveEdit::on_resize),       on<base::commandevent>(&WaveEdit::on_command),
+        on<base::keydownevent>(&WaveEdit::on_keydown),     on<base::dragevent>(&WaveEdit::on_drag),
+        on<base::dropevent>(&WaveEdit::on_drop),
+    };
+    for (const auto& [type, handler] : events) set_handler(type, handler);
+    set_handler(base::type_of<base::fokusevent>(), &control::accept_event);
+}
+
+WaveEdit::~WaveEdit() {
+    if (wave_editor_control == this) wave_editor_control = nullptr;
+    if (wave_active_frame() == &frame) wave_active_frame() = nullptr;
+}
+
+// --- creation and drawing ---------------------------------------------------------------------
+
+bool WaveEdit::Engine(const std::string&, const std::string& value) {
+    if (value != "new") return true;
+    // 1. to 4.
+    wave_editor().current_song = wave_song::make_new();
+    zoom_x = 0.0f;
+    zoom_y = 400.0f;
+    tempo = 120.0f;
+    wave_editor_control = this;
+    wave_active_frame() = &frame;
+    press_kind = 0;
+    frame_tool = 0;
+    wave_pressing().shift = false;
+    wave_pressing().ctrl = false;
+    install_links();
+    // 5. and 6.
+    LoadColors("LoadColors", get("ColorTable"));
+    place_scroll_bars();
+    return true;
+}
+
+void WaveEdit::install_links() {
+    // The modules below know each other only through these links; the control ties them.
+    install_wave_view_hooks();
+    wave_install_edit_links();
+    wave_view_links& links = view_links();
+    if (!links.throttle) links.throttle = &edit_view_throttle;
+    if (!links.editor_init) links.editor_init = &editor_init;
+    links.envelope_hit = &envelope_hit;
+    links.draw_text = [](int tx, int ty, const std::string& text, int size) {
+        WaveEdit* self = wave_editor_control;
+        if (!self) return;
+        gc* window = self->get_window();
+        if (!window || window->back_buffer.empty()) return;
+        bitmap& b = window->back_buffer;
+        self->draw_text(b.pixels(), tx, ty, b.width(), b.height(), "SampleName", text, size);
+    };
+    wave_view_hooks& hooks = wave_editor().view;
+    hooks.blit = [](int bx, int by, int bw, int bh) {
+        WaveEdit* self = wave_editor_control;
+        if (!self || !self->enabled) return;
+        if (gc* window = self->get_window()) window->blit(bx, by, bw, bh);
+    };
+    hooks.draw_text = [](int tx, int ty, const std::string& text) {
+        if (view_links().draw_text) view_links().draw_text(tx, ty, text, -1);
+    };
+}
+
+void WaveEdit::place_scroll_bars() {
+    const auto scrollers = get_map("Scrollers");
+    const std::string own = "WaveEdit." + name;
+    control_manager& manager = control_manager::instance();
+    auto it = scrollers.find("Vertical");
+    if (it != scrollers.end() && !it->second.empty()) {
+        const std::string& a = it->second;
+        manager.set_value(a + ".X", std::to_string(x + width));
+        manager.set_value(a + ".Y", std::to_string(y));
+        manager.set_value(a + ".Height", std::to_string(height));
+        manager.set_value(a + ".Control", own);
+        manager.set_value(a + ".Orientation", "vertical");
+    }
+    it = scrollers.find("Horizontal");
+    if (it != scrollers.end() && !it->second.empty()) {
+        const std::string& b = it->second;
+        manager.set_value(b + ".X", std::to_string(x));
+        manager.set_value(b + ".Y", std::to_string(y + height));
+        manager.set_value(b + ".Width", std::to_string(width));
+        manager.set_value(b + ".Control", own);
+        manager.set_value(b + ".Orientation", "horizontal");
+    }
+}
+
+int WaveEdit::scroll_value(const char* property) const { return decimal_value(get(property)); }
+
+void WaveEdit::draw_view() {
+    gc* window = get_window();
+    if (!window || window->back_buffer.empty()) return;
+    // 1.
+    int ys = scroll_value("Ystart"), xs = scroll_value("Xstart"), xe = scroll_value("Xend");
+    int ye = scroll_value("Yend"), xt = scroll_value("Xtotal"), yt = scroll_value("Ytotal");
+    // 2.
+    bitmap& b = window->back_buffer;
+    wave_view_update(song(), b.pixels(), b.width(), b.height(), x, y, width, height, zoom_x, zoom_y, tempo, xs, ys,
+                     xe, ye, xt, yt);
+    // 3.
+    set("Xtotal", std::to_string(xt));
+    set("Ytotal", std::to_string(yt));
+    set("Xstart", std::to_string(xs));
+    set("Ystart", std::to_string(ys));
+    set("Xend", std::to_string(xe));
+    set("Yend", std::to_string(ye));
+}
+
+void WaveEdit::copy_to_screen() {
+    if (gc* window = get_window()) window->blit(x, y, width, height);
+}
+
+bool WaveEdit::Visible(const std::string&, const std::string& value) {
+    if (value == "true") {
+        draw_view();
+    } else if (value == "screenupdate") {
+        draw_view();
+        copy_to_screen();
+        group.set_command("Visible", "screenupdate");
+        group.send();
+    }
+    return true;
+}
+
+void WaveEdit::redraw_and_show() { Visible("Visible", "screenupdate"); }
+
+// --- zoom ---------------------------------------------------------------------------------
+
+bool WaveEdit::ZoomX(const std::string&, const std::string& value) {
+    wave_leading_float(value, zoom_x);
+    redraw_and_show();
+    return true;
+}
+
+bool WaveEdit::ZoomY(const std::string&, const std::string& value) {
+    wave_leading_float(value, zoom_y);
+    redraw_and_show();
+    return true;
+}
+
+bool WaveEdit::SetBPM(const std::string&, const std::string& value) {
+    wave_leading_float(value, tempo);
+    redraw_and_show();
+    return true;
+}
+
+bool WaveEdit::Remix(const std::string&, const std::string&) {
+    wave_editor().current_song = wave_remix(std::move(wave_editor().current_song));
+    redraw_and_show();
+    return true;
+}
+
+bool WaveEdit::UnZoom(const std::string&, const std::string&) {
+    int xs = scroll_value("Xstart"), ys = scroll_value("Ystart");
+    unzoom_values(zoom_x, zoom_y, xs, ys);
+    set("Xstart", std::to_string(xs));
+    set("Ystart", std::to_string(ys));
+    show_zoom();
+    return true;
+}
+
+bool WaveEdit::ZoomSelection(const std::string&, const std::string&) {
+    const wave_mark& mark = wave_editor().mark;
+    if (!wave_range_marked() || frames_from_bars(mark.end) - frames_from_bars(mark.start) <= 0) return true;
+    const wave_zoom_result zoom = wave_zoom_to_mark();
+    zoom_x = static_cast<float>(zoom.zoom_x);
+    set("Xtotal", std::to_string(zoom.x_total));
+    set("Xstart", std::to_string(zoom.x_start));
+    set("Xend", std::to_string(zoom.x_end));
+    show_zoom();
+    return true;
+}
+
+bool WaveEdit::ZoomButton(const std::string&, const std::string& value) {
+    if (value == "in")
+        zoom_x = static_cast<float>(wave_zoom_step_in());
+    else if (value == "out")
+        zoom_x = static_cast<float>(wave_zoom_step_out());
+    else
+        return true;
+    show_zoom();
+    return true;
+}
+
+void WaveEdit::show_zoom() {
+    control_manager& manager = control_manager::instance();
+    const std::string nx = get_path("Zoom.X");
+    if (!nx.empty()) manager.set("MultiBitmap", nx, "StepTo", wave_zoom_text(zoom_x));
+    const std::string ny = get_path("Zoom.Y");
+    if (!ny.empty()) manager.set("MultiBitmap", ny, "StepTo", wave_zoom_text(zoom_y));
+}
+
+// --- the frame tool -----------------------------------------------------------------------
+
+bool WaveEdit::ResetFrame(const std::string&, const std::string&) {
+    if (!frame.is_active()) return true;
+    release_mouse();
+    frame.end();
+    return true;
+}
+
+bool WaveEdit::SetFrameTool(const std::string&, const std::string& value) {
+    if (value == "select")
+        frame_tool = 0;
+    else if (value == "zoom")
+        frame_tool = 1;
+    return true;
+}
+
+// --- editing ------------------------------------------------------------------------------
+
+void WaveEdit::show_error(int code) {
+    gc* window = get_window();
+    message_box(window ? window->window : 0, "WaveEdit" + std::to_string(code), 0);
+}
+
+bool WaveEdit::EditFunction(const std::string&, const std::string& value) {
+    try {
+        if (value == "normalize") {
+            wave_normalize();
+        } else if (value == "copy") {
+            wave_copy();
+        } else if (value == "cut") {
+            wave_cut();
+        } else if (value == "paste") {
+            wave_paste();
+        } else if (value == "fadein" || value == "fadeout") {
+            // 1.
+            const int curve = fade_curve();
+            if (curve >= 0) value == "fadein" ? wave_fade_in(curve) : wave_fade_out(curve);
+        } else if (value == "trim") {
+            // 2.
+            if (!editor_playing()) {
+                // A trim that finds nothing to keep writes no result.
+                wave_view_range range;
+                if (wave_trim(range)) {
+                    set("Xtotal", std::to_string(range.x_total));
+                    set("Xstart", std::to_string(range.x_start));
+                    set("Xend", std::to_string(range.x_end));
+                    show_zoom();
+                    redraw_and_show();
+                }
+            }
+        } else if (value == "insert_silence") {
+            wave_insert_silence();
+        } else if (value == "silence") {
+            wave_silence();
+        } else if (value == "effectson") {
+            wave_toggle_effects();
+        }
+    } catch (int code) {
+        // 5.
+        show_error(code);
+        return true;
+    }
+    // 4.
+    update_time_texts(true, true, true);
+    return true;
+}
+
+bool WaveEdit::SelectLine(const std::string&, const std::string& value) {
+    if (value == "volume")
+        wave_select_line(0);
+    else if (value == "pan")
+        wave_select_line(1);
+    return true;
+}
+
+bool WaveEdit::Undo(const std::string&, const std::string&) {
+    wave_undo();
+    redraw_view(true);
+    return true;
+}
+
+// --- colours ------------------------------------------------------------------------------
+
+bool WaveEdit::LoadColors(const std::string&, const std::string& value) {
+    const std::string prefix = "ColorTable." + value + ".";
+    auto colour = [&](const char* colour_name) { return get_path_hex(prefix + colour_name, 0); };
+    wave_view_colours& c = view_colours();
+    c.cursor_line = colour("CursorLine");
+    c.volume_line = colour("VolumeLine");
+    c.pan_line = colour("PanLine");
+    c.wave_top = colour("WaveTop");
+    c.wave_middle = colour("WaveMiddle");
+    c.wave_bottom = colour("WaveBottom");
+    c.background_wave_a = colour("BackgroundWaveA");
+    c.background_wave_b = colour("BackgroundWaveB");
+    c.background_fx_a = colour("BackgroundFxA");
+    c.background_fx_b = colour("BackgroundFxB");
+    c.fx_coords_lines = colour("FxCoordsLines");
+    c.fx_coords_lines_from_background = get_path(prefix + "FxCoordsLinesFromBackground") == "true";
+    the_wave_view().force_redraw = true;
+    return true;
+}
+
+// --- files --------------------------------------------------------------------------------
+
+bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
+    // 1.
+    std::int32_t frames = -1;
+    if (!read_wav_header(value, frames)) {
+        show_error(2);
+        return true;
+    }
+    if (frames < 20) {
+        show_error(3);
+        return true;
+    }
+    // 2. to 4.
+    {
+        platform::wait_cursor busy;
+        wave_load_file(value);
+    }
+    // 5. to 7.
+    update_time_texts(true, true, true);
+    ZoomX("ZoomX", "0");
+    show_zoom();
+    redraw_and_show();
+    return true;
+}
+
+bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return save(value, true); }
+
+bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
+
+bool WaveEdit::save(const std::string& path, bool whole) {
+    bool answered = true;
+    {
+        // 1. to 4.
+        platform::wait_cursor busy;
+        std::cout << "editor save " << path << std::endl;
+        wave_save(path, whole);
+        sleep_for(500);
+        // 5. The engine applies its effects to the file while its state reads "editor_save".
+        // An engine that stops answering must not hold the main thread for good.
+        std::uint32_t waited = 0;
+        for (bool finished = false; !finished;) {
+            const engine_status status = engine_status::read();
+            if (status.fields.size() >= 5) {
+                std::cout << status.fields[2] << std::endl;
+                if (status.fields[2] == "editor_save")
+                    std::cout << "editor save" << 0 << std::flush;
+                else
+                    finished = true;
+            } else {
+                finished = true;
+            }
+            sleep_for(100);
+            waited += 100;
+            if (!finished && waited >= wave_save_poll_limit_ms) {
+                std::cout << "editor save: the engine did not finish " << path << std::endl;
+                answered = false;
+                break;
+            }
+        }
+        // 6.
+        sleep_for(500);
+        std::cout << "end edit save" << std::endl;
+    }
+    // 7.
+    redraw_and_show();
+    return answered;
+}
+
+// --- playing ------------------------------------------------------------------------------
+
+bool WaveEdit::Play(const std::string&, const std::string&) {
+    wave_play();
+    return true;
+}
+
+bool WaveEdit::PlayLoop(const std::string&, const std::string&) {
+    wave_play_loop();
+    return true;
+}
+
+bool WaveEdit::Stop(const std::string&, const std::string&) {
+    wave_stop();
+    update_time_texts(true, true, true);
+    return true;
+}
+
+// --- texts --------------------------------------------------------------------------------
+
+void WaveEdit::publish_time(const char* property, int value, std::int32_t& last, bool as_length) {
+    const std::string target = get_path(property);
+    if (target.empty() || value == last) return;
+    last = value;
+    control* text = control_manager::instance().find_control(target);
+    if (!text) return;
+    text->activate("SetText", as_length ? wave_length_text(value) : wave_position_text(value));
+    text->activate("Visible", "screenupdate");
+}
+
+void WaveEdit::update_time_texts(bool cursor, bool marker, bool force) {
+    // 1.
+    const std::uint32_t now = platform::get_tick_count();
+    if (!force && last_text_tick != 0 && now - last_text_tick < 200) return;
+    last_text_tick = now;
+    // 2. to 4.
+    publish_time("Times.SongLength", wave_song_length_ms(), last_length_ms, true);
+    if (cursor) publish_time("Times.CursorPosition", wave_cursor_ms(), last_cursor_ms, false);
+    if (marker) publish_time("Times.MarkerSize", wave_mark_length_ms(), last_marker_ms, false);
+}
+
+void WaveEdit::draw_text(std::uint8_t* pixels, int tx, int ty, int w, int h, const std::string& key,
+                         const std::string& text, int size) {
+    gc* window = get_window();
+    if (!window || !pixels || w <= 0 || h <= 0) return;
+    const std::string style = "Font. " + key;
+    // 1. to 3.
+    if (size < 0) {
+        const std::string stored = get_path(style + ".Size");
+        size = stored.empty() ? 12 : decimal_value(stored);
+    }
+    font f;
+    f.face = get_path(style + ".Name");
+    if (f.face.empty()) f.face = "Arial Black";
+    f.height = size;
+    // 4. and 5.
+    window->set_text_color(get_path_hex(style + ".Color", 0x808080));
+    if (get_path(style + ".AntiAliasing") == "false") text_no_antialiasing = true;
+    // 6. The view draws into the window's back buffer; any other buffer goes through a copy.
+    bitmap& back = window->back_buffer;
+    if (pixels == back.pixels() && w == back.width() && h == back.height()) {
+        window->draw_text(back, tx, ty, f, text, w, h);
+    } else {
+        bitmap copy;
+        copy.create(w, h);
+        const std::size_t bytes = static_cast<std::size_t>(copy.stride()) * h;
+        std::copy(pixels, pixels + bytes, copy.pixels());
+        window->draw_text(copy, tx, ty, f, text, w, h);
+        std::copy(copy.pixels(), copy.pixels() + bytes, pixels);
+    }
+    // 7.
+    text_no_antialiasing = false;
+    f.release();
+}
+
+}  // namespace orvix
+
+ORVIX_REGISTER_CONTROL_CLASS("WaveEdit", orvix::WaveEdit);

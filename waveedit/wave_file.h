@@ -1,0 +1,24 @@
+#pragma once
+// WAV files: the 44-byte header written in front of rendered songs, the header check before a
+// load, and the reader that fills a pool sample. Data must begin at byte 44.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace orvix {
+
+struct wave_sample;
+
+constexpr int wav_header_size = 44;
+using wav_header = std::array<std::uint8_t, wav_header_size>;
+
+// Fills the 44 header bytes (little-endian).
+void build_wav_header(wav_header& header, std::uint32_t data_size, int channels, int sample_rate,
+                      int bits_per_sample);
+// True, with the file's frame count, when the header check passes; frames is -1 otherwise.
+bool read_wav_header(const std::string& path, std::int32_t& frames);
+// Fills channels, size, seconds, frames and data from the file; on failure the sample holds
+// no data.
+bool read_wav_data(wave_sample& sample, const std::string& path);
+
+}  // namespace orvix
