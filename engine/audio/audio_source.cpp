@@ -70,16 +70,7 @@ public:
         mpg123_rates(&rates, &count);
         for (std::size_t i = 0; i < count; ++i)
             mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_open(handle_, path.c_str()) != MPG123_OK) return false;
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
-            return false;
-        // The format is fixed from here on, so a stream cannot change it mid-way.
-        mpg123_format_none(handle_);
-        mpg123_format(handle_, rate, channels, MPG123_ENC_SIGNED_16);
-        rate_ = static_cast<int>(rate);
-        channels_ = channels;
+        if (mpg123_open(handle_, path.c_str()) != MPG123_OK || !take_mp3_format(handle_)) return false;
         mpg123_scan(handle_);
         const off_t length = mpg123_length(handle_);
         length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
@@ -117,6 +108,18 @@ bool is_wave(const std::string& path) {
 }
 
 }  // namespace
+
+bool audio_source::take_mp3_format(mpg123_handle* handle) {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
+        return false;
+    mpg123_format_none(handle);
+    mpg123_format(handle, rate, channels, MPG123_ENC_SIGNED_16);
+    rate_ = static_cast<int>(rate);
+    channels_ = channels;
+    return true;
+}
 
 std::unique_ptr<audio_source> open_audio(const std::string& native_path) {
     if (is_wave(native_path)) {

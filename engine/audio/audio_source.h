@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+struct mpg123_handle_struct;
+
 namespace technik {
 
 class audio_source {
@@ -25,6 +27,10 @@ public:
     virtual void interrupt() {}
 
 protected:
+    // Takes the MP3 decoder's format as this source's and fixes it to 16-bit samples, so a
+    // stream cannot change it mid-way. False when the decoder has no usable format yet.
+    bool take_mp3_format(mpg123_handle_struct* handle);
+
     int rate_ = 0;
     int channels_ = 0;
     std::int64_t length_ = 0;

@@ -27,6 +27,15 @@ void sound_effects::set_reverb_on(bool on) {
     reverb_on_ = on;
 }
 
+void sound_effects::copy_settings_from(sound_effects& other) {
+    std::scoped_lock guard(mutex_, other.mutex_);
+    gains_ = other.gains_;
+    equalizer_on_ = other.equalizer_on_;
+    reverb_ = other.reverb_;
+    reverb_on_ = other.reverb_on_;
+    dirty_ = true;
+}
+
 void sound_effects::design(int rate, int channels) {
     rate_ = rate;
     channels_ = channels;

@@ -19,6 +19,8 @@ public:
     void set_equalizer_on(bool on);
     void set_reverb(int number);
     void set_reverb_on(bool on);
+    // Takes the other's gains, reverb and switches (not its filter state).
+    void copy_settings_from(sound_effects& other);
 
     // Shapes interleaved 16-bit samples in place.
     void process(std::int16_t* samples, std::size_t frames, int channels, int rate);

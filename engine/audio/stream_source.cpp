@@ -41,7 +41,7 @@ public:
         for (int round = 0; round < 256; ++round) {
             const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(probe.data()),
                                            probe.size() * 2, &done);
-            if (result == MPG123_NEW_FORMAT) return take_format();
+            if (result == MPG123_NEW_FORMAT) return take_mp3_format(handle_);
             if (result != MPG123_NEED_MORE || !feed()) return false;
         }
         return false;
@@ -70,17 +70,6 @@ public:
     }
 
 private:
-    bool take_format() {
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
-            return false;
-        mpg123_format_none(handle_);
-        mpg123_format(handle_, rate, channels, MPG123_ENC_SIGNED_16);
-        rate_ = static_cast<int>(rate);
-        channels_ = channels;
-        return true;
-    }
     // Hands the decoder the next piece of the body; false at its end.
     bool feed() {
         char chunk[4096];

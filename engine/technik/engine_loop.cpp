@@ -62,8 +62,9 @@ bool engine::handle(const job& j) {
     } else if (j.verb == "audio") {
         audio(j);
     } else if (j.verb == "play_editor" || j.verb == "play_editor_fx") {
-        // The wave editor's mix, streamed through its shared ring.
+        // The wave editor's mix, streamed through its shared ring, with or without the effects.
         start_song(j, open_editor_ring(), "the editor ring");
+        player_.set_effects_bypass(j.verb == "play_editor");
     } else if (const int progress = export_feed_job(j); progress >= 0) {
         // The film export's sound: nothing else plays into the ring meanwhile.
         player_.stop();
@@ -76,12 +77,7 @@ bool engine::handle(const job& j) {
         job_word_ = long_job_word(j.verb);
         state_ = job_word_;
         job_progress_ = -1;
-        jobs_.start(j);
-    } else if (j.verb == "fx_to_wav") {
-        // The editor's effects are not applied by the stand-in: the job is done at once.
-        player_.stop();
-        state_ = j.verb;
-        job_progress_ = 1000;
+        jobs_.start(j, &player_.effects());
     }
     publish_status();
     signal_done();
@@ -94,6 +90,7 @@ void engine::start_song(const job& j, std::unique_ptr<audio_source> source, cons
     jobs_.cancel();
     job_word_.clear();
     job_progress_ = -1;
+    player_.set_effects_bypass(false);
     state_ = "play";
     song_key_ = std::to_string(j.number);  // a new key for every song
     player_.start(std::move(source));
@@ -143,6 +140,8 @@ void engine::audio(const job& j) {
             at = comma + 1;
         }
         player_.effects().set_equalizer(gains);
+    } else if (word == "editor_fx_on" || word == "editor_fx_off") {
+        player_.set_effects_bypass(word == "editor_fx_off");
     } else if (word == "reverb") {
         player_.effects().set_reverb(number);
     } else if (word.find("equal") != std::string::npos) {
@@ -156,9 +155,11 @@ void engine::audio(const job& j) {
 std::string engine::status_text() const {
     const bool job = !job_word_.empty();
     const int progress = job ? jobs_.progress() : job_progress_ >= 0 ? job_progress_ : player_.progress();
+    // The editor waits for "editor_save" to go: once the file is written the engine is idle.
+    const bool saved = job_word_ == "editor_save" && !jobs_.running();
     std::string fields[] = {"#technik",
                             std::to_string(job_number_),
-                            state_,
+                            saved ? std::string("stop") : state_,
                             "progress",
                             std::to_string(progress),
                             "time",

@@ -62,13 +62,15 @@ void log(const std::string& line) {
 
 std::string long_job_word(const std::string& verb) {
     if (starts_with(verb, "grab")) return "grab";
+    if (verb == "fx_to_wav") return "editor_save";
     for (const char* w : {"encode", "decode", "burnaudio", "burniso", "cdcopy"})
         if (verb == w) return w;
     return "";
 }
 
-void long_job_runner::start(const job& j) {
+void long_job_runner::start(const job& j, sound_effects* effects) {
     cancel();
+    if (effects) effects_.copy_settings_from(*effects);
     line_pairs lines;
     for (std::size_t i = 0; i + 1 < j.parameters.size(); i += 2) lines.emplace_back(j.parameters[i], j.parameters[i + 1]);
     cancelled_ = false;
@@ -96,9 +98,27 @@ void long_job_runner::set_message(const std::string& code) {
 
 void long_job_runner::run(std::string verb, line_pairs lines) {
     const std::string word = long_job_word(verb);
-    const bool done = word == "grab" || word == "encode" || word == "decode" ? convert(lines, verb) : burn(lines, verb);
+    const bool done = word == "editor_save"                                       ? apply_effects(lines)
+                      : word == "grab" || word == "encode" || word == "decode" ? convert(lines, verb)
+                                                                              : burn(lines, verb);
     if (!cancelled_) progress_ = 1000;  // also after a failure: the job is over
     if (!done && !cancelled_) log(verb + " did not complete");
+    running_ = false;
+}
+
+bool long_job_runner::apply_effects(const line_pairs& lines) {
+    // The file is read whole, shaped, and written back through a temporary file.
+    const std::string path = lines.empty() ? "" : platform::to_native(lines[0].first);
+    auto source = path.empty() ? nullptr : open_audio(path);
+    if (!source) return false;
+    std::vector<std::int16_t> samples;
+    std::vector<std::int16_t> buffer(4096 * source->channels());
+    for (std::size_t n; !cancelled_ && (n = source->read(buffer.data(), 4096)) > 0;)
+        samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * source->channels()));
+    const std::size_t frames = samples.size() / source->channels();
+    effects_.process(samples.data(), frames, source->channels(), source->rate());
+    auto writer = make_wave_writer(path, source->rate(), source->channels());
+    return !cancelled_ && writer && writer->write(samples.data(), frames) && writer->finish();
 }
 
 bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) {

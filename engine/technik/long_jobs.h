@@ -1,7 +1,9 @@
 #pragma once
 // The engine's long jobs, done on a thread of their own while jobs keep being read: grab
-// (CD tracks to WAV or MP3), encode (WAV to MP3), decode (MP3 or WAV to WAV), and the
-// simulated burns and CD copy, which write an image file and a log beside the burn list.
+// (CD tracks to WAV or MP3), encode (WAV to MP3), decode (MP3 or WAV to WAV), the wave
+// editor's "fx_to_wav" (the engine's equalizer and reverb applied to a saved WAV file, shown
+// as "editor_save" while it runs), and the simulated burns and CD copy, which write an image
+// file and a log beside the burn list.
 // The status shows the job's word with its progress; 1000 when done. A "stop" cancels:
 // the file in work is not left behind.
 //
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/sound_effects.h"
 #include "engine/technik/job_reader.h"
 
 namespace technik {
@@ -27,8 +30,9 @@ class long_job_runner {
 public:
     ~long_job_runner() { cancel(); }
 
-    // Starts the job (a job still running is cancelled first).
-    void start(const job& j);
+    // Starts the job (a job still running is cancelled first). `effects` gives the sound
+    // settings that "fx_to_wav" applies.
+    void start(const job& j, sound_effects* effects = nullptr);
     void cancel();
 
     bool running() const { return running_; }
@@ -40,12 +44,14 @@ private:
     void run(std::string verb, line_pairs lines);
     bool convert(const line_pairs& lines, const std::string& verb);
     bool burn(const line_pairs& lines, const std::string& verb);
+    bool apply_effects(const line_pairs& lines);
     void set_message(const std::string& code);
 
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> cancelled_{false};
     std::atomic<int> progress_{0};
+    sound_effects effects_;
     mutable std::mutex mutex_;
     std::string message_ = "0";
 };

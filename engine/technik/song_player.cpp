@@ -113,7 +113,7 @@ void song_player::emit(const std::int16_t* samples, std::size_t frames, int chan
         }
     }
     phase_ -= static_cast<double>(frames);
-    effects_.process(out.data(), out.size() / channels, channels, rate_);
+    if (!bypass_) effects_.process(out.data(), out.size() / channels, channels, rate_);
     publish_samples(out.data(), out.size() / channels, channels, rate_);  // what the visualisation shows
     output_->write(out.data(), out.size() / channels);
 }

@@ -34,6 +34,8 @@ public:
 
     // The equalizer and reverb applied to what plays.
     sound_effects& effects() { return effects_; }
+    // Plays without the equalizer and reverb (the wave editor's mix with its effects off).
+    void set_effects_bypass(bool bypass) { bypass_ = bypass; }
 
     bool running() const { return running_; }
     int length_ms() const;
@@ -60,6 +62,7 @@ private:
     std::atomic<std::int64_t> seek_to_{-1};
     std::atomic<int> pitch_{0};
     std::atomic<int> jog_{500};
+    std::atomic<bool> bypass_{false};
     std::int64_t length_ = 0;
     int rate_ = 44100;
     double phase_ = 0;  // fractional read position while the speed is not 1

@@ -132,6 +132,20 @@ TEST_F(engine_loop, long_jobs_grab_encode_decode_and_burn_and_report_their_end) 
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "burniso.img"));
 }
 
+TEST_F(engine_loop, the_editor_s_saved_file_takes_the_engine_s_effects_and_the_state_ends) {
+    std::string loud;
+    for (int i = 0; i < 8000; ++i) loud += std::string(i < 80 ? "\x10\x27" : "\0\0", 2);  // a click, then silence
+    folder.write("edit.wav", wave_bytes(1, 1, 8000, 16, loud));
+    const std::string path = platform::from_native((folder.path() / "edit.wav").string());
+    technik::engine e;
+    e.handle(make_job(1, "audio", {"Reverb", "4"}));
+    e.handle(make_job(2, "fx_to_wav", {path, "dummy"}));
+    ASSERT_TRUE(eventually([&] { return field(e, 2) == "stop"; }));
+    const std::string saved = read_file(folder.path() / "edit.wav");
+    ASSERT_EQ(saved.size(), 44 + loud.size());
+    EXPECT_NE(saved.substr(44 + 400), loud.substr(400));  // the reverb's tail after the click
+}
+
 TEST_F(engine_loop, a_stop_cancels_a_long_job_and_leaves_no_half_file) {
     folder.write("long.wav", wave_bytes(1, 2, 44100, 16, std::string(44100 * 4 * 60, '\0')));
     const std::string target = platform::from_native((folder.path() / "long.mp3").string());
