@@ -153,6 +153,21 @@ void ListView::reset_scroll() {
     set_int("Ystart", 0);
 }
 
+ListView* ListView::serve(control& owner, orvix::model* rows, std::string& typ, std::string& name) {
+    control_manager& manager = control_manager::instance();
+    name.clear();
+    split_name_rest(owner.get("View"), typ, name);
+    auto* view = dynamic_cast<ListView*>(manager.get_control(typ, name));
+    if (!view) return nullptr;
+    manager.set(typ, name, "Window", owner.get("Window"));
+    view->model = rows;
+    owner.set_int("X", view->x);
+    owner.set_int("Y", view->y);
+    owner.set_int("Width", view->width);
+    owner.set_int("Height", view->height);
+    return view;
+}
+
 // --- rows -----------------------------------------------------------------------------------
 
 ListView::row_kind ListView::kind_of_current_entry() {

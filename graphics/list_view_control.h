@@ -45,6 +45,11 @@ public:
     // "Xstart" and "Ystart" back to 0.
     void reset_scroll();
 
+    // The ListView that `owner`'s "View" names ("Typ.Name", split into `typ` and `name`), set to
+    // draw `rows` into the owner's "Window"; the owner takes the view's place and size. Null
+    // when that control is missing or no ListView: nothing else is done then.
+    static ListView* serve(control& owner, orvix::model* rows, std::string& typ, std::string& name);
+
     // Mouse selection: turns a click into a change of the model's selection and into the
     // properties "Selected", "Action", "TreeNodeAction" and "MultiSelected". False only
     // when the view has no row height.

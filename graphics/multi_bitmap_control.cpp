@@ -141,18 +141,25 @@ bool MultiBitmap::step_by(const std::string& text, int direction) {
     // 2.
     const std::int32_t frames = text == "true" ? 1 : decimal_value(text);
     // 3.
-    position = truncate(static_cast<double>(position) + static_cast<double>(direction) * frames);
-    clamp();
-    draw();
-    invalidate();
-    // 4. The player's timer leaves the slider alone while the step is sent.
-    if (name == position_slider) position_dragging = true;
-    // 5.
-    send_value("Seek");
-    send_value("Update");
+    move_to(truncate(static_cast<double>(position) + static_cast<double>(direction) * frames));
+    // 4. and 5.
+    send_position();
     // 6.
     position_dragging = false;
     return true;
+}
+
+void MultiBitmap::move_to(std::int32_t frame) {
+    position = frame;
+    clamp();
+    draw();
+    invalidate();
+}
+
+void MultiBitmap::send_position() {
+    if (name == position_slider) position_dragging = true;
+    send_value("Seek");
+    send_value("Update");
 }
 
 bool MultiBitmap::Rewind(const std::string&, const std::string&) {
@@ -266,15 +273,9 @@ bool MultiBitmap::on_mousedown(base::event& e) {
         return true;
     }
     // 2.
-    position = frame_at(m.x - x, m.y - y);
-    clamp();
-    draw();
-    invalidate();
-    // 3.
-    if (name == position_slider) position_dragging = true;
-    // 4.
-    send_value("Seek");
-    send_value("Update");
+    move_to(frame_at(m.x - x, m.y - y));
+    // 3. and 4.
+    send_position();
     // 5.
     capture_mouse();
     dragging = true;
@@ -293,10 +294,7 @@ bool MultiBitmap::on_mousemove(base::event& e) {
         return true;
     }
     // 2.
-    position = frame_at(m.x - x, m.y - y);
-    clamp();
-    draw();
-    invalidate();
+    move_to(frame_at(m.x - x, m.y - y));
     // 3.
     send_value("Update");
     send_value("Seek");

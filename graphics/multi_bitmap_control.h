@@ -73,6 +73,10 @@ private:
     // "StepTo", "Next" and "Prev" on the position slider wait while the user holds it.
     bool refused() const;
     bool step_by(const std::string& value, int direction);
+    // The slider moves to the frame (kept in range) and shows it.
+    void move_to(std::int32_t frame);
+    // "Seek" and "Update" sent; meanwhile the player's timer leaves the position slider alone.
+    void send_position();
     void send_value(const std::string& address_property);
 };
 

@@ -19,32 +19,10 @@ void refill_archiv(model& m) { static_cast<archiv_model&>(m).refresh(); }
 const lister_traits archiv_traits{&make_archiv_model, &fill_archiv, &refill_archiv, "Archiv", "1",
                                   &archiv_timer_song};
 
-using lister_action = bool (lister_control::*)(const std::string&, const std::string&);
-
-const std::pair<const char*, lister_action> archiv_actions[] = {
-    {"Visible", &lister_control::Visible},
-    {"Engine", &lister_control::Engine},
-    {"Fill", &lister_control::Fill},
-    {"DragDrop", &lister_control::DragDrop},
-    {"Selection", &lister_control::Selection},
-    {"Model", &lister_control::Model},
-    {"SavePosition", &lister_control::SavePosition},
-    {"LoadPosition", &lister_control::LoadPosition},
-    {"Goto", &lister_control::Goto},
-};
-
 }  // namespace
 
 ArchivLister::ArchivLister() : lister_control(archiv_traits) {
-    for (const auto& [property, handler] : archiv_actions) bind(property, handler);
-    set_handler(base::type_of<base::mousedownevent>(), &ArchivLister::on_mousedown);
-    set_handler(base::type_of<base::dragevent>(), &ArchivLister::on_drag);
-    set_handler(base::type_of<base::dropevent>(), &ArchivLister::on_drop);
-    set_handler(base::type_of<base::keydownevent>(), &ArchivLister::on_keydown);
-    set_handler(base::type_of<base::fokusevent>(), &ArchivLister::on_fokus);
-    set_handler(base::type_of<base::commandevent>(), &ArchivLister::on_command);
-    set_handler(base::type_of<base::mousewheelevent>(), &ArchivLister::on_mousewheel);
-    // Bound after the events.
+    bind_family();
     bind("NextSong", &ArchivLister::NextSong);
 }
 

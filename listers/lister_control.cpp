@@ -3,6 +3,7 @@
 #include "listers/lister_control.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
@@ -59,6 +60,35 @@ std::string lister_control::view_selected() const { return view ? view->get("Sel
 
 std::string lister_control::view_action() const { return view ? view->get("Action") : std::string(); }
 
+namespace {
+
+using lister_action = bool (lister_control::*)(const std::string&, const std::string&);
+
+const std::pair<const char*, lister_action> family_actions[] = {
+    {"Visible", &lister_control::Visible},
+    {"Engine", &lister_control::Engine},
+    {"Fill", &lister_control::Fill},
+    {"DragDrop", &lister_control::DragDrop},
+    {"Selection", &lister_control::Selection},
+    {"Model", &lister_control::Model},
+    {"SavePosition", &lister_control::SavePosition},
+    {"LoadPosition", &lister_control::LoadPosition},
+    {"Goto", &lister_control::Goto},
+};
+
+}  // namespace
+
+void lister_control::bind_family() {
+    for (const auto& [property, handler] : family_actions) bind(property, handler);
+    set_handler(base::type_of<base::mousedownevent>(), &lister_control::on_mousedown);
+    set_handler(base::type_of<base::dragevent>(), &lister_control::on_drag);
+    set_handler(base::type_of<base::dropevent>(), &lister_control::on_drop);
+    set_handler(base::type_of<base::keydownevent>(), &lister_control::on_keydown);
+    set_handler(base::type_of<base::fokusevent>(), &lister_control::on_fokus);
+    set_handler(base::type_of<base::commandevent>(), &lister_control::on_command);
+    set_handler(base::type_of<base::mousewheelevent>(), &lister_control::on_mousewheel);
+}
+
 bool lister_control::run_action(const std::string& property, const std::string& value) {
     const action_handler handler = properties->find(property);
     return handler ? (this->*handler)(property, value) : false;
@@ -80,13 +110,60 @@ void lister_control::show_own_group() {
 }
 
 void lister_control::reload_in_place() {
+    relist_in_place();
+    redraw();
+}
+
+void lister_control::relist_in_place() {
     run_action("SavePosition", "FullPath");
     list_model->selection.clear();
     if (traits.refill) traits.refill(*list_model);
     reset_scroll();
     attach();
     run_action("LoadPosition", "FullPath");
+}
+
+bool lister_control::fill_list(const std::string& path) {
+    if (!ready()) return false;
+    // 1.
+    list_model->selection.clear();
+    if (traits.fill) traits.fill(*list_model, path);
+    reset_scroll();
+    attach();
+    // 2. to 4.
+    show_own_group();
+    manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + path);
+    return true;
+}
+
+bool lister_control::select_by_press(base::event& e) {
+    auto& click = base::as<base::mousedownevent>(e);
+    if (!over_view(click.x, click.y)) return false;
+    view->mouse_select(click);
+    set("Status", "changed");
+    return true;
+}
+
+std::string lister_control::show_selected_row() {
+    const std::string sel = view_selected();
+    if (sel.empty()) return sel;
+    list_model->go_to_text(sel);
+    attach();
     redraw();
+    return sel;
+}
+
+void lister_control::scroll_rows(std::int32_t delta, std::int32_t step) {
+    const std::int32_t s = view_number("Ystart");
+    // The ListView clamps a start past its last page when it draws.
+    if (delta > 0) {
+        set_view_number("Ystart", s > step ? s - step : 0);
+        redraw();
+    } else if (delta < 0) {
+        const std::int32_t n = view_number("Yend"), t = view_number("Ytotal");
+        set_view_number("Ystart", n < t - step ? s + step : t);
+        redraw();
+    }
 }
 
 void lister_control::select_only(std::int32_t row) {
@@ -135,18 +212,8 @@ bool lister_control::Engine(const std::string&, const std::string& value) {
         // 1.
         if (view && view->model == list_model.get()) view->model = nullptr;
         list_model = traits.make_model();
-        // 2. and 3. Anything but a ListView leaves the lister without rows: it then does nothing.
-        view_name.clear();
-        split_name_rest(get("View"), view_typ, view_name);
-        view = dynamic_cast<ListView*>(manager().get_control(view_typ, view_name));
-        if (!view) return true;
-        // 4. to 6.
-        manager().set(view_typ, view_name, "Window", get("Window"));
-        attach();
-        set_int("X", view->x);
-        set_int("Y", view->y);
-        set_int("Width", view->width);
-        set_int("Height", view->height);
+        // 2. to 6. Anything but a ListView leaves the lister without rows: it then does nothing.
+        view = ListView::serve(*this, list_model.get(), view_typ, view_name);
     } else if (value == "delete") {
         if (view && view->model == list_model.get()) view->model = nullptr;
         list_model.reset();
@@ -173,15 +240,8 @@ bool lister_control::Visible(const std::string&, const std::string& value) {
 }
 
 bool lister_control::Fill(const std::string&, const std::string& value) {
-    if (!ready()) return true;
-    // 1.
-    list_model->selection.clear();
-    if (traits.fill) traits.fill(*list_model, value);
-    reset_scroll();
-    attach();
-    // 2. to 5.
-    show_own_group();
-    manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + value);
+    if (!fill_list(value)) return true;
+    // 5.
     set("WorkingDirectory", value);
     redraw();
     return true;
@@ -268,11 +328,8 @@ bool lister_control::Model(const std::string& property, const std::string& value
 // --- events ---------------------------------------------------------------------------------
 
 bool lister_control::on_mousedown(base::event& e) {
-    auto& click = base::as<base::mousedownevent>(e);
     // 1. to 3.
-    if (!over_view(click.x, click.y)) return true;
-    view->mouse_select(click);
-    set("Status", "changed");
+    if (!select_by_press(e)) return true;
     // 4. A double-click plays.
     const std::string action = view_action();
     if (!action.empty()) {
@@ -282,11 +339,7 @@ bool lister_control::on_mousedown(base::event& e) {
         return true;
     }
     // 5. A single click only shows the new selection.
-    const std::string sel = view_selected();
-    if (sel.empty()) return true;
-    list_model->go_to_text(sel);
-    attach();
-    redraw();
+    show_selected_row();
     return true;
 }
 
@@ -294,27 +347,22 @@ bool lister_control::on_mousewheel(base::event& e) {
     const auto& w = base::as<base::mousewheelevent>(e);
     // 1. and 2. More than two notches in one message scroll faster.
     if (!over_view(w.x, w.y)) return true;
-    const std::int32_t step = std::abs(w.delta) > 240 ? 4 : 1;
-    const std::int32_t s = view_number("Ystart");
-    // 3. to 5. The ListView clamps a start past its last page when it draws.
-    if (w.delta > 0) {
-        set_view_number("Ystart", s > step ? s - step : 0);
-        redraw();
-    } else if (w.delta < 0) {
-        const std::int32_t n = view_number("Yend"), t = view_number("Ytotal");
-        set_view_number("Ystart", n < t - step ? s + step : t);
-        redraw();
-    }
+    // 3. to 5.
+    scroll_rows(w.delta, std::abs(w.delta) > 240 ? 4 : 1);
     return true;
 }
 
-bool lister_control::on_fokus(base::event& e) {
-    if (!list_model) return true;
+bool lister_control::take_focus(base::event& e) {
+    if (!list_model) return false;
     const auto& f = base::as<base::fokusevent>(e);
-    // 1. to 3. A click or "SetFokus" redraws by itself.
     list_model->focused = f.gained == 1;
-    if (!enabled || !view) return true;
-    if (f.gained == 1 && (f.cause == base::fokus_set || f.cause == base::fokus_mouse)) return true;
+    if (!enabled || !view) return false;
+    return !(f.gained == 1 && (f.cause == base::fokus_set || f.cause == base::fokus_mouse));
+}
+
+bool lister_control::on_fokus(base::event& e) {
+    // 1. to 3.
+    if (!take_focus(e)) return true;
     // 4. The selection's highlight shows or goes.
     if (list_model->selection.count() == 0 && view_number("Ytotal") > 0) list_model->selection.insert(0);
     redraw();

@@ -110,6 +110,8 @@ protected:
     std::string view_action() const;
 
     // --- shared steps ---
+    // Binds the folder listers' actions and the seven events to the handlers here.
+    void bind_family();
     // Runs the handler this class binds to the property directly: nothing is stored and no
     // trigger fires. False when nothing is bound.
     bool run_action(const std::string& property, const std::string& value);
@@ -120,6 +122,26 @@ protected:
     void show_own_group();
     // "Visible" = "reload.0": list again, keeping the top entry of the view in place.
     void reload_in_place();
+    // The same without the closing redraw.
+    void relist_in_place();
+    // "Fill" up to the closing write: lists the path, shows this class's controls and
+    // remembers the path in "Option.LastListerPath". False (nothing done) when not ready.
+    bool fill_list(const std::string& path);
+    // A press: on the rows, the ListView turns it into a selection and "Status" becomes
+    // "changed". False (nothing done) off the rows.
+    bool select_by_press(base::event& e);
+    // A focus change: the model learns whether the list has the focus. True when the
+    // highlight must be redrawn (a click or "SetFokus" redraws by itself).
+    bool take_focus(base::event& e);
+    // A single click: the cursor goes to the ListView's "Selected" and the list redraws.
+    // The selected row's text; empty (nothing done) when nothing is selected.
+    std::string show_selected_row();
+    // The wheel's scroll: up (delta > 0) or down by `step` rows, then a redraw.
+    void scroll_rows(std::int32_t delta, std::int32_t step);
+    // The start of a drag on the selected row: the record names this control, the row and
+    // the entry's icon ("BM_MULTI" for several rows when `multi_icon`). False (nothing done)
+    // when the point is off the rows or nothing is selected.
+    bool offer_drag(base::event& e, bool multi_icon);
     // The selection becomes the one row; the cursor goes to it.
     void select_only(std::int32_t row);
     // The answer to a "DragDrop" query ("Count", "SelectionNr.k", "Property.k").
@@ -139,6 +161,8 @@ protected:
     };
     row_move next_row();
     row_move previous_row();
+    // The next (`forward`) or previous row marked by `mark_row` where the rules allow a move.
+    row_move move_row(bool forward);
     // The selection becomes the row, the ListView's "Selected" names it, the cursor goes to it.
     void mark_row(std::int32_t row);
     // Home: to row 0 and the selection update.

@@ -17,18 +17,24 @@ drop_request& drop_of(base::event& e) { return static_cast<drop_request&>(base::
 
 }  // namespace
 
-bool lister_control::on_drag(base::event& e) {
+bool lister_control::offer_drag(base::event& e, bool multi_icon) {
     drag_request& g = drag_of(e);
-    // 1. to 3. With nothing selected no drag starts here.
-    if (!over_view(g.x, g.y)) return true;
+    // With nothing selected no drag starts here.
+    if (!over_view(g.x, g.y)) return false;
     const std::string sel = view_selected();
-    if (sel.empty()) return true;
+    if (sel.empty()) return false;
     list_model->go_to_text(sel);
-    // 4. and 5. Commands ask "DragDrop" for every dragged entry; only the row travels.
+    // Commands ask "DragDrop" for every dragged entry; only the row travels.
     g.source_typ = typ;
     g.source_name = name;
     g.source_what = sel;
-    g.icon = list_model->selection.count() > 1 ? std::string("BM_MULTI") : list_model->icon();
+    g.icon = multi_icon && list_model->selection.count() > 1 ? std::string("BM_MULTI") : list_model->icon();
+    return true;
+}
+
+bool lister_control::on_drag(base::event& e) {
+    // 1. to 5.
+    offer_drag(e, true);
     return true;
 }
 

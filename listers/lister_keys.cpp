@@ -51,18 +51,14 @@ bool lister_control::on_keydown(base::event& e) {
         control_manager::instance().set("Script", "PY_Player", "NextSong", "true");
         break;
     case base::key_right:
-        if (const row_move m = next_row(); m.row >= 0) {
-            mark_row(m.row);
+        if (const row_move m = move_row(true); m.row >= 0) {
             run_selection_update();
             // 6. Replaces what the selection update wrote.
             set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
         }
         break;
     case base::key_left:
-        if (const row_move m = previous_row(); m.row >= 0) {
-            mark_row(m.row);
-            run_selection_update();
-        }
+        if (move_row(false).row >= 0) run_selection_update();
         break;
     default:
         break;
@@ -123,6 +119,12 @@ void lister_control::mark_row(std::int32_t row) {
     list_model->selection.insert(row);
     set_view_number("Selected", row);
     list_model->go_to(static_cast<std::uint32_t>(row));
+}
+
+lister_control::row_move lister_control::move_row(bool forward) {
+    const row_move m = forward ? next_row() : previous_row();
+    if (m.row >= 0) mark_row(m.row);
+    return m;
 }
 
 lister_control::row_move lister_control::next_row() {

@@ -89,12 +89,7 @@ bool PlaylistFileLister::Visible(const std::string&, const std::string& value) {
     }
     // 2.
     if (value == "reload.0") {
-        run_action("SavePosition", "FullPath");
-        list_model->selection.clear();
-        rows().refresh();
-        reset_scroll();
-        attach();
-        run_action("LoadPosition", "FullPath");
+        relist_in_place();
         show_time_list();
         redraw();
     }
@@ -184,10 +179,7 @@ bool PlaylistFileLister::LoadPosition(const std::string& property, const std::st
 // --- events ---------------------------------------------------------------------------------
 
 bool PlaylistFileLister::on_mousedown(base::event& e) {
-    auto& click = base::as<base::mousedownevent>(e);
-    if (!over_view(click.x, click.y)) return true;
-    view->mouse_select(click);
-    set("Status", "changed");
+    if (!select_by_press(e)) return true;
     // A double-click updates the selection first, then plays.
     const std::string action = view_action();
     if (!action.empty()) {
@@ -196,11 +188,7 @@ bool PlaylistFileLister::on_mousedown(base::event& e) {
         send_player("PlaySong", "true");
         return true;
     }
-    const std::string sel = view_selected();
-    if (sel.empty()) return true;
-    list_model->go_to_text(sel);
-    attach();
-    redraw();
+    show_selected_row();
     return true;
 }
 

@@ -63,16 +63,8 @@ bool PlaylistLister::Visible(const std::string&, const std::string& value) {
 }
 
 bool PlaylistLister::Fill(const std::string&, const std::string& value) {
-    if (!ready()) return true;
-    // 1. to 3.
-    list_model->selection.clear();
-    traits.fill(*list_model, value);
-    reset_scroll();
-    attach();
-    // 4. to 6.
-    show_own_group();
-    manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + value);
-    redraw();
+    // 1. to 6.
+    if (fill_list(value)) redraw();
     return true;
 }
 
@@ -90,12 +82,8 @@ bool PlaylistLister::DragDrop(const std::string& property, const std::string& va
 // --- events ---------------------------------------------------------------------------------
 
 bool PlaylistLister::on_mousedown(base::event& e) {
-    auto& click = base::as<base::mousedownevent>(e);
     // 1. to 4. No "PlaySong": a playlist is opened, not played.
-    if (!over_view(click.x, click.y)) return true;
-    view->mouse_select(click);
-    set("Status", "changed");
-    selection_changed();
+    if (select_by_press(e)) selection_changed();
     return true;
 }
 
@@ -114,15 +102,7 @@ void PlaylistLister::selection_changed() {
         return;
     }
     // 3.
-    show_selection();
-}
-
-void PlaylistLister::show_selection() {
-    const std::string sel = view_selected();
-    if (sel.empty()) return;
-    list_model->go_to_text(sel);
-    attach();
-    redraw();
+    show_selected_row();
 }
 
 bool PlaylistLister::on_keydown(base::event& e) {
@@ -155,16 +135,10 @@ bool PlaylistLister::on_keydown(base::event& e) {
     // A key move only moves the selection: the "Action" of an earlier double-click must
     // not open that playlist again (and ask about an edited list again).
     case base::key_down:
-        if (const row_move m = next_row(); m.row >= 0) {
-            mark_row(m.row);
-            show_selection();
-        }
+        if (move_row(true).row >= 0) show_selected_row();
         break;
     case base::key_up:
-        if (const row_move m = previous_row(); m.row >= 0) {
-            mark_row(m.row);
-            show_selection();
-        }
+        if (move_row(false).row >= 0) show_selected_row();
         break;
     default:
         break;

@@ -27,10 +27,6 @@ public:
     // After a press in the list: a double-click opens the playlist of its row in
     // "C_PlaylistFileLister"; a single click only shows the new selection.
     void selection_changed();
-
-private:
-    // After a key move: the cursor goes to the newly selected row and the list redraws.
-    void show_selection();
 };
 
 }  // namespace orvix

@@ -34,8 +34,7 @@ const std::pair<const char*, scripted_action> scripted_actions[] = {
     {"QuickTipFunction", &ScriptedLister::QuickTipFunction},
 };
 
-// The DragDrop control is the only builder of drag and drop records.
-drag_request& drag_of(base::event& e) { return static_cast<drag_request&>(base::as<base::dragevent>(e)); }
+// The DragDrop control is the only builder of drop records.
 drop_request& drop_of(base::event& e) { return static_cast<drop_request&>(base::as<base::dropevent>(e)); }
 
 }  // namespace
@@ -73,9 +72,8 @@ void ScriptedLister::to_start() {
 }
 
 void ScriptedLister::move_selection(bool forward) {
-    const row_move m = forward ? next_row() : previous_row();
+    const row_move m = move_row(forward);
     if (m.row < 0) return;
-    mark_row(m.row);
     redraw();
     tell_script("Selection", std::to_string(m.row));
     if (forward)
@@ -176,12 +174,7 @@ bool ScriptedLister::on_mousedown(base::event& e) {
         return true;
     }
     // 4.
-    const std::string sel = view_selected();
-    if (sel.empty()) return true;
-    list_model->go_to_text(sel);
-    attach();
-    redraw();
-    tell_script("Selection", sel);
+    if (const std::string sel = show_selected_row(); !sel.empty()) tell_script("Selection", sel);
     return true;
 }
 
@@ -190,29 +183,14 @@ bool ScriptedLister::on_mousewheel(base::event& e) {
     if (!over_view(w.x, w.y)) return false;
     std::cout << w.delta << std::endl;
     // Only more than three notches in one message scroll faster.
-    const std::int32_t step = std::abs(w.delta) > 360 ? 4 : 1;
-    const std::int32_t s = view_number("Ystart");
-    // The ListView clamps a start past its last page when it draws.
-    if (w.delta > 0) {
-        set_view_number("Ystart", s > step ? s - step : 0);
-        redraw();
-    } else if (w.delta < 0) {
-        const std::int32_t n = view_number("Yend"), t = view_number("Ytotal");
-        set_view_number("Ystart", n < t - step ? s + step : t);
-        redraw();
-    }
+    scroll_rows(w.delta, std::abs(w.delta) > 360 ? 4 : 1);
     return true;
 }
 
 bool ScriptedLister::on_fokus(base::event& e) {
-    if (!list_model) return true;
-    const auto& f = base::as<base::fokusevent>(e);
-    list_model->focused = f.gained == 1;
-    if (!enabled || !view) return true;
-    // A click or "SetFokus" redraws by itself; otherwise the highlight shows or goes. The
-    // selection stays the script's business: no row is chosen here.
-    if (f.gained == 1 && (f.cause == base::fokus_set || f.cause == base::fokus_mouse)) return true;
-    redraw();
+    // The highlight shows or goes. The selection stays the script's business: no row is
+    // chosen here.
+    if (take_focus(e)) redraw();
     return true;
 }
 
@@ -251,16 +229,7 @@ bool ScriptedLister::on_keydown(base::event& e) {
 }
 
 bool ScriptedLister::on_drag(base::event& e) {
-    drag_request& g = drag_of(e);
-    // With nothing selected no drag starts here.
-    if (!over_view(g.x, g.y)) return true;
-    const std::string sel = view_selected();
-    if (sel.empty()) return true;
-    list_model->go_to_text(sel);
-    g.source_typ = typ;
-    g.source_name = name;
-    g.source_what = sel;
-    g.icon = list_model->icon();
+    offer_drag(e, false);
     return true;
 }
 

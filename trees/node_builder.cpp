@@ -144,18 +144,22 @@ std::string node_key(const std::string& text) {
     return key;
 }
 
+std::string full_path_of(const data_node* node) {
+    const data_node* full_path = node ? node->child("FullPath") : nullptr;
+    return full_path ? full_path->value : std::string();
+}
+
 void build_file_system_node(const std::string& control_name, const std::string& address,
                             const std::string& namespace_name) {
     control* owner = nullptr;
     data_node* target = find_build_target(control_name, address, owner);
-    if (!target) return;
-    const data_node* full_path = target->child("FullPath");
-    if (!full_path || full_path->value.empty()) return;
+    const std::string full_path = full_path_of(target);
+    if (full_path.empty()) return;
     file_listing listing;
-    if (full_path->value == "Drives")
+    if (full_path == "Drives")
         listing.list_drives();
     else
-        listing.list_directory(normalize_path(full_path->value));
+        listing.list_directory(normalize_path(full_path));
     build_listing_nodes(*target, namespace_name, listing.entries, namespace_icons(*owner, namespace_name),
                         namespace_file_filter(*owner, namespace_name));
 }

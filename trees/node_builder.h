@@ -21,6 +21,8 @@ class control;
 // The node of `address` below the entry of the live control `control_name`; null when
 // either is missing. `owner` receives the control.
 data_node* find_build_target(const std::string& control_name, const std::string& address, control*& owner);
+// The "FullPath" of a node; empty when the node or its "FullPath" is missing.
+std::string full_path_of(const data_node* node);
 // The namespace's icon map and FileFilter list; empty when the settings are missing.
 std::map<std::string, std::string> namespace_icons(const control& owner, const std::string& namespace_name);
 std::vector<std::string> namespace_file_filter(const control& owner, const std::string& namespace_name);

@@ -110,11 +110,8 @@ void build_playlist_file_nodes(const std::string& m3u_path, const std::string& c
 void build_playlist_node(const std::string& control_name, const std::string& address,
                          const std::string& namespace_name) {
     control* owner = nullptr;
-    data_node* target = find_build_target(control_name, address, owner);
-    if (!target) return;
-    const data_node* full_path = target->child("FullPath");
-    if (!full_path || full_path->value.empty()) return;
-    build_playlist_file_nodes(full_path->value, control_name, address, namespace_name);
+    const std::string full_path = full_path_of(find_build_target(control_name, address, owner));
+    if (!full_path.empty()) build_playlist_file_nodes(full_path, control_name, address, namespace_name);
 }
 
 }  // namespace orvix

@@ -94,18 +94,8 @@ bool RecordTree::Engine(const std::string&, const std::string& value) {
         if (tree_model->go_to(0)) tree_model->expand("TreeNodeStatus");
         check_all();
         tree_model->focused = true;
-        // 5. and 6. Anything but a ListView leaves the tree without rows: it then does nothing.
-        view_name.clear();
-        split_name_rest(get("View"), view_typ, view_name);
-        view = dynamic_cast<ListView*>(manager().get_control(view_typ, view_name));
-        if (!view) return true;
-        // 7. to 9.
-        manager().set(view_typ, view_name, "Window", get("Window"));
-        attach();
-        set_int("X", view->x);
-        set_int("Y", view->y);
-        set_int("Width", view->width);
-        set_int("Height", view->height);
+        // 5. to 9. Anything but a ListView leaves the tree without rows: it then does nothing.
+        view = ListView::serve(*this, tree_model.get(), view_typ, view_name);
     } else if (value == "delete") {
         detach();
         tree_model.reset();

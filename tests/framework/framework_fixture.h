@@ -9,12 +9,28 @@
 #include "framework/class_registry.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
+#include "tests/framework/class_override.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix::test {
 
+// A control whose `record` logs a handler call as "Name:Property=Value"; one log per class
+// `Self`, shared by its controls.
+template <class Self>
+class recording_control : public control {
+public:
+    static std::vector<std::string>& log() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    bool record(const std::string& property, const std::string& value) {
+        log().push_back(name + ":" + property + "=" + value);
+        return true;
+    }
+};
+
 // Records every handler call as "Name:Property=Value" in one shared log.
-class probe : public control {
+class probe : public recording_control<probe> {
 public:
     probe() {
         bind("Engine", &probe::record);
@@ -25,14 +41,6 @@ public:
         bind("Who", &probe::who);
         bind("ActiveXCall", &probe::record_activex);
         set_handler(base::type_of<base::mousedownevent>(), &probe::on_mousedown);
-    }
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool record(const std::string& property, const std::string& value) {
-        log().push_back(name + ":" + property + "=" + value);
-        return true;
     }
     bool record_activex(const std::string& property, const std::string& value) {
         log().push_back(name + ":ActiveXCall:" + property + "=" + value);
@@ -53,20 +61,6 @@ public:
         log().push_back(name + ":mousedown");
         return true;
     }
-};
-
-// Registers a class for one test and puts back what was registered before.
-class class_override {
-public:
-    class_override(std::string name, control_factory factory)
-        : name_(std::move(name)), old_(class_registry::instance().find(name_)) {
-        class_registry::instance().add(name_, factory);
-    }
-    ~class_override() { class_registry::instance().add(name_, old_); }
-
-private:
-    std::string name_;
-    control_factory old_;
 };
 
 class framework_test : public ::testing::Test {

@@ -1,34 +1,13 @@
 // The "Bitmap" control class on a tiny skin, in a scene of the headless window system.
 #include "graphics/bitmap_control.h"
 
-#include <functional>
 
 #include "graphics/font.h"
 #include "graphics/image_cache.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
-
-// A 24-bit BMP file whose pixel (x, y), counted from the top, is rgb(x, y) = 0xRRGGBB.
-std::string bmp_of(int width, int height, const std::function<unsigned(int, int)>& rgb) {
-    std::string out = bmp_file(width, height, 0);
-    const int stride = (3 * width + 3) & ~3;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned c = rgb(x, y);
-            char* p = out.data() + 54 + (height - 1 - y) * stride + 3 * x;
-            p[0] = static_cast<char>(c & 0xFF);
-            p[1] = static_cast<char>((c >> 8) & 0xFF);
-            p[2] = static_cast<char>((c >> 16) & 0xFF);
-        }
-    return out;
-}
-
-unsigned pixel_of(const bitmap& b, int x, int y) {
-    const std::uint8_t* p = b.row(y) + 3 * x;
-    return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-}
 
 // Every row of the pattern file is its own colour: row y is (8 * y, 40, 200).
 // A text pixel of the red label: red well above green and blue.
@@ -49,7 +28,7 @@ const char* const skin =
     "(Action\n.MouseWheel = P_Target.Show\n)\n)\n"
     ")\n";
 
-class bitmap_control_test : public scene_fixture {
+class bitmap_control_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -70,17 +49,7 @@ protected:
     Bitmap& control(const std::string& name) {
         return *dynamic_cast<Bitmap*>(manager().get_control("Bitmap", name));
     }
-    // A point of the window's client area on the screen.
-    unsigned screen(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        return screen_pixel(r.left + x, r.top + y);
-    }
     const bitmap& back_buffer() { return window("W_Test")->native.gc.back_buffer; }
-    void click(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        platform::headless::click(r.left + x, r.top + y);
-        platform::headless::run_pending();
-    }
     void wheel(int x, int y, int delta) {
         const platform::rect r = window_rect(*window("W_Test"));
         platform::headless::move_mouse(r.left + x, r.top + y);

@@ -6,7 +6,7 @@
 #include "graphics/bitmap_control.h"
 #include "graphics/button_bar_control.h"
 #include "platform/message_box.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -31,7 +31,7 @@ std::string button_skin(const std::string& states, const std::string& more = "")
 
 const char* const plain_states = ".Passiv = BM_P\n.Aktiv = BM_A\n.RollOver = BM_R\n";
 
-class button_test : public scene_fixture {
+class button_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -56,24 +56,6 @@ protected:
     }
     Button& button(const std::string& name = "B_Play") {
         return *dynamic_cast<Button*>(manager().get_control("Button", name));
-    }
-    platform::point on_screen(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        return {r.left + x, r.top + y};
-    }
-    unsigned screen(int x, int y) {
-        const platform::point p = on_screen(x, y);
-        return screen_pixel(p.x, p.y);
-    }
-    void click(int x, int y) {
-        const platform::point p = on_screen(x, y);
-        platform::headless::click(p.x, p.y);
-        platform::headless::run_pending();
-    }
-    void move(int x, int y) {
-        const platform::point p = on_screen(x, y);
-        platform::headless::move_mouse(p.x, p.y);
-        platform::headless::run_pending();
     }
     void tick(Button& b) {
         auto e = base::make<base::commandevent>();

@@ -3,7 +3,7 @@
 #include "graphics/drag_drop_control.h"
 
 #include "graphics/button_control.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -79,7 +79,7 @@ std::string skin(const std::string& source_more = "", const std::string& dnd_mor
            ".DropCommand = Probe.P_Cmd.Show\n(Events\n: Drop\n)\n)\n)\n";
 }
 
-class drag_drop_test : public scene_fixture {
+class drag_drop_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -99,19 +99,6 @@ protected:
     }
     DragDrop& dnd() { return *dynamic_cast<DragDrop*>(manager().get_control("DragDrop", "DND")); }
     std::string dnd_property(const std::string& path) { return dnd().get_path(path); }
-    platform::point on_screen(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        return {r.left + x, r.top + y};
-    }
-    unsigned screen(int x, int y) {
-        const platform::point p = on_screen(x, y);
-        return screen_pixel(p.x, p.y);
-    }
-    void move(int x, int y) {
-        const platform::point p = on_screen(x, y);
-        platform::headless::move_mouse(p.x, p.y);
-        platform::headless::run_pending();
-    }
     void press(int x, int y) {
         move(x, y);
         platform::headless::press_button(platform::vk::left_button);

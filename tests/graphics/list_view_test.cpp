@@ -3,7 +3,7 @@
 #include "graphics/list_view_control.h"
 
 #include "graphics/gc.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -62,7 +62,7 @@ const char* const skin =
     "(LV_Plain\n.Window = W_Test\n.Width = 40\n.Height = 30\n.Font.Size = x12\n)\n"
     ")\n";
 
-class list_view_test : public scene_fixture {
+class list_view_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -85,14 +85,7 @@ protected:
         return *dynamic_cast<ListView*>(manager().get_control("ListView", name));
     }
     const bitmap& back_buffer() { return window("W_Test")->native.gc.back_buffer; }
-    unsigned pixel(int x, int y) {
-        const std::uint8_t* p = back_buffer().row(y) + 3 * x;
-        return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-    }
-    unsigned screen(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        return screen_pixel(r.left + x, r.top + y);
-    }
+    unsigned pixel(int x, int y) { return pixel_of(back_buffer(), x, y); }
     // Pixels of exactly this colour in [x0, x1) x [y0, y1) of the back buffer.
     int count_color(int x0, int y0, int x1, int y1, unsigned color) {
         int n = 0;

@@ -2,34 +2,12 @@
 // window system.
 #include "graphics/multi_bitmap_control.h"
 
-#include <functional>
-
 #include "graphics/image_cache.h"
 #include "playback/play_state.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
-
-// A 24-bit BMP file whose pixel (x, y), counted from the top, is rgb(x, y) = 0xRRGGBB.
-std::string bmp_of(int width, int height, const std::function<unsigned(int, int)>& rgb) {
-    std::string out = bmp_file(width, height, 0);
-    const int stride = (3 * width + 3) & ~3;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned c = rgb(x, y);
-            char* p = out.data() + 54 + (height - 1 - y) * stride + 3 * x;
-            p[0] = static_cast<char>(c & 0xFF);
-            p[1] = static_cast<char>((c >> 8) & 0xFF);
-            p[2] = static_cast<char>((c >> 16) & 0xFF);
-        }
-    return out;
-}
-
-unsigned pixel_of(const bitmap& b, int x, int y) {
-    const std::uint8_t* p = b.row(y) + 3 * x;
-    return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-}
 
 // The strip: 101 frames, 101 pixels wide and 2 high; the red of every pixel of frame f is f.
 unsigned strip_pixel(int, int y) { return unsigned(y / 2) << 16 | 0x50u; }
@@ -50,7 +28,7 @@ std::string slider_skin(const std::string& name, const std::string& more, const 
            more + ")\n)\n";
 }
 
-class multi_bitmap_test : public scene_fixture {
+class multi_bitmap_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -75,10 +53,6 @@ protected:
     // The frame shown in the back buffer at the control's place.
     unsigned shown_frame() {
         return pixel_of(window("W_Test")->native.gc.back_buffer, 20, 30) >> 16;
-    }
-    platform::point on_screen(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        return {r.left + x, r.top + y};
     }
 };
 

@@ -6,7 +6,7 @@
 
 #include "framework/control_manager.h"
 #include "graphics/gc.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -42,7 +42,7 @@ const char* const bar_entry =
     ".Control = List.L_Songs\n.Background = BM_Back\n.Up = BM_Up\n.Down = BM_Down\n.BarTop = BM_Top\n"
     ".BarBottom = BM_Bottom\n.Bar = BM_Bar\n(Events\n: MouseDown\n: MouseMove\n: MouseUp\n)\n)\n)\n";
 
-class scroller_test : public scene_fixture {
+class scroller_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -68,35 +68,17 @@ protected:
         calls().clear();
     }
     Scroller& bar() { return *dynamic_cast<Scroller*>(manager().get_control("Scroller", "SC_Songs")); }
-    platform::point on_screen(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        return {r.left + x, r.top + y};
-    }
-    void click(int x, int y) {
-        const auto p = on_screen(x, y);
-        platform::headless::click(p.x, p.y);
-        platform::headless::run_pending();
-    }
     void press(int x, int y) {
         const auto p = on_screen(x, y);
         platform::headless::move_mouse(p.x, p.y);
         platform::headless::press_button(platform::vk::left_button);
         platform::headless::run_pending();
     }
-    void move(int x, int y) {
-        const auto p = on_screen(x, y);
-        platform::headless::move_mouse(p.x, p.y);
-        platform::headless::run_pending();
-    }
     void release() {
         platform::headless::release_button(platform::vk::left_button);
         platform::headless::run_pending();
     }
-    unsigned back_buffer(int x, int y) {
-        const bitmap& b = window("W_Test")->native.gc.back_buffer;
-        const std::uint8_t* p = b.row(y) + 3 * x;
-        return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-    }
+    unsigned back_buffer(int x, int y) { return pixel_of(window("W_Test")->native.gc.back_buffer, x, y); }
     // The colours of the bar's row of the back buffer, one letter per pixel.
     std::string row_letters() {
         std::string out;

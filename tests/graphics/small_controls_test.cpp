@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -25,7 +25,7 @@ const char* const skin =
     "(CU_Picture\n.Window = W_Test\n.File = green.bmp\n)\n(CU_Missing\n.Window = W_Test\n.File = none.cur\n)\n)\n"
     "(Shell\n(SH_Open\n.X = 0\n)\n)\n";
 
-class small_controls_test : public scene_fixture {
+class small_controls_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -44,11 +44,6 @@ protected:
         const platform::cursor_handle now = platform::set_class_cursor(handle(), 0);
         platform::set_class_cursor(handle(), now);
         return now;
-    }
-    void move(int x, int y) {
-        const platform::rect r = window_rect(*window("W_Test"));
-        platform::headless::move_mouse(r.left + x, r.top + y);
-        platform::headless::run_pending();
     }
 };
 

@@ -1,18 +1,13 @@
 // The "TextOutput" control class in a scene of the headless window system.
 #include "graphics/text_output_control.h"
 
-#include "tests/framework/scene_skin.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {
 namespace {
 
 // A text pixel of the red text: red well above green and blue.
 bool reddish(unsigned c) { return (c >> 16) > 150 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100; }
-
-unsigned pixel_of(const bitmap& b, int x, int y) {
-    const std::uint8_t* p = b.row(y) + 3 * x;
-    return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-}
 
 // The box around the pixels that pass `test` in [x0, x1) x [y0, y1); left = -1 when none do.
 struct box {

@@ -1,37 +1,25 @@
 // The explorer lister on a temporary drive and a simulated CD drive, drawn by a real ListView
 // in a scene of the headless window system. The controls it writes to are stood in by
-// `listener`, which logs every write. What it shares with the archive lister is tested there.
+// a `listener`, which logs every write. What it shares with the archive lister is tested there.
 #include "listers/explorer_lister.h"
 
 #include <filesystem>
 
-#include "graphics/list_view_control.h"
 #include "platform/paths.h"
 #include "playback/cd_toc.h"
 #include "playback/cddb_info.h"
 #include "playback/play_state.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {
 namespace {
 
 using ::testing::ElementsAre;
 
-// Logs "Name:Property=Value" for every write to the properties a lister sends.
-class listener : public control {
+// Logs the writes to the properties a lister sends.
+class explorer_listener : public listener {
 public:
-    listener() {
-        for (const char* property : {"Visible", "State", "Play", "PlaySong", "Option.LastListerPath"})
-            bind(property, &listener::record);
-    }
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool record(const std::string& property, const std::string& value) {
-        log().push_back(name + ":" + property + "=" + value);
-        return true;
-    }
+    explorer_listener() : listener({"Visible", "State", "Play", "PlaySong", "Option.LastListerPath"}) {}
 };
 
 const char* const three_tracks = "track 1 00:02:00\ntrack 2 03:02:00\ntrack 3 06:02:00\nleadout 09:02:00\n";
@@ -54,7 +42,7 @@ const char* const skin =
     "(Button\n(B_MusicFiles\n.X = 0\n)\n)\n"
     "(Bitmap\n(BM_MP3\n.File = icon.bmp\n)\n(BM_WAV\n.File = icon.bmp\n)\n(BM_CDDA\n.File = icon.bmp\n)\n)\n";
 
-class explorer_lister_test : public scene_fixture {
+class explorer_lister_test : public lister_fixture<ExplorerLister> {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -89,7 +77,6 @@ protected:
                                     "\r\nTITLE:Artist / Album\r\nBEGIN:3\r\nTRACK[0]:Intro\r\nTRACK[1]:Two\r\n"
                                     "TRACK[2]:Three\r\nEND:3\r\n");
     }
-    model& entries() { return *lister->list_model; }
     // Every row as its "Name".
     std::vector<std::string> rows() {
         std::vector<std::string> out;
@@ -101,11 +88,10 @@ protected:
     }
     static std::vector<std::string>& log() { return listener::log(); }
 
-    ExplorerLister* lister = nullptr;
     class_override listeners[6] = {
-        {"ArchivLister", &make_control<listener>}, {"PlaylistLister", &make_control<listener>},
-        {"Scroller", &make_control<listener>},     {"PlayerCommand", &make_control<listener>},
-        {"Script", &make_control<listener>},       {"Button", &make_control<listener>},
+        {"ArchivLister", &make_control<explorer_listener>}, {"PlaylistLister", &make_control<explorer_listener>},
+        {"Scroller", &make_control<explorer_listener>},     {"PlayerCommand", &make_control<explorer_listener>},
+        {"Script", &make_control<explorer_listener>},       {"Button", &make_control<explorer_listener>},
     };
 };
 

@@ -1,17 +1,14 @@
 // The archive lister (and with it the lister base the other listers share) on real folders
 // of a temporary drive, drawn by a real ListView in a scene of the headless window system.
-// The controls it writes to are stood in by `listener`, which logs every write.
+// The controls it writes to are stood in by a `listener`, which logs every write.
 #include "listers/archiv_lister.h"
 
 #include <filesystem>
-#include <initializer_list>
 
-#include "graphics/drag_drop_control.h"
-#include "graphics/list_view_control.h"
 #include "graphics/popup_control.h"
 #include "platform/paths.h"
 #include "playback/play_state.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -19,22 +16,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Logs "Name:Property=Value" for every write to the properties a lister sends.
-class listener : public control {
+// Logs the writes to the properties a lister sends.
+class lister_listener : public listener {
 public:
-    listener() {
-        for (const char* property : {"Visible", "State", "Play", "PlaySong", "Stop", "Delete", "AddToList", "Rename",
-                                     "PrevSong", "NextSong", "Show", "Option.LastListerPath"})
-            bind(property, &listener::record);
-    }
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool record(const std::string& property, const std::string& value) {
-        log().push_back(name + ":" + property + "=" + value);
-        return true;
-    }
+    lister_listener()
+        : listener({"Visible", "State", "Play", "PlaySong", "Stop", "Delete", "AddToList", "Rename", "PrevSong",
+                    "NextSong", "Show", "Option.LastListerPath"}) {}
 };
 
 const char* const skin =
@@ -62,7 +49,7 @@ std::string song_path(const std::string& folder, int k) {
     return "C:\\" + folder + "\\song" + (k < 10 ? "0" : "") + std::to_string(k) + ".mp3";
 }
 
-class lister_test : public scene_fixture {
+class lister_test : public lister_fixture<ArchivLister> {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -97,9 +84,6 @@ protected:
         lister->activate("Fill", "C:\\" + name);
         listener::log().clear();
     }
-    ListView& view() { return *lister->view; }
-    model& entries() { return *lister->list_model; }
-    int pitch() { return view().row_height + view().row_gap; }
     // Makes the view show `full` whole rows (and part of one more) from `top`, then draws.
     void shape(int full, int top) {
         ASSERT_GT(pitch(), 4);
@@ -107,29 +91,6 @@ protected:
         view().layout();
         view().set_int("Ystart", top);
         lister->activate("Visible", "screenupdate");
-    }
-    void select(std::initializer_list<int> rows) {
-        entries().selection.clear();
-        for (int r : rows) entries().selection.insert(r);
-    }
-    std::vector<int> selected() { return {entries().selection.indices.begin(), entries().selection.indices.end()}; }
-    // A left press on the k-th shown row (or at any window point).
-    bool press_row(int k, int double_click = 0) {
-        return press(view().x + 20, view().y + view().row_gap / 2 + k * pitch() + pitch() / 2, double_click);
-    }
-    bool press(int x, int y, int double_click = 0) {
-        auto e = base::make<base::mousedownevent>();
-        e.x = x;
-        e.y = y;
-        e.button = base::button_left;
-        e.double_click = double_click;
-        return lister->dispatch(e);
-    }
-    bool key(int code, int modifier = base::key_none) {
-        auto e = base::make<base::keydownevent>();
-        e.key_code = code;
-        e.modifier = modifier;
-        return lister->dispatch(e);
     }
     static std::vector<std::string>& log() { return listener::log(); }
     // The log lines of one control.
@@ -141,12 +102,11 @@ protected:
     }
 
     class_override classes[8] = {
-        {"PlayerCommand", &make_control<listener>}, {"Script", &make_control<listener>},
-        {"Button", &make_control<listener>},        {"ExplorerLister", &make_control<listener>},
-        {"PlaylistLister", &make_control<listener>}, {"Scroller", &make_control<listener>},
-        {"Probe", &make_control<listener>},         {"ArchivTree", &make_control<listener>},
+        {"PlayerCommand", &make_control<lister_listener>},  {"Script", &make_control<lister_listener>},
+        {"Button", &make_control<lister_listener>},         {"ExplorerLister", &make_control<lister_listener>},
+        {"PlaylistLister", &make_control<lister_listener>}, {"Scroller", &make_control<lister_listener>},
+        {"Probe", &make_control<lister_listener>},          {"ArchivTree", &make_control<lister_listener>},
     };
-    ArchivLister* lister = nullptr;
 };
 
 // --- life cycle and display --------------------------------------------------------------------
@@ -623,34 +583,11 @@ TEST_F(lister_test, apps_opens_the_menu_at_the_selected_row_or_closes_an_open_po
 // --- drag and drop, selection queries -------------------------------------------------------
 
 TEST_F(lister_test, a_drag_carries_the_selected_row) {
-    struct row {
-        const char* name;
-        const char* shown_selected;
-        std::vector<int> selection;
-        bool inside;
-        std::string typ, what, icon;
-    };
-    const row rows[] = {
-        {"one entry", "2", {2}, true, "ArchivLister", "2", "BM_MP3"},
-        {"several entries", "2", {2, 3}, true, "ArchivLister", "2", "BM_MULTI"},
-        {"nothing selected", "", {}, true, "", "", ""},
-        {"outside the rows", "2", {2}, false, "", "", ""},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        view().set("Selected", r.shown_selected);
-        select({});
-        for (int s : r.selection) entries().selection.insert(s);
-        drag_request g;
-        g.type = base::type_of<base::dragevent>();
-        g.x = r.inside ? view().x + 5 : 0;
-        g.y = view().y + 5;
-        EXPECT_TRUE(lister->dispatch(g));
-        EXPECT_EQ(g.source_typ, r.typ);
-        EXPECT_EQ(g.source_name, r.typ.empty() ? "" : "C_ArchivLister");
-        EXPECT_EQ(g.source_what, r.what);
-        EXPECT_EQ(g.icon, r.icon);
-    }
+    check_drags({{"one entry", "2", {2}, true, "ArchivLister", "2", "BM_MP3"},
+                 {"several entries", "2", {2, 3}, true, "ArchivLister", "2", "BM_MULTI"},
+                 {"nothing selected", "", {}, true, "", "", ""},
+                 {"outside the rows", "2", {2}, false, "", "", ""}},
+                "C_ArchivLister");
 }
 
 TEST_F(lister_test, a_drop_from_another_control_takes_the_drop_command) {
@@ -677,14 +614,7 @@ TEST_F(lister_test, a_drop_from_another_control_takes_the_drop_command) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         log().clear();
-        drop_request d;
-        d.type = base::type_of<base::dropevent>();
-        d.x = r.inside ? view().x + 5 : 0;
-        d.y = view().y + 5;
-        d.typ = r.typ;
-        d.name = r.source;
-        d.dragging = d.over = r.probe;
-        d.dropped = !r.probe;
+        drop_request d = drop_from(r.typ, r.source, r.probe, r.inside);
         EXPECT_TRUE(lister->dispatch(d));
         EXPECT_EQ(d.typ, r.typ_after);
         EXPECT_EQ(d.name, r.name_after);

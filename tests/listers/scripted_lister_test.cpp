@@ -3,12 +3,8 @@
 // system.
 #include "listers/scripted_lister.h"
 
-#include <initializer_list>
-
 #include "core/scripted_model.h"
-#include "graphics/drag_drop_control.h"
-#include "graphics/list_view_control.h"
-#include "tests/framework/scene_skin.h"
+#include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {
 namespace {
@@ -67,7 +63,7 @@ const char* const skin =
     "(PlayerCommand\n(PC_PlayerCommand\n.X = 0\n)\n)\n"
     "(Bitmap\n(BM_Even\n.File = even.bmp\n)\n(BM_Odd\n.File = odd.bmp\n)\n)\n";
 
-class scripted_lister_test : public scene_fixture {
+class scripted_lister_test : public lister_fixture<ScriptedLister> {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
@@ -86,37 +82,13 @@ protected:
         manager().get_control("PlayerCommand", "PC_PlayerCommand");
         log().clear();
     }
-    ListView& view() { return *lister->view; }
-    model& entries() { return *lister->list_model; }
     static std::vector<std::string>& log() { return rows_script::log(); }
-    int pitch() { return view().row_height + view().row_gap; }
     // Makes the view show `full` whole rows (and part of one more) from `top`, then draws.
     void shape(int full, int top) {
         view().set_int("Height", full * pitch() + pitch() / 2);
         view().layout();
         view().set_int("Ystart", top);
         manager().set("ListView", "LV_ScriptedLister", "Visible", "screenupdate");
-    }
-    void select(std::initializer_list<int> rows) {
-        entries().selection.clear();
-        for (int r : rows) entries().selection.insert(r);
-    }
-    std::vector<int> selected() { return {entries().selection.indices.begin(), entries().selection.indices.end()}; }
-    int row_y(int k) { return view().y + view().row_gap / 2 + k * pitch() + pitch() / 2; }
-    bool press_row(int k, int double_click = 0) { return press(view().x + 20, row_y(k), double_click); }
-    bool press(int x, int y, int double_click = 0) {
-        auto e = base::make<base::mousedownevent>();
-        e.x = x;
-        e.y = y;
-        e.button = base::button_left;
-        e.double_click = double_click;
-        return lister->dispatch(e);
-    }
-    bool key(int code, int modifier = base::key_none) {
-        auto e = base::make<base::keydownevent>();
-        e.key_code = code;
-        e.modifier = modifier;
-        return lister->dispatch(e);
     }
     // True when the ListView drew since the last call (a draw writes "Ytotal" back).
     bool drew() {
@@ -127,7 +99,6 @@ protected:
 
     class_override classes[2] = {{"Rows", &make_control<rows_script>},
                                  {"PlayerCommand", &make_control<rows_script>}};
-    ScriptedLister* lister = nullptr;
 };
 
 // --- life cycle and display --------------------------------------------------------------------
@@ -400,34 +371,11 @@ TEST_F(scripted_lister_test, home_and_goto_start_select_row_0_without_telling_th
 // --- drag and drop, queries, quick tip -------------------------------------------------------
 
 TEST_F(scripted_lister_test, a_drag_always_shows_the_entry_icon) {
-    struct row {
-        const char* name;
-        const char* shown_selected;
-        std::vector<int> selection;
-        bool inside;
-        std::string typ, what, icon;
-    };
-    const row rows[] = {
-        {"one entry", "2", {2}, true, "ScriptedLister", "2", "BM_Even"},
-        {"several entries", "5", {5, 6}, true, "ScriptedLister", "5", "BM_Odd"},
-        {"nothing selected", "", {}, true, "", "", ""},
-        {"outside the rows", "2", {2}, false, "", "", ""},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        view().set("Selected", r.shown_selected);
-        select({});
-        for (int s : r.selection) entries().selection.insert(s);
-        drag_request g;
-        g.type = base::type_of<base::dragevent>();
-        g.x = r.inside ? view().x + 5 : 0;
-        g.y = view().y + 5;
-        EXPECT_TRUE(lister->dispatch(g));
-        EXPECT_EQ(g.source_typ, r.typ);
-        EXPECT_EQ(g.source_name, r.typ.empty() ? "" : "C_ScriptedLister");
-        EXPECT_EQ(g.source_what, r.what);
-        EXPECT_EQ(g.icon, r.icon);
-    }
+    check_drags({{"one entry", "2", {2}, true, "ScriptedLister", "2", "BM_Even"},
+                 {"several entries", "5", {5, 6}, true, "ScriptedLister", "5", "BM_Odd"},
+                 {"nothing selected", "", {}, true, "", "", ""},
+                 {"outside the rows", "2", {2}, false, "", "", ""}},
+                "C_ScriptedLister");
 }
 
 TEST_F(scripted_lister_test, a_drop_is_always_taken_and_names_the_first_entry) {
@@ -447,15 +395,8 @@ TEST_F(scripted_lister_test, a_drop_is_always_taken_and_names_the_first_entry) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         log().clear();
-        drop_request d;
-        d.type = base::type_of<base::dropevent>();
-        d.x = r.inside ? view().x + 5 : 0;
-        d.y = view().y + 5;
-        d.typ = r.typ;
-        d.name = r.source;
+        drop_request d = drop_from(r.typ, r.source, r.probe, r.inside);
         d.what = "3";
-        d.dragging = d.over = r.probe;
-        d.dropped = !r.probe;
         EXPECT_TRUE(lister->dispatch(d));
         EXPECT_EQ(d.typ, r.taken ? "ScriptedLister" : r.typ);
         EXPECT_EQ(d.name, r.taken ? "C_ScriptedLister" : r.source);

@@ -17,6 +17,7 @@
 #include "framework/framework_links.h"
 #include "playback/play_state.h"
 #include "playback/player_command.h"
+#include "tests/framework/class_override.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/temp_folder.h"
 
@@ -56,20 +57,6 @@ public:
         if (it != answers().end()) set(property, it->second);
         return true;
     }
-};
-
-// Registers a class for one test and puts back what was registered before.
-class class_override {
-public:
-    class_override(std::string name, control_factory factory)
-        : name_(std::move(name)), old_(class_registry::instance().find(name_)) {
-        class_registry::instance().add(name_, factory);
-    }
-    ~class_override() { class_registry::instance().add(name_, old_); }
-
-private:
-    std::string name_;
-    control_factory old_;
 };
 
 class player_test : public ::testing::Test {
