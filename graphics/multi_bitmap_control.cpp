@@ -6,7 +6,7 @@
 
 #include "framework/class_registry.h"
 #include "graphics/gc.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 
 namespace orvix {
 

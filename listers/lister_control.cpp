@@ -8,7 +8,7 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 
 namespace orvix {
 

@@ -8,7 +8,7 @@
 #include "graphics/list_view_control.h"
 #include "graphics/popup_control.h"
 #include "listers/lister_control.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 
 namespace orvix {
 

@@ -10,7 +10,7 @@
 #include "framework/window_control.h"
 #include "graphics/gc.h"
 #include "playback/animation_link.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 
 namespace orvix {
 

@@ -5,7 +5,7 @@
 #include "framework/control_manager.h"
 #include "playback/animation_control.h"
 #include "playback/animation_link.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 
 namespace orvix {
 

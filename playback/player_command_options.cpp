@@ -20,7 +20,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {

@@ -11,7 +11,7 @@
 #include "core/log_line.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {

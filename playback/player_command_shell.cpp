@@ -15,7 +15,7 @@
 #include "framework/control_manager.h"
 #include "graphics/gc.h"
 #include "graphics/message_texts.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "playback/player_command.h"
 #include "platform/dialogs.h"
 

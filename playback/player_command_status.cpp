@@ -13,7 +13,7 @@
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
 #include "graphics/message_box.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {

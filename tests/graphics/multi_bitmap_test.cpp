@@ -3,7 +3,7 @@
 #include "graphics/multi_bitmap_control.h"
 
 #include "graphics/image_cache.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {

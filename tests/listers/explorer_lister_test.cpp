@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "playback/cd_toc.h"
 #include "playback/cddb_info.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {

@@ -7,7 +7,7 @@
 
 #include "graphics/popup_control.h"
 #include "platform/paths.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {

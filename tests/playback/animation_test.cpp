@@ -9,7 +9,7 @@
 #include "core/engine_job.h"
 #include "core/process_values.h"
 #include "playback/animation_link.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/platform/kernel_scope.h"
 

@@ -15,7 +15,7 @@
 #include "framework/control.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
-#include "playback/play_state.h"
+#include "core/play_state.h"
 #include "playback/player_command.h"
 #include "tests/framework/class_override.h"
 #include "tests/platform/kernel_scope.h"

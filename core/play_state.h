@@ -1,0 +1,45 @@
+#pragma once
+// What the play road knows about the song now playing, shared by the player command, the
+// listers and the visualisation. Main thread only.
+#include <string>
+
+namespace orvix {
+
+// Name of the lister that holds the song now playing; empty after Stop.
+inline std::string current_song_lister;
+// Full path of the song now playing, lower case (a CD track's own path); empty after Stop.
+inline std::string current_song_path;
+// The song started last is an HTTP stream: the position slider then ignores the mouse.
+inline bool current_song_is_stream = false;
+
+// Kept by the status tick: the last full status said "play" below 1000 thousandths.
+inline bool song_playing = false;
+// Field 4 of the last "play" status.
+inline int song_progress = 0;
+// Progress of the last "play" status that was processed; -1 before the first.
+inline int last_song_progress = -1;
+// Song key of the last "play" status that was processed.
+inline std::string last_song_key;
+// Cleared at the start of every tick, set when that tick sent NextSong.
+inline bool next_song_sent = false;
+// Song key of the last fade-list song whose title was shown.
+inline std::string last_fade_song;
+
+// The user is moving the position slider (owned by the slider; read by the status tick).
+inline bool position_dragging = false;
+
+// Back to the start values (tests).
+inline void reset_play_state() {
+    current_song_lister.clear();
+    current_song_path.clear();
+    current_song_is_stream = false;
+    song_playing = false;
+    song_progress = 0;
+    last_song_progress = -1;
+    last_song_key.clear();
+    next_song_sent = false;
+    last_fade_song.clear();
+    position_dragging = false;
+}
+
+}  // namespace orvix
