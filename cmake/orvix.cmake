@@ -16,9 +16,15 @@ function(orvix_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orvix_test_support GTest::gmock GTest::gtest_main)
+  if(ORVIX_SANITIZE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
+  endif()
+  # One variable per property: a list value would be flattened on its way through test
+  # discovery and keep only its first entry.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ORVIX_DISPLAY=headless;ORVIX_AUDIO=null"
+    PROPERTIES ENVIRONMENT "ORVIX_DISPLAY=headless"
+               ENVIRONMENT_MODIFICATION "ORVIX_AUDIO=set:null"
                TIMEOUT 120)
 endfunction()
 

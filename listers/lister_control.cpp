@@ -29,10 +29,9 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 
 lister_control::lister_control(const lister_traits& traits) : traits(traits) {}
 
-lister_control::~lister_control() {
-    // The ListView may outlive us; it must not keep drawing a model that is gone.
-    if (view && list_model && view->model == list_model.get()) view->model = nullptr;
-}
+// Controls are freed only when the manager goes, all of them at once and in no set order,
+// and nothing draws meanwhile: the ListView may already be gone, so it is not touched here.
+lister_control::~lister_control() = default;
 
 // --- shared steps ---------------------------------------------------------------------------
 

@@ -40,6 +40,7 @@ int level_count(std::int64_t samples) {
 // One channel's block: the offset table, then the levels.
 void build_block(const std::int16_t* data, int step, std::int64_t samples, std::uint8_t* block) {
     const int levels = level_count(samples);
+    if (levels == 0) return;  // too short for one peak: the block is empty
     std::uint32_t offset = 4u * levels;
     std::int64_t entries = samples / peak_factor;
     for (int k = 0; k < levels; ++k) {
