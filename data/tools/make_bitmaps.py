@@ -7,6 +7,7 @@ background.bmp: the main window's backdrop, a dark blue gradient with a lighter 
 startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
 panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
+button_small.bmp: the same face, narrower, for rows of many buttons.
 key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer.
 position.bmp:   the song position slider, a strip of frames filling from the left.
 volume.bmp:     the volume slider, a strip of frames of a rising wedge.
@@ -14,7 +15,8 @@ list.bmp:       the tile behind the list views.
 dialog.bmp:     the progress dialog's backdrop.
 frame.bmp:      the frame around the dialogs, 15 pixels wider on each side than their content.
 scroll_*.bmp:   the parts of a vertical scroll bar: track, arrows, bar and its two ends.
-icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus).
+icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus, check
+                boxes ticked and empty).
 """
 import os
 import struct
@@ -64,11 +66,16 @@ def panel(x, y):
     return (28 + y // 4, 52 + y // 4, 40 + y // 4)
 
 
-def button(x, y):
-    if x in (0, 95) or y in (0, 19):
-        return (20, 30, 50)
-    lift = 30 - y
-    return (120 + lift, 150 + lift, 190 + lift)
+def button_face(width):
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, 19):
+            return (20, 30, 50)
+        lift = 30 - y
+        return (120 + lift, 150 + lift, 190 + lift)
+    return pixel
+
+
+button = button_face(96)
 
 
 def key_face(top, bottom, rim):
@@ -147,6 +154,12 @@ def icon(kind):
                 return (200, 200, 220) if (x - 8) ** 2 + (y - 6) ** 2 > 2 else back
             if kind != "cdrom" and 3 <= y <= 9 and 1 <= x <= 14:
                 return (170, 170, 180) if kind == "drive" else (120, 200, 140)
+        elif kind in ("checked", "unchecked"):
+            if x in (3, 12) and 1 <= y <= 10 or y in (1, 10) and 3 <= x <= 12:
+                return (150, 180, 230)
+            # A tick: a short stroke down and a long one up.
+            if kind == "checked" and (5 <= x <= 7 and y == x or 7 <= x <= 10 and y == 14 - x):
+                return (140, 230, 150)
         elif kind in ("plus", "minus"):
             if x in (3, 11) and 2 <= y <= 10 or y in (2, 10) and 3 <= x <= 11:
                 return (150, 180, 230)
@@ -168,6 +181,7 @@ def main():
     write_bmp(os.path.join(folder, "startup.bmp"), 240, 120, startup)
     write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
     write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
+    write_bmp(os.path.join(folder, "button_small.bmp"), 64, 20, button_face(64))
     write_bmp(os.path.join(folder, "key.bmp"), 80, 20, key_face((190, 210, 240), (120, 150, 200), (20, 30, 50)))
     write_bmp(os.path.join(folder, "key_down.bmp"), 80, 20, key_face((90, 120, 170), (140, 170, 220), (20, 30, 50)))
     write_bmp(os.path.join(folder, "key_over.bmp"), 80, 20, key_face((220, 235, 255), (150, 180, 230), (60, 90, 150)))
@@ -181,7 +195,7 @@ def main():
     for kind, size in (("track", 12), ("up", 12), ("down", 12), ("bar", 4), ("end", 2)):
         write_bmp(os.path.join(folder, "scroll_%s.bmp" % kind), 12, size, scroll_part(kind))
     for kind in ("folder", "folder_open", "drive", "cdrom", "network", "plus", "minus", "mp3", "wav", "cdda",
-                 "file"):
+                 "file", "checked", "unchecked"):
         write_bmp(os.path.join(folder, "icon_%s.bmp" % kind), 16, 12, icon(kind))
 
 

@@ -32,7 +32,8 @@ using test::read_file;
 
 // Files a run writes into the program folder; a developer's run may have left them there.
 const char* const written_by_runs[] = {"language", "texte.txt", "ombrel.hlp", "play", "config", "debug",
-                                       "debug_log", "temp.m3u", "cddb.db", "uptmp", "version"};
+                                       "debug_log", "temp.m3u", "cddb.db", "uptmp", "version", "sound.txt",
+                                       "Archive"};
 
 bool engine_runs(int which) {
     if (which == 1) return bool(platform::find_window("OmbrelORVIX", "OmbrelORVIXw1"));
@@ -65,9 +66,11 @@ protected:
     }
 
     std::map<std::string, std::string> environment() const {
-        return {{"ORVIX_DISPLAY", "headless"}, {"ORVIX_AUDIO", "null"},
-                {"ORVIX_CONFIG_HOME", (folder.path() / "registry").string()},
-                {"LANG", language}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
+        std::map<std::string, std::string> env{{"ORVIX_DISPLAY", "headless"}, {"ORVIX_AUDIO", "null"},
+                                               {"ORVIX_CONFIG_HOME", (folder.path() / "registry").string()},
+                                               {"LANG", language}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
+        if (!drives.empty()) env["ORVIX_DRIVES"] = drives;
+        return env;
     }
     std::unique_ptr<program_run> start(std::vector<std::string> arguments = {}, const std::string& out = "output") {
         return std::make_unique<program_run>(dir / "orvix", arguments, dir, environment(), folder.path() / out);
@@ -96,6 +99,7 @@ protected:
     test::temp_folder folder;
     fs::path dir = folder.path() / "program";
     std::string language = "C";
+    std::string drives;  // extra drives, as ORVIX_DRIVES names them
 };
 
 TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
@@ -477,6 +481,148 @@ TEST_F(program, links_and_unlinks_mp3_by_its_option) {
     run_with("false");
     EXPECT_EQ(value(".mp3", ""), std::string("OtherPlayer.mp3", 16));
     EXPECT_EQ(value(".mp3", "ORVIXUnRegister"), "<absent>");
+}
+
+// The tool windows, reached from the main window's "Tools" menu.
+class tools : public playing {
+protected:
+    std::string status(const std::string& scene) {
+        const std::string answer = send({"get", "Szene", scene, "Status"});
+        for (const char* word : {"open", "show", "hide", "closed"})
+            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
+        return answer;
+    }
+    std::string value(const char* typ, const char* control, const char* property) {
+        std::istringstream answer(send({"get", typ, control, property}));
+        std::string line;
+        for (int i = 0; i < 4; ++i) std::getline(answer, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    // A scene shows as "open" when it is made, as "show" when it is shown again.
+    bool opened(const std::string& menu_entry, const std::string& scene) {
+        press("Bitmap", "BM_OpenTools");
+        press("Bitmap", menu_entry.c_str());
+        return eventually([&] { return status(scene) == "open" || status(scene) == "show"; }, 5s);
+    }
+    // What no run of the default skin may print.
+    static void expect_clean(const std::string& out) {
+        for (const char* fault : {"missing", "MISSING", "Traceback", "crashed", "FATAL"})
+            EXPECT_EQ(out.find(fault), std::string::npos) << fault << "\n" << out;
+    }
+};
+
+TEST_F(tools, every_tool_window_opens_from_the_menu_and_closes) {
+    write("debug", "");
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    struct row {
+        const char* entry;
+        const char* scene;
+        const char* close;
+        const char* shows;  // a line of the log the opening writes
+    };
+    const row rows[] = {
+        {"BM_OpenEqualizer", "S_Equalizer", "BM_CloseEqualizer", "SS_Equalizer -> control::set ( Visible , true )"},
+        {"BM_OpenVisual", "S_VisualScreen", "BM_CloseVisual", "A_WaveVisual -> control::set ( Visible , start )"},
+        {"BM_OpenEdit", "S_Edit", "BM_CloseEdit", "C_Wave -> control::set ( Visible , true )"},
+        {"BM_OpenGrab", "S_Grab", "BM_CloseGrab", "C_Record -> control::set ( Visible , true )"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.scene);
+        ASSERT_TRUE(opened(r.entry, r.scene)) << run->output();
+        EXPECT_EQ(status("S_Tools"), "hide");  // the menu closes behind its choice
+        EXPECT_NE(run->output().find(r.shows), std::string::npos);
+        press("Bitmap", r.close);
+        EXPECT_TRUE(eventually([&] { return status(r.scene) == "hide"; }, 5s)) << status(r.scene);
+    }
+    // Closing the visualisation stopped the animation, opening it again starts it again; its
+    // button switches the animations.
+    const std::string start = "A_WaveVisual -> control::set ( Visible , start )";
+    EXPECT_NE(run->output().find("A_WaveVisual -> control::set ( Visible , stop )"), std::string::npos);
+    ASSERT_TRUE(opened("BM_OpenVisual", "S_VisualScreen"));
+    EXPECT_TRUE(eventually([&] { return count(run->output(), start) == 2; }, 5s));
+    press("Bitmap", "BM_SwitchAnimation");
+    EXPECT_TRUE(eventually([&] { return run->output().find("PC_PlayerCommand -> control::set ( OnTrigger.Value , false )") !=
+                                        std::string::npos; }, 5s));
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+    expect_clean(run->output());
+}
+
+TEST_F(tools, an_equalizer_preset_reaches_the_sound_control_and_is_kept) {
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    ASSERT_TRUE(opened("BM_OpenEqualizer", "S_Equalizer")) << run->output();
+    const std::string rock = "0.7,0.65,0.55,0.45,0.4,0.45,0.55,0.65,0.7,0.7";
+    press("Button", "B_EqRock");
+    EXPECT_TRUE(eventually([&] { return value("Options", "O_SoundControl", "Option.EqualizerStyle.Value") == "Rock"; },
+                           5s));
+    EXPECT_EQ(value("Button", "B_EqRock", "State"), "Aktiv");
+    EXPECT_EQ(value("Button", "B_EqFlat", "State"), "Passiv");
+    EXPECT_EQ(value("SplineSlider", "SS_Equalizer", "Set"), rock);  // the curve shown
+    // Closing the window keeps the choice: the next run's equalizer opens on it.
+    press("Bitmap", "BM_CloseEqualizer");
+    EXPECT_TRUE(eventually([&] { return read_file(dir / "sound.txt").find("Option.EqualizerStyle.Value=Rock") !=
+                                        std::string::npos; }, 5s))
+        << read_file(dir / "sound.txt");
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+    expect_clean(run->output());
+
+    auto again = start({}, "again");
+    ASSERT_TRUE(reaches_message_loop()) << again->output();
+    ASSERT_TRUE(opened("BM_OpenEqualizer", "S_Equalizer")) << again->output();
+    EXPECT_TRUE(eventually([&] { return value("Button", "B_EqRock", "State") == "Aktiv"; }, 5s));
+    EXPECT_EQ(value("SplineSlider", "SS_Equalizer", "Set"), rock);
+    close_main_window();
+    ASSERT_EQ(again->wait(15s), 0) << again->output();
+    expect_clean(again->output());
+}
+
+TEST_F(tools, a_chosen_song_opens_in_the_wave_editor) {
+    write("debug", "");
+    const std::string two_seconds = song("two seconds.wav", 2);
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    // The player's edit command takes the song chosen in a list (the editor's "Load" button
+    // names the playlist).
+    send({"set", "ExplorerTree", "C_Explorer", "Goto", platform::from_native((folder.path() / "songs").string())});
+    send({"set", "ExplorerLister", "C_ExplorerLister", "Goto", two_seconds});
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "WaveEdit", "C_ExplorerLister"});
+    EXPECT_TRUE(eventually([&] { return status("S_Edit") == "open"; }, 5s)) << run->output();
+    EXPECT_TRUE(eventually([&] { return value("Bitmap", "TO_EditLength", "Text.Label") == "00:00:02"; }, 5s))
+        << run->output();
+    EXPECT_NE(lower(run->output()).find("c_wave -> control::set ( loadfile , " + lower(two_seconds) + " )"),
+              std::string::npos);
+    // A file that is no song is refused, and the loaded one stays.
+    write("no song.wav", "not a wave");
+    send({"set", "Script", "PY_EditSzene", "LoadFile", platform::from_native((dir / "no song.wav").string())});
+    EXPECT_EQ(value("Bitmap", "TO_EditLength", "Text.Label"), "00:00:02");
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+TEST_F(tools, the_tracks_of_a_simulated_cd_are_grabbed_into_the_archive) {
+    write("debug", "");
+    const fs::path cd = folder.path() / "cd";
+    fs::create_directories(cd);
+    std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 00:03:00\nleadout 00:04:00\n";
+    for (const char* track : {"Track01.wav", "Track02.wav"})
+        std::ofstream(cd / track, std::ios::binary) << test::wave_bytes(1, 2, 44100, 16, std::string(176400, '\1'));
+    drives = "E=cdrom," + cd.string();
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    ASSERT_TRUE(opened("BM_OpenGrab", "S_Grab")) << run->output();
+    press("Bitmap", "BM_Grab");
+    const fs::path archive = dir / "Archive" / "New";
+    EXPECT_TRUE(eventually([&] { return fs::exists(archive / "Track01.wav") && fs::exists(archive / "Track02.wav"); },
+                           20s))
+        << run->output();
+    EXPECT_TRUE(eventually([&] { return read_file(archive / "Track02.wav").substr(0, 4) == "RIFF"; }, 5s));
+    EXPECT_NE(run->output().find("TO_ProgressTitle -> control::set ( SetText , Grabbing the CD )"), std::string::npos);
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
 }
 
 }  // namespace
