@@ -64,7 +64,8 @@ std::string lister_control::selection_answer(const std::string& query, bool with
     if (key == "Count") return std::to_string(chosen.count());
     const auto k = static_cast<std::uint32_t>(decimal_value(argument));
     if (with_selection_nr && key == "SelectionNr") return std::to_string(chosen.nth(k));
-    // 4. Past the selection the cursor stays where it stood.
+    // 4. Past the selection there is no entry: the cursor would answer for whatever it stood on.
+    if (k >= static_cast<std::uint32_t>(chosen.count())) return "";
     list_model->go_to(static_cast<std::uint32_t>(chosen.nth(k)));
     return list_model->get(key);
 }

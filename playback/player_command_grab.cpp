@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine_job.h"
+#include "core/log_line.h"
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
@@ -69,11 +70,18 @@ bool PlayerCommand::Grab(const std::string&, const std::string& value) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string index = std::to_string(k);
         if (ask("MimeType." + index) != "audio/cdda") continue;
-        run.lines().file(file++, ask("Track." + index));
-        if (!drive.empty()) run.lines().line("drive").line(drive.substr(0, 1));
         const std::string title = normalize_song(ask("Text." + index));
         std::string target = call("Script", "PY_Grabber", "BuildName", source + "." + index);
-        if (target.empty() || target == "false") target = default_folder + "\\" + title;
+        if (target.empty() || target == "false") {
+            // Without an archive folder the track would land in the drive's root.
+            if (default_folder.empty()) {
+                log_line("grab: no archive folder for " + title);
+                continue;
+            }
+            target = default_folder + "\\" + title;
+        }
+        run.lines().file(file++, ask("Track." + index));
+        if (!drive.empty()) run.lines().line("drive").line(drive.substr(0, 1));
         run.lines().file(file++, target + "." + output);
         if (run.full()) break;
     }

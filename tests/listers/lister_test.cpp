@@ -638,6 +638,7 @@ TEST_F(lister_test, selection_queries_answer_about_the_selected_entries) {
         {"FullPath", song_path("music", 2)},
         {"MimeType.2", "audio/mp3"},
         {"Missing.0", ""},
+        {"FullPath.3", ""},  // past the selection: no entry, whatever the cursor stands on
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.query);

@@ -385,7 +385,6 @@ TEST_F(player_jobs, grab_shows_the_grab_folder_in_the_tree_that_holds_it) {
         {"D:\\Music\\CD1", "d:\\music",
          {"C_Archiv:Goto=d:\\music\\cd1", "B_MusicFiles:State=Aktiv", "BBAR_Outlook:Active=1"}},
         {"E:\\Rips", "d:\\music", {"C_Explorer:Goto=e:\\rips", "B_Files:State=Aktiv", "BBAR_Outlook:Active=0"}},
-        {"E:\\Rips", "", {"C_Archiv:Goto=e:\\rips", "B_MusicFiles:State=Aktiv", "BBAR_Outlook:Active=1"}},
         {"", "d:\\music", {}},
     };
     offer("C_RecordTree", {cd_track("Track01", "One")});
@@ -406,6 +405,15 @@ TEST_F(player_jobs, grab_shows_the_grab_folder_in_the_tree_that_holds_it) {
         EXPECT_EQ(tree, r.tree_writes);
         EXPECT_TRUE(wrote("C_RecordTree:Visible=reload.0"));
     }
+}
+
+TEST_F(player_jobs, without_an_archive_folder_or_a_name_from_the_script_no_track_goes_to_the_drive_root) {
+    offer("C_RecordTree", {cd_track("Track01", "One")});
+    recorder::answers()["PY_Grabber.BuildName.C_RecordTree.0"] = "false";
+    make_live("RecordTree", "C_RecordTree");
+    manager().set_value("ArchivTree.C_Archiv.WorkingPath", "");
+    EXPECT_FALSE(player().Grab("Grab", "C_RecordTree"));
+    EXPECT_TRUE(jobs().empty());
 }
 
 TEST_F(player_jobs, grab_without_cd_tracks_sends_nothing_but_uses_a_job_number) {
