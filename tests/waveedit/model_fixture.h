@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/waveedit/pooled_sample.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/mixdown.h"
@@ -37,14 +38,7 @@ protected:
 
     // A pooled sample of interleaved values.
     static wave_sample* add_sample(const std::string& name, int channels, std::vector<std::int16_t> values) {
-        wave_sample s;
-        s.name = name;
-        s.channels = channels;
-        s.size = static_cast<std::int32_t>(values.size() * 2);
-        s.frames = s.size / 2 / channels;
-        s.seconds = static_cast<float>(s.size / 88200.0 / channels);
-        s.data = std::move(values);
-        return wave_editor().pool.add(std::move(s));
+        return pooled_sample(name, channels, std::move(values));
     }
     // Appends a segment of a pooled sample to the end of track 0.
     static void append_segment(const std::string& name, std::int32_t offset, std::int32_t length) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "tests/waveedit/pooled_sample.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/peak_cache.h"
 #include "waveedit/play_cursor.h"
@@ -52,14 +53,7 @@ protected:
 
     // A pooled sample of interleaved values, one segment over all of it at frame 0, loaded.
     static void load_song(const std::string& name, int channels, std::vector<std::int16_t> values) {
-        wave_sample s;
-        s.name = name;
-        s.channels = channels;
-        s.size = static_cast<std::int32_t>(values.size() * 2);
-        s.frames = s.size / 2 / channels;
-        s.seconds = static_cast<float>(s.size / 88200.0 / channels);
-        s.data = std::move(values);
-        wave_editor().pool.add(std::move(s));
+        pooled_sample(name, channels, std::move(values));
         ASSERT_TRUE(wave_add_sample_segment(name, 0));
         wave_editor().loaded = true;
         wave_update_length();
