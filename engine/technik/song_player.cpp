@@ -100,7 +100,9 @@ void song_player::run() {
 void song_player::emit(const std::int16_t* samples, std::size_t frames, int channels) {
     const double gain = std::clamp(GetVol(), 0, 100) / 100.0;
     const double step = speed();
-    std::vector<std::int16_t> out;
+    // One buffer for the whole song: a period is written every 20 ms.
+    std::vector<std::int16_t>& out = emitted_;
+    out.clear();
     out.reserve(static_cast<std::size_t>(frames / step + 2) * channels);
     // Linear interpolation over the period; the phase carries over between periods.
     for (; phase_ < static_cast<double>(frames); phase_ += step) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"
@@ -65,7 +66,8 @@ private:
     std::atomic<bool> bypass_{false};
     std::int64_t length_ = 0;
     int rate_ = 44100;
-    double phase_ = 0;  // fractional read position while the speed is not 1
+    double phase_ = 0;
+    std::vector<std::int16_t> emitted_;  // the period after speed, volume and effects  // fractional read position while the speed is not 1
 };
 
 }  // namespace technik
