@@ -1,4 +1,4 @@
 // orvix: the skinned music player.
-#include "core/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) { orvix::run_program(argc, argv); }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/font.h"
-#include "graphics/gc.h"
+#include "gfx/font.h"
+#include "gfx/gc.h"
 
 #ifdef ORVIX_BENCH_WINDOW
 #include "platform/window.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "audio/audio_source.h"
 #include "companion/zun_kom.h"
-#include "engine/audio/audio_source.h"
 #include "platform/paths.h"
 #include "platform/wave_file.h"
 

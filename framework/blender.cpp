@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "core/string_utils.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 

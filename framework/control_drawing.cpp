@@ -1,8 +1,8 @@
 #include "framework/control_drawing.h"
 
 #include "framework/framework_links.h"
-#include "graphics/bitmap.h"
-#include "graphics/gc.h"
+#include "gfx/bitmap.h"
+#include "gfx/gc.h"
 
 namespace orvix {
 

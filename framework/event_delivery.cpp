@@ -8,8 +8,8 @@
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
-#include "graphics/font.h"
-#include "graphics/gc.h"
+#include "gfx/font.h"
+#include "gfx/gc.h"
 
 namespace orvix {
 

@@ -17,4 +17,9 @@ window_link& window_links() {
     return links;
 }
 
+application_link& application_links() {
+    static application_link links;
+    return links;
+}
+
 }  // namespace orvix

@@ -1,6 +1,7 @@
 #pragma once
-// What the control framework calls in subsystems that sit above it or beside it: the
-// script interpreter, the commander and the window side of event delivery. Each later
+// What the control framework and the controls call in subsystems that sit above them or
+// beside them: the script interpreter, the commander, the window side of event delivery and
+// the application. Each later
 // part fills its hooks once at start-up (or at static initialisation); an empty hook does
 // nothing and answers "none", so the framework runs without them (tests, early start-up).
 #include <functional>
@@ -61,8 +62,22 @@ struct window_link {
     std::function<void(gc&, int x, int y, int w, int h)> invalidate_rect;
 };
 
+// What the player command hub asks of the application above it. Filled at start-up; an
+// empty hook does nothing.
+struct application_link {
+    // Copies the text table and help file of a language code into place.
+    std::function<void(const std::string& code)> copy_language_files;
+    // Links or unlinks ".extension" by the option of that name in "PY_Options".
+    std::function<void(const std::string& prog, const std::string& option, const std::string& extension)>
+        register_file_type;
+    std::function<void(bool on)> set_main_screen_topmost;
+    // Frees the single-instance lock, so a restarted program finds no running one.
+    std::function<void()> release_instance_lock;
+};
+
 script_link& script_links();
 commander_link& commander_links();
 window_link& window_links();
+application_link& application_links();
 
 }  // namespace orvix

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/event.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "platform/types.h"
 #include "platform/window.h"
 

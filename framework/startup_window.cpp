@@ -6,7 +6,7 @@
 #include "framework/window_control.h"
 #include "framework/window_map.h"
 #include "framework/window_procedure.h"
-#include "graphics/font.h"
+#include "gfx/font.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
 #include "platform/sound.h"

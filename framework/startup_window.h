@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 #include "platform/window.h"
 
 namespace orvix {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "framework/class_registry.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "platform/window.h"
 
 namespace orvix {

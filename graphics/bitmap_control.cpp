@@ -4,8 +4,8 @@
 
 #include "core/string_utils.h"
 #include "framework/class_registry.h"
-#include "graphics/font.h"
-#include "graphics/gc.h"
+#include "gfx/font.h"
+#include "gfx/gc.h"
 
 namespace orvix {
 

@@ -4,7 +4,7 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/window_scaler.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 
 namespace orvix {
 

@@ -3,8 +3,8 @@
 #include "core/process_values.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
+#include "gfx/gc.h"
 #include "graphics/bitmap_control.h"
-#include "graphics/gc.h"
 #include "platform/window.h"
 
 namespace orvix {

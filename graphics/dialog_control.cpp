@@ -11,7 +11,7 @@
 #include "framework/window_control.h"
 #include "framework/window_map.h"
 #include "framework/window_procedure.h"
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 #include "platform/window.h"
 
 namespace orvix {

@@ -3,7 +3,7 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "platform/window.h"
 
 namespace orvix {

@@ -5,8 +5,8 @@
 #include "core/string_utils.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
+#include "gfx/gc.h"
 #include "graphics/bitmap_control.h"
-#include "graphics/gc.h"
 
 namespace orvix {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
-#include "graphics/font.h"
-#include "trees/model.h"
+#include "gfx/bitmap.h"
+#include "gfx/font.h"
+#include "models/model.h"
 
 namespace orvix {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "framework/class_registry.h"
-#include "graphics/gc.h"
 #include "core/play_state.h"
+#include "framework/class_registry.h"
+#include "gfx/gc.h"
 
 namespace orvix {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvix {
 

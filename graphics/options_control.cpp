@@ -5,7 +5,7 @@
 
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
-#include "graphics/message_texts.h"
+#include "framework/message_texts.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 

@@ -4,7 +4,7 @@
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
 #include "framework/window_control.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "graphics/list_view_control.h"
 #include "graphics/menu_control.h"
 #include "platform/window.h"

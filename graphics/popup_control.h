@@ -9,7 +9,7 @@
 
 #include "framework/control.h"
 #include "framework/window_procedure.h"
-#include "graphics/command_list_model.h"
+#include "models/command_list_model.h"
 
 namespace orvix {
 

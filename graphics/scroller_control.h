@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvix {
 

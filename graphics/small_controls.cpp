@@ -8,7 +8,7 @@
 
 #include "core/data_node.h"
 #include "framework/class_registry.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 

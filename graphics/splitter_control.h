@@ -8,8 +8,8 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
-#include "graphics/sprite.h"
+#include "gfx/bitmap.h"
+#include "gfx/sprite.h"
 
 namespace orvix {
 

@@ -4,7 +4,7 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
-#include "graphics/edit_box.h"
+#include "gfx/edit_box.h"
 
 namespace orvix {
 

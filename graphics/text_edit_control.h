@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/font.h"
+#include "gfx/font.h"
 #include "platform/window.h"
 
 namespace orvix {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
-#include "graphics/font.h"
+#include "gfx/bitmap.h"
+#include "gfx/font.h"
 
 namespace orvix {
 

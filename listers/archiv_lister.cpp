@@ -1,7 +1,7 @@
 #include "listers/archiv_lister.h"
 
 #include "framework/class_registry.h"
-#include "trees/folder_tree_model.h"
+#include "models/folder_tree_model.h"
 
 namespace orvix {
 

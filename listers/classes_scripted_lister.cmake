@@ -2,4 +2,4 @@
 # library: the class registers itself at static initialisation, so its object must reach
 # the program whole.
 add_library(listers_classes_scripted OBJECT scripted_lister.cpp)
-target_link_libraries(listers_classes_scripted PUBLIC listers_base app_scripted_model)
+target_link_libraries(listers_classes_scripted PUBLIC listers_base models_scripted)

@@ -1,7 +1,7 @@
 #include "listers/explorer_lister.h"
 
 #include "framework/class_registry.h"
-#include "trees/explorer_model.h"
+#include "models/explorer_model.h"
 
 namespace orvix {
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "framework/control.h"
-#include "trees/model.h"
+#include "models/model.h"
 
 namespace orvix {
 

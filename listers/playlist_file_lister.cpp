@@ -7,8 +7,8 @@
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
 #include "graphics/list_view_control.h"
-#include "playback/playlist_document.h"
-#include "playback/playlist_file_model.h"
+#include "models/playlist_document.h"
+#include "models/playlist_file_model.h"
 
 namespace orvix {
 

@@ -3,7 +3,7 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
-#include "trees/folder_tree_model.h"
+#include "models/folder_tree_model.h"
 
 namespace orvix {
 

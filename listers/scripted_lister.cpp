@@ -4,11 +4,11 @@
 #include <iostream>
 #include <utility>
 
-#include "core/scripted_model.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
 #include "graphics/list_view_control.h"
+#include "models/scripted_model.h"
 
 namespace orvix {
 

@@ -4,13 +4,13 @@
 #include <iostream>
 
 #include "companion/zun_kom.h"
+#include "core/play_state.h"
 #include "core/process_values.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/window_control.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "playback/animation_link.h"
-#include "core/play_state.h"
 
 namespace orvix {
 

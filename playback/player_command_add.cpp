@@ -5,10 +5,10 @@
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
-#include "playback/player_command.h"
-#include "playback/playlist_document.h"
-#include "platform/window.h"
+#include "models/playlist_document.h"
 #include "platform/wait_cursor.h"
+#include "platform/window.h"
+#include "playback/player_command.h"
 
 namespace orvix {
 namespace {

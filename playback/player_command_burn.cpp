@@ -11,11 +11,11 @@
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
-#include "graphics/message_box.h"
+#include "framework/message_box.h"
+#include "models/playlist_document.h"
 #include "platform/paths.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"
-#include "playback/playlist_document.h"
 
 namespace orvix {
 

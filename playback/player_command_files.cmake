@@ -2,5 +2,5 @@
 # document for removing playlist entries, the message boxes, the hub's window for their owner
 # and the repaint of all windows.
 target_sources(playback_classes_player_command PRIVATE file_operation.cpp)
-target_link_libraries(playback_classes_player_command PRIVATE playback_model_playlist graphics_messages gfx_gc
+target_link_libraries(playback_classes_player_command PRIVATE models_playlist framework_messages gfx_gc
   framework_windows platform_window platform_message_box core_files)

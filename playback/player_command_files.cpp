@@ -7,12 +7,12 @@
 #include "core/path_utils.h"
 #include "framework/control_manager.h"
 #include "framework/window_procedure.h"
-#include "graphics/gc.h"
-#include "platform/window.h"
+#include "gfx/gc.h"
+#include "models/playlist_document.h"
 #include "platform/wait_cursor.h"
+#include "platform/window.h"
 #include "playback/file_operation.h"
 #include "playback/player_command.h"
-#include "playback/playlist_document.h"
 
 namespace orvix {
 namespace {

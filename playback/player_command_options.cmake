@@ -1,5 +1,5 @@
 # What the option switches, the life cycle and restart need beyond the hub's own libraries:
-# languages, file-type links, the single-instance lock and main-window chores, message boxes
-# and process start.
+# message boxes, the main window and process start. Languages, file-type links and the
+# instance lock are the application's, reached through its hooks.
 target_link_libraries(playback_classes_player_command PRIVATE
-  app_startup app_file_types core_language graphics_messages framework_classes_scene platform_window)
+  framework_messages framework_classes_scene platform_window)

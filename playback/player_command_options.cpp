@@ -7,20 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "core/file_types.h"
-#include "core/language.h"
 #include "core/path_utils.h"
+#include "core/play_state.h"
 #include "core/process_values.h"
-#include "core/single_instance.h"
-#include "core/startup_chores.h"
 #include "framework/control_manager.h"
+#include "framework/framework_links.h"
+#include "framework/message_box.h"
 #include "framework/window_control.h"
-#include "graphics/message_box.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "core/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -62,7 +59,7 @@ bool step_language(PlayerCommand& player, bool forward) {
     player.current_language = code;
     show_language_text(text);
     // 5.-7. Failed copies and an unwritable "language" are not reported.
-    copy_language_files(code);
+    if (const auto& copy = application_links().copy_language_files) copy(code);
     set_property("Script", "PY_Options", "Option.Language", code);
     platform::write_file("language", code + "\r\n");
     return true;
@@ -126,6 +123,8 @@ bool PlayerCommand::PrevLanguage(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::Register(const std::string&, const std::string&) {
+    const auto& register_file_type = application_links().register_file_type;
+    if (!register_file_type) return true;
     register_file_type("ORVIX", "Option.Toggle.LinkMP3", "mp3");
     register_file_type("ORVIX", "Option.Toggle.LinkWAV", "wav");
     register_file_type("ORVIX", "Option.Toggle.LinkCDA", "cda");
@@ -139,7 +138,7 @@ bool PlayerCommand::SwitchQuickTips(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::SwitchAlwaysOnTop(const std::string&, const std::string& value) {
-    set_main_screen_topmost(value == "On");
+    if (const auto& topmost = application_links().set_main_screen_topmost) topmost(value == "On");
     return true;
 }
 
@@ -158,7 +157,7 @@ bool PlayerCommand::BuildShuffle(const std::string&, const std::string& value) {
 
 bool PlayerCommand::Restart(const std::string&, const std::string&) {
     // 1. The new instance must find no running one, or it would hand "restart" over to us.
-    single_instance_mutex().release();
+    if (const auto& release = application_links().release_instance_lock) release();
     // 2. Its result is not examined: the program closes either way.
     platform::spawn_detached(platform::to_native(program_path), {"restart"});
     // 3.

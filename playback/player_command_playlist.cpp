@@ -8,15 +8,15 @@
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
-#include "graphics/message_box.h"
-#include "playback/player_command.h"
-#include "playback/playlist_document.h"
+#include "models/playlist_document.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
-#include "platform/window.h"
 #include "platform/wait_cursor.h"
+#include "platform/window.h"
+#include "playback/player_command.h"
 
 namespace orvix {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/process_values.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
-#include "graphics/message_box.h"
+#include "framework/message_box.h"
 #include "platform/window.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"

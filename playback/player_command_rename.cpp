@@ -6,10 +6,10 @@
 
 #include "core/path_utils.h"
 #include "framework/control_manager.h"
-#include "graphics/gc.h"
-#include "graphics/message_box.h"
-#include "platform/window.h"
+#include "framework/message_box.h"
+#include "gfx/gc.h"
 #include "platform/wait_cursor.h"
+#include "platform/window.h"
 #include "playback/file_operation.h"
 #include "playback/player_command.h"
 

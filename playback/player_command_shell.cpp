@@ -10,14 +10,14 @@
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/path_utils.h"
+#include "core/play_state.h"
 #include "core/process_values.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
-#include "graphics/gc.h"
-#include "graphics/message_texts.h"
-#include "core/play_state.h"
-#include "playback/player_command.h"
+#include "framework/message_texts.h"
+#include "gfx/gc.h"
 #include "platform/dialogs.h"
+#include "playback/player_command.h"
 
 namespace orvix {
 namespace {

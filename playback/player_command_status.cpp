@@ -8,12 +8,12 @@
 
 #include "core/engine_job.h"
 #include "core/log_line.h"
+#include "core/play_state.h"
 #include "core/process_values.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/message_box.h"
 #include "framework/native_window.h"
-#include "graphics/message_box.h"
-#include "core/play_state.h"
 #include "playback/player_command.h"
 
 namespace orvix {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "framework/class_registry.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 
 namespace orvix {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvix {
 

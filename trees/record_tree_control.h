@@ -14,7 +14,7 @@
 #include <string>
 
 #include "framework/control.h"
-#include "trees/record_model.h"
+#include "models/record_model.h"
 
 namespace orvix {
 

@@ -9,8 +9,8 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
-#include "trees/explorer_model.h"
-#include "trees/folder_tree_model.h"
+#include "models/explorer_model.h"
+#include "models/folder_tree_model.h"
 
 namespace orvix {
 

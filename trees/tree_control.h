@@ -20,8 +20,8 @@
 #include <string>
 
 #include "framework/control.h"
-#include "graphics/drop_marker.h"
-#include "trees/model.h"
+#include "gfx/drop_marker.h"
+#include "models/model.h"
 
 namespace orvix {
 

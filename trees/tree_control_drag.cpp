@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/control_manager.h"
+#include "gfx/gc.h"
 #include "graphics/drag_drop_control.h"
-#include "graphics/gc.h"
 #include "graphics/list_view_control.h"
 #include "trees/tree_control.h"
 

@@ -8,7 +8,7 @@
 
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
-#include "trees/folder_tree_model.h"
+#include "models/folder_tree_model.h"
 
 namespace orvix {
 

@@ -10,11 +10,11 @@
 #include "framework/control_manager.h"
 #include "framework/window_map.h"
 #include "graphics/list_view_control.h"
+#include "models/explorer_model.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "platform/window.h"
 #include "platform/wait_cursor.h"
-#include "trees/explorer_model.h"
+#include "platform/window.h"
 #include "trees/tree_control.h"
 
 namespace orvix {

@@ -5,8 +5,8 @@
 
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
-#include "graphics/gc.h"
-#include "trees/node_tree.h"
+#include "gfx/gc.h"
+#include "models/node_tree.h"
 
 namespace orvix {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "framework/control.h"
-#include "graphics/bitmap.h"
-#include "graphics/font.h"
+#include "gfx/bitmap.h"
+#include "gfx/font.h"
 
 namespace orvix {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "framework/control_manager.h"
+#include "gfx/gc.h"
 #include "graphics/bitmap_control.h"
-#include "graphics/gc.h"
-#include "trees/node_tree.h"
+#include "models/node_tree.h"
 #include "trees/tree_view_control.h"
 
 namespace orvix {

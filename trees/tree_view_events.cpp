@@ -8,10 +8,10 @@
 
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
-#include "platform/window.h"
+#include "models/node_builder_link.h"
+#include "models/node_tree.h"
 #include "platform/wait_cursor.h"
-#include "trees/node_builder_link.h"
-#include "trees/node_tree.h"
+#include "platform/window.h"
 #include "trees/tree_view_control.h"
 
 namespace orvix {

@@ -2,8 +2,8 @@
 // whole namespace: "Walker", "FillPlaylist" and "ClearAll".
 #include "framework/control_manager.h"
 #include "platform/window.h"
-#include "trees/node_builder_link.h"
-#include "trees/node_tree.h"
+#include "models/node_builder_link.h"
+#include "models/node_tree.h"
 #include "trees/tree_view_control.h"
 
 namespace orvix {

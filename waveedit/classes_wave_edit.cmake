@@ -9,4 +9,4 @@ add_library(waveedit_classes_wave_edit OBJECT
   sample_drop.cpp
 )
 target_link_libraries(waveedit_classes_wave_edit PUBLIC waveedit_edit waveedit_view waveedit_model framework_control
-  graphics_messages gfx_gc gfx_text gfx_bitmap platform_window core_link)
+  framework_messages gfx_gc gfx_text gfx_bitmap platform_window core_link)

@@ -3,11 +3,11 @@
 // the drag and drop events.
 #include <algorithm>
 
+#include "gfx/gc.h"
 #include "graphics/drag_drop_control.h"
-#include "graphics/gc.h"
+#include "waveedit/edit_view_link.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/envelope_editing.h"
-#include "waveedit/edit_view_link.h"
 #include "waveedit/sample_drop.h"
 #include "waveedit/wave_edit_control.h"
 #include "waveedit/wave_view.h"

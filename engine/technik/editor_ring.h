@@ -5,7 +5,7 @@
 // bytes taken), which tell the program how much to mix next. It never ends; "stop" ends it.
 #include <memory>
 
-#include "engine/audio/audio_source.h"
+#include "audio/audio_source.h"
 
 namespace technik {
 

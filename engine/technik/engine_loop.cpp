@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "companion/zun_kom.h"
-#include "engine/audio/stream_source.h"
 #include "engine/technik/editor_ring.h"
 #include "engine/technik/export_feed.h"
+#include "engine/technik/stream_source.h"
 #include "platform/cd_drive.h"
 #include "platform/named_event.h"
 #include "platform/paths.h"

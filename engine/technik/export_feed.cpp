@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_source.h"
 #include "companion/zun_kom.h"
-#include "engine/audio/audio_source.h"
 #include "platform/paths.h"
 
 namespace technik {

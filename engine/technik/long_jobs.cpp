@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/audio_source.h"
-#include "engine/audio/audio_writer.h"
+#include "audio/audio_source.h"
+#include "audio/audio_writer.h"
 #include "platform/cd_drive.h"
 #include "platform/paths.h"
 

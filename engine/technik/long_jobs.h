@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/sound_effects.h"
+#include "audio/sound_effects.h"
 #include "engine/technik/job_reader.h"
 
 namespace technik {

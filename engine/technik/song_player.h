@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/audio_output.h"
-#include "engine/audio/audio_source.h"
-#include "engine/audio/sound_effects.h"
+#include "audio/audio_output.h"
+#include "audio/audio_source.h"
+#include "audio/sound_effects.h"
 
 namespace technik {
 

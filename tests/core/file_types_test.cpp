@@ -1,9 +1,9 @@
-#include "core/file_types.h"
+#include "app/file_types.h"
 
 #include <gtest/gtest.h>
 
+#include "app/registry_key.h"
 #include "core/process_values.h"
-#include "core/registry_key.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix {

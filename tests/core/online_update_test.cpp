@@ -1,4 +1,4 @@
-#include "core/online_update.h"
+#include "app/online_update.h"
 
 #include <gtest/gtest.h>
 

@@ -2,5 +2,5 @@
 pkg_check_modules(ORVIX_PYTHON_TEST REQUIRED IMPORTED_TARGET python3-embed)
 orvix_test(python_bridge_test
   SOURCES python_interpreter_test.cpp script_modules_test.cpp scripted_model_test.cpp
-  LIBS app_python app_scripted_model framework_windows core_link platform_dialogs
+  LIBS app_python models_scripted framework_windows core_link platform_dialogs
        platform_kernel PkgConfig::ORVIX_PYTHON_TEST)

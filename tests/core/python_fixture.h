@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/python_interpreter.h"
+#include "app/python_interpreter.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
 #include "tests/platform/kernel_scope.h"

@@ -1,8 +1,8 @@
 // The scripted model over a script control whose script supplies the rows.
 #include <gmock/gmock.h>
 
-#include "core/scripted_model.h"
 #include "framework/control.h"
+#include "models/scripted_model.h"
 #include "tests/core/python_fixture.h"
 
 namespace orvix::test {

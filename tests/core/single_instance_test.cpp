@@ -1,4 +1,4 @@
-#include "core/single_instance.h"
+#include "app/single_instance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/startup_chores.h"
+#include "app/startup_chores.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
 #include "core/process_values.h"
+#include "framework/message_box.h"
 #include "framework/window_map.h"
-#include "graphics/gc.h"
-#include "graphics/message_box.h"
+#include "gfx/gc.h"
 #include "platform/message_box.h"
 #include "tests/framework/framework_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/audio_source.h"
-#include "engine/audio/sound_effects.h"
-#include "engine/audio/stream_source.h"
+#include "audio/audio_source.h"
+#include "audio/sound_effects.h"
 #include "engine/technik/song_player.h"
+#include "engine/technik/stream_source.h"
 #include "tests/core/http_test_server.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"

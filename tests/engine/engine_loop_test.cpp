@@ -7,8 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include "audio/audio_source.h"
 #include "companion/zun_kom.h"
-#include "engine/audio/audio_source.h"
 #include "engine/technik/engine_loop.h"
 #include "platform/paths.h"
 #include "tests/platform/kernel_scope.h"

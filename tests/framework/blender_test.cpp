@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "platform/headless.h"
 #include "tests/support/temp_folder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/control_drawing.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "tests/framework/framework_fixture.h"
 #include "tests/graphics/screen_double.h"
 

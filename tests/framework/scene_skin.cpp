@@ -7,7 +7,7 @@
 #include "framework/native_window.h"
 #include "framework/startup_window.h"
 #include "framework/window_map.h"
-#include "graphics/image_cache.h"
+#include "gfx/image_cache.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "tests/support/file_bytes.h"

@@ -2,8 +2,8 @@
 #include "graphics/bitmap_control.h"
 
 
-#include "graphics/font.h"
-#include "graphics/image_cache.h"
+#include "gfx/font.h"
+#include "gfx/image_cache.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {

@@ -1,9 +1,9 @@
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 
 #include <gtest/gtest.h>
 
-#include "graphics/clip.h"
-#include "graphics/image_cache.h"
+#include "gfx/clip.h"
+#include "gfx/image_cache.h"
 #include "tests/graphics/pixels.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,11 +1,11 @@
-#include "graphics/file_dialog_window.h"
+#include "gfx/file_dialog_window.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
 
-#include "graphics/file_dialog_browser.h"
+#include "gfx/file_dialog_browser.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

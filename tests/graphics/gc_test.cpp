@@ -1,4 +1,4 @@
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 #include "tests/framework/scene_skin.h"
 
 namespace orvix::test {

@@ -2,7 +2,7 @@
 // scene of the headless window system.
 #include "graphics/list_view_control.h"
 
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {

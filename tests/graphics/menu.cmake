@@ -1,7 +1,7 @@
 # The "Menu" control class with the command list model.
 orvix_test(graphics_menu_test
   SOURCES menu_test.cpp
-  LIBS graphics_classes_menu graphics_command_list_model framework_control)
+  LIBS graphics_classes_menu models_command_list framework_control)
 
 # The "PopUp" control class on a small skin in the headless window system.
 orvix_test(graphics_popup_test

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "graphics/command_list_model.h"
 #include "graphics/menu_control.h"
+#include "models/command_list_model.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix::test {

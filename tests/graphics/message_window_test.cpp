@@ -1,4 +1,4 @@
-#include "graphics/message_box_window.h"
+#include "gfx/message_box_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,1 +1,1 @@
-orvix_test(gfx_messages_test SOURCES messages_test.cpp LIBS graphics_messages)
+orvix_test(gfx_messages_test SOURCES messages_test.cpp LIBS framework_messages)

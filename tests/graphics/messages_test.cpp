@@ -3,8 +3,8 @@
 #include "framework/class_registry.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
-#include "graphics/message_box.h"
-#include "graphics/message_texts.h"
+#include "framework/message_box.h"
+#include "framework/message_texts.h"
 #include "platform/message_box.h"
 
 namespace orvix {

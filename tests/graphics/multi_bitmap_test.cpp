@@ -2,8 +2,8 @@
 // window system.
 #include "graphics/multi_bitmap_control.h"
 
-#include "graphics/image_cache.h"
 #include "core/play_state.h"
+#include "gfx/image_cache.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvix::test {
 

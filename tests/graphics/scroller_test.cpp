@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/control_manager.h"
-#include "graphics/gc.h"
+#include "gfx/gc.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace orvix::test {

@@ -1,1 +1,1 @@
-orvix_test(gfx_selection_test SOURCES selection_test.cpp LIBS trees_model gfx_selection)
+orvix_test(gfx_selection_test SOURCES selection_test.cpp LIBS models_base models_base)

@@ -1,8 +1,8 @@
 // The selection set of a model.
 #include <gmock/gmock.h>
 
-#include "graphics/selection.h"
-#include "trees/model.h"
+#include "models/model.h"
+#include "models/selection.h"
 
 namespace orvix {
 namespace {

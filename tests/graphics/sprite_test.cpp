@@ -1,11 +1,11 @@
-#include "graphics/sprite.h"
+#include "gfx/sprite.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "graphics/drop_marker.h"
-#include "graphics/gc.h"
+#include "gfx/drop_marker.h"
+#include "gfx/gc.h"
 #include "tests/graphics/pixels.h"
 #include "tests/graphics/screen_double.h"
 

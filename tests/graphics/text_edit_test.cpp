@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/process_values.h"
-#include "graphics/edit_box.h"
+#include "gfx/edit_box.h"
 #include "platform/main_thread.h"
 #include "tests/framework/scene_skin.h"
 

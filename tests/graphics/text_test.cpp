@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "graphics/font.h"
-#include "graphics/gc.h"
+#include "gfx/font.h"
+#include "gfx/gc.h"
 #include "tests/graphics/pixels.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "platform/paths.h"
-#include "playback/cd_toc.h"
-#include "playback/cddb_info.h"
 #include "core/play_state.h"
+#include "models/cd_toc.h"
+#include "models/cddb_info.h"
+#include "platform/paths.h"
 #include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {

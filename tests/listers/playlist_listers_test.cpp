@@ -15,7 +15,7 @@
 #include "graphics/list_view_control.h"
 #include "listers/playlist_file_lister.h"
 #include "listers/playlist_lister.h"
-#include "playback/playlist_document.h"
+#include "models/playlist_document.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "tests/framework/scene_skin.h"

@@ -3,7 +3,7 @@
 // system.
 #include "listers/scripted_lister.h"
 
-#include "core/scripted_model.h"
+#include "models/scripted_model.h"
 #include "tests/listers/lister_fixture.h"
 
 namespace orvix::test {

@@ -1,1 +1,1 @@
-orvix_test(playback_cd_test SOURCES cd_toc_test.cpp LIBS playback_model_cd)
+orvix_test(playback_cd_test SOURCES cd_toc_test.cpp LIBS models_cd)

@@ -1,4 +1,4 @@
-#include "playback/cd_toc.h"
+#include "models/cd_toc.h"
 
 #include "platform/paths.h"
 #include "tests/support/temp_folder.h"

@@ -11,12 +11,12 @@
 
 #include "framework/control_manager.h"
 #include "framework/window_procedure.h"
+#include "models/cddb_info.h"
+#include "models/cddb_lookup.h"
+#include "models/local_title_database.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/window.h"
-#include "playback/cddb_info.h"
-#include "playback/cddb_lookup.h"
-#include "playback/local_title_database.h"
 #include "tests/core/http_test_server.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "models/cddb_answer.h"
+#include "models/cddb_info.h"
+#include "models/local_title_database.h"
 #include "platform/paths.h"
-#include "playback/cddb_answer.h"
-#include "playback/cddb_info.h"
-#include "playback/local_title_database.h"
 
 namespace orvix::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "playback/playlist_document.h"
+#include "models/playlist_document.h"
 
 namespace orvix::test {
 namespace {

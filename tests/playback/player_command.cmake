@@ -2,4 +2,4 @@
 orvix_test(playback_player_command_test
   SOURCES
     player_command_test.cpp
-  LIBS playback_classes_player_command orvix_test_support)
+  LIBS playback_classes_player_command framework_classes_scene orvix_test_support)

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "models/playlist_document.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "playback/file_operation.h"
-#include "playback/playlist_document.h"
 #include "tests/playback/player_fixture.h"
 
 namespace orvix::test {

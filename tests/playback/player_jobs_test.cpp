@@ -8,11 +8,11 @@
 
 #include "core/path_utils.h"
 #include "core/process_values.h"
+#include "models/playlist_document.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/window.h"
-#include "playback/playlist_document.h"
 #include "tests/playback/player_fixture.h"
 
 namespace orvix::test {

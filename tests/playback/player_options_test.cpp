@@ -8,9 +8,10 @@
 #include <set>
 #include <thread>
 
+#include "app/registry_key.h"
+#include "app/single_instance.h"
+#include "app/startup_chores.h"
 #include "core/process_values.h"
-#include "core/registry_key.h"
-#include "core/single_instance.h"
 #include "framework/window_control.h"
 #include "framework/window_map.h"
 #include "platform/headless.h"
@@ -27,7 +28,12 @@ namespace fs = std::filesystem;
 
 class player_options : public player_test {
 protected:
+    void SetUp() override {
+        player_test::SetUp();
+        install_application_links();
+    }
     void TearDown() override {
+        application_links() = {};
         animations_on = true;
         quick_tips_on = true;
         program_path.clear();

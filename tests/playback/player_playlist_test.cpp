@@ -5,10 +5,10 @@
 
 #include "core/path_utils.h"
 #include "framework/window_procedure.h"
+#include "models/playlist_document.h"
 #include "platform/dialogs.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "playback/playlist_document.h"
 #include "tests/playback/player_fixture.h"
 
 namespace orvix::test {

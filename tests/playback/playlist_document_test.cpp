@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/path_utils.h"
-#include "playback/playlist_document.h"
+#include "models/playlist_document.h"
 #include "tests/playback/m3u_fuzz.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 // The rows of the current playlist: what each kind of entry shows, durations and their
 // cache, the total time, and opening a playlist file over an edited one.
-#include "playback/playlist_file_model.h"
+#include "models/playlist_file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/control_manager.h"
-#include "playback/playlist_document.h"
+#include "models/playlist_document.h"
 #include "platform/message_box.h"
 #include "tests/framework/framework_fixture.h"
 

@@ -1,5 +1,5 @@
 // The explorer model over a drive table of temporary folders and a simulated CD drive.
-#include "trees/explorer_model.h"
+#include "models/explorer_model.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
 // The folder tree models over real folders: base folders, entries, opening and closing.
-#include "trees/folder_tree_model.h"
+#include "models/folder_tree_model.h"
 
 #include <gmock/gmock.h>
 

@@ -1,1 +1,1 @@
-orvix_test(trees_model_test SOURCES model_test.cpp LIBS trees_model)
+orvix_test(trees_model_test SOURCES model_test.cpp LIBS models_base)

@@ -1,7 +1,7 @@
 // The shared operations of the tree-style models, over a small hand-built tree.
 #include <gmock/gmock.h>
 
-#include "trees/model.h"
+#include "models/model.h"
 
 namespace orvix {
 namespace {

@@ -1,5 +1,5 @@
 // The script module "enginec_kiv", called from a script as the skin's scripts call it.
-#include "core/script_module_kiv.h"
+#include "app/script_module_kiv.h"
 
 #include <gmock/gmock.h>
 

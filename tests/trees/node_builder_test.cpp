@@ -1,12 +1,12 @@
 // The file-system node builder over a drive table of temporary folders.
-#include "trees/node_builder.h"
+#include "models/node_builder.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
 
+#include "models/node_builder_link.h"
 #include "tests/trees/node_builder_fixture.h"
-#include "trees/node_builder_link.h"
 
 namespace orvix::test {
 namespace {

@@ -2,7 +2,7 @@
 # interpreter per test program, hence a program of its own).
 orvix_test(trees_node_builder_test
   SOURCES node_builder_test.cpp playlist_node_builder_test.cpp
-  LIBS trees_model_node_builder framework_control)
+  LIBS models_node_builder framework_control)
 
 pkg_check_modules(ORVIX_PYTHON_KIV_TEST REQUIRED IMPORTED_TARGET python3-embed)
 orvix_test(trees_node_builder_script_test

@@ -1,5 +1,5 @@
 // The node-tree helpers over a small TreeView-style branch.
-#include "trees/node_tree.h"
+#include "models/node_tree.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
 // The playlist-entry node builder over M3U files in a temporary folder.
-#include "trees/playlist_node_builder.h"
+#include "models/playlist_node_builder.h"
 
 #include <gmock/gmock.h>
 

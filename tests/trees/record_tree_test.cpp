@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "graphics/list_view_control.h"
+#include "models/cd_toc.h"
 #include "platform/paths.h"
-#include "playback/cd_toc.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/trees/tree_model_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/process_values.h"
+#include "models/model.h"
 #include "platform/paths.h"
 #include "tests/framework/framework_fixture.h"
-#include "trees/model.h"
 
 namespace orvix::test {
 

@@ -4,11 +4,11 @@
 
 #include <functional>
 
+#include "gfx/gc.h"
 #include "graphics/drag_drop_control.h"
-#include "graphics/gc.h"
+#include "models/node_builder_link.h"
 #include "platform/window.h"
 #include "tests/framework/scene_skin.h"
-#include "trees/node_builder_link.h"
 
 namespace orvix::test {
 namespace {

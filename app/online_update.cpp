@@ -1,0 +1,163 @@
+#include "app/online_update.h"
+
+#include <atomic>
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/http_download.h"
+#include "core/log_line.h"
+#include "core/process_values.h"
+#include "core/socket_stream.h"
+#include "core/url.h"
+#include "framework/control.h"
+#include "framework/control_manager.h"
+#include "platform/main_thread.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+namespace orvix {
+namespace {
+
+const char* const options_name = "PY_Options";
+const char* const internet_settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+const char* const autodial = "EnableAutodial";
+
+std::mutex source_mutex;
+std::string update_url;
+std::string own_version;
+
+std::atomic<bool> update_busy{false};
+
+// The dial-up setting as found, while a check has it switched off.
+std::mutex autodial_mutex;
+std::optional<platform::registry_data> saved_autodial;
+
+void switch_autodial_off() {
+    auto found = platform::registry_read(platform::registry_root::current_user, internet_settings, autodial);
+    if (!found) return;  // absent: left alone
+    std::lock_guard lock(autodial_mutex);
+    saved_autodial = found;
+    platform::registry_write(platform::registry_root::current_user, internet_settings, autodial,
+                             {platform::reg_binary, std::string(4, '\0')});
+}
+
+// "Option.Toggle.OnlineUpdate" of the live options control; nothing when none lives.
+std::optional<std::string> read_online_update_option() {
+    std::optional<std::string> value;
+    platform::run_on_main_thread([&] {
+        if (control* options = control_manager::instance().find_control(options_name))
+            value = options->get_path("Option.Toggle.OnlineUpdate");
+    });
+    return value;
+}
+
+bool options_control_lives() {
+    bool lives = false;
+    platform::run_on_main_thread([&] { lives = control_manager::instance().find_control(options_name); });
+    return lives;
+}
+
+// A decimal number at the start of the text (after blanks); nothing when there is none.
+std::optional<float> leading_float(const std::string& text) {
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::nullopt;
+    float value = 0;
+    auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() + start) return std::nullopt;
+    return value;
+}
+
+// Steps 5 to 8 of the thread; the guard is released by the caller.
+void run_check() {
+    std::string url, version;
+    {
+        std::lock_guard lock(source_mutex);
+        url = update_url;
+        version = own_version;
+    }
+    if (url.empty() || version.empty()) return;
+    try {
+        if (check_update(url, version)) update_available = true;
+    } catch (...) {
+        // a check that fails in any way offers nothing
+    }
+}
+
+}  // namespace
+
+void set_update_source(const std::string& url, const std::string& version) {
+    std::lock_guard lock(source_mutex);
+    update_url = url;
+    own_version = version;
+}
+
+void start_update_thread(const std::string& word, std::chrono::milliseconds wait) {
+    set_update_source(get_property(word, word, "UpdateUrl"), get_property(word, word, "Version"));
+    log_line("start update thread");
+    try {
+        std::thread(update_thread, wait).detach();
+    } catch (const std::system_error&) {
+        log_line("cannot start thread");
+    }
+}
+
+void update_thread(std::chrono::milliseconds wait) {
+    // 1.-2. One check at a time, and only with the options control alive.
+    if (update_busy) return;
+    try {
+        if (!options_control_lives()) return;
+        // 3.-4. Wait, then ask the option.
+        std::this_thread::sleep_for(wait);
+        auto option = read_online_update_option();
+        if (!option) return;
+        if (*option == "false") {
+            log_line("update disabled");
+            return;
+        }
+    } catch (...) {
+        return;
+    }
+    // 5.-9. The check, with the dial-up setting switched off meanwhile.
+    log_line("check update ");
+    update_busy = true;
+    switch_autodial_off();
+    run_check();
+    update_busy = false;
+    restore_autodial();
+}
+
+bool check_server(const std::string& text) {
+    try {
+        url address;
+        address.split(text);
+        socket_istream probe(address.host, address.port);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool check_update(const std::string& url, const std::string& version) {
+    if (!check_server(url)) return false;
+    if (!download_file(url, version_file)) return false;
+    std::ifstream file(platform::to_native(version_file));
+    if (!file) return false;
+    std::string offered_line, second_line;
+    std::getline(file, offered_line);
+    std::getline(file, second_line);  // read past; not used
+    auto own = leading_float(version);
+    auto offered = leading_float(offered_line);
+    return own && offered && *offered > *own;
+}
+
+void restore_autodial() {
+    std::lock_guard lock(autodial_mutex);
+    if (!saved_autodial) return;
+    platform::registry_write(platform::registry_root::current_user, internet_settings, autodial, *saved_autodial);
+    saved_autodial.reset();
+}
+
+}  // namespace orvix

@@ -1,0 +1,274 @@
+// Start-up and shutdown.
+//
+// Thread rules: everything here runs on the main thread. The engine start threads (step 11),
+// the commander thread (step 13) and the update thread (step 25) are started here and never
+// joined; they reach the controls only through the main-thread request queue.
+#include "app/startup.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+
+#include "app/file_types.h"
+#include "app/language.h"
+#include "app/online_update.h"
+#include "app/python_interpreter.h"
+#include "app/script_module_kiv.h"
+#include "app/single_instance.h"
+#include "app/startup_chores.h"
+#include "companion/zun_kom.h"
+#include "core/commander.h"
+#include "core/engine_job.h"
+#include "core/engine_processes.h"
+#include "core/fatal_error.h"
+#include "core/process_values.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "framework/framework_links.h"
+#include "framework/message_box.h"
+#include "framework/native_window.h"
+#include "framework/startup_window.h"
+#include "framework/window_map.h"
+#include "framework/window_procedure.h"
+#include "gfx/file_dialog_window.h"
+#include "gfx/font.h"
+#include "gfx/message_box_window.h"
+#include "models/node_builder.h"
+#include "platform/headless.h"
+#include "platform/main_thread.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+namespace orvix {
+namespace {
+
+std::atomic<bool> engines_started{false};
+std::atomic<bool> engine_link_closed{false};
+
+[[noreturn]] void end_process() {
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// A fatal box after the engines were started still closes the link (the box's caller ends
+// the process when this returns).
+void fatal_box_closing_engines(const std::string& text, const std::string& caption) {
+    platform::message_box(0, text, caption);
+    close_engine_link();
+}
+
+// SIGINT and SIGTERM close the main window, so the run ends in order.
+void close_main_window() {
+    auto& manager = control_manager::instance();
+    if (manager.find_control("W_MainScreen"))
+        manager.set("Window", "W_MainScreen", "Command", "Close");
+    else
+        platform::post_quit_message(0);
+}
+
+// A start-up step that failed unexpectedly: the engines are told to end, and the failure is
+// not reported as success.
+[[noreturn]] void fail_start(const std::string& what) {
+    std::cout << "start-up failed : " << what << std::endl;
+    close_engine_link();
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+std::string initial_folder() {
+    std::error_code failed;
+    auto folder = std::filesystem::current_path(failed);
+    return failed ? std::string() : folder.string();
+}
+
+void start_engines() {
+    // 9.-11.
+    create_engine_done_event();
+    DisableAudioCdAutoStart();
+    engines_started = true;
+    set_fatal_handler(fatal_box_closing_engines);
+    start_technik_threads();
+}
+
+void load_databases() {
+    // 13. Interpreter and commander start inside the load.
+    python_interpreter::install_links();
+    commander_links().start = [] { commander::start(); };
+    control_manager::instance().load_databases();
+    // 14.
+    std::string version = get_property(prog_id, prog_id, "Version");
+    if (!version.empty()) {
+        control_manager::instance().set_value("Database.Database.Program", prog_id);
+        control_manager::instance().set_value("Database.Database.Version", version);
+    }
+}
+
+void link_file_types() {
+    // 19.
+    register_file_type(prog_id, "Option.Toggle.LinkMP3", "mp3");
+    register_file_type(prog_id, "Option.Toggle.LinkWAV", "wav");
+    register_file_type(prog_id, "Option.Toggle.LinkCDA", "cda");
+    register_file_type(prog_id, "Option.Toggle.LinkM3U", "m3u");
+}
+
+}  // namespace
+
+void install_graphics_links() {
+    // Drawn boxes need a real display; headless runs answer boxes from their script.
+    if (!platform::headless::active()) {
+        install_drawn_message_boxes();
+        install_drawn_file_dialogs();
+    }
+    message_box_link& boxes = message_box_links();
+    boxes.main_window = [] { return main_window_handle; };
+    boxes.repaint_windows = [](platform::window_handle owner) {
+        if (owner) platform::update_window(owner);
+        update_windows();
+    };
+    install_window_links();
+}
+
+void first_player_commands(const std::string& files) {
+    auto& manager = control_manager::instance();
+    // 21.-23.
+    if (!files.empty()) {
+        startup_sound = false;
+        manager.set("PlayerCommand", "PC_PlayerCommand", "PlayListAsk", "false");
+        manager.set("PlayerCommand", "PC_PlayerCommand", "PlayShell", files);
+    } else {
+        manager.set("PlayerCommand", "PC_PlayerCommand", "Stop", "true");
+    }
+    manager.set("PlayerCommand", "PC_PlayerCommand", "Engine", "load");
+    manager.set("PlayerCommand", "PC_PlayerCommand", "PlayListAsk", "true");
+}
+
+void read_options(const std::string& language) {
+    // 26.-29.
+    control_manager::instance().set("Script", "PY_Options", "Option.Language", language);
+    std::string delay = get_property("Database", "Database", "QuickTipTime");
+    if (!delay.empty()) quick_tip_delay = parse_int_or_zero(delay);  // leading digits, else 0
+    if (get_property("Script", "PY_Options", "Option.Toggle.QuickTips") == "false") quick_tips_on = false;
+    if (get_property("Script", "PY_Options", "Option.Toggle.Animations") == "false") animations_on = false;
+}
+
+void close_engine_link() {
+    if (!engines_started || engine_link_closed.exchange(true)) return;
+    close_technik();
+    close_engine_done_event();
+    EnableAudioCdAutoStart();
+    // An update check cut short by the exit leaves the dial-up setting off otherwise.
+    restore_autodial();
+}
+
+void message_loop() {
+    platform::message m;
+    while (platform::get_message(m)) {
+        platform::translate_message(m);
+        platform::dispatch_message(m);
+    }
+}
+
+void run_program(int argc, char** argv) {
+    // 1.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // 2. The lock is taken atomically, so two starts at once cannot both be first.
+    const bool another_instance = !acquire_single_instance();
+    const std::string start_folder = initial_folder();
+    // 3.
+    set_working_directory();
+    // 4.
+    if (another_instance)
+        hand_over_to_running_instance(parse_command_line(argc, argv, start_folder), main_window_class,
+                                      main_window_title, song_update_message_name);
+    // 5.-8.
+    const std::string files = parse_command_line(argc, argv, start_folder);
+    const std::string language = select_language();
+    init_debug_flags();
+    register_progids(prog_id, program_path);
+    // Without a display the program stops here, before any engine runs.
+    platform::set_main_thread();
+    platform::open_window_system();
+    install_main_window_links();
+    install_application_links();
+    install_graphics_links();
+    platform::set_termination_hook(close_main_window);
+    // 9.-11.
+    start_engines();
+    try {
+        start_with_engines(files, language);
+    } catch (const std::exception& e) {
+        fail_start(e.what());
+    } catch (...) {
+        fail_start("unknown error");
+    }
+    // 32.
+    try {
+        message_loop();
+    } catch (...) {
+    }
+    shutdown();
+}
+
+// Steps 12 to 31, once the engines run.
+void start_with_engines(const std::string& files, const std::string& language) {
+    // 12.
+    song_update_message = platform::register_window_message(song_update_message_name);
+    // 13.-14.
+    load_databases();
+    // 15. No start scene: the run ends quietly, the engines are told to end.
+    const std::string start = get_property("Database", "Database", "Start");
+    if (start.empty()) {
+        close_engine_link();
+        end_process();
+    }
+    // 16.
+    python_interpreter::instance().register_module("enginec_kiv", enginec_kiv_table());
+    // A TreeView's drops and "FillPlaylist" build their nodes through the same builders.
+    install_node_builder_links();
+    // 17.-18.
+    if (!files.empty()) startup_sound = false;
+    control_manager::instance().set("Szene", start, "Visible", "true");
+    // 19.-20.
+    link_file_types();
+    control_manager::instance().set("Szene", start, "ProgramPath", program_folder);
+    // 21.-23.
+    first_player_commands(files);
+    // 24.-25.
+    screen_width = platform::screen_width();
+    start_update_thread(prog_id);
+    // 26.-29.
+    read_options(language);
+    // 30.-31.
+    destroy_startup_window();
+    add_font_resource("Tahoma.ttf");
+}
+
+void shutdown() {
+    // 1.
+    shutting_down = true;
+    // 2.
+    try {
+        control_manager::instance().set("Szene", "S_Main", "Engine", "save");
+        control_manager::instance().delete_controls();
+    } catch (...) {
+    }
+    // 3.
+    try {
+        close_engine_link();
+        single_instance_mutex().release();
+        remove_font_resource("Tahoma.ttf");
+    } catch (...) {
+    }
+    // 4.
+    if (run_update_at_exit) platform::spawn_detached("update.exe", {}, {});
+    // 5.
+    end_process();
+}
+
+}  // namespace orvix

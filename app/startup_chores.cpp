@@ -1,0 +1,125 @@
+#include "app/startup_chores.h"
+
+#include <errno.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/file_types.h"
+#include "app/language.h"
+#include "app/single_instance.h"
+#include "core/fatal_error.h"
+#include "core/process_values.h"
+#include "framework/control.h"
+#include "framework/control_manager.h"
+#include "framework/framework_links.h"
+#include "framework/window_control.h"
+#include "framework/window_procedure.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace orvix {
+namespace {
+
+void pass_dispatch_event(control& window, base::event& e) {
+    if (auto handler = window.get_handler(base::type_of<base::dispatchevent>())) (window.*handler)(e);
+}
+
+bool file_present(const char* name) { return std::ifstream(platform::to_native(name)).good(); }
+
+}  // namespace
+
+void set_working_directory(const std::string& program_file) {
+    // 1.
+    program_path = program_file;
+    // 2. Without a folder the current directory stays as it is.
+    auto slash = program_file.rfind('\\');
+    if (slash == std::string::npos) return;
+    // 3.
+    program_folder = program_file.substr(0, slash);
+    std::error_code failed;
+    std::string native = platform::to_native(program_folder.size() == 2 ? program_folder + "\\" : program_folder);
+    if (!native.empty()) std::filesystem::current_path(native, failed);
+    // 4.
+    if (native.empty() || failed) fatal_box("cannot set current directory", "FATAT ERROR");
+}
+
+void set_working_directory() {
+    std::string native = platform::executable_folder() + "/" + program_invocation_short_name;
+    set_working_directory(platform::from_native(native));
+}
+
+void init_debug_flags() {
+    debug_flag = file_present("debug");
+    debug_log_flag = file_present("debug_log");
+}
+
+void notify_cd_change(base::event& e) {
+    auto& manager = control_manager::instance();
+    // 1. The explorer window is created when needed.
+    if (control* explorer = manager.get_control("Window", "W_Explorer")) {
+        std::cout << "cdchange explorer" << std::endl;
+        pass_dispatch_event(*explorer, e);
+    }
+    // 2. The grab window only when it is live.
+    if (manager.find_control("W_Grab")) {
+        if (control* grab = manager.get_control("Window", "W_Grab")) {
+            std::cout << "cdchange grab" << std::endl;
+            pass_dispatch_event(*grab, e);
+        }
+    }
+}
+
+void close_quick_tip() {
+    auto& manager = control_manager::instance();
+    // 1. A shown tip closes.
+    if (get_property("Szene", "S_QuickTip", "Status") == "open") {
+        manager.set("Szene", "S_QuickTip", "Visible", "false");
+        update_windows();
+        quick_tip_debug_text.clear();
+        quick_tip_pending = false;
+        return;
+    }
+    // 2. A pending tip is called off on every control.
+    if (quick_tip_pending) {
+        for (control* c : manager.live_controls()) c->activate("QuickTipFunction", "false");
+        quick_tip_pending = false;
+    }
+}
+
+void minimize_main_screen() { control_manager::instance().set("Window", "W_MainScreen", "Command", "Minimize"); }
+
+void main_screen_display_change(int width, int height) {
+    Window* main = as_window(control_manager::instance().get_control("Window", "W_MainScreen"));
+    if (!main) return;
+    screen_width = width;  // the Window control fits itself to the new screen
+    main->display_changed(std::to_string(width), std::to_string(height));
+}
+
+void set_main_screen_topmost(bool on) {
+    Window* main = as_window(control_manager::instance().get_control("Window", "W_MainScreen"));
+    if (!main || !main->created()) return;
+    platform::set_window_topmost(main->native.handle, on);
+}
+
+void refresh_windows() { update_windows(); }
+
+void install_main_window_links() {
+    auto& links = window_procedure_links();
+    links.play_shell = play_shell;
+    links.close_quick_tip = [] { close_quick_tip(); };
+    links.main_screen_display_change = main_screen_display_change;
+    links.notify_cd_change = [](base::commandevent& e) { notify_cd_change(e); };
+    links.minimize_main_screen = minimize_main_screen;
+}
+
+void install_application_links() {
+    auto& links = application_links();
+    links.copy_language_files = copy_language_files;
+    links.register_file_type = register_file_type;
+    links.set_main_screen_topmost = set_main_screen_topmost;
+    links.release_instance_lock = [] { single_instance_mutex().release(); };
+}
+
+}  // namespace orvix

@@ -1,0 +1,10 @@
+# Sound for the engine stand-in: decoding WAV and MP3 (libmpg123) and the output (ALSA
+# "default" or silent) with the file writers (WAV, and MP3 through libmp3lame). The decoder
+# also measures song lengths for the companion library.
+pkg_check_modules(ORVIX_MPG123 REQUIRED IMPORTED_TARGET GLOBAL libmpg123)
+add_library(audio_decode STATIC audio_source.cpp)
+target_link_libraries(audio_decode PUBLIC platform_sound PRIVATE PkgConfig::ORVIX_MPG123)
+
+pkg_check_modules(ORVIX_ENGINE_ALSA REQUIRED IMPORTED_TARGET alsa)
+add_library(audio_output STATIC audio_output.cpp audio_writer.cpp sound_effects.cpp)
+target_link_libraries(audio_output PRIVATE PkgConfig::ORVIX_ENGINE_ALSA mp3lame)

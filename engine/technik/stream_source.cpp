@@ -1,0 +1,95 @@
+#include "engine/technik/stream_source.h"
+
+#include <mpg123.h>
+
+#include <vector>
+
+#include "core/socket_stream.h"
+#include "core/url.h"
+
+namespace technik {
+namespace {
+
+class stream_source : public audio_source {
+public:
+    ~stream_source() override {
+        if (handle_) mpg123_delete(handle_);
+    }
+
+    bool open(const std::string& text) {
+        orvix::url address;
+        address.split(text);
+        if (address.host.empty()) return false;
+        try {
+            in_ = std::make_unique<orvix::socket_istream>(address.host, address.port);
+        } catch (const std::string&) {
+            return false;
+        }
+        orvix::socket_ostream out(in_->buffer());
+        out.version = "1.0";
+        out.set_get(address.path.empty() ? "/" : address.path);
+        out.send_request();
+        // Radio servers may answer "ICY 200 OK", which carries no HTTP status code.
+        if (!out.status_code.empty() && out.status_code != "200") return false;
+        int error = 0;
+        handle_ = mpg123_new(nullptr, &error);
+        if (!handle_ || mpg123_open_feed(handle_) != MPG123_OK) return false;
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        // The first frame fixes the format.
+        std::vector<std::int16_t> probe(4608);
+        std::size_t done = 0;
+        for (int round = 0; round < 256; ++round) {
+            const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(probe.data()),
+                                           probe.size() * 2, &done);
+            if (result == MPG123_NEW_FORMAT) return take_mp3_format(handle_);
+            if (result != MPG123_NEED_MORE || !feed()) return false;
+        }
+        return false;
+    }
+
+    std::size_t read(std::int16_t* out, std::size_t frames) override {
+        const std::size_t frame_bytes = static_cast<std::size_t>(channels_) * 2;
+        auto* bytes = reinterpret_cast<unsigned char*>(out);
+        std::size_t filled = 0;
+        while (filled < frames * frame_bytes) {
+            std::size_t done = 0;
+            const int result = mpg123_read(handle_, bytes + filled, frames * frame_bytes - filled, &done);
+            filled += done;
+            if (result == MPG123_NEED_MORE) {
+                if (!feed()) break;  // the stream has ended
+            } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) {
+                break;
+            }
+        }
+        return filled / frame_bytes;
+    }
+
+    bool seek(std::int64_t) override { return false; }
+    void interrupt() override {
+        if (in_) in_->interrupt();
+    }
+
+private:
+    // Hands the decoder the next piece of the body; false at its end.
+    bool feed() {
+        char chunk[4096];
+        in_->read(chunk, sizeof chunk);
+        const std::streamsize n = in_->gcount();
+        if (n <= 0) return false;
+        return mpg123_feed(handle_, reinterpret_cast<unsigned char*>(chunk), static_cast<std::size_t>(n)) ==
+               MPG123_OK;
+    }
+
+    std::unique_ptr<orvix::socket_istream> in_;
+    mpg123_handle* handle_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<audio_source> open_stream(const std::string& url) {
+    auto source = std::make_unique<stream_source>();
+    if (!source->open(url)) return nullptr;
+    return source;
+}
+
+}  // namespace technik

@@ -1,0 +1,301 @@
+#include "gfx/font.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include "gfx/font_face.h"
+
+namespace orvix {
+
+struct font_face::library_face {
+    FT_Face face = nullptr;
+};
+
+namespace {
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        FT_Init_FreeType(&l);
+        return l;
+    }();
+    return lib;
+}
+
+struct face_file {
+    std::string path;
+    int index = 0;
+    bool embolden = false;
+};
+
+std::string lower_bytes(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+using face_key = std::tuple<std::string, int, bool>;
+
+std::map<face_key, face_file>& resolved_faces() {
+    static auto* m = new std::map<face_key, face_file>;
+    return *m;
+}
+
+// fontconfig's best installed match for the face, weight and slant.
+face_file match_face(const std::string& face, int weight, bool italic) {
+    static const bool cleanup = [] { return std::atexit(FcFini) == 0; }();
+    (void)cleanup;
+    face_file found;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found.path = reinterpret_cast<char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
+        FcBool embolden = FcFalse;
+        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+        found.embolden = embolden;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+face_file resolve_face(const std::string& face, int weight, bool italic) {
+    const std::string lower = lower_bytes(face);
+    if (lower == "tahoma" && std::filesystem::exists("Tahoma.ttf")) return {"Tahoma.ttf", 0, false};
+    face_key key{lower, weight, italic};
+    auto& cache = resolved_faces();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    return cache[key] = match_face(face, weight, italic);
+}
+
+int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
+
+void close_face(font_face::library_face* f) {
+    if (f->face) FT_Done_Face(f->face);
+    delete f;
+}
+
+std::shared_ptr<const font_face> load_face(const face_file& file, const font& f) {
+    auto result = std::make_shared<font_face>();
+    FT_Face ft = nullptr;
+    if (file.path.empty() || FT_New_Face(library(), file.path.c_str(), file.index, &ft) != 0) return result;
+    result->ft = {new font_face::library_face{ft}, close_face};
+    const int h = f.height == 0 ? 12 : f.height;
+    FT_Size_RequestRec request{h > 0 ? FT_SIZE_REQUEST_TYPE_REAL_DIM : FT_SIZE_REQUEST_TYPE_NOMINAL, 0,
+                               static_cast<FT_Long>(h > 0 ? h : -h) * 64, 0, 0};
+    FT_Request_Size(ft, &request);
+    const FT_Size_Metrics& m = ft->size->metrics;
+    result->ascent = ceil_pixels(m.ascender);
+    result->line_height = h > 0 ? h : result->ascent + ceil_pixels(-m.descender);
+    result->underline = f.underline != 0;
+    result->underline_top = std::max(1, static_cast<int>(-FT_MulFix(ft->underline_position, m.y_scale) >> 6));
+    result->underline_thickness = std::max(1, static_cast<int>(FT_MulFix(ft->underline_thickness, m.y_scale) >> 6));
+    result->embolden = file.embolden || (f.weight >= 600 && !(ft->style_flags & FT_STYLE_FLAG_BOLD));
+    return result;
+}
+
+// Sized faces by file, size and style: a text call's working copy finds the glyphs that
+// earlier calls rendered.
+std::shared_ptr<const font_face> open_face(const font& f) {
+    using key = std::tuple<std::string, int, int, int, bool>;
+    static auto* faces = new std::map<key, std::shared_ptr<const font_face>>;
+    const face_file file = resolve_face(f.face, f.weight, f.italic != 0);
+    key k{file.path, file.index, f.height, f.weight, f.underline != 0};
+    if (auto it = faces->find(k); it != faces->end()) return it->second;
+    if (faces->size() >= 64) faces->clear();
+    return (*faces)[k] = load_face(file, f);
+}
+
+// Windows-1252 at 0x80..0x9F; the five unassigned bytes show nothing.
+constexpr char16_t cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool decode_utf8(const std::string& text, std::u32string& out) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + extra >= text.size()) return false;
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto n = static_cast<unsigned char>(text[i + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            code = code << 6 | (n & 0x3F);
+        }
+        static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        out.push_back(code);
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The text in lines, split at CR LF, LF or CR.
+std::vector<std::u32string> text_lines(const std::string& text) {
+    std::vector<std::u32string> lines;
+    if (text.empty()) return lines;
+    const std::u32string codes = decode_text(text);
+    lines.emplace_back();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == U'\r' || codes[i] == U'\n') {
+            if (codes[i] == U'\r' && i + 1 < codes.size() && codes[i + 1] == U'\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(codes[i]);
+        }
+    }
+    return lines;
+}
+
+int line_width(const font_face& face, const std::u32string& line) {
+    int w = 0;
+    for (char32_t c : line) w += face.get(c).advance;
+    return w;
+}
+
+// Lays the coverage of one glyph into white-on-black pixels, keeping the brighter value.
+void put_glyph(const platform::pixel_view& v, const glyph& g, int x0, int y0, int w, int h) {
+    const int right = std::min(w, v.width), bottom = std::min(h, v.height);
+    const int c0 = std::max(0, -x0), c1 = std::min(g.width, right - x0);
+    const int r0 = std::max(0, -y0), r1 = std::min(g.rows, bottom - y0);
+    for (int r = r0; r < r1; ++r) {
+        std::uint8_t* p = v.data + static_cast<std::size_t>(y0 + r) * v.stride + 3 * (x0 + c0);
+        const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(r) * g.width;
+        for (int c = c0; c < c1; ++c, p += 3) {
+            const std::uint8_t a = cov[c];
+            if (a > p[0]) p[0] = p[1] = p[2] = a;
+        }
+    }
+}
+
+const font_face& face_of(const font& f, std::shared_ptr<const font_face>& keep) {
+    if (f.handle) return *f.handle;
+    keep = open_face(f);
+    return *keep;
+}
+
+}  // namespace
+
+const glyph& font_face::get(char32_t code) const {
+    if (auto it = glyphs.find(code); it != glyphs.end()) return it->second;
+    if (glyphs.size() > 4096) glyphs.clear();
+    glyph& g = glyphs[code];
+    if (!ft || code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) return g;
+    FT_Face f = ft->face;
+    if (FT_Load_Char(f, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return g;
+    if (embolden) FT_GlyphSlot_Embolden(f->glyph);
+    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
+    const FT_Bitmap& b = f->glyph->bitmap;
+    g.left = f->glyph->bitmap_left;
+    g.top = f->glyph->bitmap_top;
+    g.width = static_cast<int>(b.width);
+    g.rows = static_cast<int>(b.rows);
+    g.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    g.coverage.resize(static_cast<std::size_t>(g.width) * g.rows);
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.width; ++c) g.coverage[r * g.width + c] = b.buffer[r * b.pitch + c];
+    return g;
+}
+
+std::u32string decode_text(const std::string& text) {
+    std::u32string out;
+    if (decode_utf8(text, out)) return out;
+    out.clear();
+    for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? cp1252_high[c - 0x80] : c);
+    return out;
+}
+
+font::font(const font& other)
+    : face(other.face), italic(other.italic), underline(other.underline), height(other.height),
+      escapement(other.escapement), weight(other.weight) {}
+
+font& font::operator=(const font& other) {
+    if (this != &other) {
+        face = other.face;
+        italic = other.italic;
+        underline = other.underline;
+        height = other.height;
+        escapement = other.escapement;
+        weight = other.weight;
+        handle.reset();
+        owner = nullptr;
+    }
+    return *this;
+}
+
+void font::create() {
+    if (face == "Tahoma") weight = 700;
+    handle = open_face(*this);
+    select();
+}
+
+void font::select() {
+    if (owner) select_into(*owner);
+}
+
+void font::select_into(dc_source& surface) const {
+    device_context* dc = surface.get_dc();
+    if (dc && handle) dc->font = handle;
+}
+
+void font::measure(const std::string& text, int& width, int& height) const {
+    std::shared_ptr<const font_face> keep;
+    const font_face& f = face_of(*this, keep);
+    const auto lines = text_lines(text);
+    width = 0;
+    for (const auto& line : lines) width = std::max(width, line_width(f, line));
+    height = static_cast<int>(lines.size()) * f.line_height;
+}
+
+void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h) {
+    device_context* dc = surface.get_dc();
+    if (!dc || !dc->font || !dc->pixels.data) return;
+    const font_face& f = *dc->font;
+    int baseline = f.ascent;
+    for (const auto& line : text_lines(text)) {
+        const int lw = line_width(f, line);
+        int pen = text_center ? (w - lw) / 2 : 0;
+        if (f.underline) {
+            glyph bar;
+            bar.width = lw;
+            bar.rows = f.underline_thickness;
+            bar.coverage.assign(static_cast<std::size_t>(bar.width) * bar.rows, 255);
+            put_glyph(dc->pixels, bar, pen, baseline + f.underline_top, w, h);
+        }
+        for (char32_t c : line) {
+            const glyph& g = f.get(c);
+            put_glyph(dc->pixels, g, pen + g.left, baseline - g.top, w, h);
+            pen += g.advance;
+        }
+        baseline += f.line_height;
+    }
+}
+
+bool add_font_resource(const std::string& file) {
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) return false;
+    resolved_faces().clear();
+    return true;
+}
+
+void remove_font_resource(const std::string&) {
+    FcConfigAppFontClear(nullptr);
+    resolved_faces().clear();
+}
+
+}  // namespace orvix

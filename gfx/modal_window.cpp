@@ -1,0 +1,93 @@
+#include "gfx/modal_window.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/screen.h"
+#include "platform/window.h"
+
+namespace orvix {
+
+namespace {
+
+std::map<platform::window_handle, modal_window*>& open_windows() {
+    static std::map<platform::window_handle, modal_window*> windows;
+    return windows;
+}
+
+modal_window* creating = nullptr;  // the modal window whose window is being created
+
+platform::lresult modal_procedure(platform::window_handle window, unsigned id, platform::wparam w,
+                                  platform::lparam l) {
+    auto& windows = open_windows();
+    auto it = windows.find(window);
+    if (it == windows.end() && creating) it = windows.emplace(window, creating).first;
+    if (it == windows.end()) return platform::default_window_proc(window, id, w, l);
+    if (id != platform::msg::paint) return it->second->handle(id, w, l);
+    platform::begin_paint(window);
+    it->second->show();
+    platform::end_paint(window);
+    return 0;
+}
+
+bool is_input(unsigned id) {
+    using namespace platform::msg;
+    return (id >= key_down && id <= sys_character) || (id >= mouse_move && id <= mouse_wheel);
+}
+
+platform::point centred_on(platform::window_handle owner, int w, int h) {
+    platform::rect area{0, 0, platform::screen_width(), platform::screen_height()};
+    if (owner) platform::get_window_rect(owner, area);
+    return {std::max(0, area.left + (area.width() - w) / 2), std::max(0, area.top + (area.height() - h) / 2)};
+}
+
+void serve_until_done(modal_window& modal) {
+    platform::message m;
+    while (!modal.done && platform::is_window(modal.window)) {
+        if (!platform::get_message(m)) {
+            platform::post_quit_message(platform::quit_code());
+            break;
+        }
+        if (is_input(m.id) && m.window != modal.window) continue;
+        platform::translate_message(m);
+        platform::dispatch_message(m);
+    }
+}
+
+}  // namespace
+
+void modal_window::show() {
+    platform::blit_to_window(window, g.back_buffer.view(), 0, 0, g.back_buffer.width(), g.back_buffer.height(), 0, 0);
+}
+
+bool register_modal_class(const char* name, std::uint32_t style) {
+    platform::window_class cls;
+    cls.name = name;
+    cls.style = style;
+    cls.procedure = &modal_procedure;
+    return platform::register_class(cls) || platform::class_registered(name);
+}
+
+bool run_modal(modal_window& modal, const char* class_name, const std::string& caption,
+               platform::window_handle owner, const std::function<void(platform::window_handle)>& shown) {
+    using namespace platform;
+    const int w = modal.g.back_buffer.width(), h = modal.g.back_buffer.height();
+    const point at = centred_on(owner, w, h);
+    creating = &modal;
+    modal.window = create_window(ws_ex::topmost, class_name, caption, ws::popup | ws::visible, at.x, at.y, w, h, owner);
+    creating = nullptr;
+    if (!modal.window) return false;
+    modal.g.window = modal.window;
+    open_windows()[modal.window] = &modal;
+    set_foreground_window(modal.window);
+    set_focus(modal.window);
+    modal.show();
+    if (shown) shown(modal.window);
+    serve_until_done(modal);
+    destroy_window(modal.window);
+    std::erase_if(open_windows(), [&](const auto& entry) { return entry.second == &modal; });
+    if (owner) set_foreground_window(owner);
+    return true;
+}
+
+}  // namespace orvix

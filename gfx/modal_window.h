@@ -1,0 +1,39 @@
+#pragma once
+// A drawn modal window of our window system (message box, file dialog): a topmost popup the
+// size of its picture, centred on its owner. While it is open it keeps serving the program's
+// messages (paints, timers, requests of other threads) but drops the input meant for other
+// windows.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "gfx/gc.h"
+#include "platform/types.h"
+#include "platform/window.h"
+
+namespace orvix {
+
+class modal_window {
+public:
+    virtual ~modal_window() = default;
+
+    // The window's messages but paint, which shows the picture.
+    virtual platform::lresult handle(unsigned id, platform::wparam w, platform::lparam l) = 0;
+    // Puts the back buffer on the window.
+    void show();
+
+    platform::window_handle window = 0;
+    gc g;  // the picture: g.back_buffer, drawn by the window itself
+    bool done = false;
+};
+
+// Registers a window class whose windows hand their messages to their modal_window.
+bool register_modal_class(const char* name, std::uint32_t style = 0);
+
+// Opens `modal` as a window of `class_name`, calls `shown` with it, and serves messages until
+// it is done or its window is gone; a quit message ends the loop and is posted again. The
+// owner gets the foreground back. False when the window could not be made.
+bool run_modal(modal_window& modal, const char* class_name, const std::string& caption,
+               platform::window_handle owner, const std::function<void(platform::window_handle)>& shown);
+
+}  // namespace orvix

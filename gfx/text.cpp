@@ -1,0 +1,135 @@
+// The text functions of the graphics context: small fonts drawn plainly, larger ones at four
+// times their size and reduced through the coverage table.
+#include <algorithm>
+
+#include "gfx/font.h"
+#include "gfx/gc.h"
+
+namespace orvix {
+
+namespace {
+
+int round_up4(int v) { return (v + 3) & ~3; }
+
+struct text_box {
+    int scale = 1;
+    int result = 0;  // the text's width in target pixels
+    int w = 0, h = 0;
+};
+
+// Steps 1 to 4: the working copy at the rendering scale, its measure, the box, and the text
+// drawn white on black into a work surface of the box's size.
+text_box render_text(bitmap& work, const font& f, const std::string& text, int max_width, bool supersample) {
+    text_box box;
+    box.scale = supersample ? 4 : 1;
+    font copy(f);
+    copy.height *= box.scale;
+    copy.create();
+    int w = 0, h = 0;
+    copy.measure(text, w, h);
+    box.result = box.scale == 4 ? (w + 3) / 4 : w;
+    // -1 is "no limit": the whole text.
+    const int limit = max_width == -1 ? w : box.scale * max_width;
+    if (text_center) {
+        if (w > limit) text_center = false;
+        w = h = limit;
+    } else {
+        w = round_up4(std::min(w, limit));
+        h = round_up4(h);
+    }
+    box.w = w;
+    box.h = h;
+    if (max_width != -1 && max_width < 1) return box;
+    work.create_dib(w, h);
+    work.fill(0, 0, 0);
+    copy.select_into(work);
+    draw_text_gdi(work, text, w, h);
+    return box;
+}
+
+// Step 5: the rendered text blended, in the text colour, over what `under` holds at (x, y).
+void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y, const bitmap& work,
+                const text_box& box) {
+    compose.create(box.w / box.scale, box.h / box.scale);
+    compose.copy_rect(under, 0, 0, compose.width(), compose.height(), x, y);
+    if (box.scale == 4)
+        g.compose_supersampled(compose, work);
+    else
+        g.compose_plain(compose, work);
+}
+
+}  // namespace
+
+int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string& text, int max_width,
+                  int max_height) {
+    const bool supersample = f.height >= 13 && !text_no_antialiasing;
+    bitmap work, compose;
+    const text_box box = render_text(work, f, text, max_width, supersample);
+    if (work.empty()) return box.result;
+    blend_text(*this, compose, target, x, y, work, box);
+    if (max_width == -1 || max_height == -1)
+        target.paste(compose, x, y);
+    else
+        target.copy_rect(compose, x, y, max_width, max_height, 0, 0);
+    return box.result;
+}
+
+// The text is blended over what the back buffer holds, in the text colour on both paths.
+int gc::draw_text_direct(int x, int y, const font& f, const std::string& text, int max_width, int max_height) {
+    bitmap work, compose;
+    const text_box box = render_text(work, f, text, max_width, f.height >= 10);
+    if (work.empty()) return box.result;
+    blend_text(*this, compose, back_buffer, x, y, work, box);
+    if (max_width != -1 && max_height != -1)
+        paste_part(compose, x, y, max_width, max_height);
+    else
+        paste(compose, x, y);
+    return box.result;
+}
+
+int gc::text_line_height(const font& f) {
+    font copy(f);
+    const bool enlarged = copy.height >= 4;
+    if (enlarged) copy.height *= 4;
+    copy.create();
+    int w = 0, h = 0;
+    copy.measure("Testing", w, h);
+    h = round_up4(h);
+    return enlarged ? h / 4 : h;
+}
+
+void gc::compose_supersampled(bitmap& surface, const bitmap& mask) const {
+    const int w = std::min(surface.width(), mask.width() / 4), h = std::min(surface.height(), mask.height() / 4);
+    const unsigned text[3] = {text_blue, text_green, text_red};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = surface.row(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            unsigned sum = 0;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* m = mask.row(4 * y + r) + 12 * x;
+                sum += m[0] + m[3] + m[6] + m[9];
+            }
+            const unsigned a = coverage_table[sum >> 4];
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((text[c] * a + p[c] * (256 - a)) >> 8);
+        }
+    }
+}
+
+void gc::compose_plain(bitmap& surface, const bitmap& mask) const {
+    const int w = std::min(surface.width(), mask.width()), h = std::min(surface.height(), mask.height());
+    const std::uint8_t text[3] = {text_blue, text_green, text_red};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = surface.row(y);
+        const std::uint8_t* m = mask.row(y);
+        for (int x = 0; x < w; ++x, p += 3, m += 3) {
+            const unsigned c = m[0];
+            if (c >= 101) {
+                p[0] = text[0], p[1] = text[1], p[2] = text[2];
+            } else {
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((text[k] * c + p[k] * (256 - c)) >> 8);
+            }
+        }
+    }
+}
+
+}  // namespace orvix

@@ -1,0 +1,120 @@
+#include "models/cddb_lookup.h"
+
+#include <vector>
+
+#include "core/control_database.h"
+#include "core/string_utils.h"
+#include "framework/control_manager.h"
+#include "framework/message_box.h"
+#include "framework/window_procedure.h"
+#include "platform/file_system.h"
+#include "platform/window.h"
+
+namespace orvix {
+namespace {
+
+constexpr std::uint32_t default_timeout_ms = 3000;
+constexpr int answer_no = 6;
+constexpr int buttons_ok = 0, buttons_yes_no = 4;
+
+const data_node* database_node(const std::string& key) {
+    return find_database_node(control_manager::instance().database(), key);
+}
+
+bool toggle_on(const std::string& name) {
+    const data_node* node = database_node("Script.PY_Options.Option.Toggle." + name);
+    return node && node->value == "true";
+}
+
+// Cursor files are the skin's; we cannot draw their pictures, so one that exists shows the
+// busy shape and one that cannot be loaded leaves no shape at all.
+platform::cursor_handle load_cursor_file(const std::string& file) {
+    return platform::file_exists(file) ? platform::load_cursor(platform::cursor_shape::wait) : 0;
+}
+
+// The cursor of the server calls; the previous one comes back unless there was none.
+class server_cursor {
+public:
+    server_cursor() = default;
+    server_cursor(const server_cursor&) = delete;
+    server_cursor& operator=(const server_cursor&) = delete;
+    ~server_cursor() {
+        if (set_ && previous_) platform::set_cursor(previous_);
+    }
+    void show(const std::string& file) {
+        previous_ = platform::set_cursor(load_cursor_file(file));
+        set_ = true;
+    }
+
+private:
+    bool set_ = false;
+    platform::cursor_handle previous_ = 0;
+};
+
+// Steps 7 to 9: the servers, one after another, until one knows the disc or time is up.
+bool ask_servers(cddb_info& info, const std::string& drive, std::uint32_t start, server_cursor& cursor) {
+    const cddb_server_settings& settings = cddb_servers();
+    const data_node* cddb = database_node("CDDB.CDDB");
+    if (cddb)
+        if (const data_node* file = cddb->child("Cursor")) cursor.show(file->value);
+    const data_node* list = cddb ? cddb->child("Server") : nullptr;
+    if (!list) return info.lookup_online(settings.default_server, settings.port, drive);
+
+    const data_node* timeout = cddb->child("Timeout");
+    const std::uint32_t limit = timeout ? std::uint32_t(parse_int_or_zero(timeout->value)) : default_timeout_ms;
+    std::vector<std::string> servers;
+    for (const auto& child : list->children()) servers.push_back(child->value);
+    for (const std::string& server : servers) {
+        if (info.lookup_online(server, settings.port, drive)) return true;
+        // The limit is looked at only between servers, so the first is always asked.
+        if (std::uint32_t(platform::get_tick_count() - start) > limit) break;
+    }
+    info.remember_failed_disc();
+    if (cddb_online_allowed(false)) message_box_main("NoCDDBFound", buttons_ok);
+    return false;
+}
+
+bool lookup_steps(cddb_info& info, const std::string& drive, std::uint32_t start, server_cursor& cursor) {
+    if (info.is_failed_disc(drive)) return false;
+    if (info.is_current_disc_loaded(drive)) return true;
+    if (info.load_from_cache(drive)) return true;
+    if (cddb_offline_allowed() && info.load_from_local_database(drive)) return true;
+    if (!cddb_online_allowed(true)) {
+        // Not recorded as failed: a later call, with online lookups allowed, tries again.
+        info.loaded_id = 0;
+        return false;
+    }
+    return ask_servers(info, drive, start, cursor);
+}
+
+}  // namespace
+
+cddb_server_settings& cddb_servers() {
+    static cddb_server_settings settings;
+    return settings;
+}
+
+bool cddb_offline_allowed() { return toggle_on("CDDBOffline"); }
+
+bool cddb_online_allowed(bool ask) {
+    if (!toggle_on("CDDBOnline")) return false;
+    if (!ask) return true;
+    if (!cddb_ask_flag) return false;
+    if (message_box_main("OnlineQuery", buttons_yes_no) == answer_no) {
+        cddb_ask_flag = false;
+        return false;
+    }
+    return true;
+}
+
+bool cddb_lookup_disc(cddb_info& info, const std::string& drive) {
+    const std::uint32_t start = platform::get_tick_count();
+    server_cursor cursor;  // restored on every way out
+    try {
+        return lookup_steps(info, drive, start, cursor);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace orvix

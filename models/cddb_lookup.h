@@ -1,0 +1,36 @@
+#pragma once
+// The CDDB lookup driver: where the titles of the audio CD in a drive come from, in this
+// order: the discs that failed before, the titles held, the cache file "cddb.db", the local
+// title database "pdata" (when offline lookups are allowed), then the CDDB servers of the
+// database node "CDDB.CDDB" (when online lookups are allowed and the user agrees).
+// Main thread only; it blocks, and may ask a question and show a message.
+//
+// Settings read from the control database at every call:
+//     Script.PY_Options.Option.Toggle.CDDBOffline   "true": the local title database
+//     Script.PY_Options.Option.Toggle.CDDBOnline    "true": the servers
+//     CDDB.CDDB.Cursor    cursor file shown while the servers are asked
+//     CDDB.CDDB.Timeout   milliseconds after which no further server is tried (3000)
+//     CDDB.CDDB.Server    its children's values: the server host names, in order
+#include <string>
+
+#include "models/cddb_info.h"
+
+namespace orvix {
+
+// The system's settings for the servers: the one asked when the database names none, and
+// the port every server is asked on.
+struct cddb_server_settings {
+    std::string default_server = "gnudb.gnudb.org";
+    int port = 80;
+};
+cddb_server_settings& cddb_servers();
+
+// True when "info" holds the titles of the disc in the drive ("d:") afterwards.
+bool cddb_lookup_disc(cddb_info& info, const std::string& drive);
+
+bool cddb_offline_allowed();
+// With `ask`, the user is asked "OnlineQuery" first, until answering No; a device removal
+// brings the question back.
+bool cddb_online_allowed(bool ask);
+
+}  // namespace orvix

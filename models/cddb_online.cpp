@@ -1,0 +1,115 @@
+// CDDB over HTTP: a query for the disc's category, then a read of its entry. One GET per
+// request on a connection of its own; the body is read line by line.
+#include <cstdio>
+
+#include "core/log_line.h"
+#include "core/socket_stream.h"
+#include "models/cddb_answer.h"
+#include "models/cddb_info.h"
+#include "models/cddb_line.h"
+
+namespace orvix {
+namespace {
+
+const std::string cgi_command = "/~cddb/cddb.cgi?cmd=cddb+";
+// User "test" on host "localhost", client "test" version "1.0", protocol level 3.
+const std::string hello = "&hello=test+localhost+test+1.0&proto=3";
+// A CDDB entry is a few kilobytes; a body beyond this is not one.
+constexpr std::size_t body_limit = 1024 * 1024;
+
+std::string hex_id(std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", id);
+    return text;
+}
+
+std::string query_path(const cd_toc& toc) {
+    std::string path = cgi_command + "query+" + hex_id(toc.disc_id) + "+" + std::to_string(toc.track_count) + "+";
+    for (std::int32_t i = 0; i < toc.track_count; ++i) path += std::to_string(toc.frame_offset(std::size_t(i))) + "+";
+    return path + std::to_string(toc.playing_time) + hello;
+}
+
+std::string read_path(const std::string& category, std::uint32_t id) {
+    return cgi_command + "read+" + category + "+" + hex_id(id) + hello;
+}
+
+// The category goes into the next request's path: only a plain word may (CDDB's
+// categories are words such as "rock" or "jazz").
+bool plain_word(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        const bool word_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '_' || c == '-';
+        if (!word_char) return false;
+    }
+    return true;
+}
+
+// One request: "GET <path> HTTP/1.0", no header lines. The response head is skipped (its
+// status code is not looked at) within the same byte budget as the body, so a server
+// cannot feed an endless head either. Throws the socket's "cannot connect to " text.
+class cddb_exchange {
+public:
+    cddb_exchange(const std::string& server, int port, const std::string& path)
+        : in_(server, port), out_(in_.buffer()) {
+        out_.version = "1.0";
+        out_.set_get(path);
+        const std::string request = out_.request_text();
+        out_.write(request.data(), std::streamsize(request.size()));
+        out_.flush();
+        log_line(request);
+        std::string line;
+        while (read_cddb_line(in_, line, budget_) && !line.empty() && line != "\r") {
+        }
+    }
+    std::string category() { return cddb_query_category(in_, budget_); }
+    void read_titles(std::string& title, std::map<std::int32_t, std::string>& tracks) {
+        cddb_read_titles(in_, budget_, title, tracks);
+    }
+
+private:
+    socket_istream in_;
+    socket_ostream out_;
+    std::size_t budget_ = body_limit;
+};
+
+}  // namespace
+
+std::string cddb_info::query(const std::string& server, int port, const std::string& drive_name) {
+    try {
+        if (!read_toc(drive_name, false)) return {};
+        cddb_exchange exchange(server, port, query_path(toc));
+        return exchange.category();
+    } catch (...) {
+        return {};
+    }
+}
+
+bool cddb_info::lookup_online(const std::string& server, int port, const std::string& drive_name) {
+    try {
+        // 1-2. The disc, and whether its titles are held already.
+        if (!read_toc(drive_name, true)) return false;
+        if (toc.disc_id == loaded_id) return true;
+        // 3. Its category.
+        track_titles.clear();
+        const std::string category = query(server, port, drive_name);
+        if (!plain_word(category)) return false;
+        // 4. Its entry.
+        cddb_exchange exchange(server, port, read_path(category, toc.disc_id));
+        clear_names();
+        // 5. Disc and track titles.
+        exchange.read_titles(title, track_titles);
+        // 6. Without track titles the entry is no use.
+        if (track_titles.empty()) return false;
+        // 7. Held, and kept in the cache file.
+        split_title();
+        loaded_id = toc.disc_id;
+        drive = drive_name;
+        append_cache();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace orvix

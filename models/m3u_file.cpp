@@ -1,0 +1,134 @@
+// Reading and writing M3U files, and the info line.
+#include "models/m3u_file.h"
+
+#include <boost/regex.hpp>
+#include <filesystem>
+#include <fstream>
+
+#include "models/playlist_document.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+
+namespace orvix {
+
+namespace {
+
+constexpr const char* m3u_header = "#EXTM3U";
+// A line longer than this is no path of a playlist: the rest of it is skipped, so a file of
+// binary data cannot make one line take all memory.
+constexpr std::size_t max_line_length = 32768;
+
+// Lines of a file in any of the usual line ends: LF, CR LF or a lone CR. The last line
+// counts also without a line end.
+class line_reader {
+public:
+    explicit line_reader(std::streambuf* buffer) : buffer_(buffer) {}
+
+    // False when the file has ended before any character of a new line.
+    bool next(std::string& line) {
+        line.clear();
+        using traits = std::char_traits<char>;
+        int c = buffer_->sbumpc();
+        if (c == traits::eof()) return false;
+        for (; c != traits::eof(); c = buffer_->sbumpc()) {
+            if (c == '\n') break;
+            if (c == '\r') {
+                if (buffer_->sgetc() == '\n') buffer_->sbumpc();
+                break;
+            }
+            if (line.size() < max_line_length) line.push_back(traits::to_char_type(c));
+        }
+        return true;
+    }
+
+private:
+    std::streambuf* buffer_;
+};
+
+bool is_single_line(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+bool matches_at_start(const std::string& text, const boost::regex& pattern, boost::smatch& match) {
+    return boost::regex_search(text, match, pattern, boost::match_continuous);
+}
+
+}  // namespace
+
+void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info) {
+    // A path that spans lines cannot be stored: it would come back as other entries.
+    if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
+    if (entry.path.empty() && !keep_lone_info) return;
+    if (!entry.info.empty()) out += entry.info + "\r\n";
+    if (!entry.path.empty()) out += entry.path + "\r\n";
+}
+
+bool playlist_document::write_m3u(const std::string& file) {
+    std::string text = std::string(m3u_header) + "\r\n";
+    for (const auto& [key, entry] : entries) append_m3u_lines(text, entry, false);
+    // Written beside its place and renamed, so a failed write keeps the old file whole.
+    if (file.empty() || !platform::write_file(file, text)) return false;
+    modified = false;
+    return true;
+}
+
+bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out) {
+    // Only plain files: a folder reads nothing, and a pipe would block the program.
+    std::string native = platform::to_native(file);
+    std::error_code ec;
+    if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return false;
+    line_reader reader(in.rdbuf());
+    std::string line;
+    while (reader.next(line)) {
+        if (line.compare(0, 7, m3u_header) == 0) continue;
+        playlist_entry entry;
+        if (!line.empty() && line[0] == '#') {
+            // The line after an info line is its path, whatever it holds.
+            entry.info = line;
+            if (!reader.next(entry.path)) break;
+        } else {
+            entry.path = line;
+        }
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool playlist_document::read_m3u(const std::string& file) {
+    if (file.empty()) return false;
+    entries.clear();
+    walk = entries.end();
+    next_position = 0;
+    std::vector<playlist_entry> read;
+    if (!read_m3u_entries(file, read)) return false;
+    for (auto& entry : read) entries.emplace(next_position++, std::move(entry));
+    return true;
+}
+
+void build_extinf_line(playlist_entry& entry, const std::string& duration, const std::string& title,
+                       const std::string& fade_type, const std::string& fade_time) {
+    entry.info = "#EXTINF:" + (duration.empty() ? std::string("0") : duration) + "," +
+                 (title.empty() ? std::string("-") : title);
+    if (!fade_type.empty() && !fade_time.empty()) entry.info += ",FADE(" + fade_type + "," + fade_time + ")";
+}
+
+void parse_extinf_line(const playlist_entry& entry, std::string& duration, std::string& title,
+                       std::string& fade_type, std::string& fade_time) {
+    static const boost::regex fade_pattern(R"(.*FADE\(([0-9]),(-*[0-9]+)\).*)", boost::regex::extended);
+    static const boost::regex info_pattern("#EXTINF:([0-9]*),([^,]*)", boost::regex::extended);
+    duration.clear();
+    title.clear();
+    fade_type.clear();
+    fade_time.clear();
+    boost::smatch match;
+    if (matches_at_start(entry.info, fade_pattern, match)) {
+        fade_type = match[1].str();
+        fade_time = match[2].str();
+    }
+    if (matches_at_start(entry.info, info_pattern, match)) {
+        duration = match[1].str();
+        title = match[2].str();
+    }
+}
+
+}  // namespace orvix

@@ -1,0 +1,182 @@
+// The playlist document and the edits of the current playlist.
+#include "models/playlist_document.h"
+
+#include <cctype>
+#include <charconv>
+#include <iostream>
+
+#include "companion/zun_kom.h"
+#include "core/path_utils.h"
+#include "framework/control_manager.h"
+#include "platform/file_system.h"
+
+namespace orvix {
+
+playlist_document current_playlist;
+std::string current_playlist_file;
+std::map<std::string, int> duration_cache;
+std::string playlist_total_time;
+
+namespace {
+
+// A decimal number at the start of the text, after blanks; false when there is none.
+bool read_leading_int(const std::string& text, int& value) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    return std::from_chars(first, last, value).ec == std::errc();
+}
+
+// The info line of a freshly inserted song: its whole seconds, no title, no fade.
+std::string fresh_info_line(const std::string& path) {
+    int seconds = SoundDuration(path.c_str()) / 1000;
+    playlist_entry entry;
+    build_extinf_line(entry, std::to_string(seconds), "", "", "");
+    return entry.info;
+}
+
+}  // namespace
+
+playlist_document::playlist_document(const playlist_document& other)
+    : entries(other.entries),
+      modified(other.modified),
+      file_name(other.file_name),
+      next_position(other.next_position),
+      walk(entries.end()) {}
+
+playlist_document& playlist_document::operator=(const playlist_document& other) {
+    if (this == &other) return *this;
+    entries = other.entries;
+    modified = other.modified;
+    file_name = other.file_name;
+    next_position = other.next_position;
+    walk = entries.end();
+    return *this;
+}
+
+bool playlist_document::set_file_name(const std::string& name) {
+    file_name = name;
+    return true;
+}
+
+bool playlist_document::load() { return read_m3u(file_name); }
+
+bool playlist_document::save() { return write_m3u(file_name); }
+
+bool playlist_document::insert(const std::string& path, int position) {
+    // 1.-3. The own file is read afresh; the entries in memory are dropped.
+    if (file_name.empty()) return false;
+    // A path that spans lines cannot be stored as one entry.
+    if (path.find_first_of("\r\n") != std::string::npos) return false;
+    entries.clear();
+    walk = entries.end();
+    next_position = 0;
+    std::vector<playlist_entry> read;
+    if (!read_m3u_entries(file_name, read)) return false;
+    // 4.-8. Rewrite it with the new entry before `position` (or last). Lines are copied as
+    // read, so an info line whose path line is empty stays.
+    std::size_t before = (position < 0 || static_cast<std::size_t>(position) > read.size())
+                             ? read.size()
+                             : static_cast<std::size_t>(position);
+    std::string text = "#EXTM3U\r\n";
+    for (std::size_t i = 0; i < before; ++i) append_m3u_lines(text, read[i], true);
+    text += fresh_info_line(path) + "\r\n" + path + "\r\n";
+    for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
+    if (!platform::write_file(file_name, text)) return false;
+    // 9.-10.
+    load();
+    modified = true;
+    return true;
+}
+
+std::string current_playlist_path() { return current_playlist_file; }
+
+bool playlist_is_modified() { return current_playlist.modified; }
+
+void playlist_insert_file(const std::string& path, int position) {
+    current_playlist.insert(path, position);
+    current_playlist.modified = true;
+}
+
+void playlist_append_file(const std::string& path) {
+    current_playlist.entries.emplace(current_playlist.next_position, playlist_entry{path, ""});
+    ++current_playlist.next_position;
+    current_playlist.save();
+    current_playlist.modified = true;
+}
+
+void playlist_remove_entry(const std::string& position) {
+    int key = 0;
+    if (!read_leading_int(position, key)) return;
+    auto it = current_playlist.entries.find(key);
+    if (it != current_playlist.entries.end()) it->second = playlist_entry{};
+    current_playlist.save();
+    current_playlist.modified = true;
+}
+
+void playlist_move_entry(int from, int to) {
+    auto it = current_playlist.entries.find(from);
+    if (it == current_playlist.entries.end()) return;
+    std::string path = it->second.path;
+    playlist_remove_entry(std::to_string(from));
+    // `to` counts in the list before the removal; the entry lands before that row.
+    current_playlist.insert(path, to - 1);
+}
+
+namespace {
+
+enum class fade_part { type, time };
+
+void set_fade_part(int position, fade_part part, int value) {
+    auto it = current_playlist.entries.find(position);
+    if (it == current_playlist.entries.end()) return;
+    playlist_entry& entry = it->second;
+    std::cout << (part == fade_part::type ? "set fade on " : "set fade time on ") << entry.path << std::endl;
+    std::string duration, title, fade_type, fade_time;
+    parse_extinf_line(entry, duration, title, fade_type, fade_time);
+    if (fade_type.empty()) fade_type = "0";
+    if (fade_time.empty()) fade_time = "0";
+    (part == fade_part::type ? fade_type : fade_time) = std::to_string(value);
+    build_extinf_line(entry, duration, title, fade_type, fade_time);
+    current_playlist.save();
+    current_playlist.load();
+    current_playlist.modified = true;
+}
+
+}  // namespace
+
+void playlist_set_fade_type(int position, int type) { set_fade_part(position, fade_part::type, type); }
+
+void playlist_set_fade_time(int position, int time) { set_fade_part(position, fade_part::time, time); }
+
+void playlist_clear() {
+    current_playlist.entries.clear();
+    current_playlist.walk = current_playlist.entries.end();
+    current_playlist.save();
+    current_playlist.load();
+    current_playlist_file.clear();
+    show_playlist_caption();
+    current_playlist.modified = false;
+}
+
+bool playlist_save_as(const std::string& path) {
+    const std::string file = normalize_path(path);
+    if (!current_playlist.write_m3u(file)) return false;
+    current_playlist_file = file;
+    show_playlist_caption();
+    current_playlist.modified = false;
+    return true;
+}
+
+void show_playlist_caption() {
+    if (!control_manager::instance().find_control("BM_Playlist")) return;
+    std::string folder, name;
+    split_path(normalize_path(current_playlist_file), folder, name);
+    std::size_t dot = name.rfind('.');
+    std::string caption = dot == std::string::npos ? std::string(" ") : name.substr(0, dot);
+    control_manager::instance().set("Bitmap", "BM_Playlist", "SetText", caption);
+}
+
+}  // namespace orvix

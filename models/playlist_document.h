@@ -1,0 +1,76 @@
+#pragma once
+// The playlist document, and the one current playlist of the program beside its state.
+//
+// The current playlist is mirrored after every edit into its working copy "temp.m3u" (its own
+// file from the moment the playlist file model exists); the user's own playlist file changes
+// only through playlist_save_as. Main thread only; the global state has no lock.
+#include <map>
+#include <string>
+
+#include "models/m3u_file.h"
+
+namespace orvix {
+
+class playlist_document {
+public:
+    using entry_map = std::map<int, playlist_entry>;
+
+    playlist_document() = default;
+    // Copies and moves start a fresh walk: `walk` never points into another document.
+    playlist_document(const playlist_document& other);
+    playlist_document& operator=(const playlist_document& other);
+
+    bool set_file_name(const std::string& name);
+    // read_m3u / write_m3u on the own file.
+    bool load();
+    bool save();
+    // Puts a new entry for `path` before the entry at `position` (negative or past the end:
+    // last), through the own file, which is rewritten and read back. False when there is no
+    // own file or it cannot be read or written.
+    bool insert(const std::string& path, int position);
+
+    // Writes the entries with a path, in key order; clears `modified` on success.
+    bool write_m3u(const std::string& file);
+    // Replaces the entries by the file's, keyed 0, 1, 2, ...; false for "" or an unreadable
+    // file (the document is then empty).
+    bool read_m3u(const std::string& file);
+
+    entry_map entries;
+    bool modified = false;
+    std::string file_name;
+    int next_position = 0;
+    // The node builder's position in `entries`.
+    entry_map::iterator walk = entries.end();
+};
+
+// The current playlist and its state.
+extern playlist_document current_playlist;
+// The user's playlist file it was opened from or last saved to (normalized); "" when none.
+extern std::string current_playlist_file;
+// Song durations in milliseconds by normalized path, kept for the whole run.
+extern std::map<std::string, int> duration_cache;
+// Total playing time of the current playlist, "mm:ss".
+extern std::string playlist_total_time;
+
+std::string current_playlist_path();
+bool playlist_is_modified();
+
+// Edits of the current playlist. When each returns, "temp.m3u" holds the edited list; the
+// caller reloads the lister.
+void playlist_insert_file(const std::string& path, int position);
+void playlist_append_file(const std::string& path);
+// `position` is decimal text. The emptied entry keeps its key until the next load, so several
+// removals in a row address the list as it was before the first one.
+void playlist_remove_entry(const std::string& position);
+void playlist_move_entry(int from, int to);
+void playlist_set_fade_type(int position, int type);
+void playlist_set_fade_time(int position, int time);
+void playlist_clear();
+// Writes the list to the user's file `path`, which becomes the current playlist path. False
+// when it could not be written: path, caption and modified flag then stay as they were.
+bool playlist_save_as(const std::string& path);
+
+// Shows the name of the user's playlist file, without extension, on "BM_Playlist".
+void show_playlist_caption();
+
+}  // namespace orvix
