@@ -73,6 +73,9 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     using namespace platform;
     const int w = modal.g.back_buffer.width(), h = modal.g.back_buffer.height();
     const point at = centred_on(owner, w, h);
+    // A control that took the pointer (the button that asked) would keep every click from
+    // reaching the modal window, whose loop drops other windows' input.
+    release_capture();
     creating = &modal;
     modal.window = create_window(ws_ex::topmost, class_name, caption, ws::popup | ws::visible, at.x, at.y, w, h, owner);
     creating = nullptr;

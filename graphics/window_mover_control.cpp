@@ -192,8 +192,19 @@ bool WindowMover::on_mousemove(base::event& e) {
     // 3. and 4.
     Window* window = as_window(get_gc());
     if (!window) return true;
-    set_int("MovedX", window->get_decimal("X") + m.x - grab_x);
-    set_int("MovedY", window->get_decimal("Y") + m.y - grab_y);
+    // The pointer's place in the window now, not where the event found it: moves queued
+    // while the program was busy were measured before the window followed the earlier ones,
+    // and would carry it past the pointer.
+    platform::point pointer{m.x, m.y};
+    platform::rect placed;
+    if (platform::get_cursor_pos(pointer) && platform::get_window_rect(window->native.handle, placed)) {
+        pointer.x -= placed.left;
+        pointer.y -= placed.top;
+    } else {
+        pointer = {m.x, m.y};
+    }
+    set_int("MovedX", window->get_decimal("X") + pointer.x - grab_x);
+    set_int("MovedY", window->get_decimal("Y") + pointer.y - grab_y);
     // 5.
     if (get("Hidden") != "true") {
         const unsigned flags = get("Activate") == "false"

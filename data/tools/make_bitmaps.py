@@ -8,7 +8,9 @@ startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
 panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
 button_small.bmp: the same face, narrower, for rows of many buttons.
-key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer.
+key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer;
+                key_list*.bmp, narrower, for the playlist's buttons; key_small*.bmp, square,
+                for the window's minimise and close buttons.
 position.bmp:   the song position slider, a strip of frames filling from the left.
 volume.bmp:     the volume slider, a strip of frames of a rising wedge.
 list.bmp:       the tile behind the list views.
@@ -78,11 +80,11 @@ def button_face(width):
 button = button_face(96)
 
 
-def key_face(top, bottom, rim):
+def key_face(top, bottom, rim, width=80):
     """A transport button face: a vertical gradient from `top` to `bottom` inside a rim."""
 
     def pixel(x, y):
-        if x in (0, 79) or y in (0, 19):
+        if x in (0, width - 1) or y in (0, 19):
             return rim
         return tuple(t + (b - t) * y // 19 for t, b in zip(top, bottom))
 
@@ -185,6 +187,18 @@ def main():
     write_bmp(os.path.join(folder, "key.bmp"), 80, 20, key_face((190, 210, 240), (120, 150, 200), (20, 30, 50)))
     write_bmp(os.path.join(folder, "key_down.bmp"), 80, 20, key_face((90, 120, 170), (140, 170, 220), (20, 30, 50)))
     write_bmp(os.path.join(folder, "key_over.bmp"), 80, 20, key_face((220, 235, 255), (150, 180, 230), (60, 90, 150)))
+    write_bmp(os.path.join(folder, "key_list.bmp"), 64, 20,
+              key_face((190, 210, 240), (120, 150, 200), (20, 30, 50), 64))
+    write_bmp(os.path.join(folder, "key_list_down.bmp"), 64, 20,
+              key_face((90, 120, 170), (140, 170, 220), (20, 30, 50), 64))
+    write_bmp(os.path.join(folder, "key_list_over.bmp"), 64, 20,
+              key_face((220, 235, 255), (150, 180, 230), (60, 90, 150), 64))
+    write_bmp(os.path.join(folder, "key_small.bmp"), 20, 20,
+              key_face((190, 210, 240), (120, 150, 200), (20, 30, 50), 20))
+    write_bmp(os.path.join(folder, "key_small_down.bmp"), 20, 20,
+              key_face((90, 120, 170), (140, 170, 220), (20, 30, 50), 20))
+    write_bmp(os.path.join(folder, "key_small_over.bmp"), 20, 20,
+              key_face((220, 235, 255), (150, 180, 230), (60, 90, 150), 20))
     write_bmp(os.path.join(folder, "position.bmp"), 232, 16 * 41,
               slider_strip(232, 16, 41, (90, 140, 220), (20, 28, 52)))
     write_bmp(os.path.join(folder, "volume.bmp"), 104, 16 * 21,

@@ -5,6 +5,7 @@
 # of a song the entry after the one that played, and after the last entry nothing.
 # It never takes a request over, so "Playing" stays "false" and the player plays itself.
 import enginec
+import enginec_extra
 
 import Engine
 
@@ -101,3 +102,13 @@ class Player:
         if path.lower().endswith(MUSIC):
             Engine.player("InfoAddToList", path)
             self.current = self.entries() - 1
+
+    # "Open...": a playlist chosen in the file dialog takes the current one's place and
+    # plays; a changed current playlist is offered for saving first.
+    def onOpenList(self, value):
+        Engine.player("CheckSavePlaylist")
+        path = enginec_extra.OpenFileDialog("", "Playlist", "*.m3u;*.m3u8")
+        if path:
+            Engine.player("PlayShell", path)
+            self.current = 0 if self.entries() > 0 else -1
+        Engine.set_property("Button", "B_OpenList", "State", "Passiv")

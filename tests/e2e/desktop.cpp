@@ -1,0 +1,142 @@
+#include "tests/e2e/desktop.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/window_registry.h"
+
+namespace orvix::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Files a run writes into the program folder; a developer's run may have left them there.
+const char* const written_by_runs[] = {"language", "texte.txt", "ombrel.hlp", "play", "config", "debug",
+                                       "debug_log", "temp.m3u", "cddb.db", "uptmp", "version", "sound.txt",
+                                       "Archive"};
+
+void copy_program_folder(const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& item : fs::directory_iterator(ORVIX_PROGRAM_DIR)) {
+        const std::string name = item.path().filename().string();
+        if (std::find(std::begin(written_by_runs), std::end(written_by_runs), name) != std::end(written_by_runs))
+            continue;
+        fs::copy(item.path(), to / name, fs::copy_options::recursive);
+    }
+}
+
+}  // namespace
+
+void desktop::SetUp() {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    dir_ = folder_.path() / "program";
+    copy_program_folder(dir_);
+    ASSERT_TRUE(fs::exists(dir_ / "orvix")) << "build the program first";
+    fs::create_directories(folder_.path() / "registry");
+    platform::set_registry_folder((folder_.path() / "registry").string());
+    server_ = std::make_unique<xvfb>(std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24");
+    ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
+    hands_ = std::make_unique<x_input>(server_->name());
+    ASSERT_TRUE(hands_->connected());
+}
+
+void desktop::TearDown() {
+    if (run_ && run_->running()) {
+        send({"set", "Window", "W_MainScreen", "Command", "Close"});
+        run_->wait(15s);
+    }
+    // Whatever the user did, the skin named no control it lacks and no text it lacks.
+    if (run_) {
+        const std::string out = run_->output();
+        EXPECT_EQ(out.find("cannot find control database entry"), std::string::npos) << out;
+        EXPECT_EQ(out.find(" > missing"), std::string::npos) << out;
+    }
+    run_.reset();
+    platform::set_registry_folder("");
+    // Engines a failed run left behind are ended here, so they do not outlive the test.
+    for (auto [cls, title] : {std::pair{"OmbrelORVIX", "OmbrelORVIXw1"}, {"ThunderRT5Form", "OmbrelORVIXw2"},
+                              {"ThunderForm", "OmbrelORVIXw2"}})
+        for (int i = 0; i < 3; ++i)
+            if (auto w = platform::find_window(cls, title)) platform::kill_process(w.process);
+    platform::close_window_registry();
+    hands_.reset();
+    server_.reset();
+}
+
+std::map<std::string, std::string> desktop::environment() const {
+    return {{"DISPLAY", server_->name()},
+            {"ORVIX_DISPLAY", ""},
+            {"ORVIX_AUDIO", "null"},
+            {"ORVIX_CONFIG_HOME", (folder_.path() / "registry").string()},
+            {"XDG_CONFIG_HOME", (folder_.path() / "config").string()},
+            {"XDG_DATA_HOME", (folder_.path() / "data").string()},
+            {"HOME", folder_.path().string()},
+            {"LANG", "C"},
+            {"LC_ALL", ""},
+            {"LC_MESSAGES", ""}};
+}
+
+bool desktop::start(const std::vector<std::string>& arguments) {
+    run_ = std::make_unique<program_run>(dir_ / "orvix", arguments, dir_, environment(), folder_.path() / "output");
+    const bool looping = eventually(
+        [&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; }, 30s);
+    return looping && eventually([&] { return hands_->window_origin(main_title).has_value(); }, 10s);
+}
+
+int desktop::wait_for_end() { return run_ ? run_->wait(15s) : -1; }
+
+std::string desktop::send(const std::vector<std::string>& request) {
+    std::vector<std::string> arguments{"--send"};
+    arguments.insert(arguments.end(), request.begin(), request.end());
+    int code = 0;
+    return run_to_end(dir_ / "technik", arguments, dir_, environment(), code, 2s);
+}
+
+std::string desktop::ask(const std::string& typ, const std::string& name, const std::string& property,
+                         const std::string& question) {
+    send({"set", typ, name, property, question});
+    return get(typ, name, property);
+}
+
+std::string desktop::get(const std::string& typ, const std::string& name, const std::string& property) {
+    std::istringstream answer(send({"get", typ, name, property}));
+    std::string line;
+    for (int i = 0; i < 4; ++i) std::getline(answer, line);  // "get", "true", "0", the value
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::optional<x_input::area> desktop::wait_for_window(const std::string& title) {
+    std::optional<x_input::area> found;
+    eventually([&] { return (found = hands_->window_area(title)).has_value(); }, 10s);
+    return found;
+}
+
+bool desktop::click_box_button(const std::string& caption, int index, int buttons) {
+    // The drawn box's buttons: 80 x 26 pixels, 8 apart, centred in a row 14 pixels above its
+    // bottom edge.
+    const auto box = wait_for_window(caption);
+    if (!box) return false;
+    const int row = buttons * 88 - 8;
+    const int x = box->x + (box->width - row) / 2 + index * 88 + 40;
+    const int y = box->y + box->height - 14 - 13;
+    hands_->click(x, y);
+    return eventually([&] { return !hands_->window_area(caption).has_value(); }, 5s);
+}
+
+x_input::point desktop::main_origin() {
+    if (auto o = hands_->window_origin(main_title)) last_origin_ = *o;
+    return last_origin_;
+}
+
+void desktop::write(const std::string& name, const std::string& content) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+}
+
+}  // namespace orvix::test

@@ -1,0 +1,75 @@
+#pragma once
+// The program on a private X display, used as a user uses it: real pointer and key input
+// through XTest, results read from the screen, from files and through the engine's message
+// channel (`technik --send`).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_run.h"
+#include "tests/platform/kernel_scope.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_input.h"
+#include "tests/support/xvfb.h"
+
+namespace orvix::test {
+
+class desktop : public ::testing::Test {
+protected:
+    static constexpr int screen_width = 800, screen_height = 600;
+    static constexpr const char* main_title = "Ombrel ORVIX";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program on the display and waits for its main window; false when it never
+    // came.
+    bool start(const std::vector<std::string>& arguments = {});
+    // The program's standard output so far.
+    std::string output() const { return run_ ? run_->output() : std::string(); }
+    // Waits for the program's end; its exit code, or -1.
+    int wait_for_end();
+
+    // A set or get through the program's message server; the answer's value line for a get.
+    std::string send(const std::vector<std::string>& request);
+    std::string get(const std::string& typ, const std::string& name, const std::string& property);
+    // A question to a control: the property written with the question, then its answer read
+    // ("Model", "Count").
+    std::string ask(const std::string& typ, const std::string& name, const std::string& property,
+                    const std::string& question);
+
+    // Waits for a top-level window with this title; its place on the screen.
+    std::optional<x_input::area> wait_for_window(const std::string& title);
+    // Clicks a button of the drawn message box with this caption: 0 the first, 1 the second...
+    bool click_box_button(const std::string& caption, int index, int buttons);
+
+    // The main window's top-left corner on the screen (stays put when it is not shown).
+    x_input::point main_origin();
+    // A point of the main window, in its own pixels.
+    x_input::point at(int x, int y) { auto o = main_origin(); return {o.x + x, o.y + y}; }
+    void click(int x, int y) { auto p = at(x, y); hands().click(p.x, p.y); }
+    x_input& hands() { return *hands_; }
+
+    // A file below the program's copy of its folder.
+    void write(const std::string& name, const std::string& content);
+    std::filesystem::path program_folder() const { return dir_; }
+    std::filesystem::path user_folder() const { return folder_.path(); }
+
+private:
+    std::map<std::string, std::string> environment() const;
+
+    kernel_scope scope_;
+    temp_folder folder_;
+    std::filesystem::path dir_;
+    std::unique_ptr<xvfb> server_;
+    std::unique_ptr<x_input> hands_;
+    std::unique_ptr<program_run> run_;
+    x_input::point last_origin_;
+};
+
+}  // namespace orvix::test

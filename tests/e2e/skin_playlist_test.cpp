@@ -1,0 +1,82 @@
+// The current playlist as a user handles it: rows removed with the Delete key, a new empty
+// playlist (a changed one offered for saving in a message box answered with the mouse), and
+// playlists saved and opened through the file dialogs.
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class playlist : public desktop {
+protected:
+    // A second of silence under the user's folder; its native path.
+    std::string song(const std::string& name) {
+        const fs::path native = user_folder() / "songs" / name;
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(176400, '\0'));
+        return native.string();
+    }
+    std::string count() { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count"); }
+    ::testing::AssertionResult count_is(const std::string& n) {
+        std::string now;
+        if (eventually([&] { return (now = count()) == n; }, 5s)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the playlist counts \"" << now << "\", not " << n;
+    }
+    // The playlist's buttons, below the list.
+    void press_new() { click(48, 156); }
+    void press_open() { click(116, 156); }
+    void press_save() { click(184, 156); }
+    // Types a name into the file dialog of this title and takes it.
+    bool choose_in_dialog(const std::string& title, const std::string& path) {
+        if (!wait_for_window(title)) return false;
+        hands().type(path);
+        hands().key("Return");
+        return eventually([&] { return !hands().window_area(title).has_value(); }, 5s);
+    }
+};
+
+TEST_F(playlist, a_changed_playlist_is_offered_for_saving_before_a_new_one) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+
+    click(60, 46);  // the first row
+    hands().key("Delete");
+    ASSERT_TRUE(count_is("1")) << output();
+
+    press_new();
+    // "No": the changed playlist goes unsaved.
+    ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << output();
+    EXPECT_TRUE(count_is("0")) << output();
+}
+
+TEST_F(playlist, is_saved_to_a_file_and_opened_again) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+    const fs::path saved = user_folder() / "lists" / "mine.m3u";
+    fs::create_directories(saved.parent_path());
+
+    press_save();
+    ASSERT_TRUE(choose_in_dialog("Save As", saved.string())) << output();
+    ASSERT_TRUE(eventually([&] { return fs::exists(saved); }, 5s)) << output();
+    const std::string written = read_file(saved);
+    EXPECT_NE(written.find("one.wav"), std::string::npos) << written;
+    EXPECT_NE(written.find("two.wav"), std::string::npos) << written;
+
+    press_new();  // saved, so nothing is asked
+    ASSERT_TRUE(count_is("0")) << output();
+
+    press_open();
+    ASSERT_TRUE(choose_in_dialog("Open", saved.string())) << output();
+    EXPECT_TRUE(count_is("2")) << output();
+}
+
+}  // namespace
+}  // namespace orvix::test

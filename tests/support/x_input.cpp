@@ -1,0 +1,201 @@
+#include "tests/support/x_input.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace orvix::test {
+namespace {
+
+// The program answers input from its own loop: give it a moment between a user's actions.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+bool viewable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+std::string title_of(Display* d, Window w) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(d, w, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
+std::vector<Window> top_levels(Display* d) {
+    Window root_return, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return result;
+    // XQueryTree lists bottom to top; callers want the front first.
+    for (unsigned i = count; i-- > 0;)
+        if (viewable(d, children[i])) result.push_back(children[i]);
+    if (children) XFree(children);
+    return result;
+}
+
+}  // namespace
+
+x_input::x_input(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    // A window manager hears the requests sent to the root window; so do we.
+    if (display_) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+}
+
+x_input::~x_input() {
+    if (display_) XCloseDisplay(display_);
+}
+
+void x_input::sync() const {
+    if (display_) XSync(display_, False);
+}
+
+std::optional<x_input::area> x_input::window_area(const std::string& title) const {
+    if (!display_) return std::nullopt;
+    for (Window w : top_levels(display_)) {
+        if (title_of(display_, w) != title) continue;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, w, &a)) continue;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return area{x, y, a.width, a.height};
+    }
+    return std::nullopt;
+}
+
+std::optional<x_input::point> x_input::window_origin(const std::string& title) const {
+    if (auto a = window_area(title)) return point{a->x, a->y};
+    return std::nullopt;
+}
+
+std::vector<std::string> x_input::window_titles() const {
+    std::vector<std::string> titles;
+    if (!display_) return titles;
+    for (Window w : top_levels(display_)) titles.push_back(title_of(display_, w));
+    return titles;
+}
+
+std::vector<std::string> x_input::iconify_requests() {
+    std::vector<std::string> titles;
+    if (!display_) return titles;
+    const Atom change_state = XInternAtom(display_, "WM_CHANGE_STATE", False);
+    XSync(display_, False);
+    while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == change_state && e.xclient.data.l[0] == IconicState)
+            titles.push_back(title_of(display_, e.xclient.window));
+    }
+    return titles;
+}
+
+void x_input::move(int x, int y) {
+    if (!display_) return;
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    sync();
+    settle();
+}
+
+void x_input::press(int button) {
+    if (!display_) return;
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    sync();
+    settle();
+}
+
+void x_input::release(int button) {
+    if (!display_) return;
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    sync();
+    settle();
+}
+
+void x_input::click(int x, int y, int button) {
+    move(x, y);
+    press(button);
+    release(button);
+}
+
+void x_input::drag(point from, point to, int button) {
+    move(from.x, from.y);
+    press(button);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    release(button);
+}
+
+void x_input::wheel(int x, int y, int notches) {
+    move(x, y);
+    const int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+        press(button);
+        release(button);
+    }
+}
+
+void x_input::key(const std::string& name, const std::vector<std::string>& held) {
+    if (!display_) return;
+    auto code = [&](const std::string& n) {
+        std::string keysym = n;
+        if (n == "Control" || n == "Shift" || n == "Alt") keysym = n + "_L";
+        return XKeysymToKeycode(display_, XStringToKeysym(keysym.c_str()));
+    };
+    for (const auto& h : held) XTestFakeKeyEvent(display_, code(h), True, CurrentTime);
+    XTestFakeKeyEvent(display_, code(name), True, CurrentTime);
+    XTestFakeKeyEvent(display_, code(name), False, CurrentTime);
+    for (auto h = held.rbegin(); h != held.rend(); ++h) XTestFakeKeyEvent(display_, code(*h), False, CurrentTime);
+    sync();
+    settle();
+}
+
+void x_input::type(const std::string& text) {
+    // Characters of a US keyboard that have a key name of their own, and whether Shift is held.
+    static const std::map<char, std::pair<const char*, bool>> keys = {
+        {' ', {"space", false}}, {'.', {"period", false}}, {'/', {"slash", false}}, {'-', {"minus", false}},
+        {'_', {"minus", true}},  {':', {"semicolon", true}}, {',', {"comma", false}}, {'?', {"slash", true}}};
+    for (char c : text) {
+        if (auto k = keys.find(c); k != keys.end()) key(k->second.first, k->second.second ? std::vector<std::string>{"Shift"} : std::vector<std::string>{});
+        else if (c >= 'A' && c <= 'Z') key(std::string(1, char(c - 'A' + 'a')), {"Shift"});
+        else key(std::string(1, c));
+    }
+}
+
+std::vector<unsigned> x_input::pixels(int x, int y, int width, int height) const {
+    std::vector<unsigned> result;
+    if (!display_ || width <= 0 || height <= 0) return result;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return result;
+    result.reserve(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) result.push_back(XGetPixel(image, col, row) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return result;
+}
+
+unsigned x_input::pixel(int x, int y) const {
+    auto one = pixels(x, y, 1, 1);
+    return one.empty() ? 0 : one[0];
+}
+
+bool x_input::save_ppm(const std::string& path) const {
+    if (!display_) return false;
+    const int w = DisplayWidth(display_, DefaultScreen(display_));
+    const int h = DisplayHeight(display_, DefaultScreen(display_));
+    const auto all = pixels(0, 0, w, h);
+    if (all.empty()) return false;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << ' ' << h << "\n255\n";
+    for (unsigned p : all) out.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+    return bool(out);
+}
+
+}  // namespace orvix::test

@@ -1,0 +1,60 @@
+#pragma once
+// A user's hands on an X display: real pointer and key input through XTest, the top-level
+// windows by title, and the screen's pixels. For end-to-end tests and screenshots.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;  // Xlib's Display, kept out of the tests' headers
+
+namespace orvix::test {
+
+class x_input {
+public:
+    struct point {
+        int x = 0, y = 0;
+    };
+    struct area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    explicit x_input(const std::string& display);
+    ~x_input();
+    x_input(const x_input&) = delete;
+    x_input& operator=(const x_input&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+
+    // The place on the screen of the frontmost mapped top-level window with this title.
+    std::optional<area> window_area(const std::string& title) const;
+    std::optional<point> window_origin(const std::string& title) const;
+    // The titles of the mapped top-level windows, front to back.
+    std::vector<std::string> window_titles() const;
+    // The titles of the windows that asked the window manager to iconify them since the last
+    // call (what a desktop's window manager would receive).
+    std::vector<std::string> iconify_requests();
+
+    void move(int x, int y);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(int x, int y, int button = 1);
+    // Press at the first point, move there in steps, release at the second.
+    void drag(point from, point to, int button = 1);
+    void wheel(int x, int y, int notches);  // positive: away from the user
+    // A key by its X name ("Return", "F1", "Delete", "a"), with "Control"/"Shift"/"Alt" held.
+    void key(const std::string& name, const std::vector<std::string>& held = {});
+    void type(const std::string& text);
+
+    // The colour at a screen pixel as 0xRRGGBB.
+    unsigned pixel(int x, int y) const;
+    // The screen's pixels in a rectangle, rows top down, 0xRRGGBB each.
+    std::vector<unsigned> pixels(int x, int y, int width, int height) const;
+    // Writes the whole screen as a binary PPM (P6); false on failure.
+    bool save_ppm(const std::string& path) const;
+
+private:
+    void sync() const;
+    ::_XDisplay* display_ = nullptr;
+};
+
+}  // namespace orvix::test
