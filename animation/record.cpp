@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_system.h"
+#include "platform/paths.h"
+
 namespace animation {
 
 std::string record_file(const std::string& song) {
@@ -21,26 +24,17 @@ bool save_record(const std::string& song, const std::vector<record_step>& steps)
     const std::string file = record_file(song);
     if (file.empty()) return false;
     std::error_code error;
-    std::filesystem::create_directories("records", error);
-    const std::string temporary = file + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const auto& s : steps) out << s.time_ms << ' ' << int(s.key) << "\r\n";
-        if (!out) return false;
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::filesystem::create_directories(platform::to_native("records"), error);
+    std::string text;
+    for (const auto& s : steps) text += std::to_string(s.time_ms) + ' ' + std::to_string(int(s.key)) + "\r\n";
+    return platform::write_file(file, text);
 }
 
 std::vector<record_step> load_record(const std::string& song) {
     std::vector<record_step> steps;
     const std::string file = record_file(song);
     if (file.empty()) return steps;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(platform::to_native(file), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -54,7 +48,7 @@ std::vector<record_step> load_record(const std::string& song) {
 
 void delete_record(const std::string& song) {
     const std::string file = record_file(song);
-    if (!file.empty()) std::remove(file.c_str());
+    if (!file.empty()) std::remove(platform::to_native(file).c_str());
 }
 
 }  // namespace animation

@@ -1,6 +1,6 @@
 #pragma once
 // Recordings of a visualisation run: the keys given while a song played, with the play time
-// of each, kept per song in the folder "records" of the working directory.
+// of each, kept per song in the folder "records" of the program (below the user's folders).
 #include <string>
 #include <vector>
 

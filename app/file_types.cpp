@@ -39,7 +39,13 @@ void register_file_type(const std::string& prog, const std::string& option, cons
     else if (value == "false") link_extension(prog, dotted, false);
 }
 
+std::function<void(const std::string&, bool)>& desktop_link_hook() {
+    static std::function<void(const std::string&, bool)> hook;
+    return hook;
+}
+
 void link_extension(const std::string& prog, const std::string& ext, bool on) {
+    if (const auto& desktop = desktop_link_hook()) desktop(ext, on);
     registry_key classes(registry_root::classes_root);
     // 1.
     const bool playlist = ext == ".m3u";

@@ -72,16 +72,25 @@ void copy_language_files(const std::string& code) {
     copy_over(code == "de" ? "lang\\ombrel.hlp.de" : "lang\\ombrel.hlp.en", "ombrel.hlp");
 }
 
+std::string language_with_texts(const std::string& code) {
+    return platform::file_exists("lang\\texte." + code) ? code : "en";
+}
+
 std::string select_language() {
-    // 1. Later starts: the remembered code, unchanged.
+    // 1. Later starts: the remembered code. Only a text table lost since (or never copied, as
+    // for a language without one) is copied again, so the texts do not all show as missing.
     if (std::ifstream remembered(platform::to_native("language"), std::ios::binary); remembered) {
         std::string line;
         std::getline(remembered, line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
+        if (platform::file_exists("texte.txt")) return line;
+        const std::string code = language_with_texts(line);
+        copy_language_files(code);
+        if (code != line) platform::write_file("language", code + "\r\n");
+        return code;
     }
     // 2.-6. First start: a folder that cannot take "language" gets English and no copies.
-    const std::string code = language_code(user_language_id());
+    const std::string code = language_with_texts(language_code(user_language_id()));
     if (!platform::write_file("language", code + "\r\n")) return "en";
     copy_language_files(code);
     return code;

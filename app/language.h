@@ -8,9 +8,13 @@
 namespace orvix {
 
 // The language code for the start: the first line of "language", or on the first start the
-// user's language (copying its files and writing "language"). "en" when "language" cannot
-// be written.
+// user's language (copying its files and writing "language"). A language without a text
+// table in "lang" gives English, and a later start without "texte.txt" copies the table
+// again. "en" when "language" cannot be written.
 std::string select_language();
+
+// The code when "lang" holds its text table, else "en".
+std::string language_with_texts(const std::string& code);
 
 // Copies "lang\texte." + code to "texte.txt" and the matching help file to "ombrel.hlp",
 // overwriting them. A missing source leaves the old target in place.

@@ -3,8 +3,8 @@ add_library(app_language STATIC language.cpp)
 target_link_libraries(app_language PUBLIC core_files platform_fs)
 
 # Registry keys and file-type registration; reads the options control.
-add_library(app_file_types STATIC registry_key.cpp file_types.cpp)
-target_link_libraries(app_file_types PUBLIC platform_registry framework_control core_files)
+add_library(app_file_types STATIC registry_key.cpp file_types.cpp desktop_link.cpp)
+target_link_libraries(app_file_types PUBLIC platform_registry platform_fs platform_kernel framework_control core_files)
 
 # Start-up and shutdown, single instance and hand-over, start-up chores.
 add_library(app_startup STATIC startup.cpp startup_chores.cpp single_instance.cpp)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/desktop_link.h"
 #include "app/file_types.h"
 #include "app/language.h"
 #include "app/online_update.h"
@@ -37,7 +38,10 @@
 #include "gfx/font.h"
 #include "gfx/message_box_window.h"
 #include "models/node_builder.h"
+#include "gfx/bitmap.h"
+#include "platform/file_system.h"
 #include "platform/headless.h"
+#include "platform/paths.h"
 #include "platform/main_thread.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -117,6 +121,15 @@ void link_file_types() {
     register_file_type(prog_id, "Option.Toggle.LinkM3U", "m3u");
 }
 
+// The desktop shows the skin's program picture for our windows.
+void show_program_icon() {
+    const char* const file = "orvix.bmp";
+    if (!platform::file_exists(file)) return;
+    bitmap icon;
+    icon.load(file);
+    if (!icon.empty()) platform::set_program_icon(icon.view());
+}
+
 }  // namespace
 
 void install_graphics_links() {
@@ -182,6 +195,7 @@ void run_program(int argc, char** argv) {
     const std::string start_folder = initial_folder();
     // 3.
     set_working_directory();
+    use_user_folders();
     // 4.
     if (another_instance)
         hand_over_to_running_instance(parse_command_line(argc, argv, start_folder), main_window_class,
@@ -190,6 +204,9 @@ void run_program(int argc, char** argv) {
     const std::string files = parse_command_line(argc, argv, start_folder);
     const std::string language = select_language();
     init_debug_flags();
+    desktop_link_hook() = [](const std::string& ext, bool on) {
+        link_desktop_type(ext, on, platform::to_native(program_path));
+    };
     register_progids(prog_id, program_path);
     // Without a display the program stops here, before any engine runs.
     platform::set_main_thread();
@@ -197,6 +214,7 @@ void run_program(int argc, char** argv) {
     install_main_window_links();
     install_application_links();
     install_graphics_links();
+    show_program_icon();
     platform::set_termination_hook(close_main_window);
     // 9.-11.
     start_engines();

@@ -18,6 +18,8 @@
 #include "framework/window_procedure.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/shared_memory.h"
+#include "platform/user_folders.h"
 
 namespace orvix {
 namespace {
@@ -48,6 +50,16 @@ void set_working_directory(const std::string& program_file) {
 void set_working_directory() {
     std::string native = platform::executable_folder() + "/" + program_invocation_short_name;
     set_working_directory(platform::from_native(native));
+}
+
+void use_user_folders() {
+    platform::user_folders folders = platform::find_user_folders(platform::executable_folder());
+    try {
+        folders.runtime = platform::private_runtime_folder();  // the hand-over stays with its display
+    } catch (const std::exception&) {
+    }
+    platform::use_user_folders(folders);
+    platform::take_over_program_files();
 }
 
 void init_debug_flags() {

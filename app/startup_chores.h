@@ -14,6 +14,10 @@ void set_working_directory();
 // The same for a given program file (Windows form); the testable core of the above.
 void set_working_directory(const std::string& program_file);
 
+// From here on the files the program writes beside itself go below the user's folders; an
+// earlier run's files in the program folder are taken over once.
+void use_user_folders();
+
 // "debug" and "debug_log" in the current folder switch the two debug flags; only their
 // presence counts.
 void init_debug_flags();

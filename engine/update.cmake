@@ -3,5 +3,5 @@
 add_library(update_notice STATIC update/update_notice.cpp)
 
 add_executable(update update/main.cpp)
-target_link_libraries(update PRIVATE update_notice platform_message_box platform_kernel)
+target_link_libraries(update PRIVATE update_notice platform_message_box platform_kernel platform_fs)
 orvix_program_executable(update)

@@ -12,6 +12,7 @@
 #include FT_SYNTHESIS_H
 
 #include "gfx/font_face.h"
+#include "platform/text_encoding.h"
 
 namespace orvix {
 
@@ -121,31 +122,6 @@ std::shared_ptr<const font_face> open_face(const font& f) {
     return (*faces)[k] = load_face(file, f);
 }
 
-// Windows-1252 at 0x80..0x9F; the five unassigned bytes show nothing.
-constexpr char16_t cp1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-bool decode_utf8(const std::string& text, std::u32string& out) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= text.size()) return false;
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto n = static_cast<unsigned char>(text[i + k]);
-            if ((n & 0xC0) != 0x80) return false;
-            code = code << 6 | (n & 0x3F);
-        }
-        static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        out.push_back(code);
-        i += extra + 1;
-    }
-    return true;
-}
-
 // The text in lines, split at CR LF, LF or CR.
 std::vector<std::u32string> text_lines(const std::string& text) {
     std::vector<std::u32string> lines;
@@ -213,13 +189,7 @@ const glyph& font_face::get(char32_t code) const {
     return g;
 }
 
-std::u32string decode_text(const std::string& text) {
-    std::u32string out;
-    if (decode_utf8(text, out)) return out;
-    out.clear();
-    for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? cp1252_high[c - 0x80] : c);
-    return out;
-}
+std::u32string decode_text(const std::string& text) { return platform::decode_text(text); }
 
 font::font(const font& other)
     : face(other.face), italic(other.italic), underline(other.underline), height(other.height),

@@ -29,6 +29,8 @@ public:
     // The stacking among our own windows is the window system's.
     virtual void set_topmost(window_handle /*window*/, bool /*on*/) {}
     virtual void set_title(window_handle window, const std::string& title) = 0;
+    // The program's icon for every surface, now and later.
+    virtual void set_icon(const pixel_view& /*icon*/) {}
     // The visible part as rectangles; empty = the whole window.
     virtual void set_shape(window_handle window, const std::vector<rect>& shape) = 0;
     virtual void set_accept_drops(window_handle window, bool accept) = 0;

@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <immintrin.h>
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/text_encoding.h"
 #include "platform/window_system.h"
 
 namespace platform::detail {
@@ -117,7 +119,8 @@ public:
         for (auto n : {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
                        "XdndFinished", "XdndLeave", "XdndSelection", "XdndActionCopy",
                        "XdndTypeList", "text/uri-list", "ORVIX_DROP", "_NET_WM_STATE",
-                       "_NET_WM_STATE_ABOVE"})
+                       "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
+                       "_NET_WM_ICON"})
             atoms_[n] = XInternAtom(d_, n, False);
         XSelectInput(d_, root_, StructureNotifyMask);
         XSetIOErrorHandler(on_io_error);
@@ -153,7 +156,8 @@ public:
         size.flags = PPosition | USPosition;
         size.x = r.left, size.y = r.top;
         XSetWMNormalHints(d_, xid, &size);
-        XStoreName(d_, xid, title.c_str());
+        set_identity(xid);
+        set_title_properties(xid, title);
         auto& s = surfaces_[window];
         s.xid = xid;
         by_xid_[xid] = window;
@@ -220,7 +224,7 @@ public:
     }
 
     void set_title(window_handle window, const std::string& title) override {
-        if (auto* s = get(window); s && !gone()) XStoreName(d_, s->xid, title.c_str());
+        if (auto* s = get(window); s && !gone()) set_title_properties(s->xid, title);
     }
 
     void set_shape(window_handle window, const std::vector<rect>& shape) override {
@@ -305,7 +309,54 @@ public:
     }
     void sleep(unsigned ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+    void set_icon(const pixel_view& icon) override {
+        // _NET_WM_ICON: width, height, then ARGB pixels, each in a long.
+        icon_.assign({icon.width, icon.height});
+        for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width; ++x) {
+                const unsigned char* p = icon.data + y * icon.stride + 3 * x;
+                icon_.push_back(0xFF000000L | long(p[2]) << 16 | long(p[1]) << 8 | long(p[0]));
+            }
+        if (gone()) return;
+        for (auto& [window, s] : surfaces_) set_icon_property(s.xid);
+        XFlush(d_);
+    }
+
 private:
+    // What the desktop knows the program by: its class, its process, its icon.
+    void set_identity(Window xid) {
+        char name[] = "orvix", class_name[] = "ORVIX";
+        XClassHint hint{name, class_name};
+        XSetClassHint(d_, xid, &hint);
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0) {
+            char* hosts[] = {host};
+            XTextProperty machine{};
+            if (XStringListToTextProperty(hosts, 1, &machine)) {
+                XSetWMClientMachine(d_, xid, &machine);
+                XFree(machine.value);
+            }
+        }
+        long pid = getpid();
+        XChangeProperty(d_, xid, atoms_["_NET_WM_PID"], XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        set_icon_property(xid);
+    }
+
+    void set_icon_property(Window xid) {
+        if (icon_.size() <= 2) return;
+        XChangeProperty(d_, xid, atoms_["_NET_WM_ICON"], XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(icon_.data()), static_cast<int>(icon_.size()));
+    }
+
+    // The title as the program keeps it (WM_NAME) and in UTF-8 for today's desktops.
+    void set_title_properties(Window xid, const std::string& title) {
+        XStoreName(d_, xid, title.c_str());
+        const std::string utf8 = utf8_text(title);
+        XChangeProperty(d_, xid, atoms_["_NET_WM_NAME"], atoms_["UTF8_STRING"], 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    }
+
     void set_state_property(const surface& s) {
         if (!s.above) {
             XDeleteProperty(d_, s.xid, atoms_["_NET_WM_STATE"]);
@@ -560,6 +611,7 @@ private:
     std::map<Window, window_handle> by_xid_;
     std::map<cursor_shape, Cursor> cursors_;
     cursor_shape cursor_ = cursor_shape::none;
+    std::vector<long> icon_;  // the _NET_WM_ICON property, empty without an icon
     Window drag_source_ = 0, drop_window_ = 0;
     point drop_at_;
     std::chrono::steady_clock::time_point start_;

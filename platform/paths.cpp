@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -185,7 +186,9 @@ std::string volume_label(const std::string& drive) {
     return find_drive(drive, e) ? e.label : std::string();
 }
 
-std::string to_native(const std::string& path) {
+namespace {
+
+std::string through_drives(const std::string& path) {
     if (path.empty()) return "";
     bool separator_first = path[0] == '/' || path[0] == '\\';
     if (separator_first && path.size() > 1 && (path[1] == '/' || path[1] == '\\'))
@@ -201,6 +204,11 @@ std::string to_native(const std::string& path) {
     }
     return with_slashes(path);
 }
+
+}  // namespace
+
+// The program folder's written items live below the user's folders (user_folders.h).
+std::string to_native(const std::string& path) { return user_place(through_drives(path)); }
 
 std::string from_native(const std::string& path) {
     if (path.empty() || path[0] != '/') {

@@ -47,7 +47,8 @@ std::string volume_label(const std::string& drive);
 // Windows-form path -> native path. Relative paths stay relative ("lang\texte.de" ->
 // "lang/texte.de"); a leading "\" means the root of "C:"; a native absolute path comes back
 // unchanged. "" for a path that cannot be mapped: an unknown drive letter, a network path,
-// or a CD drive that is a device.
+// or a CD drive that is a device. An item that the program writes in its own folder lands
+// below the user's folders instead (user_folders.h).
 std::string to_native(const std::string& path);
 
 // Native path -> Windows form through the drive whose target holds it (the longest match):

@@ -13,21 +13,35 @@
 #include <thread>
 #include <utility>
 
+#include "platform/display_choice.h"
+
 namespace platform {
 namespace {
 
-std::string scope() {
-    const char* s = std::getenv("ORVIX_KERNEL_SCOPE");
-    std::string out = s ? s : "";
-    for (char& c : out)
+std::string clean(std::string text) {
+    for (char& c : text)
         if (c == '/' || c == '.') c = '_';
-    return out;
+    return text;
 }
 
+// The scope that tests set, without the display.
+std::string test_scope() {
+    const char* s = std::getenv("ORVIX_KERNEL_SCOPE");
+    return clean(s ? s : "");
+}
+
+// One player (with its engines, channels and windows) per user and display.
+std::string scope() {
+    const std::string base = test_scope(), display = clean(display_key());
+    if (display.empty()) return base;
+    return base.empty() ? display : base + "-" + display;
+}
+
+std::string user_prefix() { return "orvix." + std::to_string(getuid()) + "."; }
+
 std::string prefix() {
-    std::string p = "orvix." + std::to_string(getuid()) + ".";
     std::string s = scope();
-    return s.empty() ? p : p + s + ".";
+    return s.empty() ? user_prefix() : user_prefix() + s + ".";
 }
 
 // A block is ours when we own it and nobody else may touch it.
@@ -85,11 +99,14 @@ std::string private_runtime_folder() {
 }
 
 void remove_scope_objects() {
-    std::string p = prefix();
+    // The test scope's objects on every display.
+    const std::string base = test_scope(), p = user_prefix() + base;
     if (DIR* dir = opendir("/dev/shm")) {
         while (dirent* e = readdir(dir)) {
             std::string n = e->d_name;
-            if (n.rfind(p, 0) == 0) shm_unlink(("/" + n).c_str());
+            if (n.rfind(p, 0) != 0) continue;
+            const char next = n.size() > p.size() ? n[p.size()] : '\0';
+            if (base.empty() || next == '.' || next == '-') shm_unlink(("/" + n).c_str());
         }
         closedir(dir);
     }

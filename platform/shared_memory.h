@@ -1,9 +1,10 @@
 #pragma once
 // Named shared memory (the Windows file mappings of the Parts).
 //
-// Names are per user: "MMorvix" becomes the POSIX object "/orvix.<uid>.MMorvix" (with the
-// scope of ORVIX_KERNEL_SCOPE inserted when that variable is set, so that tests running side
-// by side keep apart). Blocks are created exclusively with mode 0600; a block that already
+// Names are per user and display: "MMorvix" becomes the POSIX object
+// "/orvix.<uid>.<scope>.MMorvix", the scope being the display (display_choice.h), after the
+// value of ORVIX_KERNEL_SCOPE when that is set, so that tests running side by side keep
+// apart. Blocks are created exclusively with mode 0600; a block that already
 // exists is used only when it belongs to us and nobody else may open it.
 #include <cstddef>
 #include <string>
@@ -13,11 +14,12 @@ namespace platform {
 // The per-user, per-scope name under which a kernel object called `name` lives.
 std::string kernel_object_name(const std::string& name);
 
-// A private folder for this user and scope (mode 0700): lock files and window sockets.
+// A private folder for this user, display and scope (mode 0700): lock files and window sockets.
 // Throws std::runtime_error when no safe folder can be made.
 std::string private_runtime_folder();
 
-// Removes every shared block and event of the current scope (tests clean up with it).
+// Removes every shared block and event of the current ORVIX_KERNEL_SCOPE, on every display
+// (tests clean up with it).
 void remove_scope_objects();
 
 class shared_memory {

@@ -3,5 +3,5 @@
 pkg_check_modules(ORVIX_X11 REQUIRED IMPORTED_TARGET x11 xext)
 add_library(platform_window STATIC
   window_system.cpp message_queue.cpp input.cpp compositor.cpp
-  backend_headless.cpp backend_x11.cpp)
+  backend_headless.cpp backend_x11.cpp text_encoding.cpp)
 target_link_libraries(platform_window PUBLIC platform_kernel PRIVATE PkgConfig::ORVIX_X11)

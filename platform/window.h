@@ -219,6 +219,9 @@ bool bring_window_to_top(window_handle window);
 // brings the window to the very front; off puts it behind the topmost windows, in front of
 // the rest. The window's ws_ex::topmost style follows.
 bool set_window_topmost(window_handle window, bool on);
+// The picture the desktop shows for every top-level window of the program (task bar,
+// switcher); our 24-bit BGR rows. Windows made later get it too.
+void set_program_icon(const pixel_view& icon);
 bool set_foreground_window(window_handle window);
 window_handle get_foreground_window();
 window_handle set_active_window(window_handle window);  // returns the previous one

@@ -410,6 +410,8 @@ bool set_window_topmost(window_handle window, bool on) {
     return true;
 }
 
+void set_program_icon(const pixel_view& icon) { sys().display->set_icon(icon); }
+
 bool set_foreground_window(window_handle window) {
     auto* w = find(window);
     if (!w) return false;

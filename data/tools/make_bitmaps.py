@@ -17,6 +17,7 @@ list.bmp:       the tile behind the list views.
 dialog.bmp:     the progress dialog's backdrop.
 frame.bmp:      the frame around the dialogs, 15 pixels wider on each side than their content.
 scroll_*.bmp:   the parts of a vertical scroll bar: track, arrows, bar and its two ends.
+orvix.bmp:      the program's icon on the desktop, a light note on a blue disc.
 icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus, check
                 boxes ticked and empty).
 """
@@ -177,6 +178,15 @@ def icon(kind):
     return pixel
 
 
+def program_icon(x, y):
+    """32 x 32: a note on a blue disc; the corners dark."""
+    if (x - 10) ** 2 + (y - 22) ** 2 <= 16 or (13 <= x <= 14 and 6 <= y <= 22) or (6 <= y <= 8 and 13 <= x <= 22):
+        return (240, 245, 255)
+    if (x - 15.5) ** 2 + (y - 15.5) ** 2 <= 15.5 ** 2:
+        return (50, 90, 170)
+    return (14, 20, 40)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     write_bmp(os.path.join(folder, "background.bmp"), 240, 136, background)
@@ -204,6 +214,7 @@ def main():
     write_bmp(os.path.join(folder, "volume.bmp"), 104, 16 * 21,
               slider_strip(104, 16, 21, (140, 220, 150), (20, 28, 52), wedge=True))
     write_bmp(os.path.join(folder, "list.bmp"), 32, 32, list_tile)
+    write_bmp(os.path.join(folder, "orvix.bmp"), 32, 32, program_icon)
     write_bmp(os.path.join(folder, "dialog.bmp"), 320, 100, dialog)
     write_bmp(os.path.join(folder, "frame.bmp"), 350, 130, frame)
     for kind, size in (("track", 12), ("up", 12), ("down", 12), ("bar", 4), ("end", 2)):

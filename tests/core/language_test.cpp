@@ -90,12 +90,21 @@ TEST_F(language_files, first_start_chooses_copies_and_remembers) {
     EXPECT_EQ(read_file(folder.path() / "ombrel.hlp"), "hilfe");
 }
 
-TEST_F(language_files, other_languages_take_the_english_help_and_a_missing_table_keeps_the_old) {
-    folder.write("texte.txt", "old");
+TEST_F(language_files, other_languages_take_the_english_help) {
+    folder.write("lang/texte.fr", "francais");
     locale_environment env(nullptr, nullptr, "fr_FR");
     EXPECT_EQ(select_language(), "fr");
-    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "old");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "francais");
     EXPECT_EQ(read_file(folder.path() / "ombrel.hlp"), "help");
+}
+
+// A language without a text table would show every text as missing, in every later start.
+TEST_F(language_files, a_language_without_texts_falls_back_to_english) {
+    locale_environment env(nullptr, nullptr, "fr_FR.UTF-8");
+    EXPECT_EQ(select_language(), "en");
+    EXPECT_EQ(read_file(folder.path() / "language"), "en\r\n");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "english");
+    EXPECT_EQ(select_language(), "en");
 }
 
 TEST_F(language_files, later_starts_read_the_file_unchanged_and_copy_nothing) {
@@ -104,11 +113,27 @@ TEST_F(language_files, later_starts_read_the_file_unchanged_and_copy_nothing) {
         const char* code;
     } rows[] = {{"fr", "fr"}, {"de\r\n", "de"}, {"it\nxx\n", "it"}, {"\r\n", ""}};
     locale_environment env(nullptr, nullptr, "de_DE");
+    folder.write("texte.txt", "kept");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.content);
         folder.write("language", r.content);
         EXPECT_EQ(select_language(), r.code);
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / "texte.txt"));
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), "kept");
+    }
+}
+
+// An earlier run remembered a language whose table it never had, or the table was deleted.
+TEST_F(language_files, a_later_start_without_texts_copies_them_again) {
+    struct row {
+        const char *remembered, *code, *texts;
+    } rows[] = {{"de\r\n", "de", "deutsch"}, {"fr\r\n", "en", "english"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.remembered);
+        std::filesystem::remove(folder.path() / "texte.txt");
+        folder.write("language", r.remembered);
+        EXPECT_EQ(select_language(), r.code);
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), r.texts);
+        EXPECT_EQ(read_file(folder.path() / "language"), std::string(r.code) + "\r\n");
     }
 }
 

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/window_registry.h"
+#include "tests/e2e/desktop_window.h"
 #include "tests/e2e/program_run.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
@@ -30,30 +32,43 @@ using test::eventually;
 using test::program_run;
 using test::read_file;
 
-// Files a run writes into the program folder; a developer's run may have left them there.
-const char* const written_by_runs[] = {"language", "texte.txt", "ombrel.hlp", "play", "config", "debug",
-                                       "debug_log", "temp.m3u", "cddb.db", "uptmp", "version", "sound.txt",
-                                       "Archive"};
-
 bool engine_runs(int which) {
     if (which == 1) return bool(platform::find_window("OmbrelORVIX", "OmbrelORVIXw1"));
     return platform::find_window("ThunderRT5Form", "OmbrelORVIXw2") ||
            platform::find_window("ThunderForm", "OmbrelORVIXw2");
 }
 
+// Every file below a folder with its size and time: what a run changed there.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files_below(const fs::path& root) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const auto size = it->is_regular_file(ec) ? it->file_size(ec) : 0;
+        out[fs::relative(it->path(), root, ec).string()] = {size, it->last_write_time(ec)};
+    }
+    return out;
+}
+
+// A private runtime folder for the test and its programs, set before the kernel scope is.
+struct runtime_folder {
+    test::temp_folder folder;
+    runtime_folder() { setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1); }
+    ~runtime_folder() { unsetenv("XDG_RUNTIME_DIR"); }
+};
+
+// The installed program (`cmake --install`) in a read-only folder, run with the user's
+// folders (home, XDG config and data) all in the test's temporary folder.
 class program : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir);
-        for (const auto& item : fs::directory_iterator(ORVIX_PROGRAM_DIR)) {
-            const std::string name = item.path().filename().string();
-            if (std::find(std::begin(written_by_runs), std::end(written_by_runs), name) != std::end(written_by_runs))
-                continue;
-            fs::copy(item.path(), dir / name, fs::copy_options::recursive);
-        }
-        ASSERT_TRUE(fs::exists(dir / "orvix")) << "build the program first";
-        fs::create_directories(folder.path() / "registry");
-        platform::set_registry_folder((folder.path() / "registry").string());
+        int code = -1;
+        const std::string out = test::run_to_end(
+            CMAKE_COMMAND, {"--install", ORVIX_BUILD_DIR, "--prefix", prefix.string()}, folder.path(), {}, code, 60s);
+        ASSERT_EQ(code, 0) << out;
+        ASSERT_TRUE(fs::exists(prefix / "bin" / "orvix")) << out;
+        for (const fs::path& f : {home, config_home, data_home}) fs::create_directories(f);
+        platform::set_registry_folder((config_home / "orvix").string());
     }
     void TearDown() override {
         platform::set_registry_folder("");
@@ -63,24 +78,40 @@ protected:
             for (int i = 0; i < 3; ++i)
                 if (auto w = platform::find_window(cls, title)) platform::kill_process(w.process);
         platform::close_window_registry();
+        if (sealed) fs::permissions(prefix, fs::perms::owner_write, fs::perm_options::add);
+        std::error_code ec;
+        for (const auto& item : fs::recursive_directory_iterator(prefix, ec))
+            fs::permissions(item.path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);
     }
 
     std::map<std::string, std::string> environment() const {
         std::map<std::string, std::string> env{{"ORVIX_DISPLAY", "headless"}, {"ORVIX_AUDIO", "null"},
-                                               {"ORVIX_CONFIG_HOME", (folder.path() / "registry").string()},
+                                               {"HOME", home.string()}, {"XDG_CONFIG_HOME", config_home.string()},
+                                               {"XDG_DATA_HOME", data_home.string()}, {"ORVIX_CONFIG_HOME", ""},
                                                {"LANG", language}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
         if (!drives.empty()) env["ORVIX_DRIVES"] = drives;
+        for (const auto& [name, value] : extra_environment) env[name] = value;
         return env;
     }
+    // The installed program folder becomes read-only (chmod -R a-w) before the first start.
+    void seal() {
+        if (sealed) return;
+        sealed = true;
+        int code = -1;
+        test::run_to_end("/bin/chmod", {"-R", "a-w", prefix.string()}, folder.path(), {}, code);
+        ASSERT_EQ(code, 0);
+    }
     std::unique_ptr<program_run> start(std::vector<std::string> arguments = {}, const std::string& out = "output") {
-        return std::make_unique<program_run>(dir / "orvix", arguments, dir, environment(), folder.path() / out);
+        seal();
+        return std::make_unique<program_run>(prefix / "bin" / "orvix", arguments, folder.path(), environment(),
+                                             folder.path() / out);
     }
     // The engine's way in: a set or get through the program's message server.
     std::string send(std::vector<std::string> request) {
         request.insert(request.begin(), "--send");
         int code = 0;
         // Until the program serves its channel a request fails at once: callers ask again.
-        return test::run_to_end(dir / "technik", request, dir, environment(), code, 2s);
+        return test::run_to_end(dir / "technik", request, folder.path(), environment(), code, 2s);
     }
     bool reaches_message_loop() {
         return eventually([&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; },
@@ -90,20 +121,42 @@ protected:
         return eventually([] { return !engine_runs(1) && !engine_runs(2); }, 10s);
     }
     void close_main_window() { send({"set", "Window", "W_MainScreen", "Command", "Close"}); }
+    // A file of the program folder (the skin), changed before the first start.
     void write(const std::string& name, const std::string& content) {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << content;
+        ASSERT_FALSE(sealed) << "the program folder is read-only once the program ran";
+        put(dir / name, content);
     }
+    static void put(const fs::path& file, const std::string& content) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+    }
+    // Runs on an X display from here on: the program, and this test's look-ups of its windows.
+    void use_display(const std::string& display) {
+        extra_environment = {{"ORVIX_DISPLAY", ""}, {"DISPLAY", display}};
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("ORVIX_DISPLAY");
+    }
+    // Where the program keeps the user's settings and lists.
+    fs::path settings() const { return config_home / "orvix"; }
+    fs::path lists() const { return data_home / "orvix"; }
+    fs::path music() const { return home / "Music"; }
 
+    runtime_folder runtime;
     test::kernel_scope scope;
     test::temp_folder folder;
-    fs::path dir = folder.path() / "program";
+    fs::path prefix = folder.path() / "installed";
+    fs::path dir = prefix / "lib" / "orvix";
+    fs::path home = folder.path() / "home";
+    fs::path config_home = home / "config";
+    fs::path data_home = home / "data";
+    bool sealed = false;
     std::string language = "C";
     std::string drives;  // extra drives, as ORVIX_DRIVES names them
+    std::map<std::string, std::string> extra_environment;
 };
 
 TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
-    write("debug", "");
+    put(settings() / "debug", "");
     auto run = start();
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     EXPECT_TRUE(engine_runs(1));
@@ -135,8 +188,86 @@ TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
     auto deleted = out.find("W_MainScreen -> control::set ( Engine , delete )");
     ASSERT_NE(saved, std::string::npos) << out;
     EXPECT_LT(saved, deleted);
-    EXPECT_NE(read_file(dir / "config" / "S_Main.pcd").find("Szene.S_Main.Window.Width=480\r\n"), std::string::npos);
+    EXPECT_NE(read_file(settings() / "config" / "S_Main.pcd").find("Szene.S_Main.Window.Width=480\r\n"),
+              std::string::npos);
     EXPECT_TRUE(engines_gone());
+}
+
+// Installed read-only: the first start keeps everything it writes in the user's folders.
+TEST_F(program, a_first_start_from_a_read_only_install_writes_only_below_the_users_folders) {
+    seal();
+    const auto installed = files_below(prefix);
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+    EXPECT_TRUE(files_below(prefix) == installed) << "the program folder changed";
+    std::set<std::string> beside;
+    for (const auto& item : fs::directory_iterator(folder.path())) beside.insert(item.path().filename().string());
+    EXPECT_EQ(beside, (std::set<std::string>{"installed", "home", "output"}));
+    for (const fs::path& written : {settings() / "config" / "S_Main.pcd", settings() / "language",
+                                    settings() / "texte.txt", lists() / "temp.m3u"})
+        EXPECT_TRUE(fs::exists(written)) << written;
+    EXPECT_TRUE(fs::is_directory(music()));
+    EXPECT_EQ(run->output().find("MISSING"), std::string::npos) << run->output();
+}
+
+// A locale without a text table of its own shows the English texts, now and later.
+TEST_F(program, a_language_without_texts_falls_back_to_english) {
+    language = "fr_FR.UTF-8";
+    for (const char* out : {"first", "later"}) {
+        SCOPED_TRACE(out);
+        auto run = start({}, out);
+        ASSERT_TRUE(reaches_message_loop()) << run->output();
+        EXPECT_NE(send({"get", "Texte", "T_Texte", "DownloadUpdate.Text"}).find("newer version"), std::string::npos);
+        close_main_window();
+        ASSERT_EQ(run->wait(15s), 0) << run->output();
+        EXPECT_EQ(read_file(settings() / "language"), "en\r\n");
+    }
+}
+
+// A program folder that earlier versions wrote into: the user's folders take its files, once.
+TEST_F(program, the_files_an_earlier_run_left_in_the_program_folder_are_taken_over_once) {
+    const std::string song = platform::from_native((folder.path() / "kept.wav").string());
+    write("temp.m3u", "#EXTM3U\r\n" + song + "\r\n");
+    write("language", "de\r\n");
+    write("texte.txt", read_file(dir / "lang" / "texte.de"));
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+    EXPECT_NE(read_file(lists() / "temp.m3u").find(song), std::string::npos) << read_file(lists() / "temp.m3u");
+    EXPECT_EQ(read_file(settings() / "language"), "de\r\n");
+    fs::remove(settings() / "language");
+    auto again = start({}, "again");
+    ASSERT_TRUE(reaches_message_loop()) << again->output();
+    close_main_window();
+    ASSERT_EQ(again->wait(15s), 0) << again->output();
+    EXPECT_EQ(read_file(settings() / "language"), "en\r\n");
+}
+
+// One player per user and display: starts on other displays run players of their own, a
+// second start on the same display hands over to its player.
+TEST_F(program, each_display_has_a_player_of_its_own) {
+    auto on = [&](const char* display) { extra_environment = {{"DISPLAY", display}}; };
+    on(":91");
+    auto a = start({}, "a");
+    ASSERT_TRUE(reaches_message_loop()) << a->output();
+    on(":92");
+    auto b = start({}, "b");
+    ASSERT_TRUE(reaches_message_loop()) << b->output();
+    EXPECT_TRUE(a->running());
+    on(":91.0");
+    int code = -1;
+    test::run_to_end(prefix / "bin" / "orvix", {}, folder.path(), environment(), code, 10s);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(a->running());
+    EXPECT_TRUE(b->running());
+    close_main_window();
+    EXPECT_EQ(a->wait(15s), 0) << a->output();
+    on(":92");
+    close_main_window();
+    EXPECT_EQ(b->wait(15s), 0) << b->output();
 }
 
 // The screen of an X server without a display, read from the file it keeps (XWD format).
@@ -171,11 +302,10 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
     const std::string& display = server.name();
     ASSERT_FALSE(display.empty());
 
-    write("debug", "");
-    auto env = environment();
-    env["ORVIX_DISPLAY"] = "";
-    env["DISPLAY"] = display;
-    program_run run(dir / "orvix", {}, dir, env, folder.path() / "output");
+    put(settings() / "debug", "");
+    use_display(display);
+    auto started = start();
+    program_run& run = *started;
     ASSERT_TRUE(reaches_message_loop()) << run.output();
     EXPECT_EQ(run.output().find("control typ : Bitmap missing"), std::string::npos) << run.output();
     // The window is centred on the 800 x 600 screen. The background picture (240 x 136,
@@ -195,6 +325,21 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
         return screen.pixel(left + 400, top + 31) == 0x5A8CDCu && screen.pixel(left + 400, top + 167) == 0x5A8CDCu &&
                screen.pixel(left + 472, top + 100) == 0x1C2A7Au && title_drawn(screen);
     }, 10s)) << run.output();
+    // The desktop knows the window: its class, its title in UTF-8, its process and its icon.
+    std::vector<test::desktop_window> windows;
+    EXPECT_TRUE(eventually([&] {
+        windows = test::orvix_windows(display);
+        return std::any_of(windows.begin(), windows.end(), [](auto& w) { return w.name == "Ombrel ORVIX"; });
+    }, 5s));
+    for (const test::desktop_window& w : windows) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(w.class_name, "ORVIX");
+        EXPECT_EQ(w.pid, run.pid());
+        EXPECT_EQ(w.icon_width, 32);
+        EXPECT_EQ(w.icon_height, 32);
+        EXPECT_EQ(w.icon_centre, 0xFF325AAAL);  // the blue disc of data/orvix.bmp
+        EXPECT_TRUE(w.closes_by_message);
+    }
     close_main_window();
     EXPECT_EQ(run.wait(15s), 0) << run.output();
 }
@@ -204,16 +349,15 @@ TEST_F(program, a_lost_display_shuts_down_in_order) {
     test::xvfb server("800x600x24");
     const std::string& display = server.name();
     ASSERT_FALSE(display.empty());
-    auto env = environment();
-    env["ORVIX_DISPLAY"] = "";
-    env["DISPLAY"] = display;
-    program_run run(dir / "orvix", {}, dir, env, folder.path() / "output");
+    use_display(display);
+    auto started = start();
+    program_run& run = *started;
     ASSERT_TRUE(reaches_message_loop()) << run.output();
 
     server.kill();
     ASSERT_EQ(run.wait(15s), 0) << run.output();
     EXPECT_NE(run.output().find("the connection to the X display was lost"), std::string::npos) << run.output();
-    EXPECT_TRUE(fs::exists(dir / "config" / "S_Main.pcd"));
+    EXPECT_TRUE(fs::exists(settings() / "config" / "S_Main.pcd"));
     EXPECT_TRUE(engines_gone());
 }
 
@@ -271,12 +415,12 @@ protected:
 
 TEST_F(playing, a_file_handed_over_joins_the_playlist_and_plays) {
     const std::string first = song("first.wav"), handed = song("Handed Over.wav");
-    write("temp.m3u", "#EXTM3U\r\n" + first + "\r\n");
+    put(lists() / "temp.m3u", "#EXTM3U\r\n" + first + "\r\n");
     auto run = start({(folder.path() / "songs" / "Handed Over.wav").string()});
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     EXPECT_TRUE(eventually([&] { return playing_now() == lower(handed); }, 5s)) << run->output();
     // Kept after the list that was there, in the playlist's own working copy.
-    std::string list = lower(read_file(dir / "temp.m3u"));
+    std::string list = lower(read_file(lists() / "temp.m3u"));
     std::replace(list.begin(), list.end(), '/', '\\');
     const auto kept = list.find(lower(first)), added = list.find(lower(handed));
     EXPECT_NE(kept, std::string::npos) << list;
@@ -287,9 +431,9 @@ TEST_F(playing, a_file_handed_over_joins_the_playlist_and_plays) {
 }
 
 TEST_F(playing, at_the_end_of_a_song_the_next_entry_of_the_playlist_plays_up_to_the_last) {
-    write("debug", "");
+    put(settings() / "debug", "");
     const std::string a = song("a.wav"), b = song("b.wav"), c = song("c.wav");
-    write("temp.m3u", "#EXTM3U\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n");
+    put(lists() / "temp.m3u", "#EXTM3U\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n");
     auto run = start();
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     // From the second entry on: the first is not played again, the last is followed by nothing.
@@ -314,7 +458,7 @@ TEST_F(playing, at_the_end_of_a_song_the_next_entry_of_the_playlist_plays_up_to_
 TEST_F(playing, the_transport_buttons_walk_through_the_playlist) {
     // Songs long enough that none ends during the test.
     const std::string a = song("a.wav", 5), b = song("b.wav", 5), c = song("c.wav", 5);
-    write("temp.m3u", "#EXTM3U\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n");
+    put(lists() / "temp.m3u", "#EXTM3U\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n");
     auto run = start();
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     struct step {
@@ -340,7 +484,7 @@ TEST_F(playing, the_transport_buttons_walk_through_the_playlist) {
 
 TEST_F(playing, a_song_chosen_in_the_explorer_plays_and_joins_the_playlist) {
     const std::string kept = song("kept.wav"), chosen = song("chosen.wav", 5);
-    write("temp.m3u", "#EXTM3U\r\n" + kept + "\r\n");
+    put(lists() / "temp.m3u", "#EXTM3U\r\n" + kept + "\r\n");
     auto run = start();
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     press("Bitmap", "BM_OpenExplorer");
@@ -354,10 +498,10 @@ TEST_F(playing, a_song_chosen_in_the_explorer_plays_and_joins_the_playlist) {
     EXPECT_NE(send({"get", "PlayerCommand", "PC_PlayerCommand", "PlayingLister"}).find("C_ExplorerLister"),
               std::string::npos);
     press("Bitmap", "BM_ExplorerAdd");
-    EXPECT_TRUE(eventually([&] { return lower(read_file(dir / "temp.m3u")).find(lower(chosen)) != std::string::npos; },
+    EXPECT_TRUE(eventually([&] { return lower(read_file(lists() / "temp.m3u")).find(lower(chosen)) != std::string::npos; },
                            5s))
-        << read_file(dir / "temp.m3u");
-    EXPECT_NE(lower(read_file(dir / "temp.m3u")).find(lower(kept)), std::string::npos);
+        << read_file(lists() / "temp.m3u");
+    EXPECT_NE(lower(read_file(lists() / "temp.m3u")).find(lower(kept)), std::string::npos);
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 }
@@ -387,12 +531,12 @@ TEST_F(program, a_termination_signal_shuts_down_in_order) {
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     kill(run->pid(), SIGTERM);
     ASSERT_EQ(run->wait(15s), 0) << run->output();
-    EXPECT_TRUE(fs::exists(dir / "config" / "S_Main.pcd"));
+    EXPECT_TRUE(fs::exists(settings() / "config" / "S_Main.pcd"));
     EXPECT_TRUE(engines_gone());
 }
 
 TEST_F(program, a_second_start_hands_its_file_to_the_first_and_ends) {
-    write("debug", "");
+    put(settings() / "debug", "");
     auto first = start();
     ASSERT_TRUE(reaches_message_loop()) << first->output();
     fs::create_directories(folder.path() / "songs");
@@ -400,9 +544,10 @@ TEST_F(program, a_second_start_hands_its_file_to_the_first_and_ends) {
     const std::string song = platform::from_native((folder.path() / "songs" / "a b.mp3").string());
 
     int code = -1;
-    std::string second = test::run_to_end(dir / "orvix", {"a b.mp3"}, folder.path() / "songs", environment(), code, 10s);
+    std::string second =
+        test::run_to_end(prefix / "bin" / "orvix", {"a b.mp3"}, folder.path() / "songs", environment(), code, 10s);
     EXPECT_EQ(code, 0) << second;
-    EXPECT_EQ(read_file(dir / "play"), song + "\r\n");
+    EXPECT_EQ(read_file(fs::path(platform::private_runtime_folder()) / "play"), song + "\r\n");
     EXPECT_EQ(second.find("commander"), std::string::npos) << "the second start loaded the databases";
     // The first instance plays it: the player's state names the song (lower case, Windows form).
     std::string lower = song;
@@ -441,9 +586,9 @@ TEST_F(program, without_a_start_scene_ends_silently_after_choosing_the_language)
     auto run = start();
     ASSERT_EQ(run->wait(30s), 0) << run->output();
     EXPECT_EQ(run->output().find("ERROR"), std::string::npos) << run->output();
-    EXPECT_EQ(read_file(dir / "language"), "de\r\n");
-    EXPECT_EQ(read_file(dir / "texte.txt"), read_file(dir / "lang" / "texte.de"));
-    EXPECT_NE(read_file(dir / "texte.txt"), read_file(dir / "lang" / "texte.en"));
+    EXPECT_EQ(read_file(settings() / "language"), "de\r\n");
+    EXPECT_EQ(read_file(settings() / "texte.txt"), read_file(dir / "lang" / "texte.de"));
+    EXPECT_NE(read_file(settings() / "texte.txt"), read_file(dir / "lang" / "texte.en"));
     // The engines were started before the database was read: they are told to end.
     EXPECT_TRUE(engines_gone());
 }
@@ -460,7 +605,7 @@ TEST_F(program, links_and_unlinks_mp3_by_its_option) {
     using platform::registry_root;
     platform::registry_write(registry_root::classes_root, ".mp3", "", platform::registry_text("OtherPlayer.mp3"));
     auto run_with = [&](const char* link) {
-        write("config/PY_Options.pcd", std::string("Script.PY_Options.Option.Toggle.LinkMP3=") + link + "\r\n");
+        put(settings() / "config" / "PY_Options.pcd", std::string("Script.PY_Options.Option.Toggle.LinkMP3=") + link + "\r\n");
         auto run = start();
         ASSERT_TRUE(reaches_message_loop()) << run->output();
         close_main_window();
@@ -513,7 +658,7 @@ protected:
 };
 
 TEST_F(tools, every_tool_window_opens_from_the_menu_and_closes) {
-    write("debug", "");
+    put(settings() / "debug", "");
     auto run = start();
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     struct row {
@@ -563,9 +708,9 @@ TEST_F(tools, an_equalizer_preset_reaches_the_sound_control_and_is_kept) {
     EXPECT_EQ(value("SplineSlider", "SS_Equalizer", "Set"), rock);  // the curve shown
     // Closing the window keeps the choice: the next run's equalizer opens on it.
     press("Bitmap", "BM_CloseEqualizer");
-    EXPECT_TRUE(eventually([&] { return read_file(dir / "sound.txt").find("Option.EqualizerStyle.Value=Rock") !=
+    EXPECT_TRUE(eventually([&] { return read_file(settings() / "sound.txt").find("Option.EqualizerStyle.Value=Rock") !=
                                         std::string::npos; }, 5s))
-        << read_file(dir / "sound.txt");
+        << read_file(settings() / "sound.txt");
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
     expect_clean(run->output());
@@ -581,7 +726,7 @@ TEST_F(tools, an_equalizer_preset_reaches_the_sound_control_and_is_kept) {
 }
 
 TEST_F(tools, a_chosen_song_opens_in_the_wave_editor) {
-    write("debug", "");
+    put(settings() / "debug", "");
     const std::string two_seconds = song("two seconds.wav", 2);
     auto run = start();
     ASSERT_TRUE(reaches_message_loop()) << run->output();
@@ -596,15 +741,15 @@ TEST_F(tools, a_chosen_song_opens_in_the_wave_editor) {
     EXPECT_NE(lower(run->output()).find("c_wave -> control::set ( loadfile , " + lower(two_seconds) + " )"),
               std::string::npos);
     // A file that is no song is refused, and the loaded one stays.
-    write("no song.wav", "not a wave");
-    send({"set", "Script", "PY_EditSzene", "LoadFile", platform::from_native((dir / "no song.wav").string())});
+    put(folder.path() / "no song.wav", "not a wave");
+    send({"set", "Script", "PY_EditSzene", "LoadFile", platform::from_native((folder.path() / "no song.wav").string())});
     EXPECT_EQ(value("Bitmap", "TO_EditLength", "Text.Label"), "00:00:02");
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 }
 
 TEST_F(tools, the_tracks_of_a_simulated_cd_are_grabbed_into_the_archive) {
-    write("debug", "");
+    put(settings() / "debug", "");
     const fs::path cd = folder.path() / "cd";
     fs::create_directories(cd);
     std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 00:03:00\nleadout 00:04:00\n";
@@ -615,7 +760,7 @@ TEST_F(tools, the_tracks_of_a_simulated_cd_are_grabbed_into_the_archive) {
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     ASSERT_TRUE(opened("BM_OpenGrab", "S_Grab")) << run->output();
     press("Bitmap", "BM_Grab");
-    const fs::path archive = dir / "Archive" / "New";
+    const fs::path archive = music() / "New";
     EXPECT_TRUE(eventually([&] { return fs::exists(archive / "Track01.wav") && fs::exists(archive / "Track02.wav"); },
                            20s))
         << run->output();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/shared_memory.h"
 
@@ -21,8 +22,15 @@ public:
     }
     ~kernel_scope() {
         platform::remove_scope_objects();
+        // The scope's folders of every display its programs ran on.
         std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        const auto base = std::filesystem::path(folder_).parent_path();
+        std::vector<std::filesystem::path> ours;
+        for (const auto& item : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = item.path().filename().string();
+            if (name == name_ || name.rfind(name_ + "-", 0) == 0) ours.push_back(item.path());
+        }
+        for (const auto& folder : ours) std::filesystem::remove_all(folder, ec);
         unsetenv("ORVIX_KERNEL_SCOPE");
     }
     kernel_scope(const kernel_scope&) = delete;

@@ -1,0 +1,14 @@
+#pragma once
+// Texts are 8-bit bytes throughout the program. Where they meet the desktop (glyphs, window
+// titles) a text that is valid UTF-8 (as Linux file names usually are) is taken as UTF-8, any
+// other as Windows-1252.
+#include <string>
+
+namespace platform {
+
+// The text as code points; the five bytes that Windows-1252 leaves unassigned give 0.
+std::u32string decode_text(const std::string& text);
+// The same text in UTF-8 (unassigned bytes left out).
+std::string utf8_text(const std::string& text);
+
+}  // namespace platform
