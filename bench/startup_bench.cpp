@@ -256,7 +256,15 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignore_x_errors);  // windows may vanish between query and read
 
     const std::string self = fs::canonical("/proc/self/exe").string();
+    // The player's own folders: home, settings, lists and its private runtime folder.
+    const fs::path home = folder / "home";
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
     const std::map<std::string, std::string> env = {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / "config").string()},
+        {"XDG_DATA_HOME", (home / "data").string()},
+        {"XDG_RUNTIME_DIR", (home / "run").string()},
         {"DISPLAY", display},
         {"ORVIX_DISPLAY", ""},
         {"ORVIX_AUDIO", "null"},

@@ -7,9 +7,9 @@
 // order, values in writing order.
 #include "platform/registry.h"
 #include "platform/file_system.h"
+#include "platform/user_folders.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,14 +219,7 @@ std::string format_store(const store& keys) {
 
 std::string default_folder() {
     if (const char* env = std::getenv("ORVIX_CONFIG_HOME"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/orvix";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : "/tmp";
-    }
-    return std::string(home) + "/.config/orvix";
+    return find_user_folders("").config;
 }
 
 std::string store_file(const std::string& folder) { return folder + "/registry"; }
