@@ -3,5 +3,9 @@
 pkg_check_modules(ORVIX_X11 REQUIRED IMPORTED_TARGET x11 xext)
 add_library(platform_window STATIC
   window_system.cpp message_queue.cpp input.cpp compositor.cpp
-  backend_headless.cpp backend_x11.cpp text_encoding.cpp)
+  backend_headless.cpp backend_x11.cpp)
 target_link_libraries(platform_window PUBLIC platform_kernel PRIVATE PkgConfig::ORVIX_X11)
+
+# Texts as bytes, shown as UTF-8 where they are valid UTF-8, else as Windows-1252.
+add_library(platform_text STATIC text_encoding.cpp)
+target_link_libraries(platform_window PUBLIC platform_text)
