@@ -41,9 +41,13 @@ std::vector<Window> top_levels(Display* d) {
     return result;
 }
 
+// Windows come and go while we look at them; a request about one that just went is no fault.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 x_input::x_input(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    XSetErrorHandler(ignore_error);
     // A window manager hears the requests sent to the root window; so do we.
     if (display_) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
 }
