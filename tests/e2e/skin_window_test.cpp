@@ -26,8 +26,7 @@ TEST_F(main_window, moves_with_its_title_strip) {
     EXPECT_EQ(main_origin().y, moved.y);
 }
 
-TEST_F(main_window, its_buttons_minimise_it_and_close_the_program) {
-    write("debug", "");  // traces the shutdown's steps
+TEST_F(main_window, its_minimise_button_asks_the_desktop_to_iconify_it) {
     ASSERT_TRUE(start()) << output();
     hands().iconify_requests();
     click(434, 18);
@@ -36,7 +35,11 @@ TEST_F(main_window, its_buttons_minimise_it_and_close_the_program) {
             if (title == main_title) return true;
         return false;
     }, 5s)) << output();
+}
 
+TEST_F(main_window, its_close_button_ends_the_program_in_order) {
+    write("debug", "");  // traces the shutdown's steps
+    ASSERT_TRUE(start()) << output();
     click(458, 18);
     ASSERT_EQ(wait_for_end(), 0) << output();
     EXPECT_NE(output().find("S_Main -> control::set ( Engine , save )"), std::string::npos) << output();
