@@ -20,9 +20,9 @@ bool contains(const std::string& name);
 // is built without the path boundary.
 std::string native_file_name(const std::string& name);
 
-// Reads an uncompressed 24-bit BMP file (bottom-up or top-down) into a new record in file
-// row order (`bottom_up` tells which); null, after the line "bitmap <name> missing ", when
-// it can't be read.
+// Reads a BMP file of any form the Windows loader reads (bmp_file.h) into a new record in
+// file row order (`bottom_up` tells which). Null after the line "bitmap <name> missing " when
+// the file can't be opened, or "cannot read bitmap <name>: <reason>" when it can't be read.
 std::shared_ptr<bitmap_data> load_bmp_file(const std::string& name, bool& bottom_up);
 
 }  // namespace orvix

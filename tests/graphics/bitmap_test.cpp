@@ -264,20 +264,23 @@ TEST_F(ImageFiles, PixelsAreReadAtTheirOffset) {
     EXPECT_EQ(pixel_at(b, 1, 1), where(1, 1, 9));
 }
 
-TEST_F(ImageFiles, BrokenFilesAreMissing) {
+TEST_F(ImageFiles, BrokenFilesSayWhyAndMissingOnesAreMissing) {
     struct row {
         const char* what;
         test::bmp_layout layout;
+        const char* reason;
     } rows[] = {
-        {"signature", {.magic = "MB"}},
-        {"small header", {.info_size = 12}},
-        {"32 bits", {.bits = 32}},
-        {"compressed", {.compression = 1}},
-        {"short read", {.cut = 1}},
-        {"zero width", {.width = 0}},
-        {"absurd width", {.width = 0x7FFFFFFF, .height = 1}},
-        {"absurd height", {.width = 1, .height = -2147483647 - 1}},
-        {"offset past the end", {.pixel_offset = 4000}},
+        {"signature", {.magic = "MB"}, "not a BMP file"},
+        {"header size", {.info_size = 20}, "unsupported header size 20"},
+        {"bit count", {.bits = 2}, "unsupported bit count 2"},
+        {"compression", {.compression = 4}, "unsupported compression 4"},
+        {"run lengths of 24 bits", {.compression = 1}, "RLE8 with 24-bit pixels"},
+        {"short read", {.cut = 1}, "truncated pixel data"},
+        {"32 bits in a 24-bit file", {.bits = 32}, "truncated pixel data"},
+        {"zero width", {.width = 0}, "bad size 0 x 3"},
+        {"absurd width", {.width = 0x7FFFFFFF, .height = 1}, "bad size 2147483647 x 1"},
+        {"absurd height", {.width = 1, .height = -2147483647 - 1}, "bad size 1 x 2147483648"},
+        {"offset past the end", {.pixel_offset = 4000}, "truncated pixel data"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -288,7 +291,7 @@ TEST_F(ImageFiles, BrokenFilesAreMissing) {
         b.create(3, 3);
         testing::internal::CaptureStdout();
         b.load("bad.bmp");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "bitmap bad.bmp missing \n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("cannot read bitmap bad.bmp: ") + r.reason + "\n");
         EXPECT_TRUE(b.empty());
         EXPECT_EQ(b.width(), 0);
         EXPECT_FALSE(bitmap_cache::contains("bad.bmp"));
