@@ -1,5 +1,6 @@
 #include "framework/message_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,10 +40,17 @@ bool parse_format(const std::string& format, std::vector<piece>& pieces) {
             ++j;
             while (j < format.size() && format[j] >= '0' && format[j] <= '9') ++j;
         }
-        if (j >= format.size() || !std::strchr("diuxs", format[j])) return false;
+        // The values are 32-bit, as a long is where the texts were written: "l" changes nothing
+        // for a number and is dropped; a wide character or text has no value to match.
+        const bool long_form = j < format.size() && format[j] == 'l';
+        if (long_form) ++j;
+        if (j >= format.size() || !std::strchr("diuxXcs", format[j])) return false;
+        if (long_form && (format[j] == 'c' || format[j] == 's')) return false;
         pieces.push_back({literal, {}, 0});
         literal.clear();
-        pieces.push_back({{}, format.substr(i, j - i + 1), format[j]});
+        std::string printf_form = format.substr(i, j - i + 1);
+        if (long_form) printf_form.erase(printf_form.size() - 2, 1);
+        pieces.push_back({{}, printf_form, format[j]});
         i = j;
     }
     pieces.push_back({literal, {}, 0});
@@ -62,16 +70,21 @@ bool matches(const std::vector<piece>& pieces, const std::vector<message_arg>& a
 
 std::string convert(const piece& p, const message_arg& arg) {
     char out[buffer_size];
+    int n = 0;
     if (p.conversion == 's') {
-        std::snprintf(out, sizeof out, p.printf_form.c_str(), std::get<std::string>(arg).c_str());
+        n = std::snprintf(out, sizeof out, p.printf_form.c_str(), std::get<std::string>(arg).c_str());
     } else {
         const auto v = static_cast<std::uint32_t>(std::get<std::int64_t>(arg));
         if (p.conversion == 'd' || p.conversion == 'i')
-            std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<std::int32_t>(v));
+            n = std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<std::int32_t>(v));
+        else if (p.conversion == 'c')
+            n = std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<int>(v & 0xFF));
         else
-            std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<unsigned>(v));
+            n = std::snprintf(out, sizeof out, p.printf_form.c_str(), static_cast<unsigned>(v));
     }
-    return out;
+    // A width past what printf can count gives nothing rather than an undefined buffer.
+    if (n < 0) return {};
+    return std::string(out, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof out - 1));
 }
 
 std::string entry_value(const std::string& name, const std::string& key, const char* suffix) {

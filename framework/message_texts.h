@@ -9,12 +9,13 @@
 
 namespace orvix {
 
-// One value for a message text: a number for %d, %i, %u, %x, or a text for %s.
+// One value for a message text: a 32-bit number for %d, %i, %u, %x, %X, %c (with or without
+// "l"), or a text for %s.
 using message_arg = std::variant<std::int64_t, std::string>;
 
 // Formats a text read from a data file into at most 2047 bytes. The format's conversions
-// must match the values in order (at most two; %d, %i, %u, %x, %s with flags, width and
-// precision, and %%); otherwise the format is returned as it stands.
+// must match the values in order (at most two; those above with flags, width and precision,
+// and %%); otherwise the format is returned as it stands.
 std::string format_message(const std::string& format, const std::vector<message_arg>& args);
 
 namespace texte {

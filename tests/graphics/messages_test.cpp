@@ -31,7 +31,10 @@ TEST(FormatMessage, ConversionsMustMatchTheValues) {
         {"%s and %s", {std::string("a")}, "%s and %s"},  // more conversions than values
         {"%d%d%d", {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}}, "%d%d%d"},
         {"%n", {std::int64_t{1}}, "%n"},
-        {"%ld", {std::int64_t{1}}, "%ld"},
+        {"%lld", {std::int64_t{1}}, "%lld"},
+        {"%ls", {std::string("x")}, "%ls"},  // wide texts and characters have no value to match
+        {"%lc", {std::int64_t{65}}, "%lc"},
+        {"%c", {std::string("x")}, "%c"},
         {"%*d", {std::int64_t{1}, std::int64_t{2}}, "%*d"},
         {"50%", {}, "50%"},
         {"no values", {}, "no values"},
@@ -92,6 +95,31 @@ TEST_F(MessageBoxTest, TextsFromTheTable) {
               "Cannot rename 4 files");
     EXPECT_EQ(texte::text("T_Texte", "Unknown"), "");
     EXPECT_EQ(texte::type("T_Other", "DeletePlaylist"), "");
+}
+
+// One text-table line per conversion a table uses, read back through texte::text.
+TEST_F(MessageBoxTest, EveryConversionOfATextTableLine) {
+    struct row {
+        const char* line;
+        std::vector<message_arg> args;
+        const char* want;
+    } rows[] = {
+        {"Track %c%c", {std::int64_t{'A'}, std::int64_t{0x142}}, "Track AB"},  // the low byte
+        {"[%-3c]", {std::int64_t{'x'}}, "[x  ]"},
+        {"Code %X (%#x)", {std::int64_t{0xBEEF}, std::int64_t{255}}, "Code BEEF (0xff)"},
+        {"%ld of %lu", {std::int64_t{-2}, std::int64_t{-1}}, "-2 of 4294967295"},
+        {"%li|%lx|%lX", {std::int64_t{7}, std::int64_t{0xABC}}, "%li|%lx|%lX"},  // three, two values
+        {"%lx|%08lX", {std::int64_t{0xABC}, std::int64_t{0xABC}}, "abc|00000ABC"},
+        {"[%6.3d] [%-5u]", {std::int64_t{7}, std::int64_t{42}}, "[   007] [42   ]"},
+        {"[%.2s] [%4s]", {std::string("abc"), std::string("ab")}, "[ab] [  ab]"},
+        {"%d%% done", {std::int64_t{50}}, "50% done"},
+        {"%s: %d MB", {std::string("Archive"), std::int64_t{512}}, "Archive: 512 MB"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        manager().set_value("Texte.T_Texte.Line.Text", r.line);
+        EXPECT_EQ(texte::text("T_Texte", "Line", r.args), r.want);
+    }
 }
 
 TEST_F(MessageBoxTest, IconsCaptionsAndMissingTexts) {
