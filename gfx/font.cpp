@@ -1,10 +1,13 @@
 #include "gfx/font.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <tuple>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -86,6 +89,9 @@ face_file resolve_face(const std::string& face, int weight, bool italic) {
 
 int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
+// Tenths of a degree folded into 0 to 3599.
+int normal_escapement(int tenths) { return (tenths % 3600 + 3600) % 3600; }
+
 void close_face(font_face::library_face* f) {
     if (f->face) FT_Done_Face(f->face);
     delete f;
@@ -107,16 +113,23 @@ std::shared_ptr<const font_face> load_face(const face_file& file, const font& f)
     result->underline_top = std::max(1, static_cast<int>(-FT_MulFix(ft->underline_position, m.y_scale) >> 6));
     result->underline_thickness = std::max(1, static_cast<int>(FT_MulFix(ft->underline_thickness, m.y_scale) >> 6));
     result->embolden = file.embolden || (f.weight >= 600 && !(ft->style_flags & FT_STYLE_FLAG_BOLD));
+    result->escapement = normal_escapement(f.escapement);
+    if (result->escapement != 0) {
+        const double a = result->escapement * std::numbers::pi / 1800.0;
+        auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
+        FT_Matrix turn{fixed(std::cos(a)), fixed(-std::sin(a)), fixed(std::sin(a)), fixed(std::cos(a))};
+        FT_Set_Transform(ft, &turn, nullptr);
+    }
     return result;
 }
 
 // Sized faces by file, size and style: a text call's working copy finds the glyphs that
 // earlier calls rendered.
 std::shared_ptr<const font_face> open_face(const font& f) {
-    using key = std::tuple<std::string, int, int, int, bool>;
+    using key = std::tuple<std::string, int, int, int, bool, int>;
     static auto* faces = new std::map<key, std::shared_ptr<const font_face>>;
     const face_file file = resolve_face(f.face, f.weight, f.italic != 0);
-    key k{file.path, file.index, f.height, f.weight, f.underline != 0};
+    key k{file.path, file.index, f.height, f.weight, f.underline != 0, normal_escapement(f.escapement)};
     if (auto it = faces->find(k); it != faces->end()) return it->second;
     if (faces->size() >= 64) faces->clear();
     return (*faces)[k] = load_face(file, f);
@@ -145,6 +158,45 @@ int line_width(const font_face& face, const std::u32string& line) {
     return w;
 }
 
+// A block of text turned counter-clockwise by the face's escapement: a point of the block
+// (x along its lines, y down across them) to a point of the surface, placed so that the
+// turned block's bounding box starts at (0, 0).
+class rotation {
+public:
+    rotation(int escapement, int block_width, int block_height) {
+        const double a = escapement * std::numbers::pi / 1800.0;
+        c_ = std::cos(a);
+        s_ = std::sin(a);
+        double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+        for (const auto& [bx, by] : {std::pair{block_width, 0}, std::pair{0, block_height},
+                                     std::pair{block_width, block_height}}) {
+            min_x = std::min(min_x, turned_x(bx, by)), max_x = std::max(max_x, turned_x(bx, by));
+            min_y = std::min(min_y, turned_y(bx, by)), max_y = std::max(max_y, turned_y(bx, by));
+        }
+        ox_ = -min_x;
+        oy_ = -min_y;
+        // A hair's breadth of rounding must not add a pixel.
+        width = static_cast<int>(std::ceil(max_x - min_x - 1e-6));
+        height = static_cast<int>(std::ceil(max_y - min_y - 1e-6));
+    }
+    double x(double bx, double by) const { return ox_ + turned_x(bx, by); }
+    double y(double bx, double by) const { return oy_ + turned_y(bx, by); }
+    // The point of the block at the centre of a surface pixel.
+    void back(int px, int py, double& bx, double& by) const {
+        const double dx = px + 0.5 - ox_, dy = py + 0.5 - oy_;
+        bx = dx * c_ - dy * s_;
+        by = dx * s_ + dy * c_;
+    }
+
+    int width = 0, height = 0;
+
+private:
+    double turned_x(double bx, double by) const { return bx * c_ + by * s_; }
+    double turned_y(double bx, double by) const { return by * c_ - bx * s_; }
+
+    double c_ = 1, s_ = 0, ox_ = 0, oy_ = 0;
+};
+
 // Lays the coverage of one glyph into white-on-black pixels, keeping the brighter value.
 void put_glyph(const platform::pixel_view& v, const glyph& g, int x0, int y0, int w, int h) {
     const int right = std::min(w, v.width), bottom = std::min(h, v.height);
@@ -157,6 +209,46 @@ void put_glyph(const platform::pixel_view& v, const glyph& g, int x0, int y0, in
             const std::uint8_t a = cov[c];
             if (a > p[0]) p[0] = p[1] = p[2] = a;
         }
+    }
+}
+
+// A turned underline: every pixel whose centre lies on the bar of the block
+// [x0, x0 + length) x [y0, y0 + thickness), the block moved right by `shift`.
+void put_turned_bar(const platform::pixel_view& v, const rotation& r, int shift, double x0, double y0, int length,
+                    int thickness, int w, int h) {
+    const int right = std::min(w, v.width), bottom = std::min(h, v.height);
+    for (int py = 0; py < bottom; ++py) {
+        std::uint8_t* p = v.data + static_cast<std::size_t>(py) * v.stride;
+        for (int px = 0; px < right; ++px, p += 3) {
+            double bx = 0, by = 0;
+            r.back(px - shift, py, bx, by);
+            if (bx >= x0 && bx < x0 + length && by >= y0 && by < y0 + thickness) p[0] = p[1] = p[2] = 255;
+        }
+    }
+}
+
+// The lines along the face's escapement, the turned block at the top left of the surface
+// (centred across it with text_center, each line centred in the block).
+void draw_turned_lines(const platform::pixel_view& v, const font_face& f, const std::vector<std::u32string>& lines,
+                       int w, int h) {
+    int widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, line_width(f, line));
+    const rotation r(f.escapement, widest, static_cast<int>(lines.size()) * f.line_height);
+    const int shift = text_center ? (w - r.width) / 2 : 0;
+    int baseline = f.ascent;
+    for (const auto& line : lines) {
+        const int lw = line_width(f, line);
+        const int start = text_center ? (widest - lw) / 2 : 0;
+        if (f.underline) put_turned_bar(v, r, shift, start, baseline + f.underline_top, lw, f.underline_thickness, w, h);
+        long pen_x = std::lround((r.x(start, baseline) + shift) * 64), pen_y = std::lround(r.y(start, baseline) * 64);
+        for (char32_t c : line) {
+            const glyph& g = f.get(c);
+            put_glyph(v, g, static_cast<int>((pen_x + 32) >> 6) + g.left, static_cast<int>((pen_y + 32) >> 6) - g.top, w,
+                      h);
+            pen_x += g.pen_x;
+            pen_y -= g.pen_y;
+        }
+        baseline += f.line_height;
     }
 }
 
@@ -182,7 +274,15 @@ const glyph& font_face::get(char32_t code) const {
     g.top = f->glyph->bitmap_top;
     g.width = static_cast<int>(b.width);
     g.rows = static_cast<int>(b.rows);
-    g.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    if (escapement == 0) {
+        g.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+        g.pen_x = static_cast<long>(g.advance) * 64;
+    } else {
+        // The metrics stay unturned; the advance is turned with the glyph.
+        g.advance = static_cast<int>((f->glyph->metrics.horiAdvance + 32) >> 6);
+        g.pen_x = f->glyph->advance.x;
+        g.pen_y = f->glyph->advance.y;
+    }
     g.coverage.resize(static_cast<std::size_t>(g.width) * g.rows);
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.width; ++c) g.coverage[r * g.width + c] = b.buffer[r * b.pitch + c];
@@ -231,12 +331,19 @@ void font::measure(const std::string& text, int& width, int& height) const {
     width = 0;
     for (const auto& line : lines) width = std::max(width, line_width(f, line));
     height = static_cast<int>(lines.size()) * f.line_height;
+    // A turned text measures as the box around it.
+    if (f.escapement != 0 && !lines.empty()) {
+        const rotation r(f.escapement, width, height);
+        width = r.width;
+        height = r.height;
+    }
 }
 
 void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h) {
     device_context* dc = surface.get_dc();
     if (!dc || !dc->font || !dc->pixels.data) return;
     const font_face& f = *dc->font;
+    if (f.escapement != 0) return draw_turned_lines(dc->pixels, f, text_lines(text), w, h);
     int baseline = f.ascent;
     for (const auto& line : text_lines(text)) {
         const int lw = line_width(f, line);

@@ -36,7 +36,7 @@ public:
     std::uint8_t italic = 0;
     std::uint8_t underline = 0;
     int height = 10;      // cell height in pixels; a negative value is the character height
-    int escapement = 0;   // tenths of a degree; texts are drawn unrotated
+    int escapement = 0;   // tenths of a degree counter-clockwise; a turned text measures as its box
     int weight = 400;
     std::shared_ptr<const font_face> handle;
     dc_source* owner = nullptr;

@@ -13,7 +13,10 @@ struct glyph {
     int top = 0;      // from the baseline up to the first row
     int width = 0;
     int rows = 0;
-    int advance = 0;  // whole pixels
+    int advance = 0;  // whole pixels along the line
+    // The pen's move on the surface in 64ths of a pixel, y upwards; only a rotated face's
+    // differs from (advance, 0).
+    long pen_x = 0, pen_y = 0;
     std::vector<std::uint8_t> coverage;
 };
 
@@ -26,6 +29,7 @@ struct font_face {
     int underline_top = 0;  // from the baseline down
     int underline_thickness = 1;
     bool embolden = false;
+    int escapement = 0;  // tenths of a degree counter-clockwise, 0 to 3599; glyphs come rotated
     mutable std::unordered_map<char32_t, glyph> glyphs;
 
     const glyph& get(char32_t code) const;

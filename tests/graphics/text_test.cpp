@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gfx/font.h"
 #include "gfx/gc.h"
 #include "tests/graphics/pixels.h"
@@ -187,6 +189,106 @@ TEST_F(TextTest, CentredTextAndTheTooWideCase) {
     const scan s = scan_text(target, {10, 0, 70, 20}, {0, 0, 0});
     EXPECT_EQ(s.changed_outside, 0);
     EXPECT_LE(s.leftmost, 12);  // drawn from the left, its start visible
+}
+
+// The box of the non-black pixels; empty when there are none.
+platform::rect ink_of(const bitmap& b) {
+    platform::rect r{b.width(), b.height(), 0, 0};
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (pixel_at(b, x, y) != bgr{0, 0, 0}) {
+                r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+// Full-colour pixels in a column or a row of the bitmap.
+int full_in_column(const bitmap& b, int x) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y) n += pixel_at(b, x, y) == bgr{255, 255, 255};
+    return n;
+}
+int full_in_row(const bitmap& b, int y) {
+    int n = 0;
+    for (int x = 0; x < b.width(); ++x) n += pixel_at(b, x, y) == bgr{255, 255, 255};
+    return n;
+}
+
+TEST(Font, ATurnedTextMeasuresAsTheBoxAroundIt) {
+    font f;
+    f.height = 16;
+    int w = 0, h = 0;
+    f.measure("Turned\nlines", w, h);
+    struct row {
+        int escapement;
+        int width, height;
+    } rows[] = {
+        {900, h, w},   {-900, h, w}, {2700, h, w}, {1800, w, h}, {3600, w, h},
+        {450, static_cast<int>(std::ceil((w + h) * std::sqrt(0.5) - 1e-6)),
+         static_cast<int>(std::ceil((w + h) * std::sqrt(0.5) - 1e-6))},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.escapement);
+        font turned;
+        turned.height = 16;
+        turned.escapement = r.escapement;
+        turned.create();
+        int tw = 0, th = 0;
+        turned.measure("Turned\nlines", tw, th);
+        EXPECT_NEAR(tw, r.width, 1);
+        EXPECT_NEAR(th, r.height, 1);
+    }
+}
+
+// The underline shows which way a text turned: counter-clockwise by 90 degrees the text reads
+// upwards and the line lies right of the letters; clockwise, left of them.
+TEST_F(TextTest, TextIsDrawnAtItsEscapementInsideItsBox) {
+    bitmap square;
+    struct row {
+        int escapement;
+        const char* line_side;
+    } rows[] = {{0, "below"}, {900, "right"}, {2700, "left"}, {1800, "above"}};
+    text_no_antialiasing = true;  // plain: the line's pixels are the full colour
+    font flat;
+    flat.height = 20;
+    flat.underline = 1;
+    int w = 0, h = 0;
+    flat.create();
+    flat.measure("Hello", w, h);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.escapement);
+        square.create(120, 120);
+        square.fill(0, 0, 0);
+        font f(flat);
+        f.escapement = r.escapement;
+        const bool upright = r.escapement % 1800 != 0;
+        EXPECT_EQ(g.draw_text(square, 10, 10, f, "Hello", -1, -1), upright ? h : w);
+        const platform::rect ink = ink_of(square);
+        ASSERT_FALSE(ink.empty());
+        // Inside the turned box at (10, 10), and as long as the text along its line.
+        EXPECT_GE(ink.left, 10);
+        EXPECT_GE(ink.top, 10);
+        EXPECT_LE(ink.right, 10 + (upright ? h : w));
+        EXPECT_LE(ink.bottom, 10 + (upright ? w : h));
+        EXPECT_GT(upright ? ink.height() : ink.width(), w * 3 / 4);
+        const std::string side = r.line_side;
+        const int line = side == "below"   ? full_in_row(square, ink.bottom - 1)
+                         : side == "above" ? full_in_row(square, ink.top)
+                         : side == "right" ? full_in_column(square, ink.right - 1)
+                                           : full_in_column(square, ink.left);
+        EXPECT_GT(line, w * 3 / 4);
+    }
+    // Cut to its box as an unturned text is.
+    square.create(120, 120);
+    square.fill(0, 0, 0);
+    font f(flat);
+    f.escapement = 900;
+    text_no_antialiasing = false;
+    g.draw_text(square, 10, 10, f, "Hello", 12, 30);
+    const scan cut = scan_text(square, {10, 10, 22, 40}, {0, 0, 0});
+    EXPECT_EQ(cut.changed_outside, 0);
+    EXPECT_GT(cut.changed_inside, 10);
 }
 
 TEST_F(TextTest, ComposePlainThreshold) {
