@@ -287,6 +287,34 @@ TEST_F(list_view_test, selected_rows_are_brightened_while_focused_and_by_a_row_r
     EXPECT_EQ(rh, 0);
 }
 
+// Without a background pattern the rows lie on the black of a new surface; a row redrawn on
+// its own (a hover coming and going) lies on that same black, so the row looks as the whole
+// draw made it, never brightened twice or left bright.
+TEST_F(list_view_test, a_row_redrawn_without_a_pattern_looks_as_the_whole_draw_made_it) {
+    ListView& lv = open("(ListView\n(LV_Bare\n.Window = W_Test\n.X = 10\n.Y = 20\n.Width = 150\n.Height = 100\n"
+                        ".Font.Size = 12\n.Font.Color = 00FF00\n)\n)\n");
+    ListView& bare = view("LV_Bare");
+    ASSERT_NE(&bare, &lv);
+    bare.model = &entries;
+    entries.fill(3);
+    bare.draw();
+    auto band = [&] {
+        std::vector<unsigned> pixels;
+        for (int y = row_top(bare, 1); y < row_top(bare, 2); ++y)
+            for (int x = bare.x; x < bare.x + bare.width; ++x) pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    const std::vector<unsigned> drawn = band();
+    EXPECT_EQ(pixel(bare.x + 140, row_top(bare, 1) + 2), 0u);  // right of the text: the black
+    std::int32_t rx, ry, rw, rh;
+    bare.draw_row(1, true, rx, ry, rw, rh);
+    EXPECT_NE(band(), drawn);
+    for (int i = 0; i < 3; ++i) {
+        bare.draw_row(1, false, rx, ry, rw, rh);
+        EXPECT_EQ(band(), drawn);
+    }
+}
+
 TEST_F(list_view_test, the_playing_row_takes_its_colour_only_when_every_part_matches) {
     struct row {
         const char* name;
