@@ -83,24 +83,33 @@ script_value screen_update(bool off) {
     return yes;
 }
 
-// Function value -> Name of the live controls of one scene and typ that carry a real
-// function value; a later Name wins on a tie.
-std::map<std::string, std::string> function_map(const std::string& scene, const std::string& typ) {
-    std::map<std::string, std::string> map;
+// (function value, Name) of the live controls of one scene and typ that carry a real
+// function value, in Name order.
+std::vector<std::pair<std::string, std::string>> function_carriers(const std::string& scene, const std::string& typ) {
+    std::vector<std::pair<std::string, std::string>> carriers;
     for (const control* c : control_manager::instance().live_controls()) {
         if (c->get("Szene") != scene || c->get("Typ") != typ) continue;
-        const std::string function = c->get("Functionvalue");
+        std::string function = c->get("Functionvalue");
         if (function.empty() || function == "true" || function == "false") continue;
-        map[function] = c->name;
+        carriers.emplace_back(std::move(function), c->name);
     }
+    return carriers;
+}
+
+// Function value -> Name; a later Name wins on a tie.
+std::map<std::string, std::string> function_map(const std::string& scene, const std::string& typ) {
+    std::map<std::string, std::string> map;
+    for (auto& [function, name] : function_carriers(scene, typ)) map[function] = name;
     return map;
 }
 
+// One write per carrier, in Name order, so that a trigger on a function value fires for each
+// carrier and the children come in the order of their first carriers.
 script_value function_database(const args& a) {
     control* target = control_manager::instance().find_control(a[0]);
     if (!target) return std::string("false");
     target->set_path(a[1], "true");
-    for (const auto& [function, name] : function_map(a[2], a[3])) target->set_path(a[1] + "." + function, name);
+    for (const auto& [function, name] : function_carriers(a[2], a[3])) target->set_path(a[1] + "." + function, name);
     return std::string("false");
 }
 

@@ -159,6 +159,30 @@ TEST_F(script_modules, enginec_extra_answers_as_its_table_says) {
     EXPECT_EQ(target->get_path("Map.Stop"), "");
 }
 
+// Each carrier is written in Name order: a trigger on a function value fires once per carrier
+// and new children come in the order of their first carriers, not sorted by function.
+TEST_F(script_modules, the_function_database_writes_each_carrier_in_name_order) {
+    load("(ModuleProbe\n"
+         "(G_Play1\n.Szene = S\n.Typ = Button\n.Functionvalue = Play\n)\n"
+         "(G_Play2\n.Szene = S\n.Typ = Button\n.Functionvalue = Play\n)\n"
+         "(H_Zoom\n.Szene = S\n.Typ = Button\n.Functionvalue = Zoom\n)\n"
+         "(J_Back\n.Szene = S\n.Typ = Button\n.Functionvalue = Back\n)\n"
+         "(P_Map\n(Trigger\n.Map_Play = L_Log.Act\n)\n)\n"
+         "(L_Log\n.X = 0\n)\n"
+         ")\n");
+    for (const char* name : {"G_Play1", "G_Play2", "H_Zoom", "J_Back", "P_Map", "L_Log"})
+        ASSERT_NE(manager().get_control("ModuleProbe", name), nullptr) << name;
+    EXPECT_EQ(eval("enginec_extra.BuildFunctionDatabase('P_Map', 'Map', 'S', 'Button')"), "'false'");
+    const data_node* map = manager().find_control("P_Map")->entry->child("Map");
+    ASSERT_NE(map, nullptr);
+    std::vector<std::string> children;
+    for (const auto& child : map->children()) children.push_back(child->name + "=" + child->value);
+    // "Play" was there first: its trigger made it.
+    EXPECT_THAT(children, ElementsAre("Play=G_Play2", "Zoom=H_Zoom", "Back=J_Back"));
+    EXPECT_THAT(probe_control::log(), ElementsAre("L_Log:Act=ModuleProbe.P_Map.Map.Play.G_Play1",
+                                                  "L_Log:Act=ModuleProbe.P_Map.Map.Play.G_Play2"));
+}
+
 TEST_F(script_modules, dialogs_restore_the_folder_and_block_dispatch_while_open) {
     platform::take_shown_dialogs();
     const auto folder = std::filesystem::current_path();
