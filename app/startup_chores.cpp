@@ -105,7 +105,8 @@ void minimize_main_screen() { control_manager::instance().set("Window", "W_MainS
 void main_screen_display_change(int width, int height) {
     Window* main = as_window(control_manager::instance().get_control("Window", "W_MainScreen"));
     if (!main) return;
-    screen_width = width;  // the Window control fits itself to the new screen
+    // The Window control fits itself to the new screen, unless the visualisation owns it.
+    if (!visualisation_fills_screen()) screen_width = width;
     main->display_changed(std::to_string(width), std::to_string(height));
 }
 

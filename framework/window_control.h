@@ -28,7 +28,8 @@ public:
     bool Startup(const std::string& property, const std::string& value);
     bool Impressum(const std::string& property, const std::string& value);
 
-    // After a change of the screen resolution (the main window only).
+    // After a change of the screen resolution (the main window only); nothing while the
+    // visualisation fills the screen.
     void display_changed(const std::string& property, const std::string& value);
     // Window client point to screen point.
     bool to_screen(int& px, int& py);
@@ -54,6 +55,10 @@ private:
     bool resize_to(int to_width, int to_height);
     void draw_version_line(bitmap& picture);
 };
+
+// True while the full-screen visualisation owns the screen: a change of resolution then
+// leaves the main window and the program's screen width alone.
+bool visualisation_fills_screen();
 
 // The Window control of a control, or null for any other class.
 Window* as_window(control* c);

@@ -116,9 +116,10 @@ bool Window::ChangeBorderMask(const std::string& property, const std::string& va
     return true;
 }
 
+bool visualisation_fills_screen() { return get_property("Animation", "A_WaveVisual", "Mode.Fullscreen") == "true"; }
+
 void Window::display_changed(const std::string& property, const std::string& value) {
-    // 1. The full-screen visualisation owns the screen.
-    if (get_property("Animation", "A_WaveVisual", "Mode.Fullscreen") == "true") return;
+    if (visualisation_fills_screen()) return;
     // 2.
     native.min_width = 800;
     native.min_height = 600;

@@ -163,5 +163,21 @@ TEST_F(main_screen_chores, always_on_top_keeps_the_main_screen_in_front_until_sw
     EXPECT_EQ(platform::top_level_windows().front(), other.native.handle);
 }
 
+TEST_F(main_screen_chores, a_new_resolution_leaves_the_screen_width_alone_under_the_full_screen_visualisation) {
+    load("(Window\n(W_MainScreen\n.Title = Ombrel ORVIX\n.Width = 300\n.Height = 200\n)\n)\n"
+         "(Animation\n(A_WaveVisual\n(Mode\n.Fullscreen = true\n)\n)\n)\n");
+    Window& main = shown("W_MainScreen");
+    const int before = screen_width;
+    screen_width = 1024;
+    main_screen_display_change(1600, 1200);
+    EXPECT_EQ(screen_width, 1024);
+    EXPECT_EQ(main.get("Width"), "300");
+    manager().set_value("Animation.A_WaveVisual.Mode.Fullscreen", "false");
+    main_screen_display_change(1600, 1200);
+    EXPECT_EQ(screen_width, 1600);
+    EXPECT_EQ(main.get("Width"), "800");
+    screen_width = before;
+}
+
 }  // namespace
 }  // namespace orvix
