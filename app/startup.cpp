@@ -26,6 +26,7 @@
 #include "core/engine_processes.h"
 #include "core/fatal_error.h"
 #include "core/process_values.h"
+#include "core/random_generator.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
@@ -189,7 +190,7 @@ void message_loop() {
 
 void run_program(int argc, char** argv) {
     // 1.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    program_random().seed(static_cast<std::uint32_t>(std::time(nullptr)));
     // 2. The lock is taken atomically, so two starts at once cannot both be first.
     const bool another_instance = !acquire_single_instance();
     const std::string start_folder = initial_folder();

@@ -1,8 +1,9 @@
 // Option switches and one-off chores of the player's command hub: visualisation, quick tips,
 // always on top, languages, file-type links, the archive size, clean-up, restart and the
 // shuffled play order.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,10 +11,12 @@
 #include "core/path_utils.h"
 #include "core/play_state.h"
 #include "core/process_values.h"
+#include "core/random_generator.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
 #include "framework/message_box.h"
 #include "framework/window_control.h"
+#include "models/playlist_document.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -65,9 +68,17 @@ bool step_language(PlayerCommand& player, bool forward) {
     return true;
 }
 
-// The program-wide generator seeded at start-up, for a position below `bound`.
-std::size_t random_below(std::size_t bound) {
-    return static_cast<std::size_t>(std::rand()) % bound;
+// The most songs a shuffle order can name: the length of the list that plays, or of the
+// playlist when that is longer. A script's larger count gets no more positions, so a huge one
+// can't exhaust memory.
+int longest_song_list(PlayerCommand& player) {
+    std::size_t longest = current_playlist.entries.size();
+    const std::string lister = player.get("PlayingLister");
+    if (const control* playing = lister.empty() ? nullptr : control_manager::instance().find_control(lister)) {
+        const int count = control::decimal_value(player.call(playing->typ, lister, "Model", "Count"));
+        longest = std::max<std::size_t>(longest, static_cast<std::size_t>(std::max(count, 0)));
+    }
+    return static_cast<int>(std::min<std::size_t>(longest, INT_MAX));
 }
 
 }  // namespace
@@ -144,10 +155,11 @@ bool PlayerCommand::SwitchAlwaysOnTop(const std::string&, const std::string& val
 
 bool PlayerCommand::BuildShuffle(const std::string&, const std::string& value) {
     // 1.-3.
-    const int n = decimal_value(value);
+    const int n = std::min(decimal_value(value), longest_song_list(*this));
     std::vector<std::string> order;
     for (int i = 0; i < n; ++i) order.push_back(std::to_string(i));
-    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random_below(i)]);
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[program_random().below(static_cast<std::uint32_t>(i))]);
     // 4. The node itself stays.
     if (data_node* list = entry ? entry->child("ShuffleList") : nullptr) list->clear();
     // 5.

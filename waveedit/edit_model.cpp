@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/random_generator.h"
 #include "waveedit/wave_file.h"
 
 namespace orvix {
@@ -135,8 +136,6 @@ std::int64_t steady_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-unsigned long rand_state = 1;
-
 }  // namespace
 
 wave_editor_state& wave_editor() {
@@ -146,13 +145,10 @@ wave_editor_state& wave_editor() {
 
 std::int64_t wave_clock_ms() { return steady_ms() - wave_editor().clock_start_ms; }
 
-// The classic 15-bit linear congruential generator the editor's patterns were made with.
-int wave_rand() {
-    rand_state = (rand_state * 214013u + 2531011u) & 0xffffffffu;
-    return static_cast<int>((rand_state >> 16) & 0x7fff);
-}
+// The program's generator: the editor's patterns were made with its sequence.
+int wave_rand() { return program_random().next(); }
 
-void wave_srand(unsigned seed) { rand_state = seed; }
+void wave_srand(unsigned seed) { program_random().seed(seed); }
 
 int random_upto_value(int r, int n) { return static_cast<int>(static_cast<double>(r) / 32767.0 * n); }
 

@@ -12,8 +12,10 @@
 #include "app/single_instance.h"
 #include "app/startup_chores.h"
 #include "core/process_values.h"
+#include "core/random_generator.h"
 #include "framework/window_control.h"
 #include "framework/window_map.h"
+#include "models/playlist_document.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -343,11 +345,27 @@ TEST_F(player_options, restart_closes_the_program_also_when_the_new_one_cannot_s
 
 // --- shuffle ----------------------------------------------------------------------------------
 
+// A lister that holds 60 songs.
+class counting_lister : public control {
+public:
+    counting_lister() { bind("Model", &counting_lister::Model); }
+    bool Model(const std::string&, const std::string& value) {
+        set("Model", value == "Count" ? "60" : "");
+        return true;
+    }
+};
+
+// The playlist holds 40 songs.
 class player_shuffle : public player_options {
 protected:
     void SetUp() override {
         player_options::SetUp();
+        for (int i = 0; i < 40; ++i) current_playlist.entries[i].path = "C:\\song" + std::to_string(i) + ".mp3";
         player();
+    }
+    void TearDown() override {
+        current_playlist.entries.clear();
+        player_options::TearDown();
     }
     // The positions' names and their values, in order.
     std::pair<std::vector<std::string>, std::vector<std::string>> shuffle_list() {
@@ -368,7 +386,8 @@ protected:
 
 TEST_F(player_shuffle, each_build_replaces_the_list_with_a_permutation_of_its_size) {
     const std::pair<const char*, int> rows[] = {
-        {"5", 5}, {"3", 3}, {"0", 0}, {"-4", 0}, {"songs", 0}, {"1", 1}, {" 12 songs", 12},
+        {"5", 5}, {"3", 3}, {"0", 0}, {"-4", 0}, {"songs", 0}, {"1", 1}, {" 12 songs", 12}, {"40", 40},
+        {"2147483647", 40},  // never more positions than the playlist has songs
     };
     for (const auto& [value, n] : rows) {
         SCOPED_TRACE(value);
@@ -382,12 +401,24 @@ TEST_F(player_shuffle, each_build_replaces_the_list_with_a_permutation_of_its_si
     }
 }
 
+TEST_F(player_shuffle, a_longer_list_that_plays_bounds_the_order_instead) {
+    class_override listers{"SongLister", &make_control<counting_lister>};
+    load("(SongLister\n(C_Songs\n.X = 0\n)\n)\n");
+    manager().get_control("SongLister", "C_Songs");
+    player().set("PlayingLister", "C_Songs");
+    command("BuildShuffle", "100000");
+    EXPECT_EQ(shuffle_list().first, numbers(60));
+    player().set("PlayingLister", "-");
+    command("BuildShuffle", "100000");
+    EXPECT_EQ(shuffle_list().first, numbers(40));
+}
+
 TEST_F(player_shuffle, the_order_is_drawn_from_the_program_generator) {
-    std::srand(20261214);
+    program_random().seed(20261214);
     command("BuildShuffle", "40");
     const auto first = shuffle_list().second;
     EXPECT_NE(first, numbers(40));
-    std::srand(20261214);
+    program_random().seed(20261214);
     command("BuildShuffle", "40");
     EXPECT_EQ(shuffle_list().second, first);  // same seed, same order
 }
