@@ -10,6 +10,7 @@
 #include "gfx/gc.h"
 #include "graphics/drag_drop_control.h"
 #include "graphics/list_view_control.h"
+#include "platform/window.h"
 #include "trees/tree_control.h"
 
 namespace orvix {
@@ -162,9 +163,14 @@ bool ExplorerTree::on_drop(base::event& e) {
 bool PlaylistTree::on_drop(base::event& e) {
     if (!ready()) return true;
     drop_request& d = drop_of(e);
-    // 1. to 3.
+    // 1. to 3. While its own folders are dragged the tree scrolls whenever the pointer waits
+    // above or below it; the release ends that.
     drag_x = d.x;
     drag_y = d.y;
+    if (d.dropped)
+        drag_scroll = false;
+    else if (d.dragging && d.name == name)
+        drag_scroll = true;
     if (!view->hit_test(d.x, d.y)) return true;
     if (d.dragging || d.name != name) return true;
     // 4. to 7. The row under the pointer names the target; the dragged selection stays.
@@ -202,17 +208,23 @@ bool PlaylistTree::on_drop(base::event& e) {
     return true;
 }
 
-// While the last drag position lies above or below the tree, each tick moves the selection
-// by one entry, as the arrow keys do.
+// While the last drag position lies above or below the tree, each tick scrolls the rows by
+// one, as the page keys do. The arrow keys would move the selection, and the drop would then
+// move whatever folder the scroll passed instead of the dragged one.
 bool PlaylistTree::on_command(base::event& e) {
     const auto& c = base::as<base::commandevent>(e);
     if (c.command != "timer" || !drag_scroll) return true;
+    // A drag whose release never reached us is over as well.
+    if (!platform::key_down(platform::vk::left_button)) {
+        drag_scroll = false;
+        return true;
+    }
     if (drag_x < x || drag_x > x + width) return true;
     std::int32_t key = 0;
     if (drag_y < y)
-        key = base::key_up;
+        key = base::key_page_up;
     else if (drag_y > y + height)
-        key = base::key_down;
+        key = base::key_page_down;
     if (key == 0) return true;
     if (control* self = control_manager::instance().find_control(name)) {
         auto k = base::make<base::keydownevent>();

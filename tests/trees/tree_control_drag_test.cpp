@@ -1,7 +1,12 @@
 // The tree controls' drag and drop, dropped pictures, the cover quick tip and CD changes.
 #include <gmock/gmock.h>
 
+#include <optional>
+
+#include "framework/class_registry.h"
 #include "graphics/drag_drop_control.h"
+#include "platform/headless.h"
+#include "platform/window.h"
 #include "tests/trees/tree_control_fixture.h"
 
 namespace orvix::test {
@@ -231,33 +236,89 @@ TEST_F(tree_drag_test, the_playlist_tree_ignores_moves_and_other_sources_and_emp
     }
 }
 
-TEST_F(tree_drag_test, the_playlist_timer_moves_the_selection_while_a_drag_waits_above_or_below) {
-    make({"lists/Party/", "lists/Rock/"});
-    open();
+// A real DragDrop control over the playlist tree, driven by pointer input as a user drags.
+class playlist_drag_test : public tree_drag_test {
+protected:
+    void SetUp() override {
+        const control_factory real = class_registry::instance().find("DragDrop");
+        tree_drag_test::SetUp();
+        drag_drop_class.emplace("DragDrop", real);
+    }
+    void open_with_drag_drop() {
+        open("(PlaylistTree\n(C_Playlist\n(Events\n: MouseDown\n: Drag\n: Drop\n: Command\n)\n)\n)\n"
+             "(DragDrop\n(DND_MP3Player\n.Window = W_Test\n(Events\n: MouseDown\n: MouseMove\n: MouseUp\n)\n)\n)\n");
+        playlist().activate("Visible", "screenupdate");
+        manager().set("DragDrop", "DND_MP3Player", "Visible", "true");
+    }
+    // Pointer input at points of "W_Test".
+    void pointer(int x, int y) {
+        const platform::rect r = window_rect(*window("W_Test"));
+        platform::headless::move_mouse(r.left + x, r.top + y);
+        platform::headless::run_pending();
+    }
+    void press(int x, int y) {
+        pointer(x, y);
+        platform::headless::press_button(platform::vk::left_button);
+        platform::headless::run_pending();
+    }
+    void release() {
+        platform::headless::release_button(platform::vk::left_button);
+        platform::headless::run_pending();
+    }
+    static int number(const control& c, const char* property) { return std::stoi(c.get(property)); }
+
+    std::optional<class_override> drag_drop_class;
+};
+
+TEST_F(playlist_drag_test, a_drag_waiting_above_or_below_scrolls_the_rows_and_drops_the_dragged_folder) {
+    for (int i = 0; i < 14; ++i) make({(std::string("lists/p") + (i < 10 ? "0" : "") + std::to_string(i) + "/").c_str()});
+    open_with_drag_drop();
     PlaylistTree& tree = playlist();
-    tree.activate("Visible", "screenupdate");
+    ListView& v = view_of(tree);
     model& m = *tree.model;
-    m.selection.insert(2);
+    // p00 is clicked, then dragged.
+    press(text_x(v), row_y(v, 1));
+    release();
+    ASSERT_THAT(selected(m), ElementsAre(1));
+    platform::headless::run_for(1000);  // no double click
+    press(text_x(v), row_y(v, 1));
     struct row {
-        bool scroll;
+        const char* where;
         int x, y;
-        const char* command;
-        int selected_after;
+        int direction;  // of "Ystart" while the pointer waits there: -1 up, 0 none, 1 down
     };
     const row table[] = {
-        {false, 50, 5, "timer", 2},  {true, 50, 5, "timer", 1},     {true, 5, 5, "timer", 1},
-        {true, 50, 50, "timer", 1},  {true, 50, 150, "cdchanged", 1}, {true, 50, 150, "timer", 2},
+        {"over the rows", text_x(v), row_y(v, 3), 0},
+        {"beside the tree", v.x + v.width + 40, v.y + v.height + 20, 0},
+        {"below the tree", text_x(v), v.y + v.height + 20, 1},
+        {"above the tree", text_x(v), v.y - 10, -1},
+        {"below again", text_x(v), v.y + v.height + 20, 1},
     };
     for (const row& r : table) {
-        SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y) + " " + r.command);
-        tree.drag_scroll = r.scroll;
-        tree.drag_x = r.x;
-        tree.drag_y = r.y;
-        auto c = base::make<base::commandevent>();
-        c.command = r.command;
-        EXPECT_TRUE(tree.dispatch(c));
-        EXPECT_THAT(selected(m), ElementsAre(r.selected_after));
+        SCOPED_TRACE(r.where);
+        pointer(r.x, r.y);
+        const int before = number(v, "Ystart");
+        platform::headless::run_for(200);
+        const int after = number(v, "Ystart");
+        EXPECT_EQ((after > before) - (after < before), r.direction);
+        // The scroll leaves the selection alone: the drop moves the folder that was dragged.
+        EXPECT_THAT(selected(m), ElementsAre(1));
     }
+    // Released on the last row shown in full: p00 moves there, and the scrolling stops.
+    const int top = number(v, "Ystart");
+    const int target = number(v, "Yend") - 1;
+    ASSERT_GT(target, 1);
+    const std::string target_path = property(m, target, "FullPath");
+    pointer(text_x(v), row_y(v, target - top));
+    calls().clear();
+    release();
+    EXPECT_FALSE(tree.drag_scroll);
+    EXPECT_EQ(tree.get("CommandTarget"), target_path);
+    EXPECT_THAT(writes("Move"), ElementsAre("PC_PlayerCommand:Move=DND_MP3Player"));
+    EXPECT_EQ(manager().get("DragDrop", "DND_MP3Player", "Target.What"), "1");
+    pointer(text_x(v), v.y + v.height + 20);
+    platform::headless::run_for(200);
+    EXPECT_EQ(number(v, "Ystart"), top);
 }
 
 TEST_F(tree_drag_test, pictures_dropped_on_a_folder_row_are_copied_into_it) {

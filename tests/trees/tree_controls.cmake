@@ -11,4 +11,5 @@ orvix_test(trees_tree_control_test
 orvix_test(trees_tree_control_input_test
   SOURCES tree_control_input_test.cpp ${_tree_control_test_sources} LIBS ${_tree_control_test_libs} graphics_classes_popup)
 orvix_test(trees_tree_control_drag_test
-  SOURCES tree_control_drag_test.cpp ${_tree_control_test_sources} LIBS ${_tree_control_test_libs})
+  SOURCES tree_control_drag_test.cpp ${_tree_control_test_sources}
+  LIBS ${_tree_control_test_libs} graphics_classes_drag_drop)
