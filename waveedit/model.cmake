@@ -1,4 +1,4 @@
 # The wave editor's model: samples and song, WAV files, the mixer, and the link that streams
 # the mix to the engine through the ring "ZUN_EDIT_MEMORY".
 add_library(waveedit_model STATIC edit_model.cpp wave_file.cpp mixdown.cpp editor_engine_link.cpp)
-target_link_libraries(waveedit_model PUBLIC core_link platform_fs platform_kernel)
+target_link_libraries(waveedit_model PUBLIC core_link platform_fs platform_kernel platform_wave)

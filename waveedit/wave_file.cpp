@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/wave_file.h"
 #include "waveedit/edit_model.h"
 
 namespace orvix {
@@ -20,16 +21,12 @@ void put32(std::uint8_t* at, std::uint32_t v) {
     put16(at + 2, v >> 16);
 }
 
-std::uint32_t get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
-
-std::uint32_t get32(const std::uint8_t* at) { return get16(at) | (get16(at + 2) << 16); }
-
-bool read_header(std::ifstream& in, wav_header& h) {
-    in.read(reinterpret_cast<char*>(h.data()), h.size());
-    return in.gcount() == static_cast<std::streamsize>(h.size());
+// The "fmt " and "data" chunks wherever they lie: chunks such as "LIST" before "data" are
+// skipped.
+bool read_chunks(const std::string& path, std::ifstream& in, platform::wave_header& h) {
+    in.open(platform::to_native(path), std::ios::binary);
+    return in && platform::read_wave_header(in, h);
 }
-
-bool is_wave(const wav_header& h) { return std::memcmp(h.data() + 8, "WAVE", 4) == 0; }
 
 }  // namespace
 
@@ -54,28 +51,25 @@ void build_wav_header(wav_header& header, std::uint32_t data_size, int channels,
 
 bool read_wav_header(const std::string& path, std::int32_t& frames) {
     frames = -1;
-    std::ifstream in(platform::to_native(path), std::ios::binary);
-    wav_header h{};
-    if (!in || !read_header(in, h) || !is_wave(h)) return false;
-    const std::uint32_t channels = get16(h.data() + 22);
-    const std::uint32_t bits = get16(h.data() + 34);
-    if ((channels != 1 && channels != 2) || bits < 16 || std::memcmp(h.data() + 36, "data", 4) != 0) return false;
-    frames = static_cast<std::int32_t>(get32(h.data() + 40) / channels / 2);
+    std::ifstream in;
+    platform::wave_header h;
+    if (!read_chunks(path, in, h)) return false;
+    if ((h.channels != 1 && h.channels != 2) || h.bits < 16) return false;
+    frames = static_cast<std::int32_t>(h.data_size / static_cast<std::uint32_t>(h.channels) / 2);
     return true;
 }
 
 bool read_wav_data(wave_sample& sample, const std::string& path) {
-    const std::string native = platform::to_native(path);
-    std::ifstream in(native, std::ios::binary);
-    wav_header h{};
-    if (!in || !read_header(in, h) || !is_wave(h)) return false;
-    const std::uint32_t channels = get16(h.data() + 22);
-    const std::uint32_t size = get32(h.data() + 40);
+    std::ifstream in;
+    platform::wave_header h;
+    if (!read_chunks(path, in, h)) return false;
+    const std::uint32_t size = h.data_size;
     // A channel count of 0 would divide by zero, and one above 2 would be read as stereo frames
     // of the wrong width; a size beyond the file could never be read, so nothing is allocated.
     std::uint64_t file_bytes = 0;
-    if (channels != 1 && channels != 2) return false;
-    if (!platform::file_size(path, file_bytes) || size > file_bytes - wav_header_size || size > 0x7fffffffu) {
+    if (h.channels != 1 && h.channels != 2) return false;
+    if (!platform::file_size(path, file_bytes) || file_bytes < h.data_offset || size > file_bytes - h.data_offset ||
+        size > 0x7fffffffu) {
         return false;
     }
     std::vector<std::int16_t> data((size + 1) / 2, 0);
@@ -84,7 +78,8 @@ bool read_wav_data(wave_sample& sample, const std::string& path) {
         sample.data.clear();
         return false;
     }
-    sample.channels = static_cast<std::int32_t>(channels);
+    const auto channels = static_cast<std::uint32_t>(h.channels);
+    sample.channels = h.channels;
     sample.size = static_cast<std::int32_t>(size);
     sample.seconds = static_cast<float>(static_cast<double>(size) / 88200.0 / channels);
     sample.frames = static_cast<std::int32_t>(size / 2 / channels);

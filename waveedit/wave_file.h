@@ -1,6 +1,7 @@
 #pragma once
 // WAV files: the 44-byte header written in front of rendered songs, the header check before a
-// load, and the reader that fills a pool sample. Data must begin at byte 44.
+// load, and the reader that fills a pool sample. The two readers skip chunks other than
+// "fmt " and "data" (such as "LIST"), wherever they lie.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -35,7 +35,15 @@ TEST(wave_time_units, convert_between_frames_seconds_and_bars) {
     EXPECT_EQ(bars_to_frames(snap_bars(0.123456789)), bars_to_frames(0.123456789));
 }
 
-TEST(wave_file, the_header_check_takes_only_16_bit_mono_or_stereo_with_data_at_44) {
+// "fmt ", a "LIST" chunk of odd size with its padding byte, then "data": the order most tools
+// write.
+std::string wave_with_list(const std::string& data) {
+    std::string bytes = wave_bytes(1, 2, 44100, 16, data);
+    bytes.insert(36, "LIST" + little_endian(5, 4) + "INFOx" + std::string(1, '\0'));
+    return bytes.replace(4, 4, little_endian(static_cast<std::uint32_t>(bytes.size() - 8), 4));
+}
+
+TEST(wave_file, the_header_check_takes_only_16_bit_mono_or_stereo) {
     temp_folder folder;
     struct row {
         const char* name;
@@ -48,7 +56,10 @@ TEST(wave_file, the_header_check_takes_only_16_bit_mono_or_stereo_with_data_at_4
         {"mono.wav", wave_bytes(1, 1, 44100, 16, second), 44100},
         {"three.wav", wave_bytes(1, 3, 44100, 16, second), -1},
         {"eight_bit.wav", wave_bytes(1, 2, 44100, 8, second), -1},
-        {"list.wav", wave_bytes(1, 2, 44100, 16, second, -1, "LIST" + little_endian(4, 4) + "abcd"), -1},
+        {"list_first.wav", wave_bytes(1, 2, 44100, 16, second, -1, "LIST" + little_endian(4, 4) + "abcd"), 22050},
+        {"list_after_format.wav", wave_with_list(second), 22050},
+        {"data_before_format.wav", "RIFF" + little_endian(20, 4) + "WAVEdata" + little_endian(0, 4) +
+                                       wave_bytes(1, 2, 44100, 16, "").substr(12), -1},
         {"short.wav", wave_bytes(1, 2, 44100, 16, "").substr(0, 43), -1},
         {"riff.wav", "RIFF" + little_endian(36, 4) + "AVI " + wave_bytes(1, 2, 44100, 16, "").substr(12), -1},
     };
@@ -77,6 +88,7 @@ TEST(wave_file, the_reader_fills_a_sample_and_refuses_broken_files) {
     const row rows[] = {
         {"stereo.wav", wave_bytes(1, 2, 44100, 16, data), true, 2, 22050, 0.5f},
         {"mono.wav", wave_bytes(1, 1, 44100, 16, data), true, 1, 44100, 1.0f},
+        {"list.wav", wave_with_list(data), true, 2, 22050, 0.5f},
         {"short.wav", wave_bytes(1, 2, 44100, 16, "").substr(0, 43), false, 0, 0, 0},
         {"cut.wav", wave_bytes(1, 2, 44100, 16, data, 176400), false, 0, 0, 0},
         {"no_channels.wav", wave_bytes(1, 0, 44100, 16, data), false, 0, 0, 0},
