@@ -33,7 +33,7 @@ struct form {
     std::uint32_t compression = 0;
     bool top_down = false;
     std::array<std::uint32_t, 3> masks{};  // red, green, blue; for bit fields
-    std::string runs;                      // the pixel data of a run-length form
+    std::string runs{};                    // the pixel data of a run-length form
 };
 
 void put(std::string& out, std::uint32_t v, int bytes) {
