@@ -163,7 +163,7 @@ bool ExplorerTree::on_drop(base::event& e) {
 bool PlaylistTree::on_drop(base::event& e) {
     if (!ready()) return true;
     drop_request& d = drop_of(e);
-    // 1. to 3. While its own folders are dragged the tree scrolls whenever the pointer waits
+    // While its own folders are dragged the tree scrolls whenever the pointer waits
     // above or below it; the release ends that.
     drag_x = d.x;
     drag_y = d.y;
