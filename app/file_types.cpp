@@ -28,10 +28,9 @@ void register_progids(const std::string& prog, const std::string& path) {
 }
 
 void register_file_type(const std::string& prog, const std::string& option, const std::string& extension) {
-    // 1. The options control is not created here.
+    // The options control is not created here.
     control* options = control_manager::instance().find_control("PY_Options");
     if (!options) return;
-    // 2.-4.
     std::string value = options->get_path(option);
     std::string dotted = "." + extension;
     to_lower(dotted);
@@ -47,15 +46,13 @@ std::function<void(const std::string&, bool)>& desktop_link_hook() {
 void link_extension(const std::string& prog, const std::string& ext, bool on) {
     if (const auto& desktop = desktop_link_hook()) desktop(ext, on);
     registry_key classes(registry_root::classes_root);
-    // 1.
     const bool playlist = ext == ".m3u";
     const std::string target = prog + (playlist ? ".Stream" : ".File");
     const std::string saved = prog + "UnRegister";
     registry_value value;
     if (on) {
-        // 2.1 The association found before the first link is saved once.
+        // The association found before the first link is saved once.
         if (!classes.read(ext, saved, value) && classes.read(ext, "", value)) classes.write(ext, saved, value);
-        // 2.2
         if (playlist) {
             const unsigned char flags[4] = {0x00, 0x00, 0x01, 0x00};
             registry_value edit_flags;
@@ -63,18 +60,16 @@ void link_extension(const std::string& prog, const std::string& ext, bool on) {
             classes.write(target, "EditFlags", edit_flags);
             register_browser_helper(prog);
         }
-        // 2.3
         classes.write_string(ext, "", target);
         return;
     }
-    // 3.1 / 3.2
+    // Unlinking puts back the association that was saved, or removes ours.
     if (classes.read(ext, saved, value)) {
         classes.write(ext, "", value);
         classes.remove(ext, saved);
     } else {
         classes.write_string(ext, "", "SoundRec");
     }
-    // 3.3
     if (playlist) register_browser_helper(prog);
 }
 
@@ -83,17 +78,15 @@ void register_browser_helper(const std::string& prog) {
     registry_key classes(registry_root::classes_root);
     const std::string viewers = navigator + "\\Viewers";
     registry_value value;
-    // 1. Without the browser's viewers there is no browser.
+    // Without the browser's viewers there is no browser.
     if (!user.read(viewers, "", value)) return;
-    // 2.
     if (!user.read(navigator + "\\Suffixes", playlist_mime, value))
         user.write_string(navigator + "\\Suffixes", playlist_mime, "m3u");
-    // 3. Keep the viewer of another program.
+    // Keep the viewer of another program.
     if (user.read(viewers, playlist_mime, value) && value.text() != program_path) {
         classes.write(prog + ".Stream", "NetscapeSave", value);
         classes.write_string(prog + ".Stream", "NetscapeCheck", program_path);
     }
-    // 4. and 5.
     user.write_string(viewers, playlist_mime, program_path);
     user.write_string(navigator + "\\User Trusted External Applications", program_path, "Yes");
 }

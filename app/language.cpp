@@ -77,7 +77,7 @@ std::string language_with_texts(const std::string& code) {
 }
 
 std::string select_language() {
-    // 1. Later starts: the remembered code. Only a text table lost since (or never copied, as
+    // Later starts: the remembered code. Only a text table lost since (or never copied, as
     // for a language without one) is copied again, so the texts do not all show as missing.
     if (std::ifstream remembered(platform::to_native("language"), std::ios::binary); remembered) {
         std::string line;
@@ -89,7 +89,7 @@ std::string select_language() {
         if (code != line) platform::write_file("language", code + "\r\n");
         return code;
     }
-    // 2.-6. First start: a folder that cannot take "language" gets English and no copies.
+    // First start: a folder that cannot take "language" gets English and no copies.
     const std::string code = language_with_texts(language_code(user_language_id()));
     if (!platform::write_file("language", code + "\r\n")) return "en";
     copy_language_files(code);

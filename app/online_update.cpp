@@ -70,7 +70,7 @@ std::optional<float> leading_float(const std::string& text) {
     return value;
 }
 
-// Steps 5 to 8 of the thread; the guard is released by the caller.
+// The check the update thread runs; the guard is released by the caller.
 void run_check() {
     std::string url, version;
     {
@@ -105,11 +105,11 @@ void start_update_thread(const std::string& word, std::chrono::milliseconds wait
 }
 
 void update_thread(std::chrono::milliseconds wait) {
-    // 1.-2. One check at a time, and only with the options control alive.
+    // One check at a time, and only with the options control alive.
     if (update_busy) return;
     try {
         if (!options_control_lives()) return;
-        // 3.-4. Wait, then ask the option.
+        // Wait, then ask the option.
         std::this_thread::sleep_for(wait);
         auto option = read_online_update_option();
         if (!option) return;
@@ -120,7 +120,7 @@ void update_thread(std::chrono::milliseconds wait) {
     } catch (...) {
         return;
     }
-    // 5.-9. The check, with the dial-up setting switched off meanwhile.
+    // The check, with the dial-up setting switched off meanwhile.
     log_line("check update ");
     update_busy = true;
     switch_autodial_off();

@@ -278,7 +278,7 @@ void python_interpreter::install_links() {
 
 void python_interpreter::start() {
     if (started_) return;
-    // 1. The interpreter leaves the program's locale alone and reads and writes UTF-8; it
+    // The interpreter leaves the program's locale alone and reads and writes UTF-8; it
     // installs no signal handlers, so SIGINT and SIGTERM stay the program's.
     PyPreConfig pre;
     PyPreConfig_InitPythonConfig(&pre);
@@ -297,16 +297,15 @@ void python_interpreter::start() {
         return;
     }
     started_ = true;
-    // 2.
     register_module("enginec", enginec_table());
     register_module("enginec_extra", enginec_extra_table());
-    // 3.
+    // The scripts are found in db/scripts and its lib folder.
     run("import sys");
     run("sys.path.append(\"./db/scripts/\" )");
     run("sys.path.append(\"./db/scripts/lib\" )");
     run("print(sys.path, flush=True)");
     run("import Engine");
-    // 4. The file "python" lets script output through; it is never read.
+    // The file "python" lets script output through; it is never read.
     if (std::FILE* file = std::fopen(platform::to_native("python").c_str(), "r")) {
         std::fclose(file);
         // Line by line, since the interpreter is never shut down to flush a buffer.
@@ -393,11 +392,9 @@ bool python_interpreter::call_event(const std::string& instance, const std::stri
 
 void python_interpreter::run_script_function(const std::string&, const std::string& name,
                                              const std::string& address, const std::string&) {
-    // 1.
     std::vector<std::string> pieces;
     if (split_string(pieces, address, '.') < 3) return;
     if (!started_ || pieces[0] != "ScriptFunction") return;
-    // 2. and 3.
     interpreter_lock hold;
     run("from Engine import *");
     PyObject* module = static_cast<PyObject*>(import_module(pieces[1]));

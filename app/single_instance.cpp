@@ -43,15 +43,13 @@ std::string parse_command_line(int argc, char** argv, const std::string& start_f
 
 bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,
                const std::string& message_name) {
-    // 1.
     platform::found_window window = platform::find_window(window_class, window_title);
     if (!window) return false;
-    // 2.
+    // The files travel through the play file; the message tells the player to read it.
     if (!files.empty()) {
         write_play_file(files);
         platform::post_registered_message(window, message_name, hand_over_parameter, hand_over_parameter);
     }
-    // 3.
     platform::bring_window_to_front(window);
     return true;
 }
@@ -59,7 +57,6 @@ bool hand_over(const std::string& files, const std::string& window_class, const 
 void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
                                    const std::string& window_title, const std::string& message_name) {
     hand_over(files, window_class, window_title, message_name);
-    // 4.
     std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(0);

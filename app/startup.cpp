@@ -1,7 +1,7 @@
 // Start-up and shutdown.
 //
-// Thread rules: everything here runs on the main thread. The engine start threads (step 11),
-// the commander thread (step 13) and the update thread (step 25) are started here and never
+// Thread rules: everything here runs on the main thread. The engine start threads, the
+// commander thread and the update thread are started here and never
 // joined; they reach the controls only through the main-thread request queue.
 #include "app/startup.h"
 
@@ -93,7 +93,6 @@ std::string initial_folder() {
 }
 
 void start_engines() {
-    // 9.-11.
     create_engine_done_event();
     DisableAudioCdAutoStart();
     engines_started = true;
@@ -102,11 +101,10 @@ void start_engines() {
 }
 
 void load_databases() {
-    // 13. Interpreter and commander start inside the load.
+    // Interpreter and commander start inside the load.
     python_interpreter::install_links();
     commander_links().start = [] { commander::start(); };
     control_manager::instance().load_databases();
-    // 14.
     std::string version = get_property(prog_id, prog_id, "Version");
     if (!version.empty()) {
         control_manager::instance().set_value("Database.Database.Program", prog_id);
@@ -115,7 +113,6 @@ void load_databases() {
 }
 
 void link_file_types() {
-    // 19.
     register_file_type(prog_id, "Option.Toggle.LinkMP3", "mp3");
     register_file_type(prog_id, "Option.Toggle.LinkWAV", "wav");
     register_file_type(prog_id, "Option.Toggle.LinkCDA", "cda");
@@ -150,7 +147,7 @@ void install_graphics_links() {
 
 void first_player_commands(const std::string& files) {
     auto& manager = control_manager::instance();
-    // 21.-23.
+    // Files named on the command line are played at once, without the playlist question.
     if (!files.empty()) {
         startup_sound = false;
         manager.set("PlayerCommand", "PC_PlayerCommand", "PlayListAsk", "false");
@@ -163,7 +160,6 @@ void first_player_commands(const std::string& files) {
 }
 
 void read_options(const std::string& language) {
-    // 26.-29.
     control_manager::instance().set("Script", "PY_Options", "Option.Language", language);
     std::string delay = get_property("Database", "Database", "QuickTipTime");
     if (!delay.empty()) quick_tip_delay = parse_int_or_zero(delay);  // leading digits, else 0
@@ -189,19 +185,16 @@ void message_loop() {
 }
 
 void run_program(int argc, char** argv) {
-    // 1.
     program_random().seed(static_cast<std::uint32_t>(std::time(nullptr)));
-    // 2. The lock is taken atomically, so two starts at once cannot both be first.
+    // The lock is taken atomically, so two starts at once cannot both be first.
     const bool another_instance = !acquire_single_instance();
     const std::string start_folder = initial_folder();
-    // 3.
     set_working_directory();
     use_user_folders();
-    // 4.
+    // A second start hands its files to the running player and ends.
     if (another_instance)
         hand_over_to_running_instance(parse_command_line(argc, argv, start_folder), main_window_class,
                                       main_window_title, song_update_message_name);
-    // 5.-8.
     const std::string files = parse_command_line(argc, argv, start_folder);
     const std::string language = select_language();
     init_debug_flags();
@@ -217,7 +210,6 @@ void run_program(int argc, char** argv) {
     install_graphics_links();
     show_program_icon();
     platform::set_termination_hook(close_main_window);
-    // 9.-11.
     start_engines();
     try {
         start_with_engines(files, language);
@@ -226,7 +218,6 @@ void run_program(int argc, char** argv) {
     } catch (...) {
         fail_start("unknown error");
     }
-    // 32.
     try {
         message_loop();
     } catch (...) {
@@ -234,59 +225,46 @@ void run_program(int argc, char** argv) {
     shutdown();
 }
 
-// Steps 12 to 31, once the engines run.
+// The rest of the start, once the engines run.
 void start_with_engines(const std::string& files, const std::string& language) {
-    // 12.
     song_update_message = platform::register_window_message(song_update_message_name);
-    // 13.-14.
     load_databases();
-    // 15. No start scene: the run ends quietly, the engines are told to end.
+    // No start scene: the run ends quietly, the engines are told to end.
     const std::string start = get_property("Database", "Database", "Start");
     if (start.empty()) {
         close_engine_link();
         end_process();
     }
-    // 16.
     python_interpreter::instance().register_module("enginec_kiv", enginec_kiv_table());
     // A TreeView's drops and "FillPlaylist" build their nodes through the same builders.
     install_node_builder_links();
-    // 17.-18.
     if (!files.empty()) startup_sound = false;
     control_manager::instance().set("Szene", start, "Visible", "true");
-    // 19.-20.
     link_file_types();
     control_manager::instance().set("Szene", start, "ProgramPath", program_folder);
-    // 21.-23.
     first_player_commands(files);
-    // 24.-25.
     screen_width = platform::screen_width();
     start_update_thread(prog_id);
-    // 26.-29.
     read_options(language);
-    // 30.-31.
     destroy_startup_window();
     add_font_resource("Tahoma.ttf");
 }
 
 void shutdown() {
-    // 1.
     shutting_down = true;
-    // 2.
+    // Save the main scene and delete the controls before the engines go.
     try {
         control_manager::instance().set("Szene", "S_Main", "Engine", "save");
         control_manager::instance().delete_controls();
     } catch (...) {
     }
-    // 3.
     try {
         close_engine_link();
         single_instance_mutex().release();
         remove_font_resource("Tahoma.ttf");
     } catch (...) {
     }
-    // 4.
     if (run_update_at_exit) platform::spawn_detached("update.exe", {}, {});
-    // 5.
     end_process();
 }
 

@@ -18,12 +18,12 @@ inline const std::string song_update_message_name = "ORVIX Song Update";
 // the half-bright drawing of switched-off controls.
 void install_graphics_links();
 
-// Start-up steps 12 to 31, after the engines were started.
+// The rest of the start-up, after the engines were started.
 void start_with_engines(const std::string& files, const std::string& language);
-// Start-up steps 21 to 23: "PlayShell" with the files (or "Stop"), then "Engine" = "load", with
+// The first player commands: "PlayShell" with the files (or "Stop"), then "Engine" = "load", with
 // "PlayListAsk" false while the files are handed over and true afterwards.
 void first_player_commands(const std::string& files);
-// Steps 26 to 29: the language to the options script, the quick-tip delay, quick tips and
+// The options read at start: the language to the options script, the quick-tip delay, quick tips and
 // animations from the database and the options.
 void read_options(const std::string& language);
 

@@ -33,17 +33,14 @@ bool file_present(const char* name) { return std::ifstream(platform::to_native(n
 }  // namespace
 
 void set_working_directory(const std::string& program_file) {
-    // 1.
     program_path = program_file;
-    // 2. Without a folder the current directory stays as it is.
+    // Without a folder the current directory stays as it is.
     auto slash = program_file.rfind('\\');
     if (slash == std::string::npos) return;
-    // 3.
     program_folder = program_file.substr(0, slash);
     std::error_code failed;
     std::string native = platform::to_native(program_folder.size() == 2 ? program_folder + "\\" : program_folder);
     if (!native.empty()) std::filesystem::current_path(native, failed);
-    // 4.
     if (native.empty() || failed) fatal_box("cannot set current directory", "FATAT ERROR");
 }
 
@@ -69,12 +66,12 @@ void init_debug_flags() {
 
 void notify_cd_change(base::event& e) {
     auto& manager = control_manager::instance();
-    // 1. The explorer window is created when needed.
+    // The explorer window is created when needed.
     if (control* explorer = manager.get_control("Window", "W_Explorer")) {
         std::cout << "cdchange explorer" << std::endl;
         pass_dispatch_event(*explorer, e);
     }
-    // 2. The grab window only when it is live.
+    // The grab window only when it is live.
     if (manager.find_control("W_Grab")) {
         if (control* grab = manager.get_control("Window", "W_Grab")) {
             std::cout << "cdchange grab" << std::endl;
@@ -85,7 +82,7 @@ void notify_cd_change(base::event& e) {
 
 void close_quick_tip() {
     auto& manager = control_manager::instance();
-    // 1. A shown tip closes.
+    // A shown tip closes.
     if (get_property("Szene", "S_QuickTip", "Status") == "open") {
         manager.set("Szene", "S_QuickTip", "Visible", "false");
         update_windows();
@@ -93,7 +90,7 @@ void close_quick_tip() {
         quick_tip_pending = false;
         return;
     }
-    // 2. A pending tip is called off on every control.
+    // A pending tip is called off on every control.
     if (quick_tip_pending) {
         for (control* c : manager.live_controls()) c->activate("QuickTipFunction", "false");
         quick_tip_pending = false;

@@ -53,18 +53,18 @@ void commander::thread_main() {
 }
 
 void commander::execute(ipc_message& answer, ipc_message& request) {
-    // 1. The request's words.
+    // The request's words.
     std::vector<std::string> words;
     request.unpack(words);
     std::vector<std::string> reply;
     if (words.empty()) {
-        // 2. Empty request.
+        // Empty request.
         reply = {"error", "false", "-1"};
     } else {
-        // 3. The verb, "true", "0".
+        // The verb, "true", "0".
         reply = {words[0], "true", "0"};
         if (words[0] == "set" && words.size() >= 4) {
-            // 4. Set; a missing or empty value is "$%$".
+            // Set; a missing or empty value is "$%$".
             std::string value = words.size() > 4 && !words[4].empty() ? words[4] : empty_value;
             if (debug_log_flag)
                 write_out("commander::execute ->" + words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " " +
@@ -79,7 +79,7 @@ void commander::execute(ipc_message& answer, ipc_message& request) {
                 commander_busy = false;
             }
         } else if (words[0] == "get" && words.size() >= 4) {
-            // 5. Get.
+            // Get.
             if (debug_log_flag)
                 write_out("commander::execute ->" + words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " ->");
             std::string value;
@@ -100,7 +100,7 @@ void commander::execute(ipc_message& answer, ipc_message& request) {
             }
         }
     }
-    // 6. Pack the answer.
+    // Pack the answer.
     answer.pack(reply);
 }
 

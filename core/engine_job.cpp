@@ -64,15 +64,15 @@ void clear_command_channel(int blanks) {
 }
 
 void send_engine_text(std::string_view command_lines, const job_wait& wait, int blanks) {
-    // 1. Clearing.
+    // Clearing.
     clear_command_channel(blanks);
-    // 2. and 3. Number and text.
+    // Number and text.
     std::string text = engine_job_text(take_job_number(), command_lines);
-    // 4. The event is non-signalled before the job is written.
+    // The event is non-signalled before the job is written.
     if (wait.event) wait.event->reset();
-    // 5. Write.
+    // Write.
     KomSetString(text.c_str(), 0);
-    // 6. Wait.
+    // Wait.
     if (wait.event && !wait.event->wait(wait.timeout_ms) && !wait.timeout_line.empty())
         log_line(wait.timeout_line);
 }

@@ -144,7 +144,7 @@ void http_download::negotiate(transfer& t, const url& address, const std::string
 }
 
 void http_download::open(const std::string& text, const std::string& file) {
-    // 1. The target (a Windows-form path) and the URL's parts.
+    // The target (a Windows-form path) and the URL's parts.
     file_name_ = platform::to_native(file);
     url address;
     address.split(text);
@@ -156,17 +156,17 @@ void http_download::open(const std::string& text, const std::string& file) {
         std::lock_guard lock(mutex_);
         transfer_ = t;
     }
-    // 2-4. Connect and try the request forms.
+    // Connect and try the request forms.
     log_line("connect to " + shown);
     negotiate(*t, address, shown);
-    // 5. The file: written beside the target and renamed into place when complete.
+    // The file: written beside the target and renamed into place when complete.
     if (!file_name_.empty())
         t->file = std::make_unique<std::ofstream>(t->temp_name, std::ios::binary | std::ios::trunc);
     if (!t->file || !*t->file) {
         t->file.reset();
         throw "cannot open output file " + file;
     }
-    // 6. The copy runs on the worker thread.
+    // The copy runs on the worker thread.
     start();
 }
 
@@ -177,12 +177,12 @@ void http_download::step() {
         std::lock_guard lock(mutex_);
         t = transfer_;
     }
-    // 1. Nothing to copy.
+    // Nothing to copy.
     if (!t || !t->input || !t->output || !t->file) {
         stopper.request_stop();
         return;
     }
-    // 2-4. Copy the body in reads of at most 4096 bytes; stop at the announced length.
+    // Copy the body in reads of at most 4096 bytes; stop at the announced length.
     log_line("start download ");
     std::vector<char> buffer(8192);
     socket_istream& in = *t->input;
@@ -206,7 +206,7 @@ void http_download::step() {
     out.close();
     bool complete = body_complete && !write_failed && !out.fail();
     log_line("end download ");
-    // 5. Put the file in place, unless the owner has gone meanwhile.
+    // Put the file in place, unless the owner has gone meanwhile.
     {
         std::lock_guard lock(t->mutex);
         if (complete && !t->cancelled && std::rename(t->temp_name.c_str(), t->file_name.c_str()) == 0)
@@ -214,7 +214,7 @@ void http_download::step() {
         else
             std::remove(t->temp_name.c_str());
     }
-    // 6-7. Release everything and end the thread.
+    // Release everything and end the thread.
     t->release();
     stopper.request_stop();
 }

@@ -99,11 +99,11 @@ bool ipc_server::trace_boxes() const {
 }
 
 void ipc_server::serve() {
-    // 1. Not open: nothing to serve.
+    // Not open: nothing to serve.
     if (!open_ || !request_event_ || !answer_event_ || !block_) return;
-    // 2. Trace.
+    // Trace.
     if (trace_boxes()) platform::message_box(0, "Server Waiting", "Server Message");
-    // 3. Wait for a request; the short rounds let stop_serving end the wait.
+    // Wait for a request; the short rounds let stop_serving end the wait.
     while (!request_event_->wait(100)) {
         if (stopping_) return;
         // A restarted program opens while the old one still holds the mark: take it once
@@ -111,7 +111,7 @@ void ipc_server::serve() {
         if (!mark_name_.empty() && !mark_.held()) mark_.acquire(mark_name_);
     }
     request_event_->reset();
-    // 4. and 5. The request: the block's message (its texts and the empty text that ends
+    // The request: the block's message (its texts and the empty text that ends
     // them; what follows is never read).
     auto* view = static_cast<unsigned char*>(block_->getPointer());
     if (!answer_) answer_ = std::make_unique<ipc_message>();
@@ -123,18 +123,18 @@ void ipc_server::serve() {
     std::uint32_t end = message_end(view);
     std::memcpy(request->data, view, end);
     request->set_length(end);
-    // 6. Trace.
+    // Trace.
     if (trace_boxes())
         platform::message_box(0, "Server Fetch Message : \n" + request->debug_text(), "Server Message");
-    // 7. Answer.
+    // Answer.
     execute(*answer, *request);
-    // 8. The answer replaces the request completely: its texts, then zeros to the end.
+    // The answer replaces the request completely: its texts, then zeros to the end.
     std::memcpy(view, answer->data, answer->length);
     std::memset(view + answer->length, 0, ipc_block_size - answer->length);
-    // 9. Trace.
+    // Trace.
     if (trace_boxes())
         platform::message_box(0, "Server Send Responce : \n" + answer->debug_text(), "Server Message");
-    // 10. Signal.
+    // Signal.
     answer_event_->set();
 }
 

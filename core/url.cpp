@@ -29,13 +29,13 @@ void url::split(const std::string& given) {
     text = given;
     std::string rest = given;
     boost::smatch m;
-    // 1. The scheme, before the last "://".
+    // The scheme, before the last "://".
     scheme = "http";
     if (boost::regex_match(given, m, scheme_pattern)) {
         scheme = m[1];
         rest = m[2];
     }
-    // 2. The authority up to the first "/", then the path; a user part ends at the last "@".
+    // The authority up to the first "/", then the path; a user part ends at the last "@".
     if (boost::regex_match(rest, m, authority_pattern)) {
         std::string authority = m[1];
         path = m[2];
@@ -45,14 +45,14 @@ void url::split(const std::string& given) {
             host_and_port = m[2];
         }
     }
-    // 3. Host and port, split at the last ":".
+    // Host and port, split at the last ":".
     if (boost::regex_match(host_and_port, m, colon_pattern)) {
         host = m[1];
         port = leading_number(m[2]);
     } else {
         host = host_and_port;
     }
-    // 4. User and password, split at the last ":".
+    // User and password, split at the last ":".
     if (boost::regex_match(user_and_password, m, colon_pattern)) {
         user = m[1];
         password = m[2];

@@ -110,13 +110,13 @@ bool worker_thread::pause(std::chrono::milliseconds duration) {
 
 void worker_thread::run(worker_thread* self, std::shared_ptr<shared_state> shared) {
     running_state = &shared;
-    // 1. A stop requested before the thread got going ends it at once.
+    // A stop requested before the thread got going ends it at once.
     if (shared->state == stop_requested) {
         shared->set_state(stopped, false);
         return;
     }
     for (;;) {
-        // 2. Work and pause while running; a stop request made meanwhile ends the loop below.
+        // Work and pause while running; a stop request made meanwhile ends the loop below.
         if (shared->state == running) {
             self->step();
             if (shared->abandoned) return;  // the owner may be gone
@@ -129,7 +129,7 @@ void worker_thread::run(worker_thread* self, std::shared_ptr<shared_state> share
                 std::this_thread::yield();
             }
         }
-        // 3. The stop test.
+        // The stop test.
         if (shared->state == stop_requested) {
             shared->set_state(stopped, false);
             return;

@@ -56,14 +56,13 @@ std::string blender_file(const std::string& name) {
 }
 
 bool load_blender(const std::string& name) {
-    // 1.
     const std::string file = blender_file(name);
     if (file.empty()) return false;
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return false;
     blender& b = current_blender();
     b.module = module;
-    // 2. In this order; the first one missing frees the library.
+    // In this order; the first one missing frees the library.
     const bool complete = look_up(module, "SetSource0", b.set_source0) &&
                           look_up(module, "SetSource1", b.set_source1) &&
                           look_up(module, "SetDestination", b.set_destination) &&
@@ -73,7 +72,7 @@ bool load_blender(const std::string& name) {
         unload_blender();
         return false;
     }
-    // 3. The library stays loaded; the next blend loads it again (a counted reference).
+    // The library stays loaded; the next blend loads it again (a counted reference).
     return true;
 }
 
@@ -88,22 +87,19 @@ bool unload_blender() {
 
 bool blend_pictures(const std::string& name, const std::map<std::string, std::string>& parameters,
                     const bitmap& old_picture, gc& target, const std::function<void()>& show) {
-    // 1.
     if (name.empty() || !load_blender(name)) return false;
     blender& b = current_blender();
     bitmap keep;
     keep.create(target.back_buffer.width(), target.back_buffer.height());
     keep.copy_from(target.back_buffer);
-    // 2. and 3. A std::map walks its keys in byte order.
+    // A std::map walks its keys in byte order.
     for (const auto& [key, value] : parameters) b.set_param(key.c_str(), parse_int_or_zero(value));
     b.set_source0(old_picture.pixels(), old_picture.width(), old_picture.height());
     b.set_source1(keep.pixels(), keep.width(), keep.height());
     b.set_destination(target.back_buffer.pixels(), target.back_buffer.width(), target.back_buffer.height());
-    // 4.
     std::cout << "blend with blender " << name << std::endl;
     bool shown = false;
     try {
-        // 5. to 7.
         b.begin();
         const std::uint32_t start = platform::get_tick_count();
         float t = 0.0f;
@@ -118,10 +114,8 @@ bool blend_pictures(const std::string& name, const std::map<std::string, std::st
             }
         }
     } catch (...) {
-        // 8.
         std::cout << "szene blender " << name << " crashed " << std::endl;
     }
-    // 9. to 11.
     b.end();
     if (!shown) show();
     target.back_buffer.copy_from(keep);

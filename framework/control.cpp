@@ -17,29 +17,24 @@ data_node* control::find_node(const std::string& path) const {
 }
 
 bool control::create(control_database& db, const std::string& new_typ, const std::string& new_name) {
-    // 1.
     enabled = true;
     switched_on = true;
-    // 2. The entry; nothing is created.
+    // The entry; nothing is created.
     const std::string key = db.plain_key(db.qualified_key(new_typ + "." + new_name));
     entry = key.empty() ? nullptr : db.root()->find(key);
-    // 3.
     database = &db;
     typ = new_typ;
     name = new_name;
-    // 4. A missing entry leaves the control unusable; the manager drops it.
+    // A missing entry leaves the control unusable; the manager drops it.
     if (!entry) {
         std::cout << "cannot find control database entry for " << typ << "." << name << std::endl;
         return false;
     }
-    // 5.
     subscribed = false;
     layout();
-    // 6. A scene's window exists, and holds "Visible" = "true", before the scene is set up.
+    // A scene's window exists, and holds "Visible" = "true", before the scene is set up.
     if (typ == "Szene") control_manager::instance().set("Window", get("Window"), "Visible", "true");
-    // 7.
     synchronized = get_path("Synchronize.Enable") == "true";
-    // 8.
     hover_left = false;
     hover_outside = true;
     hover_entered = false;
@@ -49,18 +44,16 @@ bool control::create(control_database& db, const std::string& new_typ, const std
     drag_source_name.clear();
     drag_target_typ.clear();
     drag_target_name.clear();
-    // 9. and 10. The bindings every control has; they replace a class's own.
+    // The bindings every control has; they replace a class's own.
     set_handler(base::type_of<base::menuevent>(), &control::on_menu);
     set_handler(base::type_of<base::debugevent>(), &control::on_debug);
     set_handler(base::type_of<base::quicktipevent>(), &control::on_quicktip);
     bind("LoadTriggers", &control::LoadTriggers);
     bind("Hittest", &control::Hittest);
     bind("Internal", &control::accept_action);
-    // 11. to 13.
     load_persistent(*properties);
     load_triggers();
     setup_script();
-    // 14.
     if (typ == "ActiveX") properties->activex = true;
     return true;
 }
@@ -86,11 +79,9 @@ void control::load_triggers() {
 }
 
 void control::setup_script() {
-    // 1.
     script_object = nullptr;
     has_script = false;
     script_instance.clear();
-    // 2. to 4.
     if (get("SubTyp") != "ScriptControl") return;
     const std::string cls = get("Class");
     if (cls.empty()) return;
@@ -100,20 +91,17 @@ void control::setup_script() {
     const auto end = cls.find('.', dot + 1);
     const std::string class_name = cls.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
     if (module.empty() || class_name.empty()) return;
-    // 5.
     const script_link& link = script_links();
     if (!link.import_module || !link.import_module(module)) return;
-    // 6. and 7.
     std::string instance = get("Instance");
     if (instance.empty()) {
         instance = name;
         set("Instance", name);
     }
     script_instance = instance;
-    // 8. and 9. The object is made from the names, so nothing from the database is run as code.
+    // The object is made from the names, so nothing from the database is run as code.
     if (!link.create_object) return;
     script_object = link.create_object(module, class_name, name, instance);
-    // 10.
     has_script = script_object != nullptr;
 }
 

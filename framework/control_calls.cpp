@@ -41,23 +41,22 @@ std::string get_property(const std::string& typ, const std::string& name, const 
 }
 
 bool control::send(const std::string& address, const std::string& value) {
-    // 1.
     if (address.empty() || value.empty()) return false;
     control_manager& manager = control_manager::instance();
     std::string target_typ, target_name, property;
     control* receiver = nullptr;
-    // 2. "Typ.Name.Property" creates the receiver when needed.
+    // "Typ.Name.Property" creates the receiver when needed.
     const bool full = split_typ_name_property(address, target_typ, target_name, property);
     if (full) {
         receiver = manager.get_control(target_typ, target_name);
     } else {
-        // 3. "Name.Property" needs a live receiver.
+        // "Name.Property" needs a live receiver.
         property.clear();
         split_name_rest(address, target_name, property);
         receiver = manager.find_control(target_name);
     }
     if (!receiver) return false;
-    // 4. to 6.
+    // The receiver learns who called it.
     receiver->set_path("Caller.Typ", typ);
     receiver->set_path("Caller.Name", name);
     if (full)
@@ -95,13 +94,12 @@ bool control::drop_allowed(const std::string& source, const std::string& kind) {
     control_manager& manager = control_manager::instance();
     control* live = manager.find_control(source);
     if (live && live->typ == "DragDrop") {
-        // 1. A DragDrop control names both ends.
+        // A DragDrop control names both ends.
         drag_source_name = get_property("DragDrop", source, "Source.Name");
         drag_source_typ = get_property("DragDrop", source, "Source.Typ");
         drag_target_name = get_property("DragDrop", source, "Target.Name");
         drag_target_typ = get_property("DragDrop", source, "Target.Typ");
     } else if (get_path("Caller.Typ").empty()) {
-        // 2.
         std::string first, second;
         if (split_name_property(source, first, second)) {
             drag_source_typ = first;
@@ -116,13 +114,12 @@ bool control::drop_allowed(const std::string& source, const std::string& kind) {
         drag_target_typ.clear();
         drag_target_name.clear();
     } else {
-        // 3. Driven by another control: the caller is the source.
+        // Driven by another control: the caller is the source.
         drag_source_name = get_path("Caller.Name");
         drag_source_typ = get_path("Caller.Typ");
         drag_target_typ.clear();
         drag_target_name.clear();
     }
-    // 4.
     const std::string allow_path = "DragDrop." + kind + ".Allow";
     if (get_path(allow_path) == "all") return true;
     for (const std::string& item : get_list(allow_path))

@@ -42,10 +42,9 @@ void control_manager::reset() {
 // --- loading ------------------------------------------------------------------------------
 
 void control_manager::load_databases() {
-    // 1. and 2.
+    // The interpreter and the commander run before any database is read.
     if (const auto& start = script_links().start_interpreter) start();
     if (const auto& start = commander_links().start) start();
-    // 3. to 6.
     load_main_database();
     fill_event_names();
     load_synchronize();
@@ -128,9 +127,7 @@ control* control_manager::find_control(const std::string& name) const {
 control* control_manager::get_control(const std::string& typ, const std::string& name) {
     // An empty type or name addresses no control.
     if (typ.empty() || name.empty()) return nullptr;
-    // 1.
     if (control* live = find_control(name)) return live;
-    // 2. to 4.
     const bool script = get(typ, name, "SubTyp") == "ScriptControl";
     const control_factory factory = class_registry::instance().find(script ? "ScriptControl" : typ);
     std::unique_ptr<control> made(factory ? factory() : nullptr);
@@ -138,21 +135,20 @@ control* control_manager::get_control(const std::string& typ, const std::string&
         if (!script) std::cout << "control typ : " << typ << " missing" << std::endl;
         return nullptr;
     }
-    // 5. A scene's own database file is read the first time it is addressed.
+    // A scene's own database file is read the first time it is addressed.
     if (typ == "Szene") {
         const std::string file = get("Database", "Database", "Szene." + name);
         if (!file.empty()) load_database(file);
     }
-    // 6. Live before it is set up, so that what the set-up sets off finds it.
+    // Live before it is set up, so that what the set-up sets off finds it.
     control* c = made.get();
     live_[name] = std::move(made);
-    // 7. Without an entry the control cannot work: it is dropped and the write does nothing.
+    // Without an entry the control cannot work: it is dropped and the write does nothing.
     if (!c->create(*database_, typ, name)) {
         auto it = live_.find(name);
         if (it != live_.end() && it->second.get() == c) live_.erase(it);
         return nullptr;
     }
-    // 8.
     c->activate("Engine", "new");
     return c;
 }
@@ -200,13 +196,12 @@ std::string control_manager::call(const std::string& name, const std::string& pr
 
 void control_manager::synchronize(const std::string& typ, const std::string& name, const std::string& property,
                                   const std::string& value) {
-    // 1. and 2.
     if (!synchronize_root_) return;
     const data_node* node = synchronize_root_->find(typ + "." + name + "." + property + "." + value);
     if (!node || node->children().empty()) return;
     chain_guard guard(typ + "." + name + "." + property);
     if (!guard.allowed()) return;
-    // 3. The targets are copied first: a write may change the table.
+    // The targets are copied first: a write may change the table.
     std::vector<std::string> targets;
     for (const auto& child : node->children()) targets.push_back(child->value);
     for (const std::string& target : targets) {
@@ -226,7 +221,7 @@ void control_manager::synchronize(const std::string& typ, const std::string& nam
         }
         std::string target_property, target_value;
         split_name_rest(rest, target_property, target_value);
-        // 4. Directly, so no synchronisation of its own starts here.
+        // Directly, so no synchronisation of its own starts here.
         c->activate(target_property, target_value);
     }
 }
@@ -239,12 +234,12 @@ std::vector<control*> control_manager::live_controls() const {
 }
 
 void control_manager::delete_controls() {
-    // 1.
+    // Every control saves its persistent values before it goes.
     for (control* c : live_controls()) {
         save_persistent(*c->properties);
         c->activate("Engine", "delete");
     }
-    // 2. The objects stay allocated until the manager goes.
+    // The objects stay allocated until the manager goes.
     for (auto& [name, c] : live_) retired_.push_back(std::move(c));
     live_.clear();
 }

@@ -134,16 +134,15 @@ void control::fire_trigger(const data_node& node, const std::string& property, c
 // --- activate -----------------------------------------------------------------------------
 
 void control::activate(const std::string& property, const std::string& value) {
-    // 1.
     if (property == "CallFunction") {
         if (get("Calling") == "list")
             execute_list("Functions");
         else
             call_function();
     }
-    // 2. "Detach" has no effect of its own.
+    // "Detach" has no effect of its own.
     if (property == "Attach") group.add_by_name(value);
-    // 3. Visibility flags; a disabled control takes no "true" or "screenupdate".
+    // Visibility flags; a disabled control takes no "true" or "screenupdate".
     if (property == "Visible") {
         if (value == "true" || value == "screenupdate") {
             if (!switched_on) visible_dimmed(value == "screenupdate");
@@ -158,7 +157,7 @@ void control::activate(const std::string& property, const std::string& value) {
             enabled = true;
         }
     }
-    // 4. The script object hears the write first.
+    // The script object hears the write first.
     if (has_script) {
         const script_link& link = script_links();
         if (link.has_event && link.has_event(script_object, property)) {
@@ -166,14 +165,11 @@ void control::activate(const std::string& property, const std::string& value) {
             if (link.call_event) link.call_event(script_instance, property, value);
         }
     }
-    // 5.
     const bool to_activex = properties->activex && property != "Engine" && !commander_busy;
     const action_handler handler = properties->find(to_activex ? std::string("ActiveXCall") : property);
-    // 6. Stored (synchronised, triggered) before the handler runs.
+    // Stored (synchronised, triggered) before the handler runs.
     if (!properties->no_store) set_path(property, value);
-    // 7.
     if (!handler) return;
-    // 8.
     layout();
     const bool ok = (this->*handler)(property, value);
     if constexpr (activate_trace == 0 || activate_trace == 1) {
@@ -181,7 +177,6 @@ void control::activate(const std::string& property, const std::string& value) {
             std::cout << "DEBUG(" << (activate_trace == 0 ? "failed" : "activate") << ") : " << typ << "."
                       << name << "." << property << "." << value << " -> FAILED" << std::endl;
     }
-    // 9.
     if (!subscribed) subscribe_events();
 }
 

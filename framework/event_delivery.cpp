@@ -21,19 +21,18 @@ native_window* window_of(control& c) {
 }
 
 void subscribe(control& c) {
-    // 1. and 2.
     const std::string window = c.get("Window");
     if (window.empty()) return;
     auto& manager = control_manager::instance();
     control* window_control = manager.get_control("Window", window);
     native_window* nw = window_control ? native_window_of(window_control) : nullptr;
     if (!nw) return;
-    // 3. The control's own events, in list order.
+    // The control's own events, in list order.
     for (const std::string& name : c.get_list("Events")) {
         if (name == "Fokus") nw->focus_order.push_back(c.name);
         if (base::event_type type = manager.event_type(name)) nw->subscribers_of(type).push_back(&c);
     }
-    // 4. What every control receives.
+    // What every control receives.
     for (base::event_type type : {base::type_of<base::resizeevent>(), base::type_of<base::moveevent>(),
                                   base::type_of<base::updateevent>(), base::type_of<base::menuevent>(),
                                   base::type_of<base::quicktipevent>(), base::type_of<base::debugevent>()})
@@ -54,11 +53,10 @@ void to_screen(control& c, int& px, int& py) {
 bool on_menu(control& c, base::event& e) {
     auto& m = base::as<base::menuevent>(e);
     auto& manager = control_manager::instance();
-    // 1. and 2.
     if (!c.hit_test(m.x, m.y)) return true;
     const std::string menu = c.get("Menu");
     if (menu.empty()) return true;
-    // 3. The control takes the focus, then 4. its mouse-down runs first (a list selects the
+    // The control takes the focus, then its mouse-down runs first (a list selects the
     // row under the pointer).
     manager.set("Window", c.get("Window"), "SetFokus", c.name);
     if (control* live = manager.find_control(c.name)) {
@@ -67,13 +65,12 @@ bool on_menu(control& c, base::event& e) {
         down.y = m.y;
         live->dispatch(down);
     }
-    // 5. to 7.
+    // The menu's view opens at the pointer, in screen coordinates.
     std::string view_typ, view_name;
     split_name_property(get_property("Menu", menu, "View"), view_typ, view_name);
     to_screen(c, m.x, m.y);
     manager.set(view_typ, view_name, "X", std::to_string(m.x));
     manager.set(view_typ, view_name, "Y", std::to_string(m.y));
-    // 8.
     c.send(view_typ + "." + view_name + ".Visible", menu);
     return true;
 }
@@ -88,13 +85,12 @@ bool on_quicktip(control& c, base::event& e) {
     std::string text;
     int wx = -1, wy = -1;
     if (debug_flag) {
-        // 1. The tip lists every control under the pointer.
+        // The tip lists every control under the pointer.
         if (c.hit_test(q.x, q.y)) {
             quick_tip_debug_text += "[ " + c.name + " ] ";
             text = quick_tip_debug_text;
         }
     } else {
-        // 2. and 3.
         text = c.get("QuickTip");
         if (text.empty()) {
             if (q.show != 1 || !c.hit_test(q.x, q.y)) return true;
@@ -108,13 +104,10 @@ bool on_quicktip(control& c, base::event& e) {
             if (!sy.empty()) wy = control::decimal_value(sy);
         }
     }
-    // 4.
     if (!animations_on || !c.hit_test(q.x, q.y) || !c.enabled || q.show != 1) return true;
-    // 5.
     int px = wx > 0 ? wx : q.x;
     int py = wy > 0 ? wy : q.y;
     to_screen(c, px, py);
-    // 6.
     font f;
     std::string face = get_property("TextOutput", "TO_QuickTip", "Font.Name");
     f.face = face.empty() ? "Tahoma" : face;
@@ -123,7 +116,7 @@ bool on_quicktip(control& c, base::event& e) {
     int w = 0, h = 0;
     f.measure(text, w, h);
     f.release();
-    // 7.
+    // The tip's window is sized to the text and placed just above the pointer.
     const std::string win = get_property("Szene", "S_QuickTip", "Window");
     manager.set("Window", win, "Width", std::to_string(w + 10));
     manager.set("Window", win, "Height", std::to_string(h + 4));

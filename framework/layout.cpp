@@ -27,11 +27,9 @@ void request_size(native_window& window, int width, int height, int kind, const 
 }  // namespace
 
 void layout::apply() {
-    // 1.
     if (target->get("UseLayout").empty()) return;
-    // 2.
     scale_to_parent();
-    // 3. Each expression sees the fields computed before it.
+    // Each expression sees the fields computed before it.
     static const std::pair<const char*, int> expressions[] = {
         {"Layout.X", 0}, {"Layout.Y", 1}, {"Layout.Width", 2},
         {"Layout.Height", 3}, {"Layout.X1", 4}, {"Layout.Y1", 5},
@@ -43,7 +41,6 @@ void layout::apply() {
         field_index = index;
         eval();
     }
-    // 4. and 5.
     target->layout();
     scale_to_window();
 }
@@ -102,17 +99,14 @@ control* layout::parent_window() {
 }
 
 void layout::scale_to_parent() {
-    // 1.
     control* window = parent_window();
     native_window* own = window ? native_window_of(window) : nullptr;
     if (!own || own->parent_name.empty()) return;
-    // 2.
     if (target->get_path("Layout.Scale.UseParent") != "true") return;
-    // 3.
     control* grand = control_manager::instance().get_control("Window", window->get("Parent"));
     native_window* outer = grand ? native_window_of(grand) : nullptr;
     if (!outer) return;
-    // 4. to 6.
+    // The parent window only grows, never shrinks, to the size the layout asks for.
     const int w = parse_int_or_zero(target->get_path("Layout.Scale.Parent.Width"));
     const int h = parse_int_or_zero(target->get_path("Layout.Scale.Parent.Height"));
     if (outer->width >= w && outer->height >= h) return;

@@ -64,7 +64,7 @@ int show_message_box(platform::window_handle owner, const std::string& header, c
 
 int message_box(platform::window_handle owner, const std::string& key, int buttons,
                 const std::vector<message_arg>& args) {
-    // 1. Type, header and text of the key; 2. the icon; 3. a missing text says so.
+    // Type, header and text of the key, then the icon; a missing text says so.
     const std::string type = texte::type("T_Texte", key);
     const std::string header = texte::header("T_Texte", key);
     std::string text = texte::text("T_Texte", key, args);

@@ -102,7 +102,7 @@ native_window* native_window_of(const control* window_control) {
 bool native_window::on_dispatch(base::event& e) { return dispatch_event(e); }
 
 bool native_window::dispatch_event(base::event& e) {
-    // 1. A capture owner takes everything but drop and command records.
+    // A capture owner takes everything but drop and command records.
     if (capture_owner && !is_drop_or_command(e)) {
         if (auto h = capture_owner->get_handler(e.type)) {
             capture_owner->layout();
@@ -110,9 +110,8 @@ bool native_window::dispatch_event(base::event& e) {
         }
         return true;
     }
-    // 2.
+    // A move forgets the cursor: the control under the pointer sets it again, else it is reset below.
     if (e.is<base::mousemoveevent>()) current_cursor_name.clear();
-    // 3. and 4.
     auto it = e.type ? subscribers.find(std::type_index(*e.type)) : subscribers.end();
     if (it != subscribers.end()) {
         // By index: a handler may create a control that subscribes while we deliver.
@@ -127,7 +126,6 @@ bool native_window::dispatch_event(base::event& e) {
             if ((!is_drop_or_command(e) && capture_owner) || e.consumed) break;
         }
     }
-    // 5.
     if (current_cursor_name.empty()) reset_cursor();
     return true;
 }
@@ -185,7 +183,6 @@ bool native_window::on_keydown(base::event& e) {
 
 bool native_window::on_resize(base::event& e) {
     auto& r = base::as<base::resizeevent>(e);
-    // 1. to 5.
     if (r.flag_b == 3 || r.flag_b == 4 || !created) return false;
     if (r.flag_a == 0) {
         r.width -= width;
@@ -202,12 +199,10 @@ bool native_window::on_resize(base::event& e) {
         if (!maximized) return false;
         r.height = platform::screen_height() - height;
     }
-    // 6. and 7.
     cursor_handle previous = set_cursor(load_cursor(cursor_shape::wait));
     auto& manager = control_manager::instance();
     const bool main = title == main_window_title;
     if (main) manager.set("SzeneManager", "SM_Main", "Hide", "true");
-    // 8. to 10.
     width += r.width;
     height += r.height;
     window_resizing = true;
@@ -215,13 +210,11 @@ bool native_window::on_resize(base::event& e) {
     std::cout << "resize window " << title << " to " << gc.back_buffer.width() << " : "
               << gc.back_buffer.height() << std::endl;
     set_window_pos(handle, 0, 0, width, height, swp::no_move | swp::no_activate | swp::no_zorder);
-    // 11.
     {
         window_scaler scaler(r.width, r.height);
         scaler.set_source(r.cause);
         scaler.scale();
     }
-    // 12. and 13.
     if (owner) {
         owner->set_int("Width", width);
         owner->set_int("Height", height);
@@ -231,13 +224,12 @@ bool native_window::on_resize(base::event& e) {
         screen_updates_off = false;
     }
     if (main) manager.set("SzeneManager", "SM_Main", "Show", "true");
-    // 14. and 15.
     window_resizing = false;
     if (owner && !owner->get("BorderMask").empty()) {
         gc.stretch_border_mask(r.width, r.height);
         gc.apply_border_mask(handle);
     }
-    // 16. The drag-and-drop layers cover their whole window.
+    // The drag-and-drop layers cover their whole window.
     auto fit = [&](const char* name) {
         if (control* c = manager.find_control(name)) {
             c->set_int("Width", width);
@@ -247,7 +239,6 @@ bool native_window::on_resize(base::event& e) {
     };
     if (owner && owner->name == "W_Explorer") fit("DND_MP3Player");
     if (owner && owner->name == "W_Burn") fit("DND_Burn");
-    // 17. and 18.
     for (const char* name : {"S_MiniAnimation", "S_Animation"})
         if (control* c = manager.find_control(name)) c->activate("Resize", "true");
     set_cursor(previous);

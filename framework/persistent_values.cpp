@@ -54,13 +54,10 @@ bool has_line_end(const std::string& text) {
 
 void save_persistent(property_table& table) {
     control& c = *table.owner;
-    // 1.
     if (c.get("Persistent").empty()) return;
-    // 2.
     std::error_code ignored;
     const std::filesystem::path folder = platform::to_native("config");
     if (!std::filesystem::exists(folder, ignored)) std::filesystem::create_directory(folder, ignored);
-    // 3. to 5.
     std::string text;
     for (const std::string& property : c.get_list("Persistent")) {
         const std::string value = c.get_path(property);

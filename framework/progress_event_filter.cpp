@@ -21,11 +21,11 @@ bool main_window_maximized() {
 }  // namespace
 
 bool progress_event_filter(control& c, base::event& e) {
-    // 1. While the progress dialog is open only the task and minimise buttons take events.
+    // While the progress dialog is open only the task and minimise buttons take events.
     if (progress_open) return c.name == "B_KIV_TASK_BUTTON" || c.name == "B_Minimize";
-    // 2. Only mouse-downs are held back otherwise.
+    // Only mouse-downs are held back otherwise.
     if (!e.is<base::mousedownevent>()) return true;
-    // 3. A maximised main window cannot be moved or sized.
+    // A maximised main window cannot be moved or sized.
     if (c.name == "WM_ORVIX" || c.typ == "WindowSizer") {
         if (main_window_maximized()) {
             platform::set_cursor(platform::load_cursor(platform::cursor_shape::no));
@@ -33,7 +33,7 @@ bool progress_event_filter(control& c, base::event& e) {
         }
         return true;
     }
-    // 4. The left upper corner takes clicks only on its middle part.
+    // The left upper corner takes clicks only on its middle part.
     if (c.name == "BM_LeftUpCorner") {
         int x = base::as<base::mousedownevent>(e).x;
         return x >= 36 && x <= 100;

@@ -81,9 +81,7 @@ void Window::draw_version_line(bitmap& picture) {
 }
 
 bool Window::Startup(const std::string& property, const std::string& value) {
-    // 1.
     if (!native.startup_pending) return true;
-    // 2. to 9.
     bitmap picture;
     load_picture(or_default(get_path("Startup.Bitmap"), "startup.bmp"), picture);
     if (!picture.empty()) {
@@ -92,18 +90,16 @@ bool Window::Startup(const std::string& property, const std::string& value) {
         centre_on_screen(picture, x0, y0);
         show_picture(picture, x0, y0);
     }
-    // 10. The sound plays on while the program starts.
+    // The sound plays on while the program starts.
     const std::string sound = or_default(get_path("Startup.Sound"), "startup.wav");
     if (startup_sound && platform::file_exists(sound)) platform::play_sound(sound);
-    // 11.
     native.startup_pending = false;
     return true;
 }
 
 bool Window::Impressum(const std::string& property, const std::string& value) {
-    // 1. A start-up window still open is no longer tracked.
+    // A start-up window still open is no longer tracked.
     splash_window = 0;
-    // 2. to 8.
     bitmap picture;
     load_picture(or_default(get_path("Impressum.Bitmap"), "impressum.bmp"), picture);
     if (!picture.empty()) {
@@ -126,7 +122,6 @@ bool Window::Impressum(const std::string& property, const std::string& value) {
         }
         show_picture(picture, x0, y0);
     }
-    // 9. and 10.
     if (splash_window) {
         wait_for_dismiss();
         platform::destroy_window(splash_window);
@@ -147,17 +142,15 @@ void destroy_startup_window() {
 
 void create_splash_window(int x, int y, int width, int height) {
     using namespace platform;
-    // 1.
     window_class cls;
     cls.name = "window" + std::to_string(splash_class_counter++);
     cls.procedure = splash_window_proc;
     if (!register_class(cls)) return;
-    // 2.
     window_handle handle =
         create_window(0, cls.name, "Dravena", ws::popup | ws::sys_menu, x, y, width, height, main_window_handle);
     if (!handle) return;
     splash_window = handle;
-    // 3. Above every other window, without taking the focus.
+    // Above every other window, without taking the focus.
     show_window(handle, show_command::show);
     update_window(handle);
     bring_window_to_top(handle);

@@ -51,12 +51,10 @@ Szene::Szene() {
 Window* Szene::scene_window() { return window_control(get("Window")); }
 
 bool Szene::Visible(const std::string& property, const std::string& value) {
-    // 1.
     if (value == "screenupdate") {
         if (Window* w = scene_window()) w->set_visible("Visible", "screenupdate");
         return true;
     }
-    // 2. and 3.
     const bool prepare_only = value == "prepare";
     if (value == "show") {
         if (Window* w = scene_window()) w->set_visible("Visible", "show");
@@ -64,7 +62,6 @@ bool Szene::Visible(const std::string& property, const std::string& value) {
         set("Status", "szenefinished");
         set("Status", "open");
     }
-    // 4. and 5.
     if (value == "true" || prepare_only) {
         if (database_loaded) later_opening(prepare_only);
         else first_opening(prepare_only);
@@ -75,22 +72,16 @@ bool Szene::Visible(const std::string& property, const std::string& value) {
 }
 
 void Szene::first_opening(bool prepare_only) {
-    // 1.
     platform::wait_cursor busy;
     const std::string window_name = get("Window");
     auto& manager = control_manager::instance();
-    // 2.
     load_scene_databases();
-    // 3.
     Window* w = scene_window();
     if (w) w->set_visible("Visible", "create");
-    // 4. to 6.
     show_controls(window_name);
-    // 7. to 9.
     restore_geometry(window_name);
     run_commands("Post_Execute");
     Resize("Resize", "true");
-    // 10. to 12.
     if (!prepare_only && w) w->set_visible("Visible", "true");
     manager.set("Window", window_name, "Command", "MaximizeShow");
     if (prepare_only) {
@@ -100,7 +91,6 @@ void Szene::first_opening(bool prepare_only) {
         set("Status", "szenefinished");
         set("Status", "open");
     }
-    // 13.
     database_loaded = true;
 }
 
@@ -127,13 +117,12 @@ void Szene::load_scene_databases() {
 
 void Szene::show_controls(const std::string& window_name) {
     auto& manager = control_manager::instance();
-    // 4. The offset counts when either text is given.
+    // The offset counts when either text is given.
     const std::string offset_x = get_path("Frame.OffsetX"), offset_y = get_path("Frame.OffsetY");
     const bool offset = !offset_x.empty() || !offset_y.empty();
     const int ox = decimal_value(offset_x), oy = decimal_value(offset_y);
     const std::vector<std::string> excluded = offset ? get_list("Frame.Exclude") : std::vector<std::string>{};
     const std::vector<scene_member> members = members_of(*this);
-    // 5.
     for (const scene_member& m : members) {
         manager.set_value(m.typ + "." + m.name + ".Window", window_name);
         manager.set_value(m.typ + "." + m.name + ".Szene", name);
@@ -147,7 +136,7 @@ void Szene::show_controls(const std::string& window_name) {
         const std::string stored = manager.get(m.typ, m.name, "Visible");
         manager.set(m.typ, m.name, "Visible", stored.empty() ? "true" : stored);
     }
-    // 6. Controls that depend on others of the scene finish here.
+    // Controls that depend on others of the scene finish here.
     for (const scene_member& m : members) manager.set(m.typ, m.name, "Visible", "szenefinished");
 }
 
@@ -155,11 +144,10 @@ void Szene::later_opening(bool prepare_only) {
     platform::wait_cursor busy;
     auto& manager = control_manager::instance();
     Window* w = scene_window();
-    // 2. to 4.
     if (w) w->set_visible("Visible", "prepare");
     for (const scene_member& m : members_of(*this)) manager.set(m.typ, m.name, "Visible", "true");
     run_commands("Post_Execute");
-    // 5. The window is not told "Szene" = "finished" on this road.
+    // The window is not told "Szene" = "finished" on this road.
     if (prepare_only) {
         set("Status", "prepared");
     } else {
@@ -167,7 +155,6 @@ void Szene::later_opening(bool prepare_only) {
         set("Status", "szenefinished");
         set("Status", "open");
     }
-    // 6.
     if (w) w->native.gc.invalidate();
 }
 

@@ -54,14 +54,13 @@ bool Szene::Engine(const std::string& property, const std::string& value) {
 
 void Szene::restore_geometry(const std::string& window_name) {
     auto& manager = control_manager::instance();
-    // 1.
     std::string w, h, px, py;
     Window* window = as_window(manager.find_control(window_name));
     if (window) {
         w = window->get("StartWidth");
         h = window->get("StartHeight");
     }
-    // 2. "-" (or nothing at all) means nothing was saved; a record from a wider screen is
+    // "-" (or nothing at all) means nothing was saved; a record from a wider screen is
     // not used.
     if (control* saver = saving_control(window_name)) {
         auto saved = [&](const char* path) {
@@ -85,9 +84,8 @@ void Szene::restore_geometry(const std::string& window_name) {
         }
     }
     if (!window) return;
-    // 3.
     if (!w.empty() && !h.empty()) request_size(*window, parse_int_or_zero(w), parse_int_or_zero(h));
-    // 4. Kept on the screen with at least 100 pixels of it showing.
+    // Kept on the screen with at least 100 pixels of it showing.
     if (px.empty() || py.empty()) return;
     int to_x = std::max(parse_int_or_zero(px), 0), to_y = std::max(parse_int_or_zero(py), 0);
     to_x = std::min(to_x, platform::screen_width() - 100);
@@ -96,21 +94,20 @@ void Szene::restore_geometry(const std::string& window_name) {
 }
 
 bool Szene::Resize(const std::string& property, const std::string& value) {
-    // 1.
     std::cout << "resize szene " << name << std::endl;
-    // 2.
+    // Only a window placed in its parent's area, in a parent that resizes, follows it.
     Window* w = window_control(get("Window"));
     if (!w || w->get("ParentArea") != "true") return false;
     Window* parent = window_control(w->get("Parent"));
     if (!parent || (parent->get("Resize") != "true" && parent->get("ParentArea") != "true")) return false;
-    // 3. Where another control stands.
+    // Where another control stands.
     const std::string like = w->get_path("ParentArea.Like");
     if (!like.empty()) {
         control* model = control_manager::instance().find_control(like);
         if (model) place_window(*w, model->get_int("X", 0), model->get_int("Y", 0));
         return true;
     }
-    // 4. An area of the parent: origin from the right and bottom edges or from the left and top.
+    // An area of the parent: origin from the right and bottom edges or from the left and top.
     const std::string xr0 = w->get_path("ParentArea.XR0"), yr0 = w->get_path("ParentArea.YR0");
     int x0, y0;
     if (!xr0.empty() && !yr0.empty()) {

@@ -68,11 +68,10 @@ bool SzeneManager::Hide(const std::string& property, const std::string& value) {
 }
 
 void SzeneManager::show_scene(const std::string& scene) {
-    // 1.
     if (scene.empty()) return;
     auto& manager = control_manager::instance();
     if (!manager.find_control(scene)) {
-        // 2. A new scene: prepared off screen, then blended in (but the first one).
+        // A new scene: prepared off screen, then blended in (but the first one).
         const std::uint32_t t0 = platform::get_tick_count();
         manager.set("Szene", scene, "Visible", "prepare");
         std::cout << scene << " : " << platform::get_tick_count() - t0 << std::endl;
@@ -81,7 +80,7 @@ void SzeneManager::show_scene(const std::string& scene) {
         manager.set("Szene", scene, "Status", "show");
         manager.set("Szene", scene, "Visible", "show");
     } else {
-        // 3. A live scene.
+        // A live scene.
         Window* w = window_of_scene(scene);
         if (!w) return;
         manager.set("Szene", scene, "Resize", "true");
@@ -95,7 +94,6 @@ void SzeneManager::show_scene(const std::string& scene) {
             w->set_visible("Visible", "show");
         }
     }
-    // 4.
     current = scene;
     set("Current", scene);
 }
@@ -118,10 +116,9 @@ bool SzeneManager::CopyBackground(const std::string& property, const std::string
 }
 
 bool SzeneManager::Blend(const std::string& property, const std::string& scene) {
-    // 1.
     Window* next = window_of_scene(scene);
     if (!next) return false;
-    // 2. From here on a failure shows the new window at once.
+    // From here on a failure shows the new window at once.
     const auto show = [next] { next->set_visible("Visible", "show"); };
     try {
         control* scene_control = control_manager::instance().find_control(scene);

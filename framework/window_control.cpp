@@ -80,12 +80,10 @@ void Window::set_visible(const std::string& property, const std::string& value) 
 }
 
 void Window::create_child() {
-    // 1. and 2.
     width = get_decimal("Width");
     height = get_decimal("Height");
     Window* parent_control = window_control(native.parent_name);
     native.parent = parent_control ? &parent_control->native : nullptr;
-    // 3. and 4.
     if (get("Center") == "true") {
         center_in_parent();
     } else {
@@ -94,14 +92,12 @@ void Window::create_child() {
     }
     native.title = get("Title");
     native.popup = get("Style") == "Popup";
-    // 5.
     native.flags = 3;
     native.maximized = false;
     native.restore_x = native.restore_y = 0;
-    // 6. A child needs its parent's window.
+    // A child needs its parent's window.
     if (!native.parent) throw std::string("cannot create child window");
     create_child_window(x, y, width, height, native, *native.parent);
-    // 7. to 9.
     native.x = x;
     native.y = y;
     native.width = width;
@@ -112,7 +108,7 @@ void Window::create_child() {
 }
 
 void Window::create_top() {
-    // 1. to 3. An absent or negative position is centred on the screen.
+    // An absent or negative position is centred on the screen.
     const std::string tx = get("X"), ty = get("Y");
     x = tx.empty() ? -1 : decimal_value(tx);
     y = ty.empty() ? -1 : decimal_value(ty);
@@ -123,7 +119,6 @@ void Window::create_top() {
     native.flags = 3;
     native.maximized = false;
     native.restore_x = native.restore_y = 0;
-    // 4. and 5.
     native.x = x;
     native.y = y;
     create_top_window(x, y, width, height, native);
@@ -132,19 +127,17 @@ void Window::create_top() {
     native.width = width;
     native.height = height;
     write_geometry();
-    // 6. to 8.
     native.created = true;
     load_outline(get("BorderMask"));
     Startup("Visible", "create");
 }
 
 void Window::prepare_child() {
-    // 1. The layout may rewrite the four geometry properties.
+    // The layout may rewrite the four geometry properties.
     {
         orvix::layout evaluator(*this);
         evaluator.apply();
     }
-    // 2. to 4.
     read_geometry();
     if (native.popup && name == "W_QuickTip") resize_popup();
     move_to(x, y);

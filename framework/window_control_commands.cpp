@@ -64,7 +64,7 @@ bool Window::Command(const std::string& property, const std::string& value) {
 }
 
 void Window::maximize() {
-    // 1. Remember where to go back to.
+    // Remember where to go back to.
     native.restore_x = x;
     native.restore_y = y;
     native.restore_width = native.width;
@@ -120,12 +120,10 @@ bool visualisation_fills_screen() { return get_property("Animation", "A_WaveVisu
 
 void Window::display_changed(const std::string& property, const std::string& value) {
     if (visualisation_fills_screen()) return;
-    // 2.
     native.min_width = 800;
     native.min_height = 600;
     if (native.maximized) restore();
     resize_to(800, 600);
-    // 3.
     width = native.width;
     height = native.height;
     set_int("Width", width);

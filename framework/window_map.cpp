@@ -56,23 +56,22 @@ native_window* find_native_window(platform::window_handle handle) {
 
 void create_top_window(int x, int y, int width, int height, native_window& window) {
     using namespace platform;
-    // 1. A class of its own.
+    // A class of its own.
     window_class cls;
     cls.name = next_class_name();
     cls.style = cs::h_redraw | cs::v_redraw | cs::double_clicks;
     cls.procedure = window_proc;
     cls.cursor = load_cursor(cursor_shape::arrow);
     if (!register_class(cls)) throw std::string("cannot register window");
-    // 2. Negative positions are centred on the screen.
+    // Negative positions are centred on the screen.
     if (x < 0) window.x = x = platform::screen_width() / 2 - width / 2;
     if (y < 0) window.y = y = platform::screen_height() / 2 - height / 2;
-    // 3. Not visible yet: the Window control shows it.
+    // Not visible yet: the Window control shows it.
     window.handle = create_window(0, cls.name, window.title, ws::popup | ws::sys_menu | ws::clip_children,
                                   x, y, width, height, 0);
     if (!window.handle) throw std::string("cannot create window");
     window.width = width;
     window.height = height;
-    // 4. to 8.
     window_map()[window.handle] = &window;
     make_back_buffer(window, width, height);
     set_timer(window.handle, 0, timer_period);
@@ -86,7 +85,7 @@ void create_top_window(int x, int y, int width, int height, native_window& windo
 void create_child_window(int x, int y, int width, int height, native_window& window,
                          native_window& parent) {
     using namespace platform;
-    // 1. A class of its own; double clicks only for the record and explorer windows.
+    // A class of its own; double clicks only for the record and explorer windows.
     window_class cls;
     cls.name = next_class_name();
     cls.style = cs::h_redraw | cs::v_redraw;
@@ -94,15 +93,15 @@ void create_child_window(int x, int y, int width, int height, native_window& win
     cls.procedure = window_proc;
     cls.background = window.popup ? 7 : 0;
     if (!register_class(cls)) throw "cannot register child window";
-    // 2. "[Control]Name" is shown as "Name".
+    // "[Control]Name" is shown as "Name".
     const std::string prefix = "[Control]";
     if (window.title.size() > prefix.size() && window.title.compare(0, prefix.size(), prefix) == 0)
         window.title.erase(0, prefix.size());
-    // 3. Style by title and popup flag.
+    // Style by title and popup flag.
     child_style s = style_of_child(window);
     window.handle = create_window(s.ex_style, cls.name, window.title, s.style, x, y, width, height,
                                   parent.handle);
-    // 4. to 6.; child windows take no dropped files.
+    // Child windows take no dropped files.
     if (!window.handle) throw std::string("cannot create child window");
     window.width = width;
     window.height = height;

@@ -64,7 +64,7 @@ lresult default_proc(window_handle h, unsigned m, wparam w, lparam l) {
     return default_window_proc(h, m, w, l);
 }
 
-// 3. The hand-over of a second instance.
+// The hand-over of a second instance.
 void serve_song_update() {
     std::ifstream play(to_native("play"), std::ios::binary);
     if (!play) return;
@@ -75,7 +75,7 @@ void serve_song_update() {
     if (auto& hook = window_procedure_links().play_shell) hook(line);
 }
 
-// 5. Wheel records go to the window under the cursor.
+// Wheel records go to the window under the cursor.
 void wheel(unsigned message, wparam w) {
     auto e = base::make<base::mousewheelevent>();
     if (message == msg::mouse_wheel) {
@@ -157,7 +157,7 @@ void device_change(wparam code) {
     if (auto& hook = window_procedure_links().notify_cd_change) hook(e);
 }
 
-// Step 3 of the tick: Windows key held, "M" minimises the main screen. It pumps nothing.
+// On each tick: with a Windows key held, "M" minimises the main screen. It pumps nothing.
 void windows_key_shortcut() {
     if (!platform::key_down(vk::left_windows) && !platform::key_down(vk::right_windows)) return;
     for (;;) {
@@ -171,13 +171,13 @@ void windows_key_shortcut() {
 }
 
 lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lparam l) {
-    // 1. The engine watchdog counts the ticks of all windows together.
+    // The engine watchdog counts the ticks of all windows together.
     if (engine_watchdog-- < 0) {
         engine_watchdog = 50;
         if (nw.title == main_window_title)
             if (auto& hook = window_procedure_links().check_engines) hook();
     }
-    // 2. One tick in four while the progress dialog is open.
+    // One tick in four while the progress dialog is open.
     if (progress_open) {
         if (progress_tick_counter-- >= 0) return default_proc(h, m, w, l);
         progress_tick_counter = 2;
@@ -191,7 +191,7 @@ lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lpa
 }
 
 void file_drop(native_window& nw, window_handle h, wparam drop) {
-    // 1. Bring the window forward.
+    // Bring the window forward.
     set_foreground_window(h);
     show_window(h, show_command::normal);
     set_active_window(h);
@@ -199,7 +199,6 @@ void file_drop(native_window& nw, window_handle h, wparam drop) {
     bring_window_to_top(h);
     update_window(h);
     update_windows();
-    // 2. to 4.
     read_drop_files(drop);
     auto e = base::make<base::dropexternevent>();
     e.files = drop_list;
@@ -301,17 +300,16 @@ window_procedure_link& window_procedure_links() {
 }
 
 lresult window_proc(window_handle h, unsigned m, wparam w, lparam l) {
-    // 1. After the loop has ended, everything is answered at once.
+    // After the loop has ended, everything is answered at once.
     if (shutting_down) return 1;
-    // 2. Windows still inside their creation call have no native window yet.
+    // Windows still inside their creation call have no native window yet.
     native_window* nw = find_native_window(h);
     if (!nw) return default_proc(h, m, w, l);
-    // 3. The hand-over, unless a progress dialog is open.
+    // The hand-over, unless a progress dialog is open.
     if (song_update_message && m == song_update_message && !progress_open) {
         serve_song_update();
         return 1;
     }
-    // 4. and 5.
     if (!wheel_message) wheel_message = register_window_message("MSWHEEL_ROLLMSG");
     if (m == msg::mouse_wheel || m == wheel_message) {
         wheel(m, w);
@@ -348,9 +346,8 @@ void read_drop_files(wparam drop) {
 }
 
 void quick_tip_check(native_window& window) {
-    // 1.
     if (!quick_tips_on) return;
-    // 2. Only the window under the cursor looks for a tip.
+    // Only the window under the cursor looks for a tip.
     point p;
     get_cursor_pos(p);
     window_handle under = window_from_point(p);
@@ -359,7 +356,6 @@ void quick_tip_check(native_window& window) {
         return;
     }
     if (under != window.handle) return;
-    // 3. and 4.
     point c = p;
     screen_to_client(window.handle, c);
     const std::uint32_t now = get_tick_count();
@@ -371,7 +367,7 @@ void quick_tip_check(native_window& window) {
             quick_tip_shown = false;
         }
     }
-    // 5. After resting longer than the delay.
+    // After resting longer than the delay.
     if (now - quick_tip_last_move > static_cast<std::uint32_t>(quick_tip_delay.load()) && animations_on &&
         !moved && !quick_tip_shown) {
         if (p.x > 0) {
@@ -384,7 +380,6 @@ void quick_tip_check(native_window& window) {
         }
         quick_tip_last_move = now;
     }
-    // 6.
     quick_tip_last_point = p;
 }
 

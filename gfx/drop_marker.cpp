@@ -15,7 +15,7 @@ int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0
 
 void drop_marker::show(gc& g, int x, int y, int width, int height, int top, int bottom, int margin,
                        std::uint8_t grey, int alpha) {
-    // 1. First show: a new band, saved under at the first position.
+    // First show: a new band, saved under at the first position.
     if (!shown_) {
         block_.create(width, height);
         if (!block_.empty()) std::memset(block_.pixels(), grey, block_.size());
@@ -23,7 +23,7 @@ void drop_marker::show(gc& g, int x, int y, int width, int height, int top, int 
         save_under(x, y);
         shown_ = true;
     }
-    // 2. Inside the range: snap to the row grid.
+    // Inside the range: snap to the row grid.
     if (height > 0 && top + margin <= y && y <= bottom - margin)
         move_to(x, height * floor_div(y - margin, height) + 2, alpha);
 }

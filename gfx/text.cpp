@@ -17,7 +17,7 @@ struct text_box {
     int w = 0, h = 0;
 };
 
-// Steps 1 to 4: the working copy at the rendering scale, its measure, the box, and the text
+// The working copy at the rendering scale, its measure, the box, and the text
 // drawn white on black into a work surface of the box's size.
 text_box render_text(bitmap& work, const font& f, const std::string& text, int max_width, bool supersample) {
     text_box box;
@@ -47,7 +47,7 @@ text_box render_text(bitmap& work, const font& f, const std::string& text, int m
     return box;
 }
 
-// Step 5: the rendered text blended, in the text colour, over what `under` holds at (x, y).
+// The rendered text blended, in the text colour, over what `under` holds at (x, y).
 void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y, const bitmap& work,
                 const text_box& box) {
     compose.create(box.w / box.scale, box.h / box.scale);

@@ -42,34 +42,29 @@ bool ActiveX::Engine(const std::string&, const std::string& value) {
 }
 
 bool ActiveX::create_component(const std::string& value) {
-    // 1. to 3.
     if (created) return false;
     const std::string class_name = get("ActiveXClass");
     log("load ActiveX component " + class_name);
-    // 4. and 5.
     if (!create_host_window(class_name)) return false;
-    // 6.
     if (class_name.empty()) {
         log("ActiveX class for control missing");
         return false;
     }
-    // 7. Only components built into the program can be had.
+    // Only components built into the program can be had.
     auto found = components().find(class_name);
     if (found != components().end()) component = found->second(host_window);
     if (!component) {
         log("cannot create Active X control " + class_name);
         return false;
     }
-    // 8.
     dispatch_interface = component->dispatch();
     if (!dispatch_interface) {
         log("Active X control dispatch interface not found " + class_name);
         return false;
     }
-    // 9. The component learns its host's address.
+    // The component learns its host's address.
     put_property("Typ", typ);
     put_property("Name", name);
-    // 10.
     log("activate ActiveX component " + class_name);
     ActiveXCall("Engine", value);
     created = true;
@@ -96,14 +91,12 @@ bool ActiveX::create_host_window(const std::string& class_name) {
 }
 
 bool ActiveX::ActiveXCall(const std::string& property, const std::string& value) {
-    // 1. and 2.
     if (!dispatch_interface) return false;
     const int member = dispatch_interface->find_member("on" + property);
     if (member < 0) {
         log("Active X " + name + " call " + property + " not found");
         return false;
     }
-    // 3.
     if (!dispatch_interface->call_method(member, value)) {
         log("Active X " + name + " call " + property + " invoke failed");
         return false;
@@ -128,7 +121,7 @@ bool ActiveX::put_property(const std::string& property, const std::string& value
 // --- events ---------------------------------------------------------------------------------
 
 bool ActiveX::on_resize(base::event& e) {
-    // 4. Every kind but the intermediate one moves the host.
+    // Every kind but the intermediate one moves the host.
     if (!enabled || base::as<base::resizeevent>(e).flag_b == 0) return true;
     const int left = get_int("X", 0), top = get_int("Y", 0);
     const int w = get_int("Width", 0), h = get_int("Height", 0);

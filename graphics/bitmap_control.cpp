@@ -74,12 +74,9 @@ bool Bitmap::ChangeFile(const std::string&, const std::string& value) {
 }
 
 bool Bitmap::SetText(const std::string&, const std::string& value) {
-    // 1. and 2.
     const std::string label = new_label(base_label, value, get_path("Text.Mode"), get_path("Text.Lower"));
-    // 3.
     set_path("Text.Label", label);
     pattern_fill();
-    // 4.
     if (get_path("Text.ScreenUpdate") == "true") show(true);
     return true;
 }
@@ -115,18 +112,16 @@ bool Bitmap::on_resize(base::event& e) {
 // --- the surface ----------------------------------------------------------------------------
 
 void Bitmap::reload() {
-    // 1. and 2.
     if (loaded) return;
     const std::string file = get("File");
     if (file.empty()) {
         std::cout << "Bitmap missing" << typ << name << std::endl;
         return;
     }
-    // 3. An unreadable file has no size: the control keeps the one it has (the image
+    // An unreadable file has no size: the control keeps the one it has (the image
     // cache has reported the file).
     bitmap work;
     work.load(file);
-    // 4.
     if (get("Size").empty()) {
         if (!work.empty()) {
             set_int("Width", work.width());
@@ -135,7 +130,6 @@ void Bitmap::reload() {
     }
     width = get_decimal("Width");
     height = get_decimal("Height");
-    // 5.
     build_surface(work);
     loaded = true;
 }
@@ -150,7 +144,6 @@ void Bitmap::pattern_fill() {
 }
 
 void Bitmap::build_surface(const bitmap& work) {
-    // 2.
     int px = get_decimal("PatternX"), py = get_decimal("PatternY");
     const bool from_bottom = py < 0;
     if (from_bottom) py = -py;
@@ -159,7 +152,7 @@ void Bitmap::build_surface(const bitmap& work) {
         ox = get_decimal("OffsetX");
         oy = get_decimal("OffsetY");
     }
-    // 3.
+    // Without a pattern the picture itself fills the control; with one, the pattern cut from it is tiled.
     if (px < 1 || py < 1) {
         surface.bottom_anchored = false;
         surface.create(width, height);
@@ -173,12 +166,10 @@ void Bitmap::build_surface(const bitmap& work) {
         surface.refill_from(tile);
         if (ox != 0 || oy != 0) surface.copy_rect(work, 0, 0, work.width(), work.height(), 0, 0);
     }
-    // 4.
     if (has_text) draw_text_overlay();
 }
 
 void Bitmap::draw_text_overlay() {
-    // 1.
     font f;
     f.face = get_path("Text.Font.Name");
     if (f.face.empty()) f.face = "Arial";
@@ -186,20 +177,17 @@ void Bitmap::draw_text_overlay() {
     f.height = size.empty() ? 12 : decimal_value(size);
     if (get_path("Text.Font.Style") == "Italic") f.set_italic(1);
     f.create();
-    // 2. Without a window the label is still drawn, with a context of its own.
+    // Without a window the label is still drawn, with a context of its own.
     gc* window = get_window();
     gc own;
     gc& target = window ? *window : own;
     target.set_text_color(get_path_hex("Text.Color", 0));
-    // 3. and 4.
     const int tx = decimal_value(get_path("Text.X")), ty = decimal_value(get_path("Text.Y"));
     if (get_path("Text.Center") == "true") text_center = true;
     if (get_path("Text.AntiAliasing") == "false") text_no_antialiasing = true;
-    // 5. and 6.
     const std::string label = get_path("Text.Label");
     if (name == "BM_CommentField") target.draw_text(surface, 0, ty, f, label, width, height);
     target.draw_text(surface, text_center ? 0 : tx, ty, f, label, width, height);
-    // 7.
     text_center = false;
     text_no_antialiasing = false;
     f.release();

@@ -104,19 +104,15 @@ ButtonBar::ButtonBar() {
 
 bool ButtonBar::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
-    // 1.
     count = decimal_value(get("Count"));
     debug_report(count <= 0, "\"Count\" property missing or invalid");
-    // 2.
     active = decimal_value(get("Active"));
-    // 3.
+    // The first selector's height stands for all of them.
     control_manager& manager = control_manager::instance();
     std::string class_name, control_name;
     split_name_rest(get_path(selector_property(0)), class_name, control_name);
     manager.set(class_name, control_name, "Visible", "false");
-    // 4.
     selector_total = count * decimal_value(manager.get(class_name, control_name, "Height"));
-    // 5.
     last_width = width;
     last_height = height;
     origin_x = x;
@@ -142,30 +138,24 @@ bool ButtonBar::Active(const std::string&, const std::string& value) {
 }
 
 void ButtonBar::update(bool quiet) {
-    // 1. No half-stacked bar reaches the screen.
+    // No half-stacked bar reaches the screen.
     screen_updates_off = true;
-    // 2.
     debug_report(active > count, "active number out of range");
-    // 3. and 4.
     buttons.clear();
     command_hosts(0, count - 1, "Visible", "disable");
-    // 5.
+    // Buttons up to the active one stack from the top, the rest from the bottom.
     const std::int32_t y1 = stack_buttons(0, active, x, y, false);
-    // 6. and 7.
     command_hosts(active, active, "Window", get("Window"));
     command_hosts(active, active, "Visible", "enable");
     if (!quiet) command_hosts(active, active, "Visible", "true");
-    // 8. and 9. The last button ends at the bar's bottom edge.
+    // The last button ends at the bar's bottom edge.
     command_hosts(active + 1, count - 1, "Visible", "disable");
     stack_buttons(active + 1, count - 1, x, y1 + height - selector_total, true);
-    // 10. and 11.
     for_each_group_member(buttons, set_command("Window", get("Window")));
     for_each_group_member(buttons, activate_command("State", "Passiv"));
-    // 12.
     std::string class_name, control_name;
     split_name_rest(get_path(selector_property(active)), class_name, control_name);
     control_manager::instance().set(class_name, control_name, "State", "Aktiv");
-    // 13.
     screen_updates_off = false;
     if (gc* window = get_window()) window->invalidate();
 }
@@ -173,20 +163,17 @@ void ButtonBar::update(bool quiet) {
 std::int32_t ButtonBar::stack_buttons(std::int32_t first, std::int32_t last, std::int32_t at_x,
                                       std::int32_t at_y, bool down) {
     for (std::int32_t n = first; n <= last; ++n) {
-        // 1. A selector that names no control leaves its place empty.
+        // A selector that names no control leaves its place empty.
         std::string class_name, control_name;
         split_name_rest(get_path(selector_property(n)), class_name, control_name);
         control* button = control_manager::instance().get_control(class_name, control_name);
         if (!button) continue;
-        // 2.
         button->y = at_y;
         button->x = at_x;
         button->set_int("Y", at_y);
         button->set_int("X", at_x);
         button->layout();
-        // 3.
         at_y += button->height;
-        // 4. and 5.
         button->set("Prefix", down ? "State.Down" : "State.Up");
         buttons.add(button);
     }
@@ -201,23 +188,18 @@ void ButtonBar::command_hosts(std::int32_t first, std::int32_t last, const std::
 
 bool ButtonBar::on_resize(base::event& e) {
     const auto& r = base::as<base::resizeevent>(e);
-    // 1.
     if (r.flag_b == 3 || r.flag_b == 4) return true;
     {
-        // 2.
         scale_mode_off guard(entry);
-        // 3. The controls driven by the bar are those whose "ScaleControl" names it.
+        // The controls driven by the bar are those whose "ScaleControl" names it.
         window_scaler scaler(width - last_width, height - last_height);
         scaler.set_source(name);
         scaler.set_area(origin_x, origin_y, origin_x + last_width, origin_y + last_height);
         if (r.flag_b == 0) scaler.set_flag(0);
-        // 4.
         scaler.scale();
-        // 5.
         last_width = width;
         last_height = height;
     }
-    // 6.
     if (enabled && r.flag_b != 0) update(true);
     return true;
 }

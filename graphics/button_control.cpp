@@ -72,31 +72,26 @@ bool Button::Visible(const std::string&, const std::string& value) {
 }
 
 bool Button::State(const std::string&, const std::string& value) {
-    // 1.
     state = value;
     const std::string picture = state_bitmap(value);
-    // 2.
     set_bitmap(picture, "X", std::to_string(x));
     set_bitmap(picture, "Y", std::to_string(y));
     set_bitmap(picture, "Window", get("Window"));
     set_bitmap(picture, "Visible", "true");
     set_bitmap(picture, "Visible", "screenupdate");
-    // 3.
     invalidate();
     return true;
 }
 
 bool Button::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
-    // 1. Creates the resting picture's control.
+    // Creates the resting picture's control.
     const std::string picture = state_bitmap("Passiv");
     set_bitmap(picture, "Visible", "false");
-    // 2.
     control_manager& manager = control_manager::instance();
     set_int("Width", decimal_value(manager.get("Bitmap", picture, "Width")));
     set_int("Height", decimal_value(manager.get("Bitmap", picture, "Height")));
     layout();
-    // 3.
     if (get("Reset").empty()) set("Reset", "on");
     return true;
 }
@@ -113,14 +108,11 @@ bool Button::SetText(const std::string&, const std::string& value) {
 
 bool Button::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
-    // 1.
     if (!hit_test(m.x, m.y)) return true;
-    // 2.
     if (prevert) {
         prevert = false;
         return true;
     }
-    // 3.
     const std::string calling = get("Calling");
     if (calling == "switch") {
         execute_list("Functions." + state);  // the list sets the new state itself
@@ -134,7 +126,6 @@ bool Button::on_mousedown(base::event& e) {
             call_function();
         platform::sleep_milliseconds(pressed_pause_ms);
     }
-    // 4.
     m.consumed = 1;
     return true;
 }
@@ -149,12 +140,9 @@ bool Button::on_mouseup(base::event&) {
 
 bool Button::on_mousemove(base::event& e) {
     auto& m = base::as<base::mousemoveevent>(e);
-    // 1.
     track_hover(m.x, m.y);
     if (!hit_test(m.x, m.y)) return true;
-    // 2.
     if (state == "Aktiv" || state_bitmap("RollOver").empty()) return true;
-    // 3.
     if (hover_entered && animations_on) {
         fade = 0;
         activate("State", "RollOver");
@@ -163,15 +151,13 @@ bool Button::on_mousemove(base::event& e) {
 }
 
 bool Button::on_command(base::event&) {
-    // 1.
     if (!switched_on) return true;
-    // 2.
     if (!animations_on && state == "RollOver") {
         fade = 0;
         activate("State", "Passiv");
         return true;
     }
-    // 3. The fade starts once the pointer has left the button.
+    // The fade starts once the pointer has left the button.
     if (state != "RollOver") return true;
     if (mouse_inside) {
         gc* window = get_window();
@@ -179,7 +165,7 @@ bool Button::on_command(base::event&) {
         if (window && platform::get_cursor_pos(cursor) && platform::window_from_point(cursor) == window->window)
             return true;
     }
-    // 4. and 5.
+    // Once the pointer has left, the roll-over fades by 20 a tick, then the button turns passive.
     fade += 20;
     if (fade < 255) {
         fade_step();
@@ -200,11 +186,8 @@ void Button::fade_step() {
 
 bool Button::on_resize(base::event& e) {
     auto& r = base::as<base::resizeevent>(e);
-    // 1.
     if (r.flag_b == 3 || r.flag_b == 4) return true;
-    // 2.
     for (const std::string& picture : get_list("ScaleBitmap")) scale_bitmap(picture);
-    // 3.
     if (enabled && r.flag_b != 0) activate("State", state);
     return true;
 }

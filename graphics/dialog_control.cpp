@@ -94,10 +94,9 @@ bool Dialog::Prepare(const std::string&, const std::string& value) {
 }
 
 bool Dialog::Visible(const std::string&, const std::string& value) {
-    // 1.
     Window* dialog = dialog_window();
     if (!dialog) return false;
-    // 2. The scene already shown is a switch: it closes the dialog.
+    // The scene already shown is a switch: it closes the dialog.
     if (!current_scene.empty()) {
         if (!hide_current(*dialog)) return false;
         if (current_scene == value) {
@@ -106,15 +105,13 @@ bool Dialog::Visible(const std::string&, const std::string& value) {
             return false;
         }
     }
-    // 3. and 4.
     update_windows();
     current_scene = value;
     set("Current", value);
-    // 5. and 6.
     prepare_scenes(value);
     Window* content = scene_window(value);
     if (!content) return false;
-    // 7. A border of 15 around the content.
+    // A border of 15 around the content.
     auto resize = base::make<base::resizeevent>();
     resize.width = content->width + 30;
     resize.height = content->height + 30;
@@ -122,7 +119,6 @@ bool Dialog::Visible(const std::string&, const std::string& value) {
     resize.flag_b = 1;
     resize.cause = "W_Dialog";
     dialog->native.dispatch(resize);
-    // 8. to 10.
     place();
     control_manager::instance().set("Szene", value, "Status", "show");
     Blend("Blend", value);
@@ -130,11 +126,9 @@ bool Dialog::Visible(const std::string&, const std::string& value) {
 }
 
 bool Dialog::Close(const std::string&, const std::string& value) {
-    // 1. and 2.
     if (value != current_scene) return false;
     Window* dialog = dialog_window();
     if (!dialog) return false;
-    // 3.
     if (!current_scene.empty()) {
         if (!hide_current(*dialog)) return false;
         current_scene.clear();
@@ -152,19 +146,18 @@ bool Dialog::hide_current(Window& dialog) {
 }
 
 bool Dialog::Blend(const std::string&, const std::string& value) {
-    // 1.
     Window* content = scene_window(value);
     Window* frame = scene_window(frame_scene);
     if (!content || !frame) return false;
     try {
-        // 2. Load failures are seen by blend_pictures, before it calls anything.
+        // Load failures are seen by blend_pictures, before it calls anything.
         control* scene = control_manager::instance().find_control(value);
         const std::string plugin = scene ? scene->get("Blender") : std::string();
         if (plugin.empty() || frame->native.width > max_blend_width || frame->native.height > max_blend_height) {
             show_unblended(*content, *frame);
             return true;
         }
-        // 3. and 4. The old picture: what the screen shows where the frame is.
+        // The old picture: what the screen shows where the frame is.
         gc& target = frame->native.gc;
         const int w = target.back_buffer.width(), h = target.back_buffer.height();
         bitmap old_picture;
@@ -172,21 +165,21 @@ bool Dialog::Blend(const std::string&, const std::string& value) {
         platform::point origin{0, 0};
         platform::client_to_screen(frame->native.handle, origin);
         capture_screen(old_picture, origin);
-        // 5. The new picture: the frame with the content pasted at its place. It goes into
+        // The new picture: the frame with the content pasted at its place. It goes into
         // the frame's back buffer, which ends the fade holding it.
         bitmap new_picture;
         new_picture.create(w, h);
         new_picture.copy_from(target.back_buffer);
         new_picture.paste(content->native.gc.back_buffer, content->x, content->y);
         target.back_buffer.copy_from(new_picture);
-        // 6. to 10.
+        // Once the pointer has left, the roll-over fades by 20 a tick, then the button turns passive.
         const bool blended = blend_pictures(plugin, scene->get_map("Blender"), old_picture, target,
                                             [&] { frame->set_visible("Visible", "show"); });
         if (!blended) {
             show_unblended(*content, *frame);
             return true;
         }
-        // 11. and 12. The frame already ends on the new picture.
+        // The frame already ends on the new picture.
         content->set_visible("Visible", "true");
     } catch (...) {
         show_unblended(*content, *frame);
@@ -203,16 +196,15 @@ void Dialog::show_unblended(Window& content, Window& frame) {
 // --- placement ------------------------------------------------------------------------------
 
 void Dialog::place() {
-    // 1.
     Window* dialog = dialog_window();
     if (!dialog) return;
     Window* parent = window_control(dialog->get("Parent"));
     if (!parent) return;
-    // 2.
+    // The dialog is centred on its parent.
     const native_window& p = parent->native;
     int to_x = (p.width / 2 - dialog->native.width / 2) + p.x;
     int to_y = (p.height / 2 - dialog->native.height / 2) + p.y;
-    // 3. Only both offsets together move the dialog off the centre.
+    // Only both offsets together move the dialog off the centre.
     if (control* scene = control_manager::instance().find_control(current_scene)) {
         const std::string dx = scene->get_path("Dialog.X"), dy = scene->get_path("Dialog.Y");
         if (!dx.empty() && !dy.empty()) {
@@ -220,7 +212,6 @@ void Dialog::place() {
             to_y = p.y + decimal_value(dy);
         }
     }
-    // 4. and 5.
     move_dialog(*dialog, to_x, to_y);
 }
 

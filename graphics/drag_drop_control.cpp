@@ -108,28 +108,24 @@ void DragDrop::redraw_icon(bool to_screen) {
 
 bool DragDrop::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
-    // 1. and 2.
     if (!enabled || drag_active) return true;
     set("Session", "false");
-    // 3. and 4.
     drag_request request;
     request.type = base::type_of<base::dragevent>();
     request.dragdrop_name = name;
     request.x = m.x;
     request.y = m.y;
     if (m.double_click) return true;
-    // 5. The source under the pointer answers.
+    // The source under the pointer answers.
     if (!route(*this, request)) return true;
-    // 6. to 14.
     start_drag(request);
     return true;
 }
 
 bool DragDrop::start_drag(drag_request& request) {
-    // 6.
     if (request.icon.empty() || !capture_mouse()) return false;
     gc* window = get_window();
-    // 7. The kept record starts clean, so nothing of an earlier drag (its moved flag, a
+    // The kept record starts clean, so nothing of an earlier drag (its moved flag, a
     // target it named) reaches this one.
     drag_active = true;
     over_event = drop_request{};
@@ -138,29 +134,25 @@ bool DragDrop::start_drag(drag_request& request) {
     over_event.typ = request.source_typ;
     over_event.name = request.source_name;
     over_event.what = request.source_what;
-    // 8.
+    // The source is kept where the target and scripts can read it.
     set("Source", request.source_typ + "." + request.source_name);
     set_path("Source.Typ", request.source_typ);
     set_path("Source.Name", request.source_name);
     set_path("Source.What", request.source_what);
-    // 9.
     auto& manager = control_manager::instance();
     hotspot_x = hotspot_y = -1;
     const std::string hx = manager.get(request.source_typ, request.source_name, "DragDrop.HotspotX");
     const std::string hy = manager.get(request.source_typ, request.source_name, "DragDrop.HotspotY");
     if (!hx.empty()) hotspot_x = decimal_value(hx);
     if (!hy.empty()) hotspot_y = decimal_value(hy);
-    // 10. and 11.
     take_icon(request);
     icon_place(request.x, request.y, icon_x, icon_y);
-    // 12.
     icon_shown = true;
     first_move_pending = true;
     if (window) {
         icon_sprite.attach(window->back_buffer, icon_image);
         icon_sprite.save_under(icon_x, icon_y);
     }
-    // 13. and 14.
     take_mask(request);
     last_icon_x = icon_x;
     last_icon_y = icon_y;
@@ -215,12 +207,12 @@ void DragDrop::end_drag() {
 bool DragDrop::on_mousemove(base::event& e) {
     auto& m = base::as<base::mousemoveevent>(e);
     if (!drag_active) return true;
-    // 1. The button came up where we did not see it: the drag ends without a drop.
+    // The button came up where we did not see it: the drag ends without a drop.
     if (m.button == base::button_none) {
         end_drag();
         return true;
     }
-    // 2. to 4. An icon that would leave the window at the top or left stays where it is.
+    // An icon that would leave the window at the top or left stays where it is.
     if (!hit_test(m.x, m.y)) return true;
     int ix = 0, iy = 0;
     icon_place(m.x, m.y, ix, iy);
@@ -229,7 +221,6 @@ bool DragDrop::on_mousemove(base::event& e) {
     over_event.y = m.y;
     icon_x = ix;
     icon_y = iy;
-    // 5.
     over_event.reserved = false;
     over_event.dragging = true;
     over_event.moved = true;
@@ -240,9 +231,7 @@ bool DragDrop::on_mousemove(base::event& e) {
     over_event.pass_again = false;
     over_event.first_over = first_move_pending;
     first_move_pending = false;
-    // 6.
     route(*this, over_event);
-    // 7. and 8.
     if (icon_shown) icon_sprite.move_to(icon_x, icon_y, alpha);
     if (gc* window = get_window()) {
         window->invalidate_rect(last_icon_x, last_icon_y, icon_width, icon_height);
@@ -257,9 +246,7 @@ bool DragDrop::on_mousemove(base::event& e) {
 bool DragDrop::on_mouseup(base::event& e) {
     auto& m = base::as<base::mouseupevent>(e);
     if (!drag_active) return true;
-    // 1.
     end_drag();
-    // 2.
     drop_request drop;
     drop.type = base::type_of<base::dropevent>();
     drop.dragdrop_name = name;
@@ -271,14 +258,12 @@ bool DragDrop::on_mouseup(base::event& e) {
     drop.moved = over_event.moved;
     drop.dropped = true;
     drop.icon_shown = icon_shown;
-    // 3.
     route(*this, drop);
     finish_drop(drop);
     return true;
 }
 
 void DragDrop::finish_drop(drop_request& drop) {
-    // 4.
     if (!drop.typ.empty() && !drop.name.empty()) {
         set("Session", "true");
         set("Target", drop.typ + "." + drop.name);
@@ -286,9 +271,8 @@ void DragDrop::finish_drop(drop_request& drop) {
         set_path("Target.Name", drop.name);
         set_path("Target.What", drop.what);
     }
-    // 5. The command reads "Source" and "Target" of this control.
+    // The command reads "Source" and "Target" of this control.
     if (!drop.command.empty()) send(drop.command, name);
-    // 6.
     if (pointer_over_own_window()) return;
     const std::string source_typ = get_path("Source.Typ");
     const std::string source_name = get_path("Source.Name");

@@ -67,7 +67,7 @@ bool ListView::Engine(const std::string&, const std::string& value) {
         return true;
     }
     if (value != "new") return true;
-    // 1.
+    // Scrolling starts over at the top left.
     set_int("Hilite", -1);
     set_int("Xstart", 0);
     set_int("Xend", 0);
@@ -75,7 +75,7 @@ bool ListView::Engine(const std::string&, const std::string& value) {
     set_int("Ystart", 0);
     set_int("Yend", 0);
     set_int("Ytotal", 1);
-    // 2. and 3.
+    // The background tile, cut from the Background picture.
     control_manager& manager = control_manager::instance();
     const std::string background = get("Background");
     pattern_width = decimal_value(manager.get("Bitmap", background, "PatternX"));
@@ -87,29 +87,25 @@ bool ListView::Engine(const std::string&, const std::string& value) {
         picture.load(file);
         tile.copy_rect(picture, 0, 0, pattern_width, pattern_height, 0, 0);
     }
-    // 4.
     row_font = std::make_unique<font>();
     row_font->face = get_path("Font.Name");
     if (row_font->face.empty()) row_font->face = "Arial";
     const std::string size = get_path("Font.Size");
     row_font->height = size.empty() ? 16 : decimal_value(size);
     row_font->create();
-    // 5.
     const std::string color = get_path("Font.Color");
     text_color = parse_hex(color.empty() ? "FFFFFFFF" : color);
-    // 6.
     row_gap = 2;
     model = nullptr;
     row_height = -1;
     surface.create(width, height);
-    // 7.
+    // Scroll bars stand right of and below the view.
     const auto scrollers = get_map("Scroller");
     const std::string self = typ + "." + name;
     if (auto v = scrollers.find("Vertical"); v != scrollers.end() && !v->second.empty())
         place_scroll_bar(v->second, x + width, y, "Height", height, self, "vertical");
     if (auto h = scrollers.find("Horizontal"); h != scrollers.end() && !h->second.empty())
         place_scroll_bar(h->second, x, y + height, "Width", width, self, "horizontal");
-    // 8.
     group.set_command("Visible", "screenupdate");
     return true;
 }
@@ -204,17 +200,14 @@ void ListView::brighten_row(int indent, int row_y, int xs) {
 
 ListView::playing_row ListView::prepare_playing_row() {
     playing_row rule;
-    // 1.
     rule.attribute = get_path("Active.Attribute");
     if (rule.attribute.empty()) return rule;
-    // 2.
+    // Only the lister the player plays from marks its playing row.
     control_manager& manager = control_manager::instance();
     if (manager.get("PlayerCommand", "PC_PlayerCommand", "PlayingLister") != get_path("Active.Controller"))
         return rule;
-    // 3.
     const std::string color = get_path("Active.Color");
     if (!color.empty()) rule.color = parse_hex(color);
-    // 4.
     std::string vtyp, vname, vproperty;
     if (!split_typ_name_property(get_path("Active.Variable"), vtyp, vname, vproperty)) return rule;
     rule.value = manager.get(vtyp, vname, vproperty);
@@ -223,13 +216,10 @@ ListView::playing_row ListView::prepare_playing_row() {
 }
 
 void ListView::draw() {
-    // 1.
     const int xs = get_decimal("Xstart");
     int ys = get_decimal("Ystart");
-    // 2.
     surface.create(xs + width, height);
     surface.refill_from(tile);
-    // 3.
     // Without a window the rows are still drawn into the surface, with a context of their own.
     gc* window = get_window();
     gc own;
@@ -238,28 +228,25 @@ void ListView::draw() {
     if (!row_font) return;
     row_height = context.text_line_height(*row_font);
     const int pitch = row_height + row_gap;
-    // 4.
+    // As many rows as fit in full.
     const int ysize = height / pitch;
     set_int("Ysize", ysize);
-    // 5.
+    // Keep the start within the last full page.
     const int n = model ? model->count() : 0;
     if (n - ysize < 0)
         ys = 0;
     else if (ys >= n - ysize)
         ys = n - ysize;
     set_int("Ystart", ys);
-    // 6. A start the model cannot go to (a negative one) shows no rows.
+    // A start the model cannot go to (a negative one) shows no rows.
     int row_y = row_gap / 2;
     int i = ys;
     int widest = 0;
     const bool has_rows = model && model->go_to(static_cast<std::uint32_t>(ys));
-    // 7.
     row_kind kind;
     if (has_rows) kind = kind_of_current_entry();
     const int c = kind.icons_width();
-    // 8.
     const playing_row playing = prepare_playing_row();
-    // 9.
     while (has_rows && !model->at_end() && row_y < height) {
         const int indent = model->level() * kind.icon_width;
         draw_icons(kind, indent, row_y);
@@ -286,14 +273,12 @@ void ListView::draw() {
         ++i;
         model->next();
     }
-    // 10.
+    // A row cut off at the bottom does not count as shown.
     if (row_y > height && i > 0) --i;
-    // 11.
     set_int("Ytotal", n);
     set_int("Yend", i);
     set_int("Xtotal", widest);
     set_int("Xend", std::min(xs + width, widest));
-    // 12.
     if (window) window->back_buffer.copy_rect(surface, x, y, width, height, xs, 0);
 }
 
@@ -301,7 +286,6 @@ std::int32_t ListView::draw_row(std::int32_t r, bool highlight, std::int32_t& ou
                                 std::int32_t& out_w, std::int32_t& out_h) {
     out_x = out_y = out_w = out_h = 0;
     if (!model || !row_font) return 0;
-    // 1.
     const int ys = get_decimal("Ystart"), xs = get_decimal("Xstart");
     gc* window = get_window();
     gc own;
@@ -309,65 +293,57 @@ std::int32_t ListView::draw_row(std::int32_t r, bool highlight, std::int32_t& ou
     context.set_text_color(text_color);
     row_height = context.text_line_height(*row_font);
     const int pitch = row_height + row_gap;
-    // 2.
     const int row_y = pitch * (r - ys) + row_gap / 2;
-    // 3. A row outside the model has nothing to redraw.
+    // A row outside the model has nothing to redraw.
     if (r < ys || !model->go_to(static_cast<std::uint32_t>(ys))) return 0;
     int i = ys;
     for (; i < r && !model->at_end(); ++i) model->next();
     if (model->at_end()) return 0;
-    // 4. and 6.
     const row_kind kind = kind_of_current_entry();
     const int c = kind.icons_width();
     const int indent = model->level() * kind.icon_width;
-    // 5. Without a tile the band goes back to the black of a new surface.
+    // Without a tile the band goes back to the black of a new surface.
     if (tile.empty())
         surface.scale_channels(0, row_y, surface.width(), pitch, 0.0f, 0.0f, 0.0f);
     else
         surface.tile_rect(tile, 0, row_y, surface.width(), pitch);
     draw_icons(kind, indent, row_y);
-    // 7.
     const int tw = context.draw_text(surface, indent + c + 3, row_y, *row_font, model->text(), xs + width - c + 3,
                                      height - row_gap / 2 - row_y);
-    // 8.
+    // Scripts read where the row's text stands.
     model->set("X", std::to_string(x - xs + indent + c + 3));
     model->set("Y", std::to_string(y + row_y));
-    // 9.
     if (model->selection.contains(i) || highlight) brighten_row(indent, row_y, xs);
-    // 10.
+    // Widen the scroll range for a row longer than any drawn so far.
     if (tw + 4 > get_decimal("Xtotal")) {
         set_int("Xtotal", tw + 4);
         set_int("Xend", std::min(width + xs, tw + 4));
     }
-    // 11.
     out_x = x;
     out_y = y + row_y;
     out_w = width;
     out_h = std::min(pitch, height - row_gap / 2 - row_y);
     if (window) window->back_buffer.copy_rect(surface, out_x, out_y, out_w, out_h, xs, row_y);
-    // 12.
     return tw + 4;
 }
 
 void ListView::measure(std::int32_t& out_width, std::int32_t& out_height) {
     out_width = out_height = 2;
     if (!row_font) return;
-    // 1. The line height does not depend on a window: the popup measures before it has one.
+    // The line height does not depend on a window: the popup measures before it has one.
     gc own;
     row_height = own.text_line_height(*row_font);
     const int pitch = row_height + row_gap;
-    // 2.
+    // Fonts of 10 or more are measured at four times their size and scaled back.
     font measuring(*row_font);
     const bool enlarged = measuring.height >= 10;
     if (enlarged) measuring.height *= 4;
     measuring.create();
-    // 3.
     int widest = 0;
     const int n = model ? model->count() : 0;
     if (model && model->go_to(0)) {
         const row_kind kind = kind_of_current_entry();
         const int c = kind.icons_width();
-        // 4.
         for (; !model->at_end(); model->next()) {
             int tw = 0, th = 0;
             measuring.measure(model->text(), tw, th);
@@ -376,7 +352,6 @@ void ListView::measure(std::int32_t& out_width, std::int32_t& out_height) {
         }
     }
     measuring.release();
-    // 5.
     out_height = n * pitch + 2;
     out_width = widest + 2;
 }

@@ -14,29 +14,25 @@ std::int32_t ListView::row_at(std::int32_t, std::int32_t py, std::int32_t bounda
 
 bool ListView::mouse_select(base::event& e) {
     const auto& click = base::as<base::mousedownevent>(e);
-    // 1.
     const std::int32_t ys = get_decimal("Ystart");
     const std::int32_t dx = click.x - x, dy = click.y - y;
-    // 2.
     set("Action", "");
     set("TreeNodeAction", "");
     // The owners set a model before they forward clicks; without one a click changes nothing.
     if (!model) return row_height != 0;
-    // 3.
     if (row_height == 0) {
         model->selection.clear();
         set("Selected", "");
         return false;
     }
-    // 4. A start the model cannot go to counts as a click below the entries, a point above
+    // A start the model cannot go to counts as a click below the entries, a point above
     // the view as one beside them.
     const std::int32_t k = dy / (row_height + row_gap);
     if (k < 0 || !model->go_to(static_cast<std::uint32_t>(ys))) return true;
     for (std::int32_t step = 0; step < k && !model->at_end(); ++step) model->next();
-    // 5.
     if (model->at_end()) return true;
     const std::int32_t index = ys + k;
-    // 6. The tree-node icon.
+    // The tree-node icon.
     if (!model->get("TreeNodeIcon").empty()) {
         const int t = decimal_value(model->get("X")) - 3 - x;
         const Bitmap* icon = icon_control(model->icon());
@@ -49,13 +45,12 @@ bool ListView::mouse_select(base::event& e) {
             return true;
         }
     }
-    // 7. The first click of a double click has already selected the entry.
+    // The first click of a double click has already selected the entry.
     if (click.double_click == 1) {
         set_int("Selected", index);
         set_int("Action", index);
         return true;
     }
-    // 8.
     const bool multiple = get("Selection") == "MultiSelection";
     if (multiple && click.modifier == base::mouse_shift) {
         model->selection.extend_to(index);

@@ -14,22 +14,19 @@ Menu::Menu() {
 }
 
 bool Menu::Selection(const std::string&, const std::string& caller_name) {
-    // 1. Never created: a menu is only opened for a control the user sees.
+    // Never created: a menu is only opened for a control the user sees.
     menu_caller = control_manager::instance().find_control(caller_name);
     if (!menu_caller) return false;
-    // 2. One attribute per selected item of the caller.
+    // One attribute per selected item of the caller.
     std::vector<std::string> attributes = drag_attributes(caller_name, "Menu");
-    // 3. Straight into the entry: no trigger fires for the disabling.
+    // Straight into the entry: no trigger fires for the disabling.
     set_children("Commands", "Status", "disable");
-    // 4.
+    // The rules that apply depend on how many attributes the selection has.
     const std::string mode = attributes.empty() ? "Zero" : attributes.size() == 1 ? "Single" : "List";
     const std::string rules = "Selection." + mode;
-    // 5.
     for_each_child(rules, &Menu::apply_default_rules, menu_caller);
-    // 6.
     for (const std::string& attribute : attributes)
         for_each_child(rules, &Menu::apply_attribute_rules, &attribute);
-    // 7.
     return true;
 }
 

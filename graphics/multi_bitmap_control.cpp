@@ -80,14 +80,13 @@ bool MultiBitmap::Visible(const std::string&, const std::string& text) {
 
 bool MultiBitmap::Engine(const std::string&, const std::string& text) {
     if (text != "new") return true;
-    // 1.
     accumulated = 0;
     interactive = get("Style") == "Slider";
     wrap_at_start = get("WrapStart") == "true";
     wrap_at_end = get("WrapEnd") == "true";
     orientation = get("Orientation").starts_with('h') ? 'h' : 'v';
     reverse = get_bool("Reverse", false);
-    // 2. and 3.
+    // The frames come from a numbered sequence of files or from one strip.
     const std::string sequence = get_path("Sequence.File");
     if (!sequence.empty()) {
         const int fill = decimal_value(get_path("Sequence.Fill"));
@@ -101,32 +100,27 @@ bool MultiBitmap::Engine(const std::string&, const std::string& text) {
                                                                    static_cast<unsigned>(frame_height))
                                        : 0;
     }
-    // 4.
+    // Without a map, values are spread evenly over the frames.
     const std::string map_file = get("Map");
     linear = map_file.empty();
     if (!linear) map.load(map_file);
-    // 5.
     set_int("Width", strip.width());
     set_int("Height", frame_height);
     layout();
-    // 6.
     set_range(decimal_value(get("Range")));
     return true;
 }
 
 bool MultiBitmap::StepTo(const std::string&, const std::string& text) {
-    // 1.
     if (refused()) return false;
-    // 2.
     accumulated = decimal_value(text);
     position = frame_of(accumulated);
     clamp();
-    // 3.
+    // The volume lister draws at once; the others wait for the next screen update.
     if (name == volume_lister)
         draw();
     else
         activate("Visible", "screenupdate");
-    // 4.
     if (get("CallUpdate") != "false") send_value("Update");
     return true;
 }
@@ -136,15 +130,10 @@ bool MultiBitmap::Next(const std::string&, const std::string& text) { return ste
 bool MultiBitmap::Prev(const std::string&, const std::string& text) { return step_by(text, -1); }
 
 bool MultiBitmap::step_by(const std::string& text, int direction) {
-    // 1.
     if (refused()) return false;
-    // 2.
     const std::int32_t frames = text == "true" ? 1 : decimal_value(text);
-    // 3.
     move_to(truncate(static_cast<double>(position) + static_cast<double>(direction) * frames));
-    // 4. and 5.
     send_position();
-    // 6.
     position_dragging = false;
     return true;
 }
@@ -192,20 +181,16 @@ bool MultiBitmap::Range(const std::string&, const std::string& text) {
 }
 
 bool MultiBitmap::Add(const std::string&, const std::string& text) {
-    // 1.
     accumulated = truncate(static_cast<double>(accumulated) + decimal_value(text));
-    // 2. Bounds that hold no number count as 0.
+    // Bounds that hold no number count as 0.
     const std::int32_t low = decimal_value(get("Start"));
     const std::int32_t high = decimal_value(get("Range"));
-    // 3.
     if (accumulated < low) accumulated = low;
     if (accumulated > high) accumulated = wrap_at_end ? low : high;
-    // 4.
     position = frame_of(accumulated);
     clamp();
     draw();
     invalidate();
-    // 5.
     send_value("Update");
     return true;
 }
@@ -213,18 +198,16 @@ bool MultiBitmap::Add(const std::string&, const std::string& text) {
 // --- frames ---------------------------------------------------------------------------------
 
 void MultiBitmap::set_range(std::int32_t r) {
-    // 1. A strip of one frame (or none) has no steps between frames: values are frames.
+    // A strip of one frame (or none) has no steps between frames: values are frames.
     range = r;
     step = r == 0 || frame_count <= 1 ? 1.0f : static_cast<float>(static_cast<double>(r) / (frame_count - 1));
     last_frame = frame_count - 1;
     start_frame = 0;
-    // 2.
     const std::string centre = get("AutoCenter");
     if (!centre.empty())
         centre_frame = position = frame_of(decimal_value(centre));
     else
         position = frame_of(decimal_value(get("First")));
-    // 3.
     accumulated = 0;
 }
 
@@ -249,16 +232,13 @@ void MultiBitmap::clamp() {
 }
 
 void MultiBitmap::draw() {
-    // 1. and 2. A frame outside the strip copies nothing.
+    // A frame outside the strip copies nothing.
     frame_surface.create(width, frame_height);
     const long long top = static_cast<long long>(frame_height) * position;
     if (top >= 0 && top < strip.height()) frame_surface.copy_rect(strip, 0, 0, width, frame_height, 0, static_cast<int>(top));
-    // 3.
     value = value_of(position);
     if (reverse) value = truncate(static_cast<double>(range) - value - 1);
-    // 4.
     set_int("Value", value);
-    // 5.
     if (gc* window = get_window()) window->paste(frame_surface, x, y);
 }
 
@@ -267,16 +247,14 @@ void MultiBitmap::draw() {
 bool MultiBitmap::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
     if (!interactive || !hit_test(m.x, m.y)) return true;
-    // 1. A stream has no position to seek to.
+    // A stream has no position to seek to.
     if (current_song_is_stream && name == position_slider) {
         m.consumed = 1;
         return true;
     }
-    // 2.
     move_to(frame_at(m.x - x, m.y - y));
-    // 3. and 4.
     send_position();
-    // 5.
+    // Keep the pointer until the button comes up.
     capture_mouse();
     dragging = true;
     return true;
@@ -285,7 +263,7 @@ bool MultiBitmap::on_mousedown(base::event& e) {
 bool MultiBitmap::on_mousemove(base::event& e) {
     auto& m = base::as<base::mousemoveevent>(e);
     if (!interactive || !dragging) return true;
-    // 1. The button was let go where no mouse-up reached the slider: the drag is over,
+    // The button was let go where no mouse-up reached the slider: the drag is over,
     // and the player may move the position slider again.
     if (m.button == base::button_none) {
         dragging = false;
@@ -293,9 +271,7 @@ bool MultiBitmap::on_mousemove(base::event& e) {
         position_dragging = false;
         return true;
     }
-    // 2.
     move_to(frame_at(m.x - x, m.y - y));
-    // 3.
     send_value("Update");
     send_value("Seek");
     return true;
@@ -303,20 +279,18 @@ bool MultiBitmap::on_mousemove(base::event& e) {
 
 bool MultiBitmap::on_mouseup(base::event&) {
     if (!interactive || !dragging) return true;
-    // 1.
+    // A centring slider springs back to its centre frame on release.
     if (centre_frame != 0) {
         position = centre_frame;
         draw();
         send_value("CenterUpdate");
         invalidate();
     }
-    // 2.
     dragging = false;
     release_mouse();
-    // 3. The frame's own value, without "Reverse".
+    // The frame's own value, without "Reverse".
     const std::string function = get("Function");
     if (!function.empty()) send(function, std::to_string(value_of(position)) + "\n");
-    // 4.
     position_dragging = false;
     return true;
 }

@@ -54,27 +54,25 @@ Options::Options() {
 
 bool Options::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
-    // 1. and 2. The defaults are the database's values, from before any options file.
+    // The defaults are the database's values, from before any options file.
     values = collect(false);
     defaults = collect(true);
-    // 3.
     Load("Load", "");
     return true;
 }
 
 bool Options::Load(const std::string&, const std::string& value) {
-    // 1. Options with "NoDefault" keep their current values.
+    // Options with "NoDefault" keep their current values.
     if (value == "Defaults") {
         values = collect(false);
         for (const auto& [option, fallback] : defaults) values[option] = fallback;
         write_file(values);
     }
-    // 2. A missing file is made from the values last collected.
+    // A missing file is made from the values last collected.
     if (!read_file()) {
         write_file(values);
         if (!read_file()) return false;
     }
-    // 4.
     if (adjust) Adjust("Adjust", "true");
     return true;
 }
@@ -86,22 +84,21 @@ bool Options::Save(const std::string&, const std::string&) {
 }
 
 bool Options::Set(const std::string&, const std::string& value) {
-    // 1.
     const auto dot = value.find('.');
     if (dot == std::string::npos) return false;
     const std::string option_name = value.substr(0, dot);
     const std::string new_value = value.substr(dot + 1);
-    // 2. A lookup that creates nothing; an empty name is no option.
+    // A lookup that creates nothing; an empty name is no option.
     const data_node* all = entry ? entry->child("Option") : nullptr;
     const data_node* option = all && !option_name.empty() ? all->child(option_name) : nullptr;
     if (!option || !option->child("Typ")) return false;
-    // 3. A switch toggles, whatever value is given.
+    // A switch toggles, whatever value is given.
     const std::string path = "Option." + option_name + ".Value";
     if (child_value(*option, "Typ") == "OnOff")
         set_path(path, child_value(*option, "Value") == "On" ? "Off" : "On");
     else
         set_path(path, new_value);
-    // 4. The write may have run a trigger: look the option up again.
+    // The write may have run a trigger: look the option up again.
     if (adjust) {
         all = entry->child("Option");
         option = all ? all->child(option_name) : nullptr;
@@ -177,14 +174,12 @@ bool Options::read_file() {
 // --- bound controls -------------------------------------------------------------------------
 
 void Options::apply_option(const data_node& option) {
-    // 1.
     const data_node* typ = option.child("Typ");
     const data_node* current = option.child("Value");
     if (!typ || !current) return;
     const std::string t = typ->value, v = current->value;
     const data_node* choices = option.find(t);
     if (!choices) return;
-    // 2.
     if (t == "OnOff") {
         const data_node* target = choices->child(v);
         if (!target) return;
@@ -196,7 +191,7 @@ void Options::apply_option(const data_node& option) {
         if (const data_node* call = option.find("Control.Call")) set_address(call->value, v);
         return;
     }
-    // 3. Copies of the texts: a bound control may change this entry while it runs.
+    // Copies of the texts: a bound control may change this entry while it runs.
     std::vector<std::pair<std::string, std::string>> list;
     for (const auto& c : choices->children()) list.emplace_back(c->name, c->value);
     for (const auto& [choice, head] : list) {
@@ -206,23 +201,19 @@ void Options::apply_option(const data_node& option) {
 }
 
 void Options::apply_control(const data_node& option, const std::string& head, const std::string& entry_path) {
-    // 1. and 2.
     if (head == "false") return;
     const data_node* tail = option.find(entry_path);
     if (!tail) return;
-    // 3.
     const std::string full = head + "." + tail->value;
     const auto dot = full.rfind('.');
     const std::string address = full.substr(0, dot);
     std::string value = full.substr(dot + 1);
-    // 4. and 5.
     const data_node* current = option.child("Value");
     if (value == "Value") {
         value = current ? current->value : std::string();
     } else if (value.size() > 4 && value.compare(0, 4, "Text") == 0 && current) {
         value = texte::text("T_Texte", value.substr(4), {current->value});
     }
-    // 6.
     set_address(address, value);
 }
 

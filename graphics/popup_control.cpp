@@ -43,22 +43,21 @@ bool PopUp::Engine(const std::string&, const std::string& value) {
 
 bool PopUp::Visible(const std::string&, const std::string& menu_name) {
     control_manager& manager = control_manager::instance();
-    // 1.
     auto* menu = dynamic_cast<Menu*>(manager.get_control("Menu", menu_name));
     if (!menu) return false;
-    // 2. Directly, so the Menu gets no Caller properties.
+    // Directly, so the Menu gets no Caller properties.
     menu->activate("Selection", get_path("Caller.Name"));
-    // 3. The pointer lands 10 pixels inside the popup's corner.
+    // The pointer lands 10 pixels inside the popup's corner.
     layout();
     control* popup_window = get_gc();
     if (!popup_window) return false;
     popup_window->set_int("X", x - 10);
     popup_window->set_int("Y", y - 10);
-    // 4. The last model stays while the view may still refer to it: a menu with nothing
+    // The last model stays while the view may still refer to it: a menu with nothing
     // to offer opens nothing and changes nothing.
     auto commands = std::make_unique<command_list_model>(menu->entry);
     if (commands->count() < 1) return false;
-    // 5.
+    // The rows are shown in the ListView named by "View".
     const std::string address = get("View");
     view_name.clear();
     if (!split_name_rest(address, view_typ, view_name)) view_typ = address;
@@ -67,22 +66,19 @@ bool PopUp::Visible(const std::string&, const std::string& menu_name) {
     command_model = std::move(commands);
     // The list has the keyboard while the popup is open, so its selection shows.
     command_model->focused = true;
-    // 6. A choice of an earlier popup must not count for this one.
+    // A choice of an earlier popup must not count for this one.
     view->reset_scroll();
     view->set("Selected", "");
     view->model = command_model.get();
-    // 7. to 10.
     show_window(*popup_window);
     const std::string scene = get("Szene");
     manager.set("Szene", scene, "Visible", "true");
-    // 11.
+    // Runs until an entry is chosen, the popup is cancelled or the program quits.
     int quit_code = 0;
     const native_window* shown = native_window_of(popup_window);
     const bool quit = !run_modal_loop(shown ? shown->handle : 0, quit_code);
-    // 12.
     manager.set("Szene", scene, "Visible", "false");
     popup_open = false;
-    // 13. and 14.
     const std::string selected = manager.get(view_typ, view_name, "Selected");
     if (!selected.empty() && !popup_cancelled) {
         command_model->go_to_text(selected);
@@ -90,57 +86,48 @@ bool PopUp::Visible(const std::string&, const std::string& menu_name) {
     }
     // The program's own loop must end too.
     if (quit) platform::post_quit_message(quit_code);
-    // 15.
+    // A quit that came during the loop is passed on to the main loop.
     return true;
 }
 
 void PopUp::show_window(control& popup_window) {
     Window* w = as_window(&popup_window);
-    // 7.
     view->measure(measured_width, measured_height);
     if (measured_width < 100) measured_width = 100;
-    // 8.
     if (w) w->set_visible("Visible", "create");
     popup_window.set_int("Width", measured_width + 10);
     popup_window.set_int("Height", measured_height + 5);
     popup_window.layout();
     if (w) w->set_visible("Visible", "adjust");
-    // 9.
     view->set("Window", get("Window"));
     view->draw();
 }
 
 bool PopUp::run_modal_loop(platform::window_handle popup_handle, int& quit_code) {
-    // 1.
     popup_open = true;
     popup_cancelled = false;
     entry_chosen = false;
     hover_row = -1;
     platform::message m;
     for (;;) {
-        // 2.
         if (!platform::get_message(m)) {
             quit_code = static_cast<int>(m.w);
             return false;
         }
-        // 3.
         platform::translate_message(m);
         platform::dispatch_message(m);
-        // 4.
+        // A right-button press outside the popup cancels it.
         platform::point cursor;
         if (platform::key_down(platform::vk::right_button) && platform::get_cursor_pos(cursor) &&
             platform::window_from_point(cursor) != popup_handle)
             popup_cancelled = true;
-        // 5.
         if (entry_chosen || popup_cancelled) return true;
     }
 }
 
 void PopUp::perform_chosen(Menu& menu) {
-    // 14.1
     const std::string key = command_model->get("Name");
     if (key.empty()) return;
-    // 14.2
     const std::string caller_typ = get_path("Caller.Typ");
     const std::string caller_name = get_path("Caller.Name");
     const std::string command = "Commands." + key;
@@ -177,16 +164,15 @@ bool PopUp::on_mousedown(base::event& e) {
 bool PopUp::on_mousemove(base::event& e) {
     if (!popup_open || !view || !command_model) return true;
     auto& move = base::as<base::mousemoveevent>(e);
-    // 1.
     const std::int32_t r = view->row_at(move.x, move.y, 0);
     const std::int32_t shown_end = view->get_decimal("Yend");
-    // 2. Only rows in view can be redrawn.
+    // Only rows in view can be redrawn.
     if (r == hover_row || r >= shown_end || r < view->get_decimal("Ystart")) return true;
     row_rect old_row, new_row;
     if (hover_row != -1) view->draw_row(hover_row, false, old_row.x, old_row.y, old_row.w, old_row.h);
     view->draw_row(r, true, new_row.x, new_row.y, new_row.w, new_row.h);
     hover_row = r;
-    // 3.
+    // Only the two rows that changed are copied to the screen.
     if (gc* window = view->get_window()) {
         if (old_row.w > 0 && old_row.h > 0) window->blit(old_row.x, old_row.y, old_row.w, old_row.h);
         window->blit(new_row.x, new_row.y, new_row.w, new_row.h);
@@ -210,7 +196,7 @@ bool PopUp::on_keydown(base::event& e) {
 void PopUp::select_by_key(std::int32_t key_code) {
     const std::int32_t shown_end = view->get_decimal("Yend");
     selection& sel = command_model->selection;
-    // 1. to 3. The keyboard never scrolls: the row stays within those shown.
+    // The keyboard never scrolls: the row stays within those shown.
     std::int32_t r = 0;
     if (sel.count() > 0 && key_code == base::key_down) {
         r = sel.nth(0);
@@ -219,7 +205,6 @@ void PopUp::select_by_key(std::int32_t key_code) {
         r = sel.nth(0);
         if (r > 0) --r;
     }
-    // 4.
     sel.clear();
     sel.insert(r);
     const std::string text = std::to_string(r);

@@ -71,13 +71,12 @@ bool Progress::Engine(const std::string&, const std::string& value) {
 }
 
 bool Progress::Open(const std::string&, const std::string& value) {
-    // 1. Without a live control of that name the stored texts are shown.
+    // Without a live control of that name the stored texts are shown.
     if (control* holder = control_manager::instance().find_control(value)) {
         text = holder->get_path("Progress.Text");
         title = holder->get_path("Progress.Title");
         pulse = holder->get_path("Progress.Pulse");
     }
-    // 2. to 4.
     tell_dialog("Prepare");
     show_in_scene("Progress", "0");
     show_in_scene("Progress.Pulse", pulse);
@@ -85,7 +84,6 @@ bool Progress::Open(const std::string&, const std::string& value) {
     show_in_scene("Progress.Text", text);
     show_in_scene("Progress.Exception", action);
     tell_dialog("Visible");
-    // 5.
     is_open = true;
     progress_open = true;
     return true;

@@ -65,22 +65,18 @@ bool Scroller::Visible(const std::string&, const std::string& value) {
 
 bool Scroller::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
-    // 1.
     auto& manager = control_manager::instance();
     const std::pair<const char*, bitmap*> images[] = {
         {"Background", &background_image}, {"Up", &up_image},       {"Down", &down_image},
         {"BarTop", &bar_top_image},         {"BarBottom", &bar_bottom_image}, {"Bar", &bar_image},
     };
     for (const auto& [property, image] : images) image->load(manager.get("Bitmap", get(property), "File"));
-    // 2.
     horizontal = get("Orientation") == "horizontal";
-    // 3. The bar is as thick as its Up arrow.
+    // The bar is as thick as its Up arrow.
     if (horizontal) set_int("Height", up_image.height());
     else set_int("Width", up_image.width());
     layout();
-    // 4.
     dragging = false;
-    // 5.
     split_name_property(get("Control"), target_typ, target_name);
     return true;
 }
@@ -91,13 +87,12 @@ bool Scroller::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
     if (!hit_test(m.x, m.y)) return true;
     const std::int32_t p = axis_of(m.x, m.y);
-    // 1. to 4.
     if (p < base() + along(up_image)) step_back();
     else if (p >= base() + length() - along(down_image)) step_forward();
     else if (p < base() + bar_start) page_back();
     else if (p > base() + bar_start + caps_length + bar_middle) page_forward();
     else {
-        // 5. On the thumb.
+        // On the thumb.
         dragging = true;
         drag_origin = p;
         drag_bar_start = bar_start;
@@ -130,16 +125,12 @@ bool Scroller::on_resize(base::event& e) {
 // --- geometry -------------------------------------------------------------------------------
 
 void Scroller::rebuild() {
-    // 1.
     track_start = along(up_image);
     track_length = length() - along(down_image) - along(up_image);
     caps_length = along(bar_top_image) + along(bar_bottom_image);
-    // 2. and 3.
     read_range();
     place_bar();
-    // 4.
     compose();
-    // 5.
     if (gc* window = get_window()) window->paste(surface, x, y);
 }
 
@@ -181,7 +172,6 @@ void Scroller::read_range() {
 }
 
 void Scroller::place_bar() {
-    // 1. and 2.
     if (range_total == 0) {
         bar_start = track_start;
         bar_end = track_start + track_length;
@@ -189,20 +179,16 @@ void Scroller::place_bar() {
         bar_start = track_pixel(range_start, range_total, track_start, track_length);
         bar_end = track_pixel(range_end, range_total, track_start, track_length);
     }
-    // 3.
     bar_middle = bar_end - bar_start - caps_length;
     if (bar_middle < 0) bar_middle = 0;
-    // 4. A thumb too short for its caps sits at the end of the track.
+    // A thumb too short for its caps sits at the end of the track.
     if (bar_start + caps_length > track_start + track_length) bar_start = track_start + track_length - caps_length;
 }
 
 std::int32_t Scroller::position_from_pixel(std::int32_t pixel) const {
-    // 1.
     std::int32_t d = track_length - caps_length;
     if (d < 1) d = 1;
-    // 2.
     std::int32_t v = truncated(double(pixel - track_start) / double(d) * range_total);
-    // 3. and 4.
     const std::int32_t visible = range_end - range_start;
     if (visible + v > range_total) v = range_total - visible;
     if (v < 0) v = 0;
@@ -248,17 +234,14 @@ void Scroller::set_start(std::int32_t value) {
 
 void Scroller::apply() {
     auto& manager = control_manager::instance();
-    // 1.
     manager.set(target_typ, target_name, horizontal ? "Xstart" : "Ystart", std::to_string(range_start));
-    // 2. The scrolled control sees who moved it while it redraws.
+    // The scrolled control sees who moved it while it redraws.
     control* target = target_name.empty() ? nullptr : manager.find_control(target_name);
     if (target) {
         target->set_path("Caller.Typ", typ);
         target->set_path("Caller.Name", name);
     }
-    // 3.
     manager.set(target_typ, target_name, "Visible", "screenupdate");
-    // 4.
     if (target) {
         target->set_path("Caller.Typ", "");
         target->set_path("Caller.Name", "");

@@ -76,7 +76,7 @@ bool Splitter::Visible(const std::string&, const std::string& value) {
 
 bool Splitter::Move(const std::string&, const std::string& value) {
     const int n = decimal_value(value);
-    // 1. Moves by n, not to n.
+    // Moves by n, not to n.
     if (n != 0) {
         drag_limits();
         scale_limits();
@@ -85,11 +85,9 @@ bool Splitter::Move(const std::string&, const std::string& value) {
     } else {
         start_position = x;
     }
-    // 2.
     set_int("X", x);
     relayout();
     show_face();
-    // 3.
     if (gc* window = get_window()) window->invalidate_rect(scale_left, y, scale_right, height);
     return true;
 }
@@ -113,7 +111,7 @@ bool Splitter::on_mousedown(base::event& e) {
 bool Splitter::on_mousemove(base::event& e) {
     if (!dragging) return true;
     auto& m = base::as<base::mousemoveevent>(e);
-    // 1. The button went up unseen: the drag is dropped, and the bar's "X" goes back to
+    // The button went up unseen: the drag is dropped, and the bar's "X" goes back to
     // where it is drawn and where its neighbours were laid out.
     if (m.button == base::button_none) {
         end_drag();
@@ -121,15 +119,13 @@ bool Splitter::on_mousemove(base::event& e) {
         set_int("X", x);
         return true;
     }
-    // 2. and 3.
     drag_limits();
     scale_limits();
     if (m.x < min_drag || m.x > max_drag) return true;
-    // 4. The bar's left edge follows the pointer itself until the release.
+    // The bar's left edge follows the pointer itself until the release.
     x = m.x;
     set_int("X", x);
     drag_image.move_to(x, y, drag_opacity);
-    // 5.
     if (gc* window = get_window()) window->invalidate_rect(min_drag, y, max_drag, height);
     return true;
 }
@@ -137,16 +133,13 @@ bool Splitter::on_mousemove(base::event& e) {
 bool Splitter::on_mouseup(base::event& e) {
     if (!dragging) return true;
     auto& m = base::as<base::mouseupevent>(e);
-    // 1.
     end_drag();
-    // 2.
     drag_limits();
     scale_limits();
-    // 3. The limits bound the pointer, not the bar. A release where the drag began ends
+    // The limits bound the pointer, not the bar. A release where the drag began ends
     // here too: the re-layout then moves nothing, and "X" is back at the start position.
     x = std::min(std::max(m.x, min_drag), max_drag) - grab_offset;
     set_int("X", x);
-    // 4. to 6.
     relayout();
     show_face();
     if (gc* window = get_window()) window->invalidate();
@@ -166,12 +159,9 @@ bool Splitter::on_resize(base::event& e) {
 // --- limits and re-layout -------------------------------------------------------------------
 
 void Splitter::drag_limits() {
-    // 1.
     const int border = get_decimal("Border");
-    // 2.
     const std::string min_value = get("MinValue");
     min_drag = (min_value.empty() ? edges_of(get("MinLike")).left : decimal_value(min_value)) + border;
-    // 3.
     const std::string max_value = get("MaxValue");
     max_drag = (max_value.empty() ? edges_of(get("MaxLike")).right : decimal_value(max_value)) - border;
 }
@@ -184,14 +174,13 @@ void Splitter::scale_limits() {
 }
 
 void Splitter::relayout() {
-    // 1. The bar itself is never re-arranged: its scale mode is "off" meanwhile.
+    // The bar itself is never re-arranged: its scale mode is "off" meanwhile.
     const std::int32_t d = x - start_position;
     if (d == 0 || !entry) return;
     data_node* scale_node = entry->child("Scale");
     const bool had_scale = scale_node != nullptr;
     const std::string old_scale = had_scale ? scale_node->value : std::string();
     entry->set_value("Scale", "off");
-    // 2. and 3.
     const std::string source = get("Window");
     auto right_side = [&] {
         window_scaler scaler(-d, 0);
@@ -208,7 +197,7 @@ void Splitter::relayout() {
         scaler.window_scope = true;
         scaler.scale();
     };
-    // 4. The side that loses width goes first.
+    // The side that loses width goes first.
     if (d > 0) {
         right_side();
         left_side();
@@ -216,7 +205,6 @@ void Splitter::relayout() {
         left_side();
         right_side();
     }
-    // 5.
     if (had_scale) entry->set_value("Scale", old_scale);
     else if (data_node* added = entry->child("Scale")) entry->remove_child(added);
 }

@@ -128,15 +128,11 @@ bool TextEdit::Get(const std::string&, const std::string& value) {
         set("Text", "");
         return false;
     }
-    // 1.
     e.buffer = fit_buffer(value);
-    // 2.
     const std::string class_name = "EDIT[" + name + "]";
     if (!register_edit_class(class_name)) throw "cannot register child window";
-    // 3.
     layout();
     e.format = {0, 0, width, height};
-    // 4.
     control* parent_control = control_manager::instance().get_control("Window", get("Relativ"));
     const native_window* parent = parent_control ? native_window_of(parent_control) : nullptr;
     if (!parent || !is_window(parent->handle)) {
@@ -144,7 +140,6 @@ bool TextEdit::Get(const std::string&, const std::string& value) {
         set("Text", "");
         return false;
     }
-    // 5.
     e.multi_line = get("MultiLine") == "true";
     const std::uint32_t style =
         ws::child | (e.multi_line ? edit_box::es::multi_line | edit_box::es::auto_vscroll |
@@ -154,7 +149,7 @@ bool TextEdit::Get(const std::string&, const std::string& value) {
     e.exclusion = get("TextFilterNot");
     e.limit = get_int("TextLimit", 255);
     e.previous = 0;
-    // 6. The focus to give back is the one from before the box took it.
+    // The focus to give back is the one from before the box took it.
     open_edit guard;
     e.previous_focus = get_focus();
     e.done = false;
@@ -168,22 +163,20 @@ bool TextEdit::Get(const std::string&, const std::string& value) {
     show_window(e.window, show_command::show);
     update_window(e.window);
     set("Relativ", "");
-    // 7. The release of the click that opened the edit must not end it.
+    // The release of the click that opened the edit must not end it.
     dispatch_blocked = true;
     message pending;
     while (key_down(vk::left_button)) {
         peek_message(pending, 0, false);
         sleep_milliseconds(100);
     }
-    // 8.
+    // Runs until the edit is finished or cancelled.
     run_loop();
-    // 9.
     dispatch_blocked = false;
     set_focus(e.previous_focus);
-    // 10.
     result = e.cancelled ? std::string() : e.buffer;
     set("Text", result);
-    // 11. (the guard destroys the box)
+    // The guard destroys the box.
     return true;
 }
 
@@ -217,7 +210,6 @@ lresult TextEdit::edit_proc(window_handle window, unsigned message, wparam w, lp
     window_procedure system = e.system_proc ? e.system_proc : &edit_box::procedure;
     switch (message) {
     case msg::create: {
-        // 1.
         system(window, message, w, l);
         e.window = window;
         set_focus(window);
@@ -229,12 +221,10 @@ lresult TextEdit::edit_proc(window_handle window, unsigned message, wparam w, lp
         return 1;
     }
     case msg::key_down:
-        // 2.
         if (w == vk::return_key && !e.multi_line) finish(false);
         if (w == vk::escape) finish(true);
         break;
     case msg::character: {
-        // 3.
         const char c = static_cast<char>(w & 0xFF);
         if (e.always_allowed.find(c) != std::string::npos) break;
         if (e.multi_line && e.previous == '\r' && c == '\r')

@@ -43,7 +43,7 @@ bool TextOutput::Visible(const std::string&, const std::string& value) {
         draw();
         invalidate();
     } else if (value == "clear") {
-        // 3. Without a background the text already drawn stays in the back buffer.
+        // Without a background the text already drawn stays in the back buffer.
         if (window && !background.empty()) {
             background.refill_from(pattern);
             window->paste_part(background, x, y, width, height);
@@ -63,16 +63,13 @@ bool TextOutput::Engine(const std::string&, const std::string& value) {
         return true;
     }
     if (value != "new") return true;
-    // 1.1
     text_font = std::make_unique<font>();
     const std::string size = get_path("Font.Size");
     text_font->height = size.empty() ? 16 : decimal_value(size);
     text_font->face = get_path("Font.Name");
     if (text_font->face.empty()) text_font->face = "Arial";
     text_font->create();
-    // 1.2
     read_colour();
-    // 1.3
     make_background();
     return true;
 }
@@ -128,18 +125,15 @@ void TextOutput::make_background() {
 void TextOutput::draw() {
     gc* window = get_window();
     if (!window || !text_font) return;
-    // 1.
     read_colour();
     window->set_text_color(colour);
-    // 2.
     if (get("NoAlising") == "true" || get("AntiAliasing") == "false") text_no_antialiasing = true;
     if (get("Center") == "true") text_center = true;
     const std::string text = get("Text");
     if (background.width() == 0) {
-        // 3.
+        // Without a background the text goes straight onto the window.
         window->draw_text_direct(x, y, *text_font, text, width, height);
     } else {
-        // 4.
         background.refill_from(pattern);
         const std::string sx = get("ShiftX"), sy = get("ShiftY");
         const int shift_x = number_or(sx, 0), shift_y = number_or(sy, 0);
@@ -157,7 +151,6 @@ void TextOutput::draw() {
         }
         window->paste_part(background, x, y, width, height);
     }
-    // 5.
     text_no_antialiasing = false;
     text_center = false;
 }

@@ -159,7 +159,6 @@ bool WindowMover::MoveUpdate(const std::string&, const std::string&) {
 bool WindowMover::starts_at(std::int32_t px, std::int32_t py) {
     Window* window = as_window(get_gc());
     const std::int32_t w = window ? window->native.width : 0;
-    // 1. to 3.
     if (name == "WM_ExchangeMover") return 0 < px && px < w && py < get_decimal("Down");
     if (moves_anywhere(name)) return true;
     return 220 < px && px < w - 120 && py < 68;
@@ -167,9 +166,7 @@ bool WindowMover::starts_at(std::int32_t px, std::int32_t py) {
 
 bool WindowMover::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
-    // 4.
     if (!starts_at(m.x, m.y)) return false;
-    // 5.
     set("Moving", "true");
     set("MovingFinished", "false");
     set("MovingStart", "true");
@@ -182,14 +179,12 @@ bool WindowMover::on_mousedown(base::event& e) {
 bool WindowMover::on_mousemove(base::event& e) {
     if (!moving) return true;
     auto& m = base::as<base::mousemoveevent>(e);
-    // 1. and 2.
     set("MovingStart", "false");
     if (m.button == base::button_none) {
         set("Moving", "false");
         moving = false;
         return true;
     }
-    // 3. and 4.
     Window* window = as_window(get_gc());
     if (!window) return true;
     // The pointer's place in the window now, not where the event found it: moves queued
@@ -205,7 +200,6 @@ bool WindowMover::on_mousemove(base::event& e) {
     }
     set_int("MovedX", window->get_decimal("X") + pointer.x - grab_x);
     set_int("MovedY", window->get_decimal("Y") + pointer.y - grab_y);
-    // 5.
     if (get("Hidden") != "true") {
         const unsigned flags = get("Activate") == "false"
                                    ? platform::swp::no_size | platform::swp::no_zorder | platform::swp::no_activate
@@ -213,7 +207,6 @@ bool WindowMover::on_mousemove(base::event& e) {
         platform::set_window_pos(window->native.handle, get_decimal("MovedX"), get_decimal("MovedY"), 0, 0, flags);
         MoveUpdate("MoveUpdate", "");
     }
-    // 6.
     if (get("Update") == "true") platform::update_window(window->native.handle);
     return true;
 }
@@ -257,19 +250,16 @@ bool WindowSizer::on_mousemove(base::event& e) {
     Window* window = as_window(get_gc());
     if (!window) return true;
     const native_window& native = window->native;
-    // 1. and 2.
     frame_drawn = true;
     if (frame_on_screen) draw_frame();
-    // 3.
+    // The new size stays within the window's minimum and the screen.
     new_width = std::max(m.x, native.min_width);
     if (m.x > platform::screen_width()) new_width = platform::screen_width();
     new_height = std::max(m.y, native.min_height);
     if (m.y > platform::screen_height()) new_height = platform::screen_height();
-    // 4.
     const std::string size = get("Size");
     if (size == "h") new_width = native.width;
     if (size == "v") new_height = native.height;
-    // 5.
     frame = {native.x, native.y, native.x + new_width, native.y + new_height};
     draw_frame();
     frame_on_screen = true;
@@ -278,13 +268,12 @@ bool WindowSizer::on_mousemove(base::event& e) {
 
 bool WindowSizer::on_mouseup(base::event&) {
     if (!sizing) return true;
-    // 1. A click without a drag resizes nothing.
+    // A click without a drag resizes nothing.
     const bool dragged = frame_drawn;
-    // 2.
     stop();
     Window* window = as_window(get_gc());
     if (!dragged || !window) return true;
-    // 3. "h" keeps the width, "v" the height; any other "Size" takes both from the frame.
+    // "h" keeps the width, "v" the height; any other "Size" takes both from the frame.
     const std::string size = get("Size");
     auto e = base::make<base::resizeevent>();
     e.width = size == "h" ? window->native.width : new_width;

@@ -124,12 +124,10 @@ void lister_control::relist_in_place() {
 
 bool lister_control::fill_list(const std::string& path) {
     if (!ready()) return false;
-    // 1.
     list_model->selection.clear();
     if (traits.fill) traits.fill(*list_model, path);
     reset_scroll();
     attach();
-    // 2. to 4.
     show_own_group();
     manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + path);
     return true;
@@ -184,14 +182,11 @@ std::string lister_control::model_answer(const std::string& query) {
 // --- the selection update -------------------------------------------------------------------
 
 bool lister_control::announce_selection() {
-    // 1. and 2.
     const std::string sel = view_selected();
     if (sel.empty() || !list_model) return false;
     list_model->go_to_text(sel);
-    // 3.
     const std::string update = get("Update");
     if (!update.empty()) send(update, list_model->get("Name"));
-    // 4.
     const bool at_end = list_model->selection.nth(0) == view_number("Ytotal") - 1;
     set("AtEnd", at_end ? "true" : "false");
     return true;
@@ -199,7 +194,6 @@ bool lister_control::announce_selection() {
 
 void lister_control::selection_changed() {
     if (!announce_selection()) return;
-    // 5.
     attach();
     redraw();
 }
@@ -208,10 +202,9 @@ void lister_control::selection_changed() {
 
 bool lister_control::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
-        // 1.
         if (view && view->model == list_model.get()) view->model = nullptr;
         list_model = traits.make_model();
-        // 2. to 6. Anything but a ListView leaves the lister without rows: it then does nothing.
+        // Anything but a ListView leaves the lister without rows: it then does nothing.
         view = ListView::serve(*this, list_model.get(), view_typ, view_name);
     } else if (value == "delete") {
         if (view && view->model == list_model.get()) view->model = nullptr;
@@ -240,28 +233,24 @@ bool lister_control::Visible(const std::string&, const std::string& value) {
 
 bool lister_control::Fill(const std::string&, const std::string& value) {
     if (!fill_list(value)) return true;
-    // 5.
     set("WorkingDirectory", value);
     redraw();
     return true;
 }
 
 bool lister_control::SavePosition(const std::string&, const std::string& value) {
-    // 1. and 2.
     saved_key.clear();
     if (!ready()) return false;
     const std::string top = view->get("Ystart");
     if (top.empty()) return false;
     std::int32_t r = decimal_value(top);
-    // 3. The selected entry may be the one that goes away.
+    // The selected entry may be the one that goes away.
     if (list_model->selection.count() > 0 && r == list_model->selection.nth(0)) ++r;
-    // 4. and 5.
     if (r < 0 || r >= list_model->count()) return false;
     list_model->go_to(static_cast<std::uint32_t>(r));
     saved_key = list_model->get(value);
     saved_occurrence = 0;
     if (saved_key.empty()) return false;
-    // 6.
     list_model->first();
     for (std::int32_t i = 0; i < r && !list_model->at_end(); ++i, list_model->next())
         if (matches_saved(list_model->get(value))) ++saved_occurrence;
@@ -270,7 +259,7 @@ bool lister_control::SavePosition(const std::string&, const std::string& value) 
 
 bool lister_control::LoadPosition(const std::string&, const std::string& value) {
     if (!ready()) return true;
-    // 1. Nothing remembered: the view starts at the top.
+    // Nothing remembered: the view starts at the top.
     std::int32_t found = -1;
     if (!saved_key.empty()) {
         std::int32_t i = 0;
@@ -281,14 +270,12 @@ bool lister_control::LoadPosition(const std::string&, const std::string& value) 
             --saved_occurrence;
         }
     }
-    // 2.
     set_view_number("Ystart", found < 0 ? 0 : found);
     return true;
 }
 
 bool lister_control::Goto(const std::string&, const std::string& value) {
     if (!ready()) return true;
-    // 1. and 2.
     const std::string wanted = lower_case(value);
     std::int32_t i = 0;
     for (list_model->first(); !list_model->at_end(); list_model->next(), ++i) {
@@ -298,12 +285,11 @@ bool lister_control::Goto(const std::string&, const std::string& value) {
         list_model->selection.insert(i);
         return true;
     }
-    // 3.
     return true;
 }
 
 bool lister_control::NextSong(const std::string&, const std::string&) {
-    // 1. and 2. With nothing selected there is no entry to compare, so nothing restarts.
+    // With nothing selected there is no entry to compare, so nothing restarts.
     if (list_model && list_model->selection.count() > 0) {
         list_model->go_to(static_cast<std::uint32_t>(list_model->selection.nth(0)));
         const std::string path = lower_case(list_model->get("FullPath"));
@@ -313,7 +299,6 @@ bool lister_control::NextSong(const std::string&, const std::string&) {
             send_player("Play", name);
         }
     }
-    // 3.
     set("NextSong", "true");
     return true;
 }
@@ -327,9 +312,8 @@ bool lister_control::Model(const std::string& property, const std::string& value
 // --- events ---------------------------------------------------------------------------------
 
 bool lister_control::on_mousedown(base::event& e) {
-    // 1. to 3.
     if (!select_by_press(e)) return true;
-    // 4. A double-click plays.
+    // A double-click plays.
     const std::string action = view_action();
     if (!action.empty()) {
         list_model->go_to_text(action);
@@ -337,16 +321,15 @@ bool lister_control::on_mousedown(base::event& e) {
         run_selection_update();
         return true;
     }
-    // 5. A single click only shows the new selection.
+    // A single click only shows the new selection.
     show_selected_row();
     return true;
 }
 
 bool lister_control::on_mousewheel(base::event& e) {
     const auto& w = base::as<base::mousewheelevent>(e);
-    // 1. and 2. More than two notches in one message scroll faster.
+    // More than two notches in one message scroll faster.
     if (!over_view(w.x, w.y)) return true;
-    // 3. to 5.
     scroll_rows(w.delta, std::abs(w.delta) > 240 ? 4 : 1);
     return true;
 }
@@ -360,9 +343,8 @@ bool lister_control::take_focus(base::event& e) {
 }
 
 bool lister_control::on_fokus(base::event& e) {
-    // 1. to 3.
     if (!take_focus(e)) return true;
-    // 4. The selection's highlight shows or goes.
+    // The selection's highlight shows or goes.
     if (list_model->selection.count() == 0 && view_number("Ytotal") > 0) list_model->selection.insert(0);
     redraw();
     return true;
@@ -371,7 +353,7 @@ bool lister_control::on_fokus(base::event& e) {
 bool lister_control::on_command(base::event& e) {
     const auto& c = base::as<base::commandevent>(e);
     if (c.command != "timer" || !traits.timer_song || !ready()) return true;
-    // 1. to 3. Redraw only when the playing song changed, not on every tick.
+    // Redraw only when the playing song changed, not on every tick.
     if (!song_playing || !enabled) return true;
     if (current_song_path == *traits.timer_song) return true;
     *traits.timer_song = current_song_path;

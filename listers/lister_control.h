@@ -69,8 +69,8 @@ public:
     bool on_drop(base::event& e);
 
     // --- the selection update --------------------------------------------------------------
-    // The family's update after a double-click or a key move: steps 1 to 4 of
-    // `announce_selection`, then attach and redraw.
+    // The family's update after a double-click or a key move: `announce_selection`, then
+    // attach and redraw.
     void selection_changed();
     // Cursor to the ListView's "Selected", its "Name" sent to the address in "Update", "AtEnd"
     // set. False (nothing done) when "Selected" is empty.

@@ -33,22 +33,20 @@ bool lister_control::offer_drag(base::event& e, bool multi_icon) {
 }
 
 bool lister_control::on_drag(base::event& e) {
-    // 1. to 5.
     offer_drag(e, true);
     return true;
 }
 
 bool lister_control::on_drop(base::event& e) {
     drop_request& d = drop_of(e);
-    // 1. to 3. No answer to a moving pointer, nor to our own rows.
+    // No answer to a moving pointer, nor to our own rows.
     if (!over_view(d.x, d.y)) return true;
     if (d.name == name || d.dragging) return true;
-    // 4. Rows dragged out of the current playlist leave it; no drop command runs.
+    // Rows dragged out of the current playlist leave it; no drop command runs.
     if (d.typ == "PlaylistFileLister") {
         send_player("Delete", "C_PlaylistFileLister");
         return true;
     }
-    // 5.
     d.typ = typ;
     d.name = name;
     d.command = get("DropCommand");
@@ -56,15 +54,13 @@ bool lister_control::on_drop(base::event& e) {
 }
 
 std::string lister_control::selection_answer(const std::string& query, bool with_selection_nr) {
-    // 1.
     std::string key, argument;
     split_name_rest(query, key, argument);
     const orvix::selection& chosen = list_model->selection;
-    // 2. and 3.
     if (key == "Count") return std::to_string(chosen.count());
     const auto k = static_cast<std::uint32_t>(decimal_value(argument));
     if (with_selection_nr && key == "SelectionNr") return std::to_string(chosen.nth(k));
-    // 4. Past the selection there is no entry: the cursor would answer for whatever it stood on.
+    // Past the selection there is no entry: the cursor would answer for whatever it stood on.
     if (k >= static_cast<std::uint32_t>(chosen.count())) return "";
     list_model->go_to(static_cast<std::uint32_t>(chosen.nth(k)));
     return list_model->get(key);
@@ -72,7 +68,7 @@ std::string lister_control::selection_answer(const std::string& query, bool with
 
 bool lister_control::DragDrop(const std::string& property, const std::string& value) {
     if (!list_model) return true;
-    // 5. A trigger declared on the answer fires.
+    // A trigger declared on the answer fires.
     set(property, selection_answer(value));
     return true;
 }

@@ -53,7 +53,7 @@ bool lister_control::on_keydown(base::event& e) {
     case base::key_right:
         if (const row_move m = move_row(true); m.row >= 0) {
             run_selection_update();
-            // 6. Replaces what the selection update wrote.
+            // Replaces what the selection update wrote.
             set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
         }
         break;
@@ -98,16 +98,15 @@ void lister_control::play_or_stop(bool shift) {
 }
 
 void lister_control::open_menu() {
-    // 1. and 2.
     const std::string sel = view_selected();
     if (sel.empty()) return;
     list_model->go_to_text(sel);
-    // 4. A menu that is open already is closed instead of opening a second one.
+    // A menu that is open already is closed instead of opening a second one.
     if (popup_open) {
         popup_cancelled = true;
         return;
     }
-    // 3. At the row's place as the ListView last drew it.
+    // At the row's place as the ListView last drew it.
     auto menu = base::make<base::menuevent>();
     menu.x = decimal_value(list_model->get("X"));
     menu.y = decimal_value(list_model->get("Y"));
@@ -134,22 +133,22 @@ lister_control::row_move lister_control::next_row() {
     const std::int32_t ye = view_number("Yend");
     const std::int32_t first = list_model->selection.nth(0);
     const bool on_last = first == m.yt - 1 || first == m.yt;
-    // 1. Nothing selected: the first row.
+    // Nothing selected: the first row.
     if (first < 0 && m.yt > 0) {
         m.row = 0;
         return m;
     }
-    // 2. A selection below the view comes to its top row.
+    // A selection below the view comes to its top row.
     if (first > ye) {
         m.row = m.ys;
         return m;
     }
-    // 3. On the last visible row the view scrolls by one.
+    // On the last visible row the view scrolls by one.
     if (first == ye) {
         if (on_last) return m;
         set_view_number("Ystart", ++m.ys);
     }
-    // 4. A selection above the view comes to its top row.
+    // A selection above the view comes to its top row.
     if (on_last) return m;
     m.row = std::max(first + 1, m.ys);
     return m;
@@ -161,18 +160,18 @@ lister_control::row_move lister_control::previous_row() {
     m.yt = view_number("Ytotal");
     const std::int32_t ye = view_number("Yend");
     const std::int32_t first = list_model->selection.nth(0);
-    // 1. Nothing selected: the first row.
+    // Nothing selected: the first row.
     if (first < 0 && m.yt > 0) {
         m.row = 0;
         return m;
     }
-    // 2. and 3. On the top row or above the view: scroll by one, unless no row is above.
+    // On the top row or above the view: scroll by one, unless no row is above.
     if (first <= m.ys) {
         if (m.ys < 1 || m.ys - 1 >= list_model->count()) return m;
         m.ys = view_number("Ystart") - 1;
         set_view_number("Ystart", m.ys);
     }
-    // 4. A selection below the view comes back inside it.
+    // A selection below the view comes back inside it.
     m.row = std::max(first - 1, m.ys);
     if (m.row > ye) m.row = ye - 1;
     return m;

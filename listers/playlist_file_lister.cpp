@@ -64,9 +64,8 @@ PlaylistFileLister::PlaylistFileLister() : lister_control(playlist_file_traits) 
 playlist_file_model& PlaylistFileLister::rows() { return static_cast<playlist_file_model&>(*list_model); }
 
 void PlaylistFileLister::show_time_list() {
-    // 1. The display is optional and never created here.
+    // The display is optional and never created here.
     if (!manager().find_control("BM_TimeList")) return;
-    // 2. and 3.
     manager().set("Bitmap", "BM_TimeList", "Text.Color", "0x000000");
     manager().set("Bitmap", "BM_TimeList", "SetText", playlist_total_time);
 }
@@ -82,28 +81,24 @@ void PlaylistFileLister::selection_changed() {
 
 bool PlaylistFileLister::Visible(const std::string&, const std::string& value) {
     if (!ready()) return true;
-    // 1.
     if (value == "true") {
         show_time_list();
         manager().set(view_typ, view_name, "Visible", "true");
     }
-    // 2.
     if (value == "reload.0") {
         relist_in_place();
         show_time_list();
         redraw();
     }
-    // 3.
     if (starts_with(value, "Model") && value.find('.') != std::string::npos) set_int("ViewValue", list_model->count());
     return true;
 }
 
 bool PlaylistFileLister::Fill(const std::string&, const std::string& value) {
     if (!ready()) return true;
-    // 1. and 2. The list may stay as it was: the user can cancel at the question.
+    // The list may stay as it was: the user can cancel at the question.
     list_model->selection.clear();
     rows().confirm_leave_playlist(value);
-    // 3. to 5.
     reset_scroll();
     attach();
     show_time_list();
@@ -113,19 +108,17 @@ bool PlaylistFileLister::Fill(const std::string&, const std::string& value) {
 
 bool PlaylistFileLister::Burn(const std::string&, const std::string& value) {
     if (!ready()) return true;
-    // 1. Every row selected.
+    // Every row selected.
     orvix::selection& chosen = list_model->selection;
     chosen.init(list_model.get());
     chosen.clear();
     chosen.toggle_all();
-    // 2. to 4.
     view->set("Selected", "0");
     list_model->go_to(0);
     manager().set("Window", get("Window"), "SetFokus", name);
     selection_changed();
-    // 5. The burn command reads the whole list from us as its caller.
+    // The burn command reads the whole list from us as its caller.
     send("PlayerCommand.PC_PlayerCommand.Burn", value);
-    // 6.
     chosen.clear();
     redraw();
     return true;
@@ -142,7 +135,7 @@ bool PlaylistFileLister::DragDrop(const std::string& property, const std::string
 
 void PlaylistFileLister::set_fade_of_selection(void (*set_fade)(int, int), const std::string& value) {
     if (!ready()) return;
-    // 1. and 2. Rows outside the list are skipped.
+    // Rows outside the list are skipped.
     const int fade = decimal_value(value);
     std::vector<std::int32_t> done;
     const std::int32_t count = list_model->count();
@@ -151,7 +144,7 @@ void PlaylistFileLister::set_fade_of_selection(void (*set_fade)(int, int), const
         set_fade(row, fade);
         done.push_back(row);
     }
-    // 3. to 6. One redraw on the screen for the whole change.
+    // One redraw on the screen for the whole change.
     screen_updates_off = true;
     run_action("Visible", "reload.0");
     list_model->selection.clear();
@@ -200,16 +193,15 @@ bool PlaylistFileLister::on_keydown(base::event& e) {
 
 bool PlaylistFileLister::on_drop(base::event& e) {
     auto& d = static_cast<drop_request&>(base::as<base::dropevent>(e));
-    // 1.
     if (!over_view(d.x, d.y)) return true;
     const std::int32_t boundary = view->row_at(d.x, d.y, 1);
-    // 2. A row of this list: a release without a move never reorders.
+    // A row of this list: a release without a move never reorders.
     if (d.name == name) {
         if (d.dragging || !d.moved) return true;
         move_dropped_row(boundary);
         return true;
     }
-    // 3. From another control: the command that the drop runs reads the insertion row.
+    // From another control: the command that the drop runs reads the insertion row.
     if (d.dragging) return true;
     d.typ = typ;
     d.name = name;
@@ -219,21 +211,18 @@ bool PlaylistFileLister::on_drop(base::event& e) {
 }
 
 void PlaylistFileLister::move_dropped_row(std::int32_t boundary) {
-    // 2.2. and 2.3. Only the lowest selected entry moves.
+    // Only the lowest selected entry moves.
     const std::int32_t from = list_model->selection.nth(0);
     if (from < 0 || boundary == from || boundary == from + 1) return;
-    // 2.4. to 2.6.
     const std::int32_t to = from < boundary ? boundary : boundary + 1;
     run_action("SavePosition", "FullPath");
     playlist_move_entry(from, to);
-    // 2.7.
     list_model->selection.clear();
     rows().refresh();
     reset_scroll();
     attach();
-    // 2.8.
+    // The moved entry stays selected at its new place.
     list_model->selection.insert(boundary < list_model->count() ? to - 1 : list_model->count() - 1);
-    // 2.9. and 2.10.
     show_time_list();
     run_action("LoadPosition", "FullPath");
     if (control* fade = manager().find_control("PY_FadeSzene")) fade->activate("ShowFade", "0");

@@ -50,20 +50,17 @@ PlaylistLister::PlaylistLister() : lister_control(playlist_traits) {
 // --- actions --------------------------------------------------------------------------------
 
 bool PlaylistLister::Visible(const std::string&, const std::string& value) {
-    // 3.
     if (value == "enable") {
         manager().set("Button", "B_MusicFiles", "State", traits.button_state);
         return true;
     }
     if (!ready()) return true;
-    // 1. and 2.
     if (value == "true") manager().set(view_typ, view_name, "Visible", "true");
     else if (value == "reload.0") reload_in_place();
     return true;
 }
 
 bool PlaylistLister::Fill(const std::string&, const std::string& value) {
-    // 1. to 6.
     if (fill_list(value)) redraw();
     return true;
 }
@@ -82,14 +79,13 @@ bool PlaylistLister::DragDrop(const std::string& property, const std::string& va
 // --- events ---------------------------------------------------------------------------------
 
 bool PlaylistLister::on_mousedown(base::event& e) {
-    // 1. to 4. No "PlaySong": a playlist is opened, not played.
+    // No "PlaySong": a playlist is opened, not played.
     if (select_by_press(e)) selection_changed();
     return true;
 }
 
 void PlaylistLister::selection_changed() {
     if (!ready()) return;
-    // 1. and 2.
     const std::string action = view_action();
     if (!action.empty()) {
         list_model->go_to_text(action);
@@ -101,12 +97,10 @@ void PlaylistLister::selection_changed() {
         redraw();
         return;
     }
-    // 3.
     show_selected_row();
 }
 
 bool PlaylistLister::on_keydown(base::event& e) {
-    // 0.
     if (!enabled) return false;
     if (!ready()) return true;
     const auto& key = base::as<base::keydownevent>(e);

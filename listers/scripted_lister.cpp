@@ -86,15 +86,14 @@ void ScriptedLister::move_selection(bool forward) {
 
 bool ScriptedLister::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
-        // 1. and 2. The write brings the script control to life.
+        // The write brings the script control to life.
         script_typ.clear();
         script_name.clear();
         split_name_rest(get("Script"), script_typ, script_name);
         manager().set(script_typ, script_name, "Visible", "true");
-        // 3. Without a live script control the model has no rows.
+        // Without a live script control the model has no rows.
         if (view && view->model == list_model.get()) view->model = nullptr;
         list_model = std::make_unique<scripted_model>(manager().find_control(script_name));
-        // 4. and 5.
         view = nullptr;
         view_typ.clear();
         view_name.clear();
@@ -102,7 +101,6 @@ bool ScriptedLister::Engine(const std::string&, const std::string& value) {
         if (view_typ.empty() || view_name.empty()) return false;
         view = dynamic_cast<ListView*>(manager().get_control(view_typ, view_name));
         if (!view) return false;
-        // 6. to 8.
         manager().set(view_typ, view_name, "Window", get("Window"));
         attach();
         view->draw();
@@ -143,7 +141,7 @@ bool ScriptedLister::GotoStart(const std::string&, const std::string&) {
 
 bool ScriptedLister::QuickTipFunction(const std::string&, const std::string& value) {
     if (value != "true") return true;
-    // 1. and 2. Only a row that holds an entry is asked for: past the entries the model's
+    // Only a row that holds an entry is asked for: past the entries the model's
     // cursor would stay on the entry last visited and answer its path.
     std::string path;
     if (ready()) {
@@ -151,7 +149,6 @@ bool ScriptedLister::QuickTipFunction(const std::string&, const std::string& val
             view->row_at(decimal_value(get_path("QuickTip.X")), decimal_value(get_path("QuickTip.Y")), 0);
         if (row >= 0 && row < list_model->count()) path = call(typ, name, "Model", "FullPath." + std::to_string(row));
     }
-    // 3.
     set("DynamicQuickTip", path.empty() ? "false" : path);
     return true;
 }
@@ -160,10 +157,9 @@ bool ScriptedLister::QuickTipFunction(const std::string&, const std::string& val
 
 bool ScriptedLister::on_mousedown(base::event& e) {
     auto& click = base::as<base::mousedownevent>(e);
-    // 1. and 2.
     if (!over_view(click.x, click.y)) return true;
     view->mouse_select(click);
-    // 3. A double-click: the script may change the rows for the one chosen.
+    // A double-click: the script may change the rows for the one chosen.
     const std::string action = view_action();
     if (!action.empty()) {
         list_model->go_to_text(action);
@@ -173,7 +169,6 @@ bool ScriptedLister::on_mousedown(base::event& e) {
         tell_script("Action", action);
         return true;
     }
-    // 4.
     if (const std::string sel = show_selected_row(); !sel.empty()) tell_script("Selection", sel);
     return true;
 }
@@ -235,9 +230,8 @@ bool ScriptedLister::on_drag(base::event& e) {
 
 bool ScriptedLister::on_drop(base::event& e) {
     drop_request& d = drop_of(e);
-    // 1. and 2.
     if (!over_view(d.x, d.y) || d.name == name) return true;
-    // 3. Taken from any source, also while the pointer only moves over the rows.
+    // Taken from any source, also while the pointer only moves over the rows.
     d.typ = typ;
     d.name = name;
     list_model->go_to(0);

@@ -18,7 +18,7 @@ std::string value_of(const std::string& line, std::size_t equals) {
 
 std::string cddb_query_category(std::istream& body, std::size_t& budget) {
     std::string line;
-    // 1-3. An exact match names its category on the status line; errors and informational
+    // An exact match names its category on the status line; errors and informational
     // answers end here.
     if (read_cddb_line(body, line, budget)) {
         if (!line.empty() && (line[0] == '4' || line[0] == '5' || line[0] == '1')) return {};
@@ -27,7 +27,7 @@ std::string cddb_query_category(std::istream& body, std::size_t& budget) {
             if (blank != std::string::npos) return line.substr(4, blank - 4);
         }
     }
-    // 4. Otherwise the first word of the next line.
+    // Otherwise the first word of the next line.
     if (!read_cddb_line(body, line, budget)) return {};
     const std::size_t blank = line.find(' ');
     return blank == std::string::npos ? std::string() : line.substr(0, blank);

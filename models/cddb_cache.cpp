@@ -58,24 +58,24 @@ bool cddb_info::find_cache_id(std::istream& in, std::uint32_t id) {
 }
 
 bool cddb_info::read_cache(std::uint32_t id) {
-    // 1. The file; a missing one is a plain miss.
+    // The file; a missing one is a plain miss.
     std::ifstream in(platform::to_native(cache_file), std::ios::binary);
     if (!in) return false;
     track_titles.clear();
-    // 2. The entry's id line.
+    // The entry's id line.
     if (!find_cache_id(in, id)) return false;
-    // 3. The title.
+    // The title.
     std::string line;
     if (!read_cache_line(in, line)) return false;
     title = after_prefix(line);
     split_title();
-    // 4. The number of track lines.
+    // The number of track lines.
     if (!read_cache_line(in, line)) {
         clear_names();
         return false;
     }
     const int count = parse_int_or_zero(after_prefix(line));
-    // 5. The track lines; one broken line spoils the whole entry.
+    // The track lines; one broken line spoils the whole entry.
     for (int i = 0; i < count; ++i) {
         std::int32_t key = 0;
         std::string text;
@@ -87,7 +87,7 @@ bool cddb_info::read_cache(std::uint32_t id) {
         }
         track_titles[key] = std::move(text);
     }
-    // 6. Found.
+    // Found.
     loaded_id = id;
     return true;
 }

@@ -51,7 +51,7 @@ private:
     platform::cursor_handle previous_ = 0;
 };
 
-// Steps 7 to 9: the servers, one after another, until one knows the disc or time is up.
+// The servers, one after another, until one knows the disc or time is up.
 bool ask_servers(cddb_info& info, const std::string& drive, std::uint32_t start, server_cursor& cursor) {
     const cddb_server_settings& settings = cddb_servers();
     const data_node* cddb = database_node("CDDB.CDDB");

@@ -87,21 +87,21 @@ std::string cddb_info::query(const std::string& server, int port, const std::str
 
 bool cddb_info::lookup_online(const std::string& server, int port, const std::string& drive_name) {
     try {
-        // 1-2. The disc, and whether its titles are held already.
+        // The disc, and whether its titles are held already.
         if (!read_toc(drive_name, true)) return false;
         if (toc.disc_id == loaded_id) return true;
-        // 3. Its category.
+        // Its category.
         track_titles.clear();
         const std::string category = query(server, port, drive_name);
         if (!plain_word(category)) return false;
-        // 4. Its entry.
+        // Its entry.
         cddb_exchange exchange(server, port, read_path(category, toc.disc_id));
         clear_names();
-        // 5. Disc and track titles.
+        // Disc and track titles.
         exchange.read_titles(title, track_titles);
-        // 6. Without track titles the entry is no use.
+        // Without track titles the entry is no use.
         if (track_titles.empty()) return false;
-        // 7. Held, and kept in the cache file.
+        // Held, and kept in the cache file.
         split_title();
         loaded_id = toc.disc_id;
         drive = drive_name;

@@ -27,9 +27,8 @@ bool leading_decimal(const std::string& text, std::int32_t& out) {
 }  // namespace
 
 command_list_model::command_list_model(const data_node* menu_entry) {
-    // 1.
     commands = menu_entry ? menu_entry->find("Commands") : nullptr;
-    // 2. A command without "Status" is not enabled; the comparison keeps case.
+    // A command without "Status" is not enabled; the comparison keeps case.
     if (commands) {
         const auto& children = commands->children();
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -37,7 +36,6 @@ command_list_model::command_list_model(const data_node* menu_entry) {
             if (status && status->value == "enable") enabled.push_back(static_cast<std::int32_t>(i));
         }
     }
-    // 3.
     entry_count = static_cast<std::int32_t>(enabled.size());
     cursor = 0;
 }
@@ -76,7 +74,6 @@ bool command_list_model::go_to_text(const std::string& index_text) {
 }
 
 const data_node* command_list_model::current_command() const {
-    // 1. and 2.
     if (!commands || cursor < 0 || cursor >= entry_count) return nullptr;
     const auto& children = commands->children();
     const auto position = static_cast<std::size_t>(enabled[static_cast<std::size_t>(cursor)]);
@@ -84,7 +81,7 @@ const data_node* command_list_model::current_command() const {
 }
 
 std::string command_list_model::property_of_current(const std::string& property) const {
-    // 3. A dotted property reaches deeper nodes.
+    // A dotted property reaches deeper nodes.
     const data_node* command = current_command();
     const data_node* node = command ? command->find(property) : nullptr;
     return node ? node->value : std::string();

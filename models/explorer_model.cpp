@@ -66,9 +66,7 @@ void explorer_model::first() {
 }
 
 void explorer_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
-    // 1. and 2.
     const std::string prefix = begin_build(parent, position, clear);
-    // 3. and 4.
     std::vector<std::string> built;
     int n = 0;
     for (const file_entry& record : listing.entries) {
@@ -79,7 +77,6 @@ void explorer_model::build_nodes(data_node& parent, std::size_t position, bool c
         set_entry_properties(entry_node(parent, n, record.name), record, address);
         ++n;
     }
-    // 5. and 6.
     insert_entries(position, built);
 }
 

@@ -80,16 +80,15 @@ constexpr audio_kind audio_kinds[] = {{"mp3", "BM_MP3", "mp3"}, {"wav", "BM_WAV"
 folder_tree_model::folder_tree_model(const folder_model_traits& kind, bool folders_only_mode)
     : model(kind.root_name), traits(kind), folders_only(folders_only_mode) {
     auto& manager = control_manager::instance();
-    // 3. The base folder, with the default written back.
+    // The base folder, with the default written back.
     std::string base = manager.get_value(traits.option_key);
     if (base.empty() || base == ".") {
         base = default_base_folder(traits);
         manager.set_value(traits.option_key, base);
     }
-    // 4.
     base = normalize_path(base);
     std::string working = traits.archive ? normalize_path(base + "\\New") : std::string();
-    // 5.
+    // A folder that cannot be made gives way to the fallback folder.
     if (!path_exists(base)) create_folder(base);
     if (!path_exists(base)) {
         create_folder(fallback_folder);
@@ -98,13 +97,11 @@ folder_tree_model::folder_tree_model(const folder_model_traits& kind, bool folde
         manager.set_value(traits.option_key, base);
     }
     if (!traits.archive) working = base + "\\New";
-    // 6.
     if (!path_exists(working)) create_folder(working);
     if (!path_exists(working)) {
         create_folder(fallback_folder);
         working = fallback_folder;
     }
-    // 7.
     if (traits.archive) {
         base = normalize_path(base);
         working = normalize_path(working);
@@ -116,7 +113,6 @@ folder_tree_model::folder_tree_model(const folder_model_traits& kind, bool folde
         manager.set(traits.control_typ, traits.control_name, "WorkingPath", working);
         current = normalize_path(folders_only ? base : working);
     }
-    // 8.
     listing.list_directory(current);
     fill(*root, 0, true);
 }
@@ -135,14 +131,12 @@ void folder_tree_model::first() {
 }
 
 void folder_tree_model::fill(data_node& parent, std::size_t position, bool clear) {
-    // 1. and 2.
     const std::string prefix = begin_build(parent, position, clear);
     // The parent's "Count" is the number of its entries built now, not a running total.
     if (traits.archive && !prefix.empty()) {
         data_node* count = parent.child("Count");
         if (count && !count->value.empty()) count->value = "0";
     }
-    // 3.
     std::vector<std::string> built;
     int n = 0;
     for (const file_entry& record : listing.entries) {
@@ -152,7 +146,6 @@ void folder_tree_model::fill(data_node& parent, std::size_t position, bool clear
         built.push_back(address);
         ++n;
     }
-    // 4.
     insert_entries(position, built);
 }
 
@@ -259,19 +252,17 @@ archiv_model::archiv_model(bool folders_only_mode) : folder_tree_model(archiv_tr
 
 void archiv_model::prune_selection() {
     if (selection.count() < 2) return;
-    // 2.
     std::vector<std::pair<std::string, std::int32_t>> chosen;
     const std::set<std::int32_t> selected = selection.indices;
     for (std::int32_t index : selected)
         if (go_to(static_cast<std::uint32_t>(index))) chosen.emplace_back(addresses[cursor], index);
-    // 3. Entries below an earlier chosen one go.
+    // Entries below an earlier chosen one go.
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const std::string prefix = chosen[i].first + ".";
         chosen.erase(std::remove_if(chosen.begin() + static_cast<std::ptrdiff_t>(i) + 1, chosen.end(),
                                     [&](const auto& c) { return c.first.compare(0, prefix.size(), prefix) == 0; }),
                      chosen.end());
     }
-    // 4.
     selection.clear();
     for (const auto& c : chosen) selection.insert(c.second);
 }

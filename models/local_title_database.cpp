@@ -61,48 +61,48 @@ unsigned char scramble_title_byte(unsigned char byte, std::uint64_t position) {
 }
 
 void local_title_database_lookup(std::uint32_t id, const std::string& file, std::span<unsigned char> out) {
-    // 1. Nothing found yet.
+    // Nothing found yet.
     if (out.empty()) return;
     out[0] = 0;
     std::ifstream in(platform::to_native(file), std::ios::binary);
     if (!in) return;
-    // 2-3. The header and the index entry.
+    // The header and the index entry.
     auto count = read_word(in, 0);
     if (!count) return;
     auto entry = find_entry(in, *count, id);
     if (!entry) return;
-    // 4. The record's place.
+    // The record's place.
     auto offset_word = read_word(in, 16 + 8 * std::uint64_t(*entry));
     if (!offset_word) return;
     const std::uint32_t offset = scramble_title_offset(*offset_word, *entry);
     in.clear();
     if (!in.seekg(std::streamoff(12 + 8 * std::uint64_t(*count) + offset))) return;
-    // 5. One block of the record.
+    // One block of the record.
     std::vector<unsigned char> block(std::min(out.size(), local_title_record_size));
     in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()));
     const auto got = std::size_t(in.gcount());
-    // 6. Unscrambled into the caller's buffer.
+    // Unscrambled into the caller's buffer.
     for (std::size_t j = 0; j < got; ++j) out[j] = scramble_title_byte(block[j], std::uint64_t(offset) + j);
 }
 
 bool cddb_info::load_from_local_database(const std::string& drive_name) {
     platform::wait_cursor busy;
-    // 1-2. The disc, and whether its titles are held already.
+    // The disc, and whether its titles are held already.
     if (!read_toc(drive_name, false)) return false;
     if (toc.disc_id == loaded_id) return true;
-    // 3-4. Its record.
+    // Its record.
     track_titles.clear();
     std::vector<unsigned char> record(local_title_record_size, 0);
     local_title_database_lookup(toc.disc_id, local_title_file, record);
     if (record[0] == 0) return false;
-    // 5. The disc title and the number of track titles; never past the buffer's end.
+    // The disc title and the number of track titles; never past the buffer's end.
     const auto end = record.end();
     auto zero = std::find(record.begin(), end, 0);
     if (zero == end || zero + 1 == end) return false;
     std::string disc_title(record.begin(), zero);
     const int count = static_cast<signed char>(*(zero + 1));
     if (count <= 0) return false;
-    // 6. The track titles, track 1 first; a text that runs to the end ends the record.
+    // The track titles, track 1 first; a text that runs to the end ends the record.
     auto at = zero + 2;
     for (int i = 0; i < count && at < end; ++i) {
         zero = std::find(at, end, 0);
@@ -110,7 +110,7 @@ bool cddb_info::load_from_local_database(const std::string& drive_name) {
         track_titles[i] = std::string(at, zero);
         at = zero + 1;
     }
-    // 7. Held, and kept in the cache file.
+    // Held, and kept in the cache file.
     title = std::move(disc_title);
     loaded_id = toc.disc_id;
     drive = drive_name;

@@ -61,10 +61,8 @@ std::string previous_sibling_address(const data_node& parent, const std::string&
 }
 
 std::string remove_tree_node(data_node& root, const std::string& address) {
-    // 1.
     data_node* node = find_node_at_address(root, address);
     if (!node) return {};
-    // 2.
     std::string select;
     const auto dot = address.rfind('.');
     if (dot != std::string::npos) {
@@ -75,7 +73,7 @@ std::string remove_tree_node(data_node& root, const std::string& address) {
         }
         if (select.empty()) select = parent_address;
     }
-    // 3. and 4. The node keeps its place and name.
+    // The node keeps its place and name.
     node->clear();
     return select;
 }

@@ -66,7 +66,7 @@ bool playlist_document::load() { return read_m3u(file_name); }
 bool playlist_document::save() { return write_m3u(file_name); }
 
 bool playlist_document::insert(const std::string& path, int position) {
-    // 1.-3. The own file is read afresh; the entries in memory are dropped.
+    // The own file is read afresh; the entries in memory are dropped.
     if (file_name.empty()) return false;
     // A path that spans lines cannot be stored as one entry.
     if (path.find_first_of("\r\n") != std::string::npos) return false;
@@ -75,7 +75,7 @@ bool playlist_document::insert(const std::string& path, int position) {
     next_position = 0;
     std::vector<playlist_entry> read;
     if (!read_m3u_entries(file_name, read)) return false;
-    // 4.-8. Rewrite it with the new entry before `position` (or last). Lines are copied as
+    // Rewrite it with the new entry before `position` (or last). Lines are copied as
     // read, so an info line whose path line is empty stays.
     std::size_t before = (position < 0 || static_cast<std::size_t>(position) > read.size())
                              ? read.size()
@@ -85,7 +85,6 @@ bool playlist_document::insert(const std::string& path, int position) {
     text += fresh_info_line(path) + "\r\n" + path + "\r\n";
     for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
     if (!platform::write_file(file_name, text)) return false;
-    // 9.-10.
     load();
     modified = true;
     return true;

@@ -127,13 +127,11 @@ std::string minutes_and_seconds(long long seconds) {
 
 playlist_file_model::playlist_file_model(bool folders_only_flag)
     : model("PlaylistFiles"), folders_only(folders_only_flag) {
-    // 2.
     show_playlist_caption();
-    // 3.
+    // The working playlist lives in temp.m3u; an empty one is written out at once.
     current_playlist.set_file_name("temp.m3u");
     current_playlist.load();
     if (current_playlist.entries.empty()) current_playlist.save();
-    // 4.
     build_nodes(*root, 0, true);
 }
 
@@ -152,7 +150,6 @@ void playlist_file_model::refresh() {
 }
 
 void playlist_file_model::confirm_leave_playlist(const std::string& path) {
-    // 1.
     if (playlist_is_modified()) {
         const int answer = message_box_main("DeletePlaylist", buttons_yes_no_cancel);
         if (answer == answer_cancel) return;
@@ -161,7 +158,7 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
             if (get_property("PlayerCommand", "PC_PlayerCommand", "SavePlaylist").empty()) return;
         }
     }
-    // 2.-3. A file that cannot be read leaves the current playlist as it was, rather than
+    // A file that cannot be read leaves the current playlist as it was, rather than
     // emptying it (and its working copy) under the chosen file's name.
     const std::string file = normalize_path(path);
     if (!current_playlist.read_m3u(file)) {
@@ -169,7 +166,6 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
         build_nodes(*root, 0, true);
         return;
     }
-    // 4.-6.
     current_playlist.save();
     current_playlist_file = file;
     show_playlist_caption();
@@ -177,14 +173,11 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
 }
 
 void playlist_file_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
-    // 1.-2.
     const std::string prefix = begin_build(parent, position, clear);
-    // 3.
     long long total_seconds = 0;
     std::vector<std::string> built;
     {
         platform::wait_cursor busy;
-        // 4.
         int n = 0;
         auto& walk = current_playlist.walk;
         for (walk = current_playlist.entries.begin(); walk != current_playlist.entries.end(); ++walk, ++n) {
@@ -243,11 +236,9 @@ void playlist_file_model::build_nodes(data_node& parent, std::size_t position, b
             put("ShowStatus", "ShowClosed");
             put("Level", level_of(address));
         }
-        // 5. The busy cursor goes with `busy`.
+        // The busy cursor goes with `busy`.
     }
-    // 6.
     insert_entries(position, built);
-    // 7.
     playlist_total_time = minutes_and_seconds(total_seconds);
 }
 

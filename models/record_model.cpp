@@ -64,27 +64,22 @@ bool record_model::take_audio_drive(const std::string& path) {
 }
 
 void record_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
-    // 1. and 2.
     const std::string prefix = begin_build(parent, position, clear);
-    // 3.
     int n = 0, k = 0, drives = 0;
     std::vector<std::string> built;
-    // 4.
     for (const file_entry& record : listing.entries) {
-        // 4.1. Only the first drive that holds an audio CD gets an entry.
+        // Only the first drive that holds an audio CD gets an entry.
         if (record.kind != kind_cdrom_drive && record.kind != kind_file) continue;
         if (drives == 1) continue;
         const bool drive = record.kind == kind_cdrom_drive;
         const std::string extension = drive ? std::string() : lower(record.extension);
         if (drive) {
-            // 4.2.
             if (!take_audio_drive(record.full_path)) continue;
             ++drives;
         } else if (extension != "cda") {
-            // 4.3.
+            // Of the files, only ".cda" tracks are listed.
             continue;
         }
-        // 4.4. and 4.5.
         const std::string address = prefix + int_to_string(n);
         built.push_back(address);
         data_node& entry = entry_node(parent, n, record.name);
@@ -93,19 +88,16 @@ void record_model::build_nodes(data_node& parent, std::size_t position, bool cle
         entry.set_child("Name", record.name);
         entry.set_child("Extension", extension);
         entry.set_child("Value", record.full_path);
-        // 4.6. and 4.7.
         if (drive)
             set_drive_properties(entry, record);
         else
             set_track_properties(entry, record, k);
-        // 4.8.
         entry.set_child("FullPath", record.full_path);
         entry.set_child("Status", "Open");
         entry.set_child("ShowStatus", "ShowClosed");
         entry.set_child("Level", level_of(address));
         ++n;
     }
-    // 5.
     insert_entries(position, built);
 }
 
@@ -162,9 +154,8 @@ void record_model::make_root() {
 }
 
 void record_model::expand(const std::string& what) {
-    // 1.
     if (what != "TreeNodeStatus" || !current_node()) return;
-    // 2. The drive's own ".cda" files, else one entry per track of its table of contents.
+    // The drive's own ".cda" files, else one entry per track of its table of contents.
     const std::string path = get("FullPath");
     if (cd_info.check_audio_cd(path))
         listing.list_directory(path);
@@ -172,7 +163,6 @@ void record_model::expand(const std::string& what) {
         listing.list_cd_tracks(path);
     else
         listing.list_directory(path);
-    // 3. to 6.
     open_current("BM_MINUS_EXPLORER",
                  [this](data_node& node, std::size_t position) { build_nodes(node, position, false); });
 }

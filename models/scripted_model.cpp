@@ -35,16 +35,13 @@ std::map<std::string, std::string> scripted_model::fetch_entry(std::int32_t inde
 }
 
 void scripted_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
-    // 1.
     if (clear) {
         parent.clear();
         addresses.clear();
         position = 0;
     }
-    // 2.
     const data_node* parent_address = parent.child("Address");
     const std::string base = parent_address ? parent_address->value + "." : std::string();
-    // 3. and 4.
     const std::int32_t n = script_count();
     std::vector<std::string> built;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -60,7 +57,6 @@ void scripted_model::build_nodes(data_node& parent, std::size_t position, bool c
         node->value = name == fields.end() ? std::string() : name->second;
         built.push_back(address);
     }
-    // 5.
     position = std::min(position, addresses.size());
     addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(position), built.begin(), built.end());
     cursor = addresses.size();

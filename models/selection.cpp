@@ -42,7 +42,7 @@ void selection::clear() {
 void selection::extend_to(std::int32_t i) {
     all_selected = 0;
     if (!contains(i)) {
-        // 1. Join i with the nearest selected indices on both sides.
+        // Join i with the nearest selected indices on both sides.
         const auto above = indices.upper_bound(i);
         const std::int32_t s = above == indices.end() ? i : *above;
         const auto below = indices.lower_bound(i);
@@ -52,7 +52,7 @@ void selection::extend_to(std::int32_t i) {
         for (std::int64_t k = std::int64_t{i} + 1; k < s; ++k) indices.insert(static_cast<std::int32_t>(k));
         return;
     }
-    // 2. Remove the unbroken run that holds i.
+    // Remove the unbroken run that holds i.
     std::int64_t b = i, e = i;
     while (b > INT32_MIN && contains(static_cast<std::int32_t>(b - 1))) --b;
     while (e < INT32_MAX && contains(static_cast<std::int32_t>(e + 1))) ++e;

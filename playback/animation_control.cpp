@@ -59,26 +59,20 @@ Animation::~Animation() {
 
 bool Animation::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
-    // 1.
     set_path("Mode.Fullscreen", "false");
-    // 2.
     lib().SetGetPlayTimeCallback(&Animation::get_play_time);
     lib().SetNextSoundDataCallback(&Animation::next_sound_data);
-    // 3.
     color_map = get_map("ColorMap");
     lib().ClearColorTable();
     for (const auto& [key, table] : color_map) lib().AddColorTable(table.c_str(), first_char(key));
-    // 4.
     volume_slider_left = get_or("VolumeSliderLeft", "");
     volume_slider_right = get_or("VolumeSliderRight", "");
     pace_slider = get_or("PaceSlider", "");
     fade_slider = get_or("FadeSlider", "");
-    // 5. The library reads the engine's sample buffer through the companion library itself.
+    // The library reads the engine's sample buffer through the companion library itself.
     lib().SetSoundPointerCallback(&KomGetPointer);
     lib().SetSoundSizeCallback(&KomGetBreite);
-    // 6.
     lib().ClearPictures();
-    // 7.
     current_animation = this;
     return true;
 }
@@ -112,22 +106,19 @@ bool Animation::Visible(const std::string&, const std::string& value) {
                 if (control* c = control_manager::instance().find_control(*slider)) c->activate("StepTo", "0");
     } else {
         // "true": hand the window over and set the library up.
-        // 1. - 3.
         const bool running = lib().IsRunning() != 0;
         lib().Keys(1);
         if (window) window->set_visible("Visible", "false");
         shown = false;
         lib().Stop();
-        // 4.
+        // The library draws into the control's window, at its full size.
         const int w = window ? window->width : 0, h = window ? window->height : 0;
         set_int("Width", w);
         set_int("Height", h);
         layout();
-        // 5.
         gc* g = get_window();
         lib().SetWindow(g ? g->window : 0);
         lib().SetDimension(0, 0, w, h);
-        // 6.
         if (!set_up) {
             lib().Start();
             apply_settings();
@@ -140,12 +131,10 @@ bool Animation::Visible(const std::string&, const std::string& value) {
             }
             set_up = true;
         }
-        // 7.
         if (running) {
             lib().Start();
             if (window) window->set_visible("Visible", "true");
         }
-        // 8.
         shown = true;
     }
     return true;
@@ -216,15 +205,13 @@ bool Animation::ShowPicture(const std::string&, const std::string& value) { retu
 bool Animation::LoadPicture(const std::string&, const std::string& value) { return picture(value, false); }
 
 bool Animation::SetSongInfo(const std::string&, const std::string& value) {
-    // 1.
     if (recording) StopRecord("StopRecord", "true");
-    // 2.
     if (value == "-") {
         Visible("Visible", "stop");
         lib().SetSongInfo("-");
         return true;
     }
-    // 3. Showing fails while animations are off; that is no failure of the song info.
+    // Showing fails while animations are off; that is no failure of the song info.
     if (get_path("Mode.Fullscreen") != "true") {
         Visible("Visible", "true");
         Visible("Visible", "start");

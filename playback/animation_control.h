@@ -65,7 +65,7 @@ public:
 
 private:
     void apply_settings();
-    // Step 6 of "Visible" = "true" and "SetBackground": the back buffer takes the picture
+    // For "Visible" = "true" and "SetBackground": the back buffer takes the picture
     // and the library gets it.
     void hand_over_background();
     bool picture(const std::string& value, bool show);

@@ -26,30 +26,23 @@ void send_export_job(const engine_job& job, const std::string& timeout_line) {
 }  // namespace
 
 bool Animation::Export(const std::string&, const std::string&) {
-    // 1.
     if (song_info.empty() || song_info == "-") return false;
-    // 2.
     const int w = get_path_int("Export.Width", 320);
     const int h = get_path_int("Export.Height", 200);
     const int seconds = get_path_int("Export.Seconds", 25);
     const int sound = get_path("Export.Sound") == "true" ? 1 : 0;
-    // 3.
     const std::string file = get_path("Export.File");
     if (file.empty() || file == "-") return false;
-    // 4. - 6.
     const std::string action_text = get_path("Export.FileName");
     export_cancelled = false;
     StopRecord("StopRecord", "true");
-    // 7. - 8.
     lib().SetSongInfo(song_info.c_str());
     export_start(song_info);
-    // 9.
     set_progress("SetStopFunction", name + ".CancelExport");
     set_progress("SetAction", action_text);
     set_progress("Open", name);
-    // 10. Returns when the film is written or given up; the callback runs meanwhile.
+    // Returns when the film is written or given up; the callback runs meanwhile.
     lib().StartExport(file.c_str(), w, h, seconds, sound);
-    // 11.
     set_progress("Close", name);
     return true;
 }
@@ -63,19 +56,16 @@ void Animation::export_start(const std::string& path) {
 int Animation::next_sound_data() { return current_animation ? current_animation->export_next() : 0; }
 
 int Animation::export_next() {
-    // 1.
     send_export_job(engine_job("exportnext"), "avi exportnext technik timeout");
-    // 2. - 3.
     const engine_status status = engine_status::read();
     if (status.fields.size() <= 4) return 0;
     set_progress("SetProgress", status.fields[4]);
     const int progress = decimal_value(status.fields[4]);
-    // 4.
     if (export_cancelled) {
         export_cancelled = false;
         return 0;
     }
-    // 5.
+    // Go on until the progress reaches 1000.
     return progress < 1000 ? 1 : 0;
 }
 

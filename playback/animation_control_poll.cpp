@@ -43,22 +43,16 @@ void Animation::follow_volume(const std::string& slider, int (*changed)()) {
 }
 
 bool Animation::on_command(base::event& e) {
-    // 1.
     if (base::as<base::commandevent>(e).command != "timer") return true;
-    // 2.
     if (!animations_on) return false;
-    // 3.
     if (lib().IsStateChanged() < 0) return true;
-    // 4.
+    // Each setting changed inside the library is reported through the function named for it.
     const int motion = lib().IsMotionChanged();
     if (motion >= 0 && motion <= 10) send_report("MotionFunction", motion == 10 ? "Y" : std::to_string(motion));
-    // 5.
     const int style = lib().IsStyleChanged();
     if (style >= 0 && style <= 4) send_report("StyleFunction", style_names[style]);
-    // 6.
     const signed char color = static_cast<signed char>(lib().IsColorChanged());
     if (color >= 0) send_report("ColorFunction", std::string(1, static_cast<char>(color)));
-    // 7.
     report_mode(lib().IsStereoscopeChanged(), "Mode.Stereoscope", "Stereoscope");
     report_mode(lib().IsAutoChanged(), "Mode.Automode", "Automode");
     const int full = lib().IsFullscreenChanged();
@@ -69,12 +63,10 @@ bool Animation::on_command(base::event& e) {
         Visible("Visible", "true");
         Visible("Visible", "start");
     }
-    // 8. - 9.
     follow_slider(lib().IsPaceChanged(), pace_slider);
     follow_slider(lib().IsFadeChanged(), fade_slider);
-    // 10.
+    // Sliders are not followed while the animation fills the screen.
     if (lib().IsFullscreen() != 0) return true;
-    // 11. - 12.
     follow_volume(volume_slider_left, lib().IsVolumeLeftChanged);
     follow_volume(volume_slider_right, lib().IsVolumeRightChanged);
     return true;

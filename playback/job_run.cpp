@@ -20,7 +20,7 @@ std::string job_run::text() const { return engine_job_text(number_, job_.command
 
 bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word) const {
     if (job_.refused()) return false;
-    // 2. to 4. The text goes out only once the dialog is open, after the stop that opening
+    // The text goes out only once the dialog is open, after the stop that opening
     // sends; then the status is polled until the dialog closes.
     hub.open_progress_dialog(text_key, job_word);
     KomSetString(text().c_str(), 0);

@@ -32,14 +32,12 @@ std::string cd_track_text(const std::string& track, const std::string& title, co
 }  // namespace
 
 bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
-    // 1.-2.
     std::vector<std::string> items = drag_attributes(value, "AddToList");
     platform::wait_cursor busy;
-    // 3. The archive tree names folders: their songs take their place.
+    // The archive tree names folders: their songs take their place.
     if (drag_source_name == "C_Archiv") items = songs_below(items);
-    // 4.
     if (items.empty()) return true;
-    // 5.-6. Inserted one after the other from the lister's insertion row, in order.
+    // Inserted one after the other from the lister's insertion row, in order.
     const int base = parse_int_or_zero(get_property("PlaylistFileLister", "C_PlaylistFileLister", "InsertAt"));
     int n = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -57,7 +55,6 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
         }
         ++n;
     }
-    // 7.-8.
     control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
     return true;
 }

@@ -64,14 +64,11 @@ void show_time_list() {
 
 bool burn(PlayerCommand& hub, const burn_kind& kind) {
     control_manager& manager = control_manager::instance();
-    // 1. and 2.
     clear_command_channel(clearing_blanks);
     control* scene = manager.find_control("PY_BurnSzene");
     if (!scene) return false;
-    // 3. and 4.
     job_run run(kind.verb);
     run.lines().line("speed").line(or_default(scene->get_path("Option.Radio.Speed"), "max"));
-    // 5. and 6.
     if (kind.size_model) {
         const std::string size = get_property("Script", kind.size_model, "CalcSize");
         log_line(kind.size_log + size);
@@ -80,21 +77,18 @@ bool burn(PlayerCommand& hub, const burn_kind& kind) {
             return false;
         if (kind.size_line) run.lines().line("size").line(size);
     }
-    // 7.
     run.lines().line("simulation").line(flag(scene->get_path("Option.Toggle.Simulation")));
     run.lines().line("onthefly").line(flag(scene->get_path("Option.Toggle.OnTheFly")));
     run.lines().line("copies").line(or_default(scene->get_path("Option.Copies"), "1"));
-    // 8.
     if (kind.default_title) {
         std::string title = scene->get_path("Option.Title");
         if (title == "-") title.clear();
         run.lines().line("title").line(or_default(title, kind.default_title));
         run.lines().line("list").line(burn_list_path());
-        // 9. and 10.; a refused job asks for no CD.
+        // A refused job asks for no CD.
         if (run.lines().refused()) return false;
         message_box(box_owner(hub), "BurnInsertCD", buttons_ok);
     }
-    // 11. to 14.
     return run.run(hub, kind.text_key, kind.verb);
 }
 
@@ -108,14 +102,13 @@ bool PlayerCommand::CDCopy(const std::string&, const std::string&) { return burn
 
 bool PlayerCommand::SetWriterFormat(const std::string&, const std::string& value) {
     control_manager& manager = control_manager::instance();
-    // 1. to 3.: "Audio" and "Cdrom" exactly.
+    // "Audio" and "Cdrom" exactly.
     if (value == "Audio" || value == "Cdrom") {
         const bool audio = value == "Audio";
         manager.set("Button", audio ? "B_CDRom" : "B_Audio", "State", "Passiv");
         manager.set("Button", audio ? "B_Audio" : "B_CDRom", "State", "Aktiv");
         manager.set("Options", "O_General", "Option.WriterTyp.Value", value);
     }
-    // 4.
     show_time_list();
     return true;
 }

@@ -44,16 +44,13 @@ std::string target_of(const std::string& entry, const conversion& kind) {
 }
 
 bool convert_files(PlayerCommand& hub, const std::string& value, const conversion& kind) {
-    // 1.
     const auto entries = hub.drag_attributes(value, kind.command);
     if (entries.empty()) return true;
     const std::string source_typ = hub.drag_source_typ;
     const std::string source = hub.drag_source_name;
-    // 2. and 3.
     clear_command_channel(clearing_blanks);
     job_run run(kind.verb);
     if (kind.clean_name) add_encoder_lines(run.lines());
-    // 4. and 5.
     int file = 0;
     for (const std::string& entry : entries) {
         const std::string target = target_of(entry, kind);
@@ -62,9 +59,8 @@ bool convert_files(PlayerCommand& hub, const std::string& value, const conversio
         file += 2;
         if (run.full()) break;
     }
-    // 6.
     if (file == 0) return true;
-    // 7. and 8.; the source lists the new files after a stopped job too.
+    // The source lists the new files after a stopped job too.
     if (!run.run(hub, kind.command, kind.verb)) return false;
     control_manager::instance().set(source_typ, source, "Visible", "reload.0");
     return true;
@@ -81,15 +77,13 @@ bool PlayerCommand::Decode(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
-    // 1. and 2.
     clear_command_channel(clearing_blanks);
     job_run run("encode");
     add_encoder_lines(run.lines());
     run.lines().file(0, editor_file).file(1, value);
-    // 3. and 4. The engine reports a missing file itself.
+    // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);
     if (!platform::file_exists(editor_file)) log_line("cannot open");
-    // 5.
     return run.run(*this, "WaveEditSave", "encode");
 }
 

@@ -50,16 +50,14 @@ bool is_tree_root(const std::string& source_typ, const std::string& item) {
 }  // namespace
 
 bool PlayerCommand::Copy(const std::string&, const std::string& value) {
-    // 1.
     const std::vector<std::string> items = drag_attributes(value, "Copy");
     if (items.empty()) return true;
     const std::string source_typ = drag_source_typ, source_name = drag_source_name;
     const std::string target_typ = drag_target_typ, target_name = drag_target_name;
-    // 2.
     const std::string destination = call_own_typ(target_name, "DragDrop", "FullPath");
     if (destination.empty()) return true;
     {
-        // 3. to 5. Within the archive, from its lister onto its tree, the items move.
+        // Within the archive, from its lister onto its tree, the items move.
         platform::wait_cursor waiting;
         const bool within_archive = source_name == "C_ArchivLister" && target_name == "C_Archiv";
         file_operation op =
@@ -68,7 +66,6 @@ bool PlayerCommand::Copy(const std::string&, const std::string& value) {
         op.flags = fof::rename_on_collision;
         run_file_operation(op);
     }
-    // 6. to 8.
     update_windows();
     reload(source_typ, source_name, "reload.0");
     reload(target_typ, target_name, is_tree_class(target_typ) ? "screenupdate" : "reload.0");
@@ -76,15 +73,13 @@ bool PlayerCommand::Copy(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::Move(const std::string&, const std::string& value) {
-    // 1.
     const std::vector<std::string> items = drag_attributes(value, "Move");
     if (items.empty()) return true;
     const std::string target_typ = drag_target_typ, target_name = drag_target_name;
-    // 2. What the drop target stored as the folder under the mouse.
+    // What the drop target stored as the folder under the mouse.
     const std::string destination = get_property(target_typ, target_name, "CommandTarget");
     if (destination.empty()) return true;
     {
-        // 3. to 5.
         platform::wait_cursor waiting;
         file_operation op = make_operation(*this, file_function::move, items, "Move");
         op.to = normalize_path(destination);
@@ -92,36 +87,32 @@ bool PlayerCommand::Move(const std::string&, const std::string& value) {
         run_file_operation(op);
         update_windows();
     }
-    // 6. Only the target: the source shows the moved items until it is reloaded.
+    // Only the target: the source shows the moved items until it is reloaded.
     reload(target_typ, target_name, "reload.0");
     return true;
 }
 
 bool PlayerCommand::Delete(const std::string&, const std::string& value) {
-    // 1.
     const std::vector<std::string> items = drag_attributes(value, "Delete");
     if (items.empty()) return true;
     const std::string source_typ = drag_source_typ, source_name = drag_source_name;
-    // 2.
     platform::wait_cursor waiting;
-    // 3. Entries of the current playlist: positions, removed from the document only. Each
+    // Entries of the current playlist: positions, removed from the document only. Each
     // removal keeps the other keys, so every item still names the entry it named at first.
     if (source_typ == "PlaylistFileLister") {
         for (const std::string& position : items) playlist_remove_entry(position);
         reload(source_typ, source_name, "reload.0");
         return true;
     }
-    // 4. The tree's own root folder is never deleted.
+    // The tree's own root folder is never deleted.
     std::vector<std::string> kept;
     for (const std::string& item : items)
         if (!is_tree_root(source_typ, item)) kept.push_back(item);
-    // 5.
     if (kept.empty()) return false;
-    // 6. Shift held at this moment: for good, after the question; else into the trash.
+    // Shift held at this moment: for good, after the question; else into the trash.
     file_operation op = make_operation(*this, file_function::remove, kept, "Delete");
     op.flags = platform::key_down(platform::vk::shift) ? 0 : fof::allow_undo;
     run_file_operation(op);
-    // 7. and 8.
     update_windows();
     reload(source_typ, source_name, "reload.0");
     return true;

@@ -28,7 +28,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-// 11. The grab folder in the tree that holds it.
+// The grab folder in the tree that holds it.
 void show_grab_folder(std::string folder, const std::string& archive_root) {
     control_manager& manager = control_manager::instance();
     to_lower(folder);
@@ -47,25 +47,21 @@ void show_grab_folder(std::string folder, const std::string& archive_root) {
 
 bool PlayerCommand::Grab(const std::string&, const std::string& value) {
     control_manager& manager = control_manager::instance();
-    // 1.
     const auto items = drag_attributes(value, "Grab");
     if (items.empty()) return true;
     const std::string source_typ = drag_source_typ;
     const std::string source = drag_source_name;
     auto ask = [&](const std::string& question) { return call_own_typ(source, "DragDrop", question); };
-    // 2. and 3.
     clear_command_channel(clearing_blanks);
     std::string output = grab_output;
     if (output.empty()) output = lower(manager.get_value("Script.PY_Grabber.Grab.Output"));
     job_run run("grab" + output);
     add_encoder_lines(run.lines());
-    // 4. to 6.
     const std::string archive_root = get_property("ArchivTree", "C_Archiv", "WorkingPath");
     const std::string default_folder = archive_folder(archive_root);
     const std::string drive = ask("Drive.0");
     manager.set("Script", "PY_Grabber", "BuildFolder", source + ".0");
     const std::string grab_folder = get_property("Script", "PY_Grabber", "GrabDir");
-    // 7.
     int file = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string index = std::to_string(k);
@@ -85,14 +81,13 @@ bool PlayerCommand::Grab(const std::string&, const std::string& value) {
         run.lines().file(file++, target + "." + output);
         if (run.full()) break;
     }
-    // 9. ("#Ende#", step 8, closes the text when it is sent.)
+    // ("#Ende#" closes the text when it is sent.)
     if (file == 0) {
         clear_command_channel(clearing_blanks);
         return false;
     }
-    // 10.
     if (!run.run(*this, output == "mp3" ? "GrabMp3" : "GrabWav", "grab")) return false;
-    // 11. and 12., after a completed and a stopped job alike.
+    // After a completed and a stopped job alike.
     if (!grab_folder.empty()) show_grab_folder(grab_folder, archive_root);
     manager.set(source_typ, source, "Visible", "reload.0");
     return true;

@@ -38,7 +38,6 @@ void open_tree(const std::string& number, const std::string& path) {
 
 // Restores the tree and folder the user had open when the program last ended.
 void restore_browsing_area() {
-    // 1.-3.
     const std::string last = get_property("Script", "PY_Options", "Option.LastListerPath");
     if (last.empty()) return;
     const auto dot = last.find('.');
@@ -46,20 +45,18 @@ void restore_browsing_area() {
         set_property("ExplorerLister", "C_ExplorerLister", "Fill", "c:");
         return;
     }
-    // 4.
     const std::string number = last.substr(0, dot);
     std::string path = last.substr(dot + 1);
     if (path.rfind("CDROM:", 0) == 0) path.erase(0, 6);
-    // 5. A CD folder opened here must not start a title lookup; the writes go straight into
+    // A CD folder opened here must not start a title lookup; the writes go straight into
     // the database so that no trigger or script sees them.
     auto& manager = control_manager::instance();
     const std::string offline = manager.get_value(cddb_offline_key);
     const std::string online = manager.get_value(cddb_online_key);
     manager.set_value(cddb_offline_key, "false");
     manager.set_value(cddb_online_key, "false");
-    // 6.
     open_tree(number, path);
-    // 7.
+    // The title lookups are switched back as they were.
     manager.set_value(cddb_offline_key, offline);
     manager.set_value(cddb_online_key, online);
 }

@@ -16,10 +16,10 @@ constexpr const char* unlocked_bitmaps[] = {"BM_UnLock_A", "BM_UnLock_R", "BM_Un
 }  // namespace
 
 bool PlayerCommand::SwitchLock(const std::string&, const std::string&) {
-    // 1. The button is not created here.
+    // The button is not created here.
     control* button = control_manager::instance().find_control("B_Lock");
     if (!button) return false;
-    // 2.-3. The button shows the new bitmaps when it next draws itself.
+    // The button shows the new bitmaps when it next draws itself.
     const bool lock = !lock_engaged;
     const auto& bitmaps = lock ? locked_bitmaps : unlocked_bitmaps;
     for (int i = 0; i < 3; ++i) button->set(state_properties[i], bitmaps[i]);

@@ -43,10 +43,8 @@ platform::window_handle owner_window(control& c) {
 // not chosen. The copied texts take effect at the next start.
 bool step_language(PlayerCommand& player, bool forward) {
     auto& languages = player.language_map;
-    // 1.
     auto current = languages.find(player.current_language);
     if (current == languages.end()) return false;
-    // 2.
     auto chosen = current;
     if (forward) {
         if (++chosen == languages.end()) chosen = languages.begin();
@@ -54,14 +52,12 @@ bool step_language(PlayerCommand& player, bool forward) {
         if (chosen == languages.begin()) chosen = languages.end();
         --chosen;
     }
-    // 3.
     const std::string code = chosen->first;
     const std::string text = chosen->second;
     if (text.empty()) return true;
-    // 4.
     player.current_language = code;
     show_language_text(text);
-    // 5.-7. Failed copies and an unwritable "language" are not reported.
+    // Failed copies and an unwritable "language" are not reported.
     if (const auto& copy = application_links().copy_language_files) copy(code);
     set_property("Script", "PY_Options", "Option.Language", code);
     platform::write_file("language", code + "\r\n");
@@ -95,18 +91,17 @@ bool PlayerCommand::SwitchAnimation(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::ArchivSize(const std::string&, const std::string& value) {
-    // 1. Also records the source of the command.
+    // Also records the source of the command.
     const std::vector<std::string> items = drag_attributes(value, "ArchivSize");
-    // 2. The next mouse move brings the window's own cursor back.
+    // The next mouse move brings the window's own cursor back.
     platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait));
-    // 3.-4. A 64-bit total, so archives of 2 GiB and more are counted right.
+    // A 64-bit total, so archives of 2 GiB and more are counted right.
     std::int64_t total = 0;
     if (drag_source_name == "C_Archiv") {
         std::vector<std::string> files;
         for (const std::string& item : items) find_files(normalize_path(item), 0, "(mp3)|(wav)", files, &total);
     }
     const std::int64_t megabytes = total / 1024 / 1024;
-    // 5.
     message_box(owner_window(*this), "ArchivSize", 0, {std::to_string(megabytes) + " MB"});
     return true;
 }
@@ -154,25 +149,22 @@ bool PlayerCommand::SwitchAlwaysOnTop(const std::string&, const std::string& val
 }
 
 bool PlayerCommand::BuildShuffle(const std::string&, const std::string& value) {
-    // 1.-3.
     const int n = std::min(decimal_value(value), longest_song_list(*this));
     std::vector<std::string> order;
     for (int i = 0; i < n; ++i) order.push_back(std::to_string(i));
     for (std::size_t i = order.size(); i > 1; --i)
         std::swap(order[i - 1], order[program_random().below(static_cast<std::uint32_t>(i))]);
-    // 4. The node itself stays.
+    // The node itself stays.
     if (data_node* list = entry ? entry->child("ShuffleList") : nullptr) list->clear();
-    // 5.
     for (std::size_t k = 0; k < order.size(); ++k) set_path("ShuffleList." + std::to_string(k), order[k]);
     return true;
 }
 
 bool PlayerCommand::Restart(const std::string&, const std::string&) {
-    // 1. The new instance must find no running one, or it would hand "restart" over to us.
+    // The new instance must find no running one, or it would hand "restart" over to us.
     if (const auto& release = application_links().release_instance_lock) release();
-    // 2. Its result is not examined: the program closes either way.
+    // Its result is not examined: the program closes either way.
     platform::spawn_detached(platform::to_native(program_path), {"restart"});
-    // 3.
     set_property("Window", "W_MainScreen", "Command", "Close");
     return true;
 }

@@ -36,15 +36,11 @@ std::string working_folder(const std::string& folder) {
 
 // Lets the user choose a folder and gives it, with its working folder, to a tree.
 bool choose_tree_folder(PlayerCommand& player, const std::string& tree_class, const std::string& tree) {
-    // 1. and 2.
     const std::string chosen = player.browse_for_folder(player.get_gc());
     update_windows();
-    // 3.
     if (chosen.empty()) return false;
-    // 4. to 6.
     const std::string folder = normalize_path(chosen);
     const std::string work = working_folder(folder);
-    // 7.
     control_manager& manager = control_manager::instance();
     manager.set(tree_class, tree, "ArchivPath", folder);
     manager.set(tree_class, tree, "WorkingPath", work);
@@ -54,10 +50,9 @@ bool choose_tree_folder(PlayerCommand& player, const std::string& tree_class, co
 }  // namespace
 
 bool PlayerCommand::ShowPictureList(const std::string&, const std::string& value) {
-    // 1. Each path is followed by "|"; text after the last one is no entry.
+    // Each path is followed by "|"; text after the last one is no entry.
     string_tokenizer entries('|');
     entries.split(value);
-    // 2. to 4.
     auto names = [&entries] {
         std::string out;
         for (const std::string& entry : entries.pieces) {
@@ -70,21 +65,17 @@ bool PlayerCommand::ShowPictureList(const std::string&, const std::string& value
     };
     const std::string shown = entries.pieces.empty() ? std::string("-") : names();
     control_manager::instance().set("Bitmap", "BM_FIELDANIMATOR", "SetText", shown);
-    // 5.
     return true;
 }
 
 bool PlayerCommand::AddPicture(const std::string&, const std::string&) {
-    // 1. and 2.
     const std::string chosen = open_file_dialog(get_gc(), "", "Bitmap", "*.bmp");
     update_windows();
     control_manager& manager = control_manager::instance();
-    // 3.
     if (chosen.empty()) {
         manager.set("Button", "B_PicAdd", "State", "Passiv");
         return false;
     }
-    // 4. to 6.
     const std::string list = normalize_path(chosen) + "|";
     manager.set("Button", "B_PASTE", "State", "Passiv");
     ShowPictureList("ShowPictureList", list);

@@ -40,21 +40,21 @@ bool script_took_over() {
     return true;
 }
 
-// Steps 1 to 3, shared by Play and PlayModel.
+// The player script may take the play over; shared by Play and PlayModel.
 bool offer_to_script(PlayerCommand& player) {
     player.set("PlayFade", "false");
     tell_player_script("Play", "true");
     return script_took_over();
 }
 
-// Step 7: a song of the playlist may be part of a fade list that the script plays.
+// A song of the playlist may be part of a fade list that the script plays.
 bool offer_fade_to_script(const std::string& position) {
     tell_player_script("PlayFadeNr", position);
     tell_player_script("PlayFade", "true");
     return script_took_over();
 }
 
-// Step 8.
+// What to play: a CD track by drive and number, else a file or stream by its path.
 play_item read_item(const item_query& ask) {
     play_item item;
     current_song_is_stream = false;
@@ -94,47 +94,40 @@ engine_job play_job(const play_item& item, const control& options) {
     return job;
 }
 
-// Steps 10 to 20: title, job, and the record of what is playing.
+// Title, job, and the record of what is playing.
 bool start_item(PlayerCommand& player, const play_item& item, const item_query& ask, const std::string& lister,
                 bool single) {
-    // 10. and 11.
     show_title(ask("Text"));
     control_manager& manager = control_manager::instance();
     if (manager.find_control("TO_Time")) set_property("Bitmap", "TO_Time", "SetText", "00:00");
-    // 12. and 13. The number is used even when no job follows.
+    // The number is used even when no job follows.
     clear_command_channel(clearing_blanks);
     const int number = take_job_number();
-    // 14. The options script is looked up, never created.
+    // The options script is looked up, never created.
     const control* options = manager.find_control("PY_Options");
     if (!options) return false;
-    // 15. A parameter with a line break is refused rather than sent.
+    // A parameter with a line break is refused rather than sent.
     const engine_job job = play_job(item, *options);
     if (job.refused()) return false;
-    // 16.
     player.job_sent = true;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // 17.
     if (!single) player.continue_flag = true;
-    // 18.
+    // The playing song is remembered, lower case, with the lister it came from.
     current_song_lister = lister;
     current_song_path = item.cd_track ? ask("FullPath") : item.key;
     to_lower(current_song_path);
-    // 19.
     player.set("PlayingFile", current_song_path);
     player.set("PlayingLister", lister);
     return true;
 }
 
 bool play_selection(PlayerCommand& player, const std::string& value, bool single) {
-    // 1. to 3.
     if (offer_to_script(player)) return true;
-    // 4. and 5.
     const bool accepted = player.drop_allowed(value, "Play");
     const std::string source_typ = player.drag_source_typ;
     const std::string source = player.drag_source_name;
     log_line("play from " + source);
-    // 6.
     if (!accepted) {
         if (value == "true") tell_player_script("FindNextSong", "true");
         return false;
@@ -142,9 +135,7 @@ bool play_selection(PlayerCommand& player, const std::string& value, bool single
     const item_query ask = [&](const std::string& property) {
         return player.call(source_typ, source, "DragDrop", property + ".0");
     };
-    // 7.
     if (source == "C_PlaylistFileLister" && offer_fade_to_script(ask("SelectionNr"))) return true;
-    // 8. and 9.
     const play_item item = read_item(ask);
     if (item.key.empty()) {
         tell_player_script("FindNextSong", "true");
@@ -170,7 +161,6 @@ bool PlayerCommand::PlayList(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
-    // 1. to 3.
     if (offer_to_script(*this)) return true;
     // The value is "lister.index"; pieces after the index are ignored.
     std::vector<std::string> pieces;
@@ -178,9 +168,8 @@ bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
     const std::string lister = pieces[0];
     const std::string index = pieces[1];
     log_line("playmodel from " + lister);
-    // 7.
     if (lister == "C_PlaylistFileLister" && offer_fade_to_script(index)) return true;
-    // 8. The lister must be live; it is asked for entry `index` of its model.
+    // The lister must be live; it is asked for entry `index` of its model.
     current_song_is_stream = false;
     const control* source = control_manager::instance().find_control(lister);
     if (!source) return false;
@@ -189,7 +178,6 @@ bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
         return call(source_typ, lister, "Model", property + "." + index);
     };
     const play_item item = read_item(ask);
-    // 9.
     if (item.key.empty()) return false;
     return start_item(*this, item, ask, lister, false);
 }

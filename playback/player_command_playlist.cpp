@@ -97,7 +97,7 @@ bool PlayerCommand::InfoAddToList(const std::string&, const std::string& value) 
 }
 
 bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
-    // 1. A modified playlist is offered for saving first; anything but Yes or No keeps it.
+    // A modified playlist is offered for saving first; anything but Yes or No keeps it.
     if (playlist_is_modified()) {
         const int answer = message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no_cancel);
         if (answer != answer_yes && answer != answer_no) {
@@ -112,7 +112,6 @@ bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
             }
         }
     }
-    // 2.-4.
     playlist_clear();
     reload_playlist_lister();
     set_button_passive("B_NewList");
@@ -126,7 +125,7 @@ bool PlayerCommand::CheckSavePlaylist(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
-    // 1.-2. Propose the file last saved or opened, else the folder the playlist lister shows.
+    // Propose the file last saved or opened, else the folder the playlist lister shows.
     const std::string path = normalize_path(current_playlist_path());
     std::string folder, file;
     if (!path.empty()) {
@@ -135,16 +134,14 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     } else {
         folder = call("PlaylistLister", "C_PlaylistLister", "DragDrop", "Current.0");
     }
-    // 3.-5.
     const std::string chosen = save_file_dialog(get_gc(), folder, file, "Playlist", "*.m3u");
     update_windows();
     set("SavePlaylist", chosen);
-    // 6.
     if (chosen.empty()) {
         set_button_passive("B_SaveList");
         return false;
     }
-    // 7.-8. A file that could not be written counts as not saved, so that nobody clears
+    // A file that could not be written counts as not saved, so that nobody clears
     // the playlist believing it safe.
     const std::string target = with_m3u_extension(chosen);
     if (!playlist_save_as(target)) {
@@ -153,7 +150,6 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
         set_button_passive("B_SaveList");
         return false;
     }
-    // 9.-11.
     control_manager& manager = control_manager::instance();
     control* lister = manager.find_control("C_PlaylistLister");
     if (lister && lister->enabled) manager.set("PlaylistLister", "C_PlaylistLister", "Visible", "reload.0");

@@ -34,31 +34,26 @@ std::string text_or(const std::string& text, const char* missing) { return text.
 }  // namespace
 
 void PlayerCommand::open_progress_dialog(const std::string& text_key, const std::string& job_word) {
-    // 1. to 3.
     Stop("Stop", "true");
     set("Break", "false");
     platform::sleep_milliseconds(100);
-    // 4. to 6.
     const std::string base = "Text.Progress." + text_key;
     set_path("Progress.Title", text_or(get_path(base + ".Title"), "MISSING : Progress Title"));
     set_path("Progress.Text", text_or(get_path(base + ".Text"), "MISSING : Progress Text"));
     set_path("Progress.Pulse", "1");
-    // 7. "Open" sets progress_open.
+    // "Open" sets progress_open.
     tell_progress("SetStopFunction", name + ".StopProgressAction");
     tell_progress("SetAction", "-");
     tell_progress("Open", name);
-    // 8.
     progress_job = job_word;
 }
 
 void PlayerCommand::poll_job_progress(const std::string& job_word) {
-    // 1.
     if (!progress_open) return;
-    // 2. and 3.
     platform::sleep_milliseconds(20);
     const engine_status status = engine_status::read();
     const auto& pieces = status.fields;
-    // 4. "SetProgress" lets one window message through.
+    // "SetProgress" lets one window message through.
     int progress = 0;
     bool stepped = false;
     if (pieces.size() >= 5) {
@@ -71,10 +66,9 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     // Without a step no message would get through, and the stop button could never end a
     // job that the engine does not take up (no engine running, say). The bar stays put.
     if (!stepped) platform::pump_one_message();
-    // 5.
     const std::string code = pieces.size() >= 13 ? pieces[12] : std::string();
     if (code == "20") message_box(box_owner(*this), "BurnMessage20", button_ok);
-    // 6.
+    // At 1000 the job is done: the dialog closes and any burn error is reported.
     if (progress != 1000) return;
     tell_progress("Close", name);
     Stop("Stop", "true");

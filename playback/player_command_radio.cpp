@@ -12,17 +12,15 @@ namespace orvix {
 bool PlayerCommand::StartRadio(const std::string&, const std::string& value) {
     // The sender, read before Stop's writes can run other commands on the hub.
     const std::string caller = get_path("Caller.Name");
-    // 1. and 2.
     Stop("Stop", "true");
     set_property("Bitmap", "BM_NOTHING", "SetText", "STARTING ");
-    // 3. Only a command sent by a control (a radio button) selects a button.
+    // Only a command sent by a control (a radio button) selects a button.
     if (!caller.empty()) {
         set("SelectedRadio", caller);
         set_property("Button", caller, "State", "Aktiv");
     }
-    // 4. The stream goes to the engine as it came.
+    // The stream goes to the engine as it came.
     send_engine_job(engine_job("play_radio").line(value).line("dummy"));
-    // 5.
     set_property("Bitmap", "BM_NOTHING", "SetText", "CONNECTING ");
     return true;
 }

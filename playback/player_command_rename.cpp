@@ -46,12 +46,11 @@ void write_edit(const std::string& property, const std::string& value) {
 // Places the edit field over the source, runs it from `start` and returns the typed text.
 std::string run_edit_field(const command_source& source, const std::string* label, int x, int y,
                            const std::string& start) {
-    // 1. to 3.
     write_edit("Relativ", get_property(source.typ, source.name, "Window"));
     if (label) write_edit("Label", *label);
     write_edit("X", std::to_string(x));
     write_edit("Y", std::to_string(y));
-    // 4. and 5. As wide as the source's view, as high as its font.
+    // As wide as the source's view, as high as its font.
     std::string width = "100", height = "12";
     const std::string view = get_property(source.typ, source.name, "View");
     if (!view.empty()) {
@@ -66,12 +65,11 @@ std::string run_edit_field(const command_source& source, const std::string* labe
     }
     write_edit("Width", width);
     write_edit("Height", height);
-    // 6.
     write_edit("MultiLine", "false");
     write_edit("TextLimit", "255");
     write_edit("TextFilter", "*");
     write_edit("TextFilterNot", "*");
-    // 7. The text of an earlier edit must not pass for this one's when no edit runs.
+    // The text of an earlier edit must not pass for this one's when no edit runs.
     if (!get_property("TextEdit", "TE_TextEdit", "Text").empty())
         control_manager::instance().database().set_value("TextEdit.TE_TextEdit.Text", "");
     write_edit("Get", start);
@@ -96,19 +94,16 @@ void keep_tree_root(const std::string& source_typ, const std::string& old_path) 
 }  // namespace
 
 bool PlayerCommand::Rename(const std::string&, const std::string& value) {
-    // 1.
     if (!drop_allowed(value, "Rename")) return false;
     command_source source(*this);
-    // 2.
     const std::string y = source.ask("Y.0");
     if (y.empty()) return false;
     const std::string x = source.ask_or("X.0", "X");
-    // 3.
     const std::string full_path = source.ask("FullPath.0");
     const std::string entry_name = source.ask("Name.0");
     const std::string kind = source.ask("Typ.0");
     const std::string extension = source.ask("Extension.0");
-    // 4. A file is named without its extension; a playlist file by its full name.
+    // A file is named without its extension; a playlist file by its full name.
     std::string label, start;
     if (kind == "File") {
         label = get_path("Text.RenameFile");
@@ -117,10 +112,9 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
         label = get_path("Text.RenameFolder");
         start = entry_name;
     }
-    // 5.
     const std::string typed = run_edit_field(source, &label, decimal_value(x), decimal_value(y), start);
     if (typed.empty() || typed == start) return false;
-    // 6. and 7. The old extension stays; a name without one gets none.
+    // The old extension stays; a name without one gets none.
     const std::string old_path = normalize_path(full_path);
     {
         platform::wait_cursor waiting;
@@ -128,14 +122,13 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
         split_path(old_path, folder, old_name);
         std::string target = path_in_folder(folder, normalize_file(normalize_path(typed)));
         if (kind == "File" && !extension.empty()) target += "." + extension;
-        // 8. A playing file may be held open: stop, wait, and try once more.
+        // A playing file may be held open: stop, wait, and try once more.
         if (!rename_item(old_path, target)) {
             Stop("Stop", "true");
             platform::sleep_milliseconds(rename_retry_ms);
             if (!rename_item(old_path, target)) message_box(own_window(*this), "RenameError", 0, {old_path});
         }
-    }  // 9.
-    // 10. and 11.
+    }
     keep_tree_root(source.typ, old_path);
     source.reload("reload.0");
     return true;
@@ -154,13 +147,11 @@ bool PlayerCommand::NewSubFolder(const std::string& property, const std::string&
 }
 
 bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
-    // 1.
     if (!drop_allowed(value, subfolder_flag ? "NewSubFolder" : "NewFolder")) return true;
     command_source source(*this);
-    // 2.
     int y = decimal_value(source.ask_or("Y.0", "Y"));
     int x = decimal_value(source.ask_or("X.0", "X"));
-    // 3. A new folder beside the entries opens at the mouse, a sub-folder over its parent.
+    // A new folder beside the entries opens at the mouse, a sub-folder over its parent.
     std::string parent, how;
     if (subfolder_flag) {
         parent = source.ask("FullPath.0");
@@ -175,18 +166,16 @@ bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
         x = live ? live->x : 0;
         y = cursor.y;
     }
-    // 4. and 5.
     parent = normalize_path(parent);
     const std::string typed = run_edit_field(source, nullptr, x, y, get_path("Text.NewFolder"));
     if (typed.empty()) return true;
-    // 6. and 7. Without a parent folder nothing is made (never at the root of a drive).
+    // Without a parent folder nothing is made (never at the root of a drive).
     {
         platform::wait_cursor waiting;
         const std::string path = normalize_path(path_in_folder(parent, normalize_file(typed)));
         if (parent.empty() || !create_folder(path))
             message_box(own_window(*this), "NewFolderError", 0, {typed});
     }
-    // 8.
     source.reload(how);
     return true;
 }

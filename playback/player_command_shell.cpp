@@ -65,37 +65,31 @@ platform::dialog_request file_request(platform::dialog_kind kind, control* owner
 }  // namespace
 
 bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
-    // 1.
     std::string path = normalize_path(long_path(value));
-    // 2.
     set("PlayFade", "false");
-    // 3.
     std::string folder, file_name;
     split_path(path, folder, file_name);
     const std::string extension = extension_of(path);
-    // 4.
+    // A playlist is opened as one.
     if (extension == "m3u") {
         std::replace(path.begin(), path.end(), '\\', '/');
         play_playlist_file(path);
         return true;
     }
-    // 5. and 6.
+    // Only songs and CD tracks are played.
     if (extension != "mp3" && extension != "wav" && extension != "cda") return false;
     const bool cd_track = extension == "cda";
-    // 7.
+    // The explorer shows the song's folder.
     control_manager& manager = control_manager::instance();
     manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
     manager.set("Button", "B_Files", "State", "Aktiv");
     manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
-    // 8. The number is taken even when the job is then dropped.
+    // The number is taken even when the job is then dropped.
     clear_command_channel(clearing_blanks);
     const int number = take_job_number();
-    // 9.
     control* options = manager.find_control("PY_Options");
     if (!options) return false;
-    // 10.
     const bool cd_play_analog = options->get_path("Option.Radio.Play") == "analog";
-    // 11.
     engine_job job(!cd_track        ? "play"
                    : cd_play_analog ? "play_audio_cd_analog"
                                     : "play_audio_cd_digital");
@@ -108,39 +102,30 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     }
     // A path with a line break would add lines of its own to the job.
     if (job.refused()) return false;
-    // 12.
     manager.set("Bitmap", "TO_Title", "SetText", file_name);
-    // 13.
     job_sent = true;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // 14.
     continue_flag = false;
     current_song_lister.clear();
     to_lower(path);
     current_song_path = path;
     set("PlayingFile", path);
     set("PlayingLister", "-");
-    // 15.
     return true;
 }
 
 bool PlayerCommand::WaveEdit(const std::string&, const std::string& value) {
-    // 1. Only the source is wanted; the permission does not stop the command.
+    // Only the source is wanted; the permission does not stop the command.
     drop_allowed(value, "WaveEdit");
-    // 2.
     std::string path = call(drag_source_typ, drag_source_name, "DragDrop", "FullPath.0");
     if (path.empty()) return false;
-    // 3.
     set_path("Editor.Reload", drag_source_name);
-    // 4.
     path = normalize_path(path);
     std::cout << "edit " << path << std::endl;
-    // 5. and 6.
     control_manager& manager = control_manager::instance();
     manager.set("Script", "PY_SzeneSwitcher", "Execute", "S_Edit");
     manager.set("Script", "PY_EditSzene", "LoadFile", path);
-    // 7.
     return true;
 }
 

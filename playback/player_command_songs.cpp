@@ -77,7 +77,7 @@ void release_navigation_buttons() {
 }  // namespace
 
 bool PlayerCommand::focus_song_in_lister(const std::string& name) {
-    // 1. The focused lister keeps a selection the user made.
+    // The focused lister keeps a selection the user made.
     const song_lister* focused = find_song_lister(name);
     if (focused && usable(*focused)) {
         if (selected_count(*this, *focused) > 0) return false;
@@ -86,7 +86,7 @@ bool PlayerCommand::focus_song_in_lister(const std::string& name) {
             return true;
         }
     }
-    // 2. The first usable lister with a selection or, failing that, with entries.
+    // The first usable lister with a selection or, failing that, with entries.
     for (const auto& lister : song_listers) {
         if (!usable(lister)) continue;
         if (selected_count(*this, lister) > 0) {
@@ -98,7 +98,6 @@ bool PlayerCommand::focus_song_in_lister(const std::string& name) {
             return true;
         }
     }
-    // 3.
     return false;
 }
 

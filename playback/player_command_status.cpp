@@ -80,39 +80,35 @@ bool PlayerCommand::on_command(base::event& e) {
     }
     if (command != "timer") return true;
 
-    // 1. and 2. The status, read once and cut into its fields.
+    // The status, read once and cut into its fields.
     const engine_status status = engine_status::read();
     if (!status.valid()) return false;
-    // 3.
     next_song_sent = false;
-    // 4.
     if (ask_for_update(*this)) return true;
-    // 5. Only a full status can say "play".
+    // Only a full status can say "play".
     if (status.fields.size() >= 5) {
         song_playing = false;
         if (status.state() == "play") {
-            // 6.
             const int progress = status.progress();
             song_progress = progress;
             if (progress < song_end) {
                 song_playing = true;
                 job_sent = false;
             }
-            // 7. Nothing has moved since the last tick. A new song counts as a move even at the
+            // Nothing has moved since the last tick. A new song counts as a move even at the
             // same progress: a song that cannot play ends at 1000 at once, like the one before.
             const std::string key = status.song_key();
             if (progress == last_song_progress && key == last_song_key) return false;
             last_song_progress = progress;
             last_song_key = key;
-            // 8.
             show_position(status);
-            // 9. Each song's end asks for the next song once.
+            // Each song's end asks for the next song once.
             if (continue_flag && progress == song_end && key != ended_song_key) {
                 NextSong("NextSong", "true");
                 ended_song_key = key;
                 next_song_sent = true;
             }
-            // 10. A new song of a fade list.
+            // A new song of a fade list.
             if (get("PlayFade") == "true" && key != last_fade_song) {
                 const std::string name = get_path("PlayFadeList." + key + ".Name");
                 std::string path = get_path("PlayFadeList." + key + ".FullPath");
@@ -128,12 +124,11 @@ bool PlayerCommand::on_command(base::event& e) {
             }
         }
     }
-    // 12. The stopped test; a short status still has its state word when it reaches field 2.
+    // The stopped test; a short status still has its state word when it reaches field 2.
     const std::string state = status.field(2);
     if (state == "stop") song_playing = false;
     if ((state == "stop" || !song_playing) && get("PlayingFile") != "-" && !next_song_sent && !job_sent)
         set("PlayingFile", "-");
-    // 13.
     show_buttons();
     return true;
 }

@@ -33,14 +33,11 @@ int integer_part(const std::string& text) {
 }  // namespace
 
 bool PlayerCommand::Stop(const std::string&, const std::string&) {
-    // 1. to 4.
     set("PlayFade", "false");
     set_property("Script", "PY_Player", "Stop", "true");
     set_property("MultiBitmap", "MBM_POSITION", "StepTo", "0");
     set_property("Button", "B_Pause", "State", "Passiv");
-    // 5.
     send_engine_job(engine_job("stop").line("dummy").line("dummy"));
-    // 6. to 8.
     continue_flag = false;
     current_song_lister.clear();
     current_song_path.clear();

@@ -97,49 +97,42 @@ bool SoundControl::SetEqualizer(const std::string&, const std::string& value) {
 }
 
 bool SoundControl::SetEffect(const std::string&, const std::string& value) {
-    // 1.
     all_passive("Effects");
-    // 2.
     const std::string button = value.empty() ? std::string() : get_path("Effects." + value);
     if (button.empty()) return true;
-    // 3.
     set_button(button, "Aktiv");
     set_options("Value", "EffectStyle." + value);
-    // 4.
     const std::string number = get_path("EffectsNr." + value);
     if (!number.empty()) send_audio_job("Reverb", number);
     return true;
 }
 
 bool SoundControl::OnOff(const std::string&, const std::string& value) {
-    // 1. The state is the whole rest after the first ".".
+    // The state is the whole rest after the first ".".
     const auto dot = value.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == value.size()) return false;
     const std::string word = value.substr(0, dot);
     const bool on = value.substr(dot + 1) == "On";
-    // 2.
     const std::string button = get_path("OnOff." + word);
     if (button.empty()) return false;
-    // 3. The button changes between the clearing of the channel and the job.
+    // The button changes between the clearing of the channel and the job.
     return send_audio_job(word, on ? "1" : "0", [&] { set_button(button, on ? "Aktiv" : "Passiv"); });
 }
 
 bool SoundControl::Reset(const std::string&, const std::string&) {
-    // 1. A user preset goes back to the curve stored for its reset.
+    // A user preset goes back to the curve stored for its reset.
     if (is_individual()) {
         const std::string curve = stored_option(current_preset + "Reset");
         set_options("Value", current_preset + "." + curve);
     } else {
-        // 2. A built-in preset goes back to its default (an empty name is ignored).
+        // A built-in preset goes back to its default (an empty name is ignored).
         set_options("SetDefault", current_preset);
     }
-    // 3.
     set_equalizer(current_preset);
     return true;
 }
 
 bool SoundControl::AdjustEqualizer(const std::string&, const std::string& value) {
-    // 1.
     if (is_individual()) {
         set_slider("SetAnimate", "block");
         set_options("Value", current_preset + "." + value);
@@ -147,9 +140,9 @@ bool SoundControl::AdjustEqualizer(const std::string&, const std::string& value)
         set_options("Value", current_preset + "." + value);
         set_slider("SetAnimate", "block");
     }
-    // 2. The curve read back from the option.
+    // The curve read back from the option.
     set_equalizer(current_preset);
-    // 3. The curve as written.
+    // The curve as written.
     send_audio_job("equalizer_parameter", equalizer_payload(value));
     return true;
 }
@@ -157,25 +150,21 @@ bool SoundControl::AdjustEqualizer(const std::string&, const std::string& value)
 // --- helpers --------------------------------------------------------------------------------
 
 void SoundControl::set_equalizer(const std::string& preset) {
-    // 1.
     all_passive("Equalizer");
     all_passive("Individual");
-    // 2.
     std::string button;
     if (!preset.empty()) {
         button = get_path("Equalizer." + preset);
         if (button.empty()) button = get_path("Individual." + preset);
     }
-    // 3.
     if (!button.empty()) {
         current_preset = preset;
         set_button(button, "Aktiv");
         set_options("Value", "EqualizerStyle." + preset);
     }
-    // 4. A preset without a stored curve reaches neither the slider nor the engine.
+    // A preset without a stored curve reaches neither the slider nor the engine.
     const std::string curve = preset.empty() ? std::string() : stored_option(preset);
     if (curve.empty()) return;
-    // 5.
     set_slider("Set", curve);
     send_audio_job("equalizer_parameter", equalizer_payload(curve));
 }
@@ -190,15 +179,12 @@ bool SoundControl::send_audio_job(const std::string& verb, const std::string& pa
     engine_job job("audio");
     job.line(verb).line(parameter);
     if (job.refused()) return false;
-    // 1.
     if (done_event) done_event->reset();
-    // 2.
     clear_command_channel(clearing_blanks);
     if (before_write) before_write();
-    // 3.
     const std::string text = engine_job_text(take_job_number(), job.command_lines());
     KomSetString(text.c_str(), 0);
-    // 4. Signalled or timed out, the action goes on.
+    // Signalled or timed out, the action goes on.
     if (done_event) done_event->wait(done_wait_ms);
     return true;
 }

@@ -99,18 +99,15 @@ bool SplineSlider::Engine(const std::string&, const std::string& value) {
 bool SplineSlider::Set(const std::string&, const std::string& value) {
     if (dragging) return false;
     spline_state& s = shared_spline_state();
-    // 1.
     if (animate) std::copy_n(s.points.begin(), count, s.previous.begin());
-    // 2.
     parse_curve(value);
-    // 3.
     if (!animate) {
         redraw();
         show_on_screen();
     } else {
         animating = true;
     }
-    // 4. A "block" holds for one accepted "Set" only.
+    // A "block" holds for one accepted "Set" only.
     if (animation_steps > 0) animate = true;
     return true;
 }
@@ -127,10 +124,9 @@ bool SplineSlider::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
     if (!hit_test(m.x, m.y)) return true;
     spline_state& s = shared_spline_state();
-    // 1.
+    // The work picture is twice the slider's size; it is scaled down onto the screen.
     work_picture.create(2 * s.w, 2 * s.h);
     note_back_buffer();
-    // 2.
     int px = m.x, py = m.y;
     clamp_pointer(s, px, py);
     const int pressed = point_index(s, px);
@@ -138,7 +134,6 @@ bool SplineSlider::on_mousedown(base::event& e) {
     set_point_from_y(s, pressed, py);
     s.last_x = px;
     s.last_y = py;
-    // 3.
     render(s.points, pressed - 2, pressed + 2);
     show_on_screen();
     dragging = true;
@@ -150,25 +145,21 @@ bool SplineSlider::on_mousemove(base::event& e) {
     if (!dragging || animating) return false;
     auto& m = base::as<base::mousemoveevent>(e);
     spline_state& s = shared_spline_state();
-    // 1.
     note_back_buffer();
     int px = m.x, py = m.y;
     clamp_pointer(s, px, py);
-    // 2.
     int from = point_index(s, s.last_x), to = point_index(s, px);
     if (s.solo) from = to = s.selected;
     s.selected = to;
     const int lo = std::min(from, to), hi = std::max(from, to);
     if (hi - lo <= 1) {
-        // 3.
         set_point_from_y(s, to, py);
     } else {
-        // 4. A quick sideways move: the points passed over follow the straight pointer path.
+        // A quick sideways move: the points passed over follow the straight pointer path.
         const int y_lo = lo == from ? s.last_y : py;
         const int y_hi = lo == from ? py : s.last_y;
         for (int i = lo; i <= hi; ++i) set_point_from_y(s, i, y_lo + (y_hi - y_lo) * (i - lo) / (hi - lo));
     }
-    // 5.
     s.last_x = px;
     s.last_y = py;
     render(s.points, lo - 2, hi + 2);
@@ -247,26 +238,23 @@ void SplineSlider::redraw() {
 
 void SplineSlider::animation_step() {
     spline_state& s = shared_spline_state();
-    // 1.
     work_picture.create(2 * s.w, 2 * s.h);
     note_back_buffer();
     const int k = s.step_counter++;
-    // 2. The animation starts from the curve before its first "Set".
+    // The animation starts from the curve before its first "Set".
     s.in_step = true;
     if (k == 0) s.start = s.previous;
-    // 3. Eased: sin² of the share of the steps done.
+    // Eased: sin² of the share of the steps done.
     const int steps = std::max(1, animation_steps);
     const double angle = double(k + 1) / steps * 1.570795;
     const float t = static_cast<float>(std::sin(angle) * std::sin(angle));
     curve_values shown{};
     for (int i = 0; i < s.n; ++i) shown[i] = (1 - t) * s.start[i] + t * s.points[i];
-    // 4. The last picture has the full ribbon.
+    // The last picture has the full ribbon.
     if (k >= steps - 1) s.in_step = false;
-    // 5.
     render(shown, 0, s.n - 1);
     show_on_screen();
     work_picture.release();
-    // 6.
     if (s.step_counter >= steps) {
         s.step_counter = 0;
         animating = false;
@@ -279,12 +267,10 @@ void SplineSlider::render(const curve_values& values, int first, int last) {
     last = std::clamp(last, 0, s.n - 1);
     bitmap* back = note_back_buffer();
     if (work_picture.empty() || s.w <= 0 || s.h <= 0) return;
-    // 1. to 3.
     fill_background(work_picture);
     draw_grid(work_picture, s);
     sample_curve(s, values);
     draw_ribbon(work_picture, s, first, last);
-    // 4. and 5.
     if (back && !back->empty()) copy_downsampled(work_picture, *back, s, first, last);
     s.full_copy = false;
 }

@@ -110,7 +110,7 @@ void SplineSlider::draw_grid(bitmap& work, const spline_state& s) {
 }
 
 void SplineSlider::draw_line(bitmap& work, int x0, int y0, int x1, int y1, int brightness) {
-    // 1. Walk the major axis from its smaller end; `a` is the major, `m` the minor coordinate.
+    // Walk the major axis from its smaller end; `a` is the major, `m` the minor coordinate.
     const bool x_major = std::abs(x1 - x0) > std::abs(y1 - y0);
     int a0 = x_major ? x0 : y0, m0 = x_major ? y0 : x0;
     int a1 = x_major ? x1 : y1, m1 = x_major ? y1 : x1;
@@ -124,12 +124,12 @@ void SplineSlider::draw_line(bitmap& work, int x0, int y0, int x1, int y1, int b
         const std::int64_t fixed = std::int64_t(m0) * 65536 + k * slope;
         const int minor = static_cast<int>(fixed >> 16);
         const int frac = static_cast<int>(fixed & 65535);
-        // 2. A line of one pixel (both ends the same) takes the centre colour.
+        // A line of one pixel (both ends the same) takes the centre colour.
         const int t = n == 0 ? 0 : std::abs(static_cast<int>(std::int64_t(k) * 65536 / n) - 32767);
         const bgr c{shade(ribbon_centre.b, ribbon_edge.b, t, brightness),
                     shade(ribbon_centre.g, ribbon_edge.g, t, brightness),
                     shade(ribbon_centre.r, ribbon_edge.r, t, brightness)};
-        // 3. Two pixels across the line share the colour by the fraction.
+        // Two pixels across the line share the colour by the fraction.
         if (x_major) {
             blend(work, a0 + k, minor, c, frac);
             blend(work, a0 + k, minor + 1, c, 65535 - frac);
@@ -152,26 +152,24 @@ void SplineSlider::draw_ribbon(bitmap& work, const spline_state& s, int first, i
     bool drawn = false;
     pixel last1, last2;
     for (int j = from; j < to; ++j) {
-        // 1. Centre.
+        // Centre.
         const double value = s.samples[j];
         const double u = 2 * s.fx + j / double(point_spacing);
         const double v = 2 * s.fy + s.ih - (2 * value - 1) * s.value_span * s.ih;
-        // 2. Across the tangent over the neighbouring samples.
+        // Across the tangent over the neighbouring samples.
         const double d = -2 * s.value_span * s.ih * (double(s.samples[j + 1]) - double(s.samples[j - 1]));
         const double length = std::sqrt(d * d + step * step);
         const double ox = s.half_width * (-d / length), oy = s.half_width * (step / length);
-        // 3.
         const pixel p1{to_pixel(u + ox, limit), to_pixel(v + oy, limit)};
         const pixel p2{to_pixel(u - ox, limit), to_pixel(v - oy, limit)};
-        // 4.
         if (drawn && p1 == last1 && p2 == last2) continue;
-        // 5. Lighter around the point being dragged.
+        // Lighter around the point being dragged.
         int brightness = 0;
         if (s.selected >= 0) {
             const double distance = std::fabs(double(j) * (n - 1) / total - s.selected);
             brightness = static_cast<int>((0.5 - std::min(0.5, distance)) * 511);
         }
-        // 6. The diagonals close the gaps between neighbouring cross segments.
+        // The diagonals close the gaps between neighbouring cross segments.
         if (!s.in_step && drawn) {
             if (!(p1 == last1)) draw_line(work, last1.x, last1.y, p2.x, p2.y, brightness);
             if (!(p2 == last2)) draw_line(work, p1.x, p1.y, last2.x, last2.y, brightness);

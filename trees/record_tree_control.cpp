@@ -68,12 +68,10 @@ void RecordTree::send_player(const std::string& property) {
 }
 
 void RecordTree::rebuild() {
-    // 1. to 4.
     tree_model->selection.clear();
     tree_model->make_root();
     if (tree_model->go_to(0)) tree_model->expand("TreeNodeStatus");
     check_all();
-    // 5. and 6.
     view->reset_scroll();
     attach();
     redraw();
@@ -88,13 +86,12 @@ bool RecordTree::Visible(const std::string&, const std::string& value) {
 
 bool RecordTree::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
-        // 1. to 4.
         detach();
         tree_model = std::make_unique<record_model>(true);
         if (tree_model->go_to(0)) tree_model->expand("TreeNodeStatus");
         check_all();
         tree_model->focused = true;
-        // 5. to 9. Anything but a ListView leaves the tree without rows: it then does nothing.
+        // Anything but a ListView leaves the tree without rows: it then does nothing.
         view = ListView::serve(*this, tree_model.get(), view_typ, view_name);
     } else if (value == "delete") {
         detach();
@@ -105,14 +102,12 @@ bool RecordTree::Engine(const std::string&, const std::string& value) {
 
 bool RecordTree::Start(const std::string&, const std::string&) {
     if (!ready()) return false;
-    // 1. and 2.
     tree_model->selection.clear();
     if (!tree_model->go_to(0)) return false;
-    // 3. The ticked rows become the selection.
+    // The ticked rows become the selection.
     std::int32_t row = 0;
     for (tree_model->first(); !tree_model->at_end(); tree_model->next(), ++row)
         if (tree_model->get("TreeNodeStatus") == "Checked") tree_model->selection.insert(row);
-    // 4. and 5.
     if (tree_model->selection.count() == 0) return false;
     send_player("Grab");
     return true;
@@ -178,10 +173,9 @@ bool RecordTree::on_command(base::event& e) {
 
 bool RecordTree::on_mousedown(base::event& e) {
     auto& click = base::as<base::mousedownevent>(e);
-    // 1. and 2.
     if (!ready() || !view->hit_test(click.x, click.y)) return true;
     view->mouse_select(click);
-    // 3. A click on a track's check box flips it; on the drive's own icon it only redraws.
+    // A click on a track's check box flips it; on the drive's own icon it only redraws.
     const std::string node_action = view->get("TreeNodeAction");
     if (!node_action.empty()) {
         tree_model->go_to_text(node_action);
@@ -196,12 +190,10 @@ bool RecordTree::on_mousedown(base::event& e) {
             return true;
         }
     }
-    // 4.
     if (click.double_click) send_player("Play");
-    // 5.
     const std::string selected = view->get("Selected");
     if (selected.empty()) return true;
-    // 6. The drive row: untick all when any track is ticked, else tick all.
+    // The drive row: untick all when any track is ticked, else tick all.
     if (selected == "0") {
         bool any_checked = false;
         if (tree_model->go_to(1))
@@ -212,7 +204,6 @@ bool RecordTree::on_mousedown(base::event& e) {
         tree_model->selection.clear();
         return true;
     }
-    // 7.
     if (!tree_model->go_to_text(selected)) return true;
     attach();
     redraw();
@@ -233,10 +224,9 @@ void RecordTree::toggle_selected() {
 
 std::int32_t RecordTree::row_below() {
     const std::int32_t ys = view_number("Ystart"), ye = view_number("Yend"), yt = view_number("Ytotal");
-    // 1. With nothing selected: the row at the lower edge, which is the last row when the
+    // With nothing selected: the row at the lower edge, which is the last row when the
     // whole list fits in the view.
     if (tree_model->selection.count() == 0) return yt > 0 ? std::min(ye, yt - 1) : -1;
-    // 2.
     const std::int32_t s = tree_model->selection.nth(0);
     if (s > ye) return ys;
     if (s == yt - 1 || s == yt) return -1;
@@ -249,9 +239,8 @@ std::int32_t RecordTree::row_below() {
 
 std::int32_t RecordTree::row_above() {
     const std::int32_t ys = view_number("Ystart"), ye = view_number("Yend"), yt = view_number("Ytotal");
-    // 1.
     if (tree_model->selection.count() == 0) return yt > 0 ? std::min(ye, yt - 1) : -1;
-    // 2. At the top of the view the view first moves up one row, when there is one.
+    // At the top of the view the view first moves up one row, when there is one.
     const std::int32_t s = tree_model->selection.nth(0);
     std::int32_t lo = ys;
     if (s <= ys) {
@@ -265,7 +254,6 @@ std::int32_t RecordTree::row_above() {
 }
 
 void RecordTree::move_to(std::int32_t row, bool play) {
-    // 3. to 5.
     tree_model->selection.clear();
     tree_model->selection.insert(row);
     view->set_int("Selected", row);

@@ -90,7 +90,6 @@ void tree_control::synthetic_click(std::int32_t px, std::int32_t py) {
 
 bool tree_control::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
-        // 1. and 2.
         drag_scroll = false;
         if (view && view->model == model.get()) view->model = nullptr;
         folders = archive = nullptr;
@@ -115,15 +114,13 @@ bool tree_control::Engine(const std::string&, const std::string& value) {
             break;
         }
         }
-        // 3.
         const std::string view_property = get("View");
         const auto dot = view_property.find('.');
         view_typ = view_property.substr(0, dot);
         view_name = dot == std::string::npos ? std::string() : view_property.substr(dot + 1);
-        // 4. Anything but a list view leaves the tree without one: it then does nothing.
+        // Anything but a list view leaves the tree without one: it then does nothing.
         view = dynamic_cast<ListView*>(control_manager::instance().get_control(view_typ, view_name));
         if (!view) return true;
-        // 5. to 7.
         control_manager::instance().set(view_typ, view_name, "Window", get("Window"));
         reattach();
         set_int("X", view->x);
@@ -155,7 +152,7 @@ bool tree_control::Visible(const std::string&, const std::string& value) {
         redraw();
     } else if (starts_with(value, "reload")) {
         const auto dot = value.find('.');
-        // 1. A plain reload starts over from the top.
+        // A plain reload starts over from the top.
         if (dot == std::string::npos) {
             model->selection.clear();
             reread();
@@ -164,20 +161,17 @@ bool tree_control::Visible(const std::string&, const std::string& value) {
             redraw();
             return true;
         }
-        // 2. and 3.
         std::int32_t i = model->selection.nth(static_cast<std::uint32_t>(leading_digits(value.substr(dot + 1))));
         if (!model->go_to(static_cast<std::uint32_t>(i + 1))) {
             --i;
             model->selection.clear();
         }
-        // 4.
         if (i < 1) {
             reread();
             reattach();
             redraw();
             return true;
         }
-        // 5. to 8.
         reload_open(std::to_string(i));
         expand("ShowStatus");
         if (model->selection.count() > 0) fill_lister(entry_path(model->selection.nth(0)));
@@ -200,12 +194,11 @@ bool tree_control::Browse(const std::string&, const std::string& value) {
 
 bool tree_control::Goto(const std::string&, const std::string& value) {
     if (!ready()) return true;
-    // 1. to 3.
     std::string target = normalize_path(value);
     to_lower(target);
     const std::int32_t rows = view_number("Ysize");
     std::int32_t prev = -1, top = -1;
-    // 4. Each matching ancestor is opened, so the walk descends one level per match.
+    // Each matching ancestor is opened, so the walk descends one level per match.
     for (model->first(); !model->at_end(); model->next()) {
         std::string f = model->get("FullPath");
         to_lower(f);
@@ -219,7 +212,6 @@ bool tree_control::Goto(const std::string&, const std::string& value) {
             model->go_to(static_cast<std::uint32_t>(cur));
         }
     }
-    // 5.
     if (prev < 0) {
         if (traits.goto_falls_back) {
             view->set_int("Ystart", 0);
@@ -232,10 +224,9 @@ bool tree_control::Goto(const std::string&, const std::string& value) {
         redraw();
         return true;
     }
-    // 6. The previous match (normally the parent) stays in view when it is less than a page up.
+    // The previous match (normally the parent) stays in view when it is less than a page up.
     const std::int32_t match = prev;
     const std::int32_t top_row = top >= 0 && match - top < rows ? top : match;
-    // 7. to 12.
     model->selection.clear();
     model->selection.insert(match);
     model->go_to(static_cast<std::uint32_t>(match));

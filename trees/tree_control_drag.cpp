@@ -62,15 +62,12 @@ void ArchivTree::draw_hover_row(std::int32_t row, bool highlight, std::int32_t r
 }
 
 bool ArchivTree::on_drop(base::event& e) {
-    // 1.
     if (!enabled || !ready()) return true;
     drop_request& d = drop_of(e);
     gc* window = get_window();
-    // 2. and 3.
     track_hover(d.x, d.y);
     const bool entered = hover_entered;
     if (d.first_over || entered) hover_row = -1;
-    // 4. and 5.
     std::int32_t off[4] = {0, 0, 0, 0};
     if (d.dropped && hover_row != -1) {
         draw_hover_row(hover_row, false, off);
@@ -83,10 +80,10 @@ bool ArchivTree::on_drop(base::event& e) {
         }
         return true;
     }
-    // 6. and 7. A tree's own entries are never dropped on itself.
+    // A tree's own entries are never dropped on itself.
     if (entered && d.name != name) model->selection.clear();
     if (d.name == name) return true;
-    // 8.
+    // While dragging over the first or last row shown, the tree scrolls.
     if (d.dragging) {
         const std::int32_t r = view->row_at(d.x, d.y, 0);
         const std::int32_t s = view_number("Ystart"), n = view_number("Yend");
@@ -110,7 +107,7 @@ bool ArchivTree::on_drop(base::event& e) {
         to_drag_drop("ShowIcon");
         return true;
     }
-    // 9. The release selects the row under the pointer; no row, no drop.
+    // The release selects the row under the pointer; no row, no drop.
     model->selection.clear();
     view->set("Selected", "");
     synthetic_click(d.x, d.y);
@@ -131,13 +128,12 @@ void ExplorerTree::invalidate_view() {
 bool ExplorerTree::on_drop(base::event& e) {
     if (!ready()) return true;
     drop_request& d = drop_of(e);
-    // 1. and 2.
     if (!view->hit_test(d.x, d.y)) {
         if (drop_marker.hide()) invalidate_view();
         return true;
     }
     if (d.name == name) return true;
-    // 3. The controls after the tree see no move.
+    // The controls after the tree see no move.
     if (d.dragging) {
         if (gc* window = get_window())
             drop_marker.show(*window, view->x, d.y, view->width, 15, view->y + 4, view->y + view->height - 8, 5, 255,
@@ -146,7 +142,7 @@ bool ExplorerTree::on_drop(base::event& e) {
         d.dragging = false;
         return true;
     }
-    // 4. Over no row the row selected before is the target.
+    // Over no row the row selected before is the target.
     drop_marker.hide();
     invalidate_view();
     synthetic_click(d.x, d.y);
@@ -173,7 +169,7 @@ bool PlaylistTree::on_drop(base::event& e) {
         drag_scroll = true;
     if (!view->hit_test(d.x, d.y)) return true;
     if (d.dragging || d.name != name) return true;
-    // 4. to 7. The row under the pointer names the target; the dragged selection stays.
+    // The row under the pointer names the target; the dragged selection stays.
     const std::set<std::int32_t> saved = model->selection.indices;
     synthetic_click(d.x, d.y);
     const std::string sel = view_selected();
@@ -182,9 +178,8 @@ bool PlaylistTree::on_drop(base::event& e) {
     set("CommandTargetAddress", model->get("Address"));
     model->selection.clear();
     for (std::int32_t index : saved) model->selection.insert(index);
-    // 8.
     if (sel.empty() || sel == d.what) return true;
-    // 9. A folder is never moved into itself or below itself. The dragged folders are found
+    // A folder is never moved into itself or below itself. The dragged folders are found
     // by address, since closing one moves the entries after it.
     std::vector<std::string> dragged;
     for (std::int32_t index : saved)
@@ -194,7 +189,7 @@ bool PlaylistTree::on_drop(base::event& e) {
         if (inside_folder(target, address)) return true;
         if (model->go_to_address(address)) collapse("TreeNodeStatus");
     }
-    // 10. The DragDrop control names this tree as both ends; the move reads them there.
+    // The DragDrop control names this tree as both ends; the move reads them there.
     if (control* drag_drop = control_manager::instance().find_control(d.dragdrop_name)) {
         drag_drop->set("Session", "true");
         drag_drop->set("Target", d.typ + "." + d.name);
@@ -203,7 +198,6 @@ bool PlaylistTree::on_drop(base::event& e) {
         drag_drop->set_path("Target.What", d.what);
         send("PlayerCommand.PC_PlayerCommand.Move", d.dragdrop_name);
     }
-    // 11.
     synthetic_click(d.x, d.y);
     return true;
 }

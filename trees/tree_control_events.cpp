@@ -15,10 +15,9 @@ namespace orvix {
 bool tree_control::on_mousedown(base::event& e) {
     if (!ready()) return true;
     auto& click = base::as<base::mousedownevent>(e);
-    // 1. and 2.
     if (!view->hit_test(click.x, click.y)) return true;
     view->mouse_select(click);
-    // 3. to 5. A click on a tree-node icon, or a double click on a row, opens or closes.
+    // A click on a tree-node icon, or a double click on a row, opens or closes.
     std::string action = get_property(view_typ, view_name, "TreeNodeAction");
     const bool opening = !action.empty() || click.double_click == 1;
     if (opening && action.empty()) action = view_selected();
@@ -26,23 +25,20 @@ bool tree_control::on_mousedown(base::event& e) {
     // does nothing rather than open the first entry.
     if (opening && action.empty()) return true;
     if (opening) {
-        // 6. and 7.
         model->go_to_text(action);
         const std::int32_t before = model->count();
         const std::string status = model->get("TreeNodeStatus");
         if (!status.empty()) {
-            // 8. and 9.
             if (status == "Plus")
                 expand("TreeNodeStatus");
             else if (status == "Minus")
                 collapse("TreeNodeStatus");
             expand("ShowStatus");
-            // 10.
             if (traits.opening_fills_lister && model->selection.count() > 0) {
                 fill_lister(entry_path(model->selection.nth(0)));
                 if (traits.keeps_lister_index) lister_index = action;
             }
-            // 11. Bring the opened children into view, never moving the clicked row above the top.
+            // Bring the opened children into view, never moving the clicked row above the top.
             reattach();
             const std::int32_t added = model->count() - before;
             const std::int32_t s = view_number("Ystart"), n = view_number("Yend");
@@ -50,19 +46,16 @@ bool tree_control::on_mousedown(base::event& e) {
                 const std::int32_t r = view->row_at(click.x, click.y, 0);
                 if (r + added > n) view->set_int("Ystart", s + std::min(added, r - s));
             }
-            // 12.
             redraw();
             return true;
         }
     }
-    // 13. and 14. A plain click (also below the last row: the previous selection again).
+    // A plain click (also below the last row: the previous selection again).
     const std::string sel = view_selected();
     if (sel.empty()) return true;
     if (!model->go_to_text(sel)) return false;
-    // 15. and 16.
     if (archive) archive->prune_selection();
     expand("ShowStatus");
-    // 17. to 20.
     const std::string update = get("Update");
     if (!update.empty()) send(update, model->get("Name"));
     fill_lister(entry_path(sel));
@@ -75,11 +68,10 @@ bool tree_control::on_mousedown(base::event& e) {
 bool tree_control::on_fokus(base::event& e) {
     if (!model) return true;
     const auto& f = base::as<base::fokusevent>(e);
-    // 1. to 3. A click or "SetFokus" redraws by itself.
+    // A click or "SetFokus" redraws by itself.
     model->focused = f.gained == 1;
     if (!enabled) return true;
     if (f.gained == 1 && (f.cause == base::fokus_set || f.cause == base::fokus_mouse)) return true;
-    // 4.
     if (!view) return true;
     if (model->selection.count() == 0 && view_number("Ytotal") > 0) model->selection.insert(0);
     redraw();
@@ -89,11 +81,11 @@ bool tree_control::on_fokus(base::event& e) {
 bool tree_control::on_mousewheel(base::event& e) {
     if (!ready()) return false;
     const auto& w = base::as<base::mousewheelevent>(e);
-    // 1. and 2. More than two notches in one message scroll faster.
+    // More than two notches in one message scroll faster.
     if (!view->hit_test(w.x, w.y)) return false;
     const std::int32_t step = std::abs(w.delta) > 240 ? 4 : 1;
     const std::int32_t s = view_number("Ystart");
-    // 3. to 5. The list view clamps a start past its last page when it draws.
+    // The list view clamps a start past its last page when it draws.
     if (w.delta > 0) {
         view->set_int("Ystart", s > step ? s - step : 0);
         redraw();

@@ -63,16 +63,15 @@ void tree_control::send_command(const char* command) {
 }
 
 void tree_control::open_menu() {
-    // 1. to 3.
     const std::string sel = view_selected();
     if (sel.empty()) return;
     model->go_to_text(sel);
-    // 4. A menu that runs already is closed instead.
+    // A menu that runs already is closed instead.
     if (popup_open) {
         popup_cancelled = true;
         return;
     }
-    // 5. At the row's place as the list view last drew it.
+    // At the row's place as the list view last drew it.
     auto menu = base::make<base::menuevent>();
     menu.x = decimal_value(model->get("X"));
     menu.y = decimal_value(model->get("Y"));
@@ -84,16 +83,14 @@ void tree_control::move_down() {
     std::int32_t s = view_number("Ystart");
     const std::int32_t n = view_number("Yend"), t = view_number("Ytotal");
     const std::int32_t cur = model->selection.nth(0);
-    // 1.
     if (cur < 0 && t > 0) return select_entry(std::clamp(s, 0, t - 1));
-    // 2. Below the rows shown in full: back to the top row.
+    // Below the rows shown in full: back to the top row.
     if (cur > n) return select_entry(s);
-    // 3. On the first row not shown in full: scroll by one.
+    // On the first row not shown in full: scroll by one.
     if (cur == n) {
         if (cur == t - 1 || cur == t) return;
         view->set_int("Ystart", ++s);
     }
-    // 4. and 5.
     if (cur == t - 1 || cur == t) return;
     select_entry(std::max(cur + 1, s));
 }
@@ -102,36 +99,31 @@ void tree_control::move_up() {
     std::int32_t s = view_number("Ystart");
     const std::int32_t n = view_number("Yend"), t = view_number("Ytotal");
     const std::int32_t cur = model->selection.nth(0);
-    // 1.
     if (cur < 0 && t > 0) return select_entry(std::clamp(s, 0, t - 1));
-    // 2. On the top row or above it: scroll by one, unless there is no row above.
+    // On the top row or above it: scroll by one, unless there is no row above.
     if (cur <= s) {
         if (!model->go_to(static_cast<std::uint32_t>(s - 1))) return;
         view->set_int("Ystart", --s);
     }
-    // 3. and 4.
     std::int32_t next = std::max(cur - 1, s);
     if (next > n) next = n - 1;
     select_entry(next);
 }
 
 void tree_control::select_entry(std::int32_t index) {
-    // 1. to 3.
     model->selection.clear();
     model->selection.insert(index);
     const std::string text = std::to_string(index);
     view->set("Selected", text);
     model->go_to_text(text);
-    // 4.
     const std::string update = get("Update");
     if (!update.empty()) send(update, model->get("Name"));
-    // 5. and 6. The CD-change handling then refers to the entry the lister shows.
+    // The CD-change handling then refers to the entry the lister shows.
     expand("ShowStatus");
     if (model->selection.count() > 0) {
         fill_lister(entry_path(model->selection.nth(0)));
         if (traits.keeps_lister_index) lister_index = std::to_string(model->selection.nth(0));
     }
-    // 7.
     redraw();
 }
 

@@ -77,10 +77,8 @@ bool copy_file_to_folder(const std::string& file, const std::string& folder) {
 // none, where names are case-sensitive.
 bool ArchivTree::on_dropextern(base::event& e) {
     auto& d = base::as<base::dropexternevent>(e);
-    // 1. and 2.
     if (!hit_test(d.x, d.y)) return false;
     if (d.kind != "filelist" || !ready()) return true;
-    // 3.
     for (const std::string& path : d.files) {
         if (!is_picture(path)) continue;
         const std::int32_t row = view->row_at(d.x, d.y, 0);
@@ -96,23 +94,21 @@ bool ArchivTree::on_dropextern(base::event& e) {
 
 bool ArchivTree::QuickTipFunction(const std::string&, const std::string& value) {
     control_manager& manager = control_manager::instance();
-    // 1.
     if (value != "true") {
         manager.set("Dialog", "D_Dialog", "Close", "S_PictureBox");
         return true;
     }
     if (!ready()) return false;
-    // 2. to 4.
     const std::string qx = get_path("QuickTip.X"), qy = get_path("QuickTip.Y");
     const std::int32_t row = view->row_at(decimal_value(qx), decimal_value(qy), 0);
     const std::string folder = call(typ, name, "Model", "FullPath." + std::to_string(row));
     if (folder.empty()) return false;
-    // 5. and 6. Only pictures directly in the folder count.
+    // Only pictures directly in the folder count.
     const std::string cleaned = normalize_path(folder);
     std::vector<std::string> pictures;
     find_files_in_folder(cleaned, 0, picture_pattern, pictures, nullptr);
     if (pictures.empty()) return false;
-    // 7. to 11. The picture control is given the folder, not one file.
+    // The picture control is given the folder, not one file.
     manager.set("Dialog", "D_Dialog", "Prepare", "S_PictureBox");
     control* box = manager.find_control("S_PictureBox");
     if (!box) return false;

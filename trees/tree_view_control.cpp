@@ -54,7 +54,6 @@ bool TreeView::Engine(const std::string&, const std::string& value) {
         return true;
     }
     if (value != "new") return true;
-    // 1. and 2.
     pulse_alpha = 2.0f;
     set_int("Xstart", 0);
     set_int("Xend", 0);
@@ -62,7 +61,7 @@ bool TreeView::Engine(const std::string&, const std::string& value) {
     set_int("Ystart", 0);
     set_int("Yend", 0);
     set_int("Ytotal", 1);
-    // 3. and 4. The tile is cut from the Background picture; without one it has no pixels.
+    // The tile is cut from the Background picture; without one it has no pixels.
     control_manager& manager = control_manager::instance();
     const std::string background = get("Background");
     pattern_width = decimal_value(manager.get("Bitmap", background, "PatternX"));
@@ -75,20 +74,17 @@ bool TreeView::Engine(const std::string&, const std::string& value) {
         background_tile.copy_rect(picture, 0, 0, pattern_width, pattern_height, 0, 0);
         picture.release();
     }
-    // 5.
     font = std::make_unique<orvix::font>();
     const std::string size = get_path("Font.Size");
     font->height = size.empty() ? 16 : decimal_value(size);
     font->face = get_path("Font.Name");
     if (font->face.empty()) font->face = "Arial";
     font->create();
-    // 6.
     text_colour = get_path_hex("Font.Color", 0xFFFFFFFFu);
-    // 7.
     row_gap = 2;
     line_height = -1;
     work_surface.create(width, height);
-    // 8. The scroll bars stand right of and below the tree.
+    // The scroll bars stand right of and below the tree.
     const auto scrollers = get_map("Scroller");
     const std::string own = typ + "." + name;
     auto at = [&](const char* key) {
@@ -126,30 +122,25 @@ bool TreeView::Visible(const std::string&, const std::string& value) {
 // --- refresh --------------------------------------------------------------------------------
 
 void TreeView::refresh() {
-    // 1. and 2.
     const std::string model_name = get("Model");
     if (model_name.empty()) return;
     model_control = control_manager::instance().find_control(model_name);
     if (!model_control) return;
-    // 3.
     current_address.clear();
-    // 4.
     data_node* root = model_control->entry ? model_control->entry->child("Model") : nullptr;
     if (!root) return;
     root->set_child("Address", "Model");
     root->set_child("NodeTyp", "node");
     root->set_child("NodeState", "open");
     root->set_child("Name", "Model");
-    // 5.
     draw(*root);
-    // 6. Scrolled past the end: pull the view back to the last full page, once.
+    // Scrolled past the end: pull the view back to the last full page, once.
     const int yend = get_decimal("Yend"), ystart = get_decimal("Ystart");
     const int fit = height / row_pitch();
     if (yend - ystart < fit && ystart != 0) {
         set_int("Ystart", std::max(0, yend - fit));
         draw(*root);
     }
-    // 7.
     if (!selected_addresses.empty()) {
         pulse_alpha = 2.0f;
         current_address = selected_addresses.front();

@@ -33,29 +33,24 @@ Bitmap* icon_bitmap(const std::string& icon) {
 
 void TreeView::draw(data_node& root) {
     if (root.children().empty() || !font) return;
-    // 1. and 2.
     const int xstart = get_decimal("Xstart");
     text_right_max = 0;
     work_surface.create(width + xstart, height);
     work_surface.refill_from(background_tile);
-    // 3.
     gc& drawing = context();
     drawing.set_text_color(text_colour);
     line_height = drawing.text_line_height(*font);
-    // 4. and 5.
     row_addresses.clear();
     const int ystart = get_decimal("Ystart");
     rows_walked = draw_nodes(root, 0, 0, ystart);
-    // 6. The root counts itself but is no row.
+    // The root counts itself but is no row.
     int rows = 0;
     count_shown_nodes(root, rows);
     --rows;
-    // 7.
     set_int("Ytotal", rows);
     set_int("Yend", ystart + static_cast<int>(row_addresses.size()));
     set_int("Xend", std::min(width + xstart, text_right_max));
     set_int("Xtotal", text_right_max);
-    // 8.
     if (gc* window = get_window()) window->back_buffer.copy_rect(work_surface, x, y, width, height, xstart, 0);
 }
 
@@ -71,14 +66,13 @@ int TreeView::blend_icon(const std::string& icon, int at_x, int at_y) {
 }
 
 int TreeView::draw_nodes(data_node& node, int level, int row, int ystart) {
-    // 1. and 2.
     const Bitmap* file_icon = icon_bitmap("BM_FILE");
     const int indent_step = file_icon ? file_icon->width : 0;
     const std::string parent = value_of(node, "Address");
     const int pitch = row_pitch();
     const int fit = height / pitch;
     gc& drawing = context();
-    // 3. By index: a child list that grows while we draw stays valid.
+    // By index: a child list that grows while we draw stays valid.
     for (std::size_t i = 0; i < node.children().size(); ++i) {
         data_node& child = *node.children()[i];
         const std::string text = value_of(child, "Name");
@@ -91,12 +85,11 @@ int TreeView::draw_nodes(data_node& node, int level, int row, int ystart) {
             if (open) row = draw_nodes(child, level + 1, row, ystart);
             continue;
         }
-        // 4.
+        // Each row learns its address and its parent's, for scripts and for the events.
         const std::string address = parent + "." + child.name;
         child.set_child("Address", address);
         child.set_child("Parent", parent);
         row_addresses[vis] = address;
-        // 5. to 8.
         const int left = level * indent_step, top = vis * pitch;
         const bool inner = value_of(child, "NodeTyp") == "node";
         const int offset = inner ? 2 * indent_step : indent_step;
@@ -112,25 +105,22 @@ int TreeView::draw_nodes(data_node& node, int level, int row, int ystart) {
             child.set_child("Xicon", std::to_string(left));
         }
         child.set_child("Yicon", std::to_string(top));
-        // 9. and 10.
         const int w = drawing.draw_text(work_surface, left + offset + 3, top, *font, text, width - offset + 3,
                                         height - row_gap / 2 - top);
         const int right = left + offset + w + 4;
         child.set_child("Xinrange", right > width ? "false" : "true");
-        // 11.
+        // Scripts read where the row's icon and text stand.
         child.set_child("Xquick", std::to_string(x + left + offset));
         child.set_child("Yquick", std::to_string(y + pitch + top));
         child.set_child("Xtext", std::to_string(left + offset + 3));
         child.set_child("Ytext", std::to_string(top));
         child.set_child("X", std::to_string(std::max(x, x + left + offset + 3)));
         child.set_child("Y", std::to_string(y + top));
-        // 12. and 13.
         text_right_max = std::max(text_right_max, right);
         if (has_focus && std::find(selected_addresses.begin(), selected_addresses.end(), address) !=
                              selected_addresses.end())
             work_surface.scale_channels(left, top, width - left, std::min(pitch, height - row_gap / 2 - top), 2.0f,
                                         2.0f, 2.0f);
-        // 14.
         ++row;
         if (open) row = draw_nodes(child, level + 1, row, ystart);
     }
@@ -141,10 +131,8 @@ int TreeView::draw_nodes(data_node& node, int level, int row, int ystart) {
 
 bool TreeView::on_mousewheel(base::event& e) {
     const auto& w = base::as<base::mousewheelevent>(e);
-    // 1.
     if (!hit_test(w.x, w.y)) return false;
     if (w.delta == 0) return true;
-    // 2. to 4.
     const int step = std::abs(w.delta) <= 240 ? 1 : 4;
     const int ys = get_decimal("Ystart");
     if (w.delta > 0) {
@@ -154,7 +142,6 @@ bool TreeView::on_mousewheel(base::event& e) {
         const int ye = get_decimal("Yend"), yt = get_decimal("Ytotal");
         set_int("Ystart", ye >= yt - step ? yt : ys + step);
     }
-    // 5.
     redraw();
     return true;
 }
@@ -167,31 +154,28 @@ bool TreeView::on_command(base::event& e) {
 }
 
 void TreeView::pulse_icon() {
-    // 2.
+    // Only the current row pulses, and only while it is shown and the view has the focus.
     if (current_address.empty() || !enabled || !has_focus || !model_control) return;
     const bool shown = std::any_of(row_addresses.begin(), row_addresses.end(),
                                    [&](const auto& row) { return row.second == current_address; });
     if (!shown) return;
-    // 3.
     const data_node* node = node_at(current_address);
     if (!node) return;
-    // 4.
+    // The brightness swings between 0 and 1 in tenths.
     if (pulse_alpha <= 0.0f) pulse_direction = 1.0f;
     if (pulse_alpha >= 1.0f) pulse_direction = -1.0f;
     pulse_alpha = static_cast<float>(static_cast<double>(pulse_alpha) + 0.1 * static_cast<double>(pulse_direction));
-    // 5. and 6.
     const int xi = decimal_value(value_of(*node, "Xicon")), yi = decimal_value(value_of(*node, "Yicon"));
     Bitmap* icon = icon_bitmap(value_of(*node, "Icon"));
     if (!icon) return;
     Bitmap* mask = icon_bitmap(icon->get("Alpha"));
-    // 7. The icon twice as bright, faded through the scaled mask against the plain tile.
+    // The icon twice as bright, faded through the scaled mask against the plain tile.
     bitmap back, faded_mask, face;
     back.create(icon->width, icon->height);
     back.refill_from(background_tile);
     face.create(icon->width, icon->height);
     face.copy_from(icon->surface);
     face.scale_channels(0, 0, face.width(), face.height(), 2.0f, 2.0f, 2.0f);
-    // 8.
     if (mask) {
         faded_mask.create(mask->width, mask->height);
         faded_mask.copy_from(mask->surface);
@@ -201,7 +185,6 @@ void TreeView::pulse_icon() {
     } else {
         back.blend_alpha(face, static_cast<int>(std::clamp(pulse_alpha, 0.0f, 1.0f) * 255.0f), 0, 0);
     }
-    // 9.
     if (gc* window = get_window()) {
         window->paste(back, x + xi, y + yi);
         window->blit(x + xi, y + yi, icon->width, icon->height);

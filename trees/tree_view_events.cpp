@@ -28,21 +28,19 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 bool TreeView::on_mousedown(base::event& e) {
     const auto& m = base::as<base::mousedownevent>(e);
-    // 1.
     if (!hit_test(m.x, m.y) || !model_control) return true;
-    // 2. A row without a node (below the drawn ones) is no target.
+    // A row without a node (below the drawn ones) is no target.
     if (row_at(m.y) >= rows_walked) return true;
     const std::string address = address_at(m.y);
     if (address.empty()) return true;
     const int xr = m.x - x;
-    // 3. Both edges of the sign belong to the row, not to the sign.
+    // Both edges of the sign belong to the row, not to the sign.
     if (node_property(address, "NodeTyp") == "node") {
         const std::string x0_text = node_property(address, "NodeActionX0");
         const std::string x1_text = node_property(address, "NodeActionX1");
         const int x0 = x0_text.empty() ? -1 : decimal_value(x0_text);
         const int x1 = x1_text.empty() ? -1 : decimal_value(x1_text);
         if (x0 >= 0 && x0 < xr && xr < x1) {
-            // 4.
             if (node_property(address, "NodeState") != "open") {
                 open_by_press(address);
             } else {
@@ -53,7 +51,7 @@ bool TreeView::on_mousedown(base::event& e) {
             return true;
         }
     }
-    // 5. Ctrl only takes a selected row away; the mouse never adds a second one.
+    // Ctrl only takes a selected row away; the mouse never adds a second one.
     if (!contains(selected_addresses, address))
         select_only(address);
     else if (m.modifier == base::mouse_ctrl)
@@ -84,7 +82,6 @@ void TreeView::open_by_press(const std::string& address) {
 bool TreeView::on_keydown(base::event& e) {
     const auto& k = base::as<base::keydownevent>(e);
     if (!enabled || !model_control) return true;
-    // 1. and 2.
     if (k.character == '+' && !selected_addresses.empty()) {
         const std::string first = selected_addresses.front();
         if (node_property(first, "NodeState") == "closed") {
@@ -98,7 +95,6 @@ bool TreeView::on_keydown(base::event& e) {
         if (node_property(first, "NodeState") == "open") set_node_property(first, "NodeState", "closed");
         redraw();
     }
-    // 3.
     switch (k.key_code) {
     case base::key_delete: {
         if (selected_addresses.empty() || !model_control->entry) break;
@@ -179,14 +175,12 @@ void TreeView::key_up_row() {
 bool TreeView::on_drag(base::event& e) {
     // The DragDrop control is the only builder of drag records.
     auto& g = static_cast<drag_request&>(base::as<base::dragevent>(e));
-    // 1. and 2.
     if (!hit_test(g.x, g.y) || !model_control) return true;
     std::string address = address_at(g.y);
     std::string icon = node_property(address, "Icon");
     const std::string kind = node_property(address, "Typ");
-    // 3.
     std::cout << "tree drag typ" << kind << std::endl;
-    // 4. A refused node still starts a drag, with the "no" icon and nothing in it.
+    // A refused node still starts a drag, with the "no" icon and nothing in it.
     const bool refused = (kind != "Folder" && kind != "File" && kind != "Playlist") ||
                          node_property(address, "PlaylistFolder") == "true" ||
                          (get_property("Script", "PY_BurnSzene", "Mode") == "iso" && kind == "Playlist");
@@ -194,7 +188,6 @@ bool TreeView::on_drag(base::event& e) {
         address.clear();
         icon = "BM_NOP";
     }
-    // 5.
     if (icon.empty()) return true;
     g.source_typ = kind;
     g.source_name = get("Model");
@@ -205,26 +198,23 @@ bool TreeView::on_drag(base::event& e) {
 
 bool TreeView::on_drop(base::event& e) {
     auto& d = static_cast<drop_request&>(base::as<base::dropevent>(e));
-    // 1. to 3. A drag out of this same model is refused.
+    // A drag out of this same model is refused.
     if (!hit_test(d.x, d.y) || !model_control) return true;
     if (d.name == model_control->name || !d.dropped || d.what.empty()) return true;
-    // 4. to 8.
     if (drop_into_model(d.name, d.what, address_at(d.y))) redraw();
     return true;
 }
 
 bool TreeView::drop_into_model(const std::string& source_name, const std::string& source_item,
                                const std::string& target_address) {
-    // 5.
     control* source = control_manager::instance().find_control(source_name);
     const data_node* source_node =
         source && source->entry ? find_node_at_address(*source->entry, source_item) : nullptr;
     if (!source_node || !model_control->entry) return false;
-    // 6. A row without a node drops into the root.
+    // A row without a node drops into the root.
     data_node* target = node_at(target_address);
     if (!target) target = model_control->entry->child("Model");
     if (!target) return false;
-    // 7.
     {
         platform::wait_cursor busy;
         auto value = [&](const char* property) {
@@ -241,7 +231,6 @@ bool TreeView::drop_into_model(const std::string& source_name, const std::string
             append_node_copy(*target, *source_node);
         }
     }
-    // 8.
     model_control->activate("Status", "add");
     return true;
 }
@@ -249,16 +238,13 @@ bool TreeView::drop_into_model(const std::string& source_name, const std::string
 // --- quick tip ------------------------------------------------------------------------------
 
 bool TreeView::QuickTipFunction(const std::string&, const std::string& value) {
-    // 1.
     if (value != "true") return true;
-    // 2. and 3.
     const int py = decimal_value(get_path("QuickTip.Y"));
     const std::string address = model_control && row_at(py) < rows_walked ? address_at(py) : std::string();
     if (!node_at(address) || node_property(address, "Xinrange") == "true") {
         set("DynamicQuickTip", "false");
         return false;
     }
-    // 4.
     set_path("QuickTip.WX", node_property(address, "Xquick"));
     set_path("QuickTip.WY", node_property(address, "Yquick"));
     const std::string text = node_property(address, "Name");

@@ -22,10 +22,10 @@ std::string value_of(const data_node& node, const char* property) {
 void TreeView::walk_subtree(data_node& node) {
     control* model = model_control;
     if (!model) return;
-    // 1. and 2. The model may fill the node's children in answer to "Open".
+    // The model may fill the node's children in answer to "Open".
     const std::string address = value_of(node, "Address");
     if (value_of(node, "NodeTyp") == "node" && value_of(node, "NodeState") != "open") model->activate("Open", address);
-    // 3. By index: the script may add children while we walk them.
+    // By index: the script may add children while we walk them.
     for (std::size_t i = 0; i < node.children().size(); ++i) {
         data_node& child = *node.children()[i];
         if (value_of(child, "Name").empty()) continue;
@@ -41,17 +41,16 @@ void TreeView::walk_subtree(data_node& node) {
             child.set_child("Destination", destination_path(node));
             model->activate(walker_function, child_address);
         }
-        // 4. The report may have emptied the child list.
+        // The report may have emptied the child list.
         if (i < node.children().size() && node.children()[i].get() == &child) walk_subtree(child);
     }
 }
 
 std::string TreeView::destination_path(const data_node& node) {
-    // 1.
     const std::string own_name = value_of(node, "Name");
     const std::string address = value_of(node, "Address");
     if (own_name.empty() || address.empty() || own_name == "Model") return "\\";
-    // 2. and 3. Ancestors that cannot be found or have no Name add nothing.
+    // Ancestors that cannot be found or have no Name add nothing.
     std::string path = own_name;
     std::string prefix = address;
     for (std::size_t dot = prefix.rfind('.'); dot != std::string::npos; dot = prefix.rfind('.')) {
@@ -63,32 +62,26 @@ std::string TreeView::destination_path(const data_node& node) {
         if (ancestor_name == "Model") break;
         path = ancestor_name + "\\" + path;
     }
-    // 4.
     return "\\" + path;
 }
 
 // --- actions --------------------------------------------------------------------------------
 
 bool TreeView::Walker(const std::string&, const std::string& value) {
-    // 1. and 2.
     control* model = model_control;
     data_node* start = node_at(value);
     if (!model || !start) return true;
-    // 3.
     walker_function = model->get("WalkerFunction");
     if (walker_function.empty()) walker_function = "Walker";
-    // 4.
     const bool busy = model->get("WaitCursor") == "true";
     platform::cursor_handle previous = 0;
     if (busy) previous = platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait));
-    // 5. to 7.
     model->activate(walker_function + "Begin", value);
     // Found again: the begin report may have changed the namespace.
     if ((start = node_at(value))) walk_subtree(*start);
     model->activate(walker_function + "End", value);
-    // 8. A script that took the cursor over during the walk keeps it.
+    // A script that took the cursor over during the walk keeps it.
     if (busy && model->get("WaitCursor") == "true") platform::set_cursor(previous);
-    // 9.
     if (enabled) redraw();
     return true;
 }

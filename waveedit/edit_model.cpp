@@ -172,16 +172,16 @@ void wave_make_silences() {
 
 bool wave_add_sample_segment(const std::string& name, int track) {
     auto& ed = wave_editor();
-    // 1. The sample, found or read.
+    // The sample, found or read.
     wave_sample* sample = ed.pool.find_or_load(name);
     if (!sample || !ed.current_song) return false;
-    // 2. A segment over the whole sample at bar 0.
+    // A segment over the whole sample at bar 0.
     wave_segment seg;
     seg.sample_name = name;
     seg.start_frame = bars_to_frames(snap_bars(0.0));
     seg.length_frames = sample->frames;
     seg.derive_times();
-    // 3. Into the track, sorted.
+    // Into the track, sorted.
     ed.current_song->ensure_tracks(track + 1);
     ed.current_song->track(track).add_segment(seg);
     return true;
@@ -204,13 +204,13 @@ bool wave_load_file(const std::string& path) {
 
 void wave_reset_song(int track) {
     auto& ed = wave_editor();
-    // 1. The view's peaks point into the samples.
+    // The view's peaks point into the samples.
     if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
-    // 2-3. The whole pool goes: no segment of the new song refers to it.
+    // The whole pool goes: no segment of the new song refers to it.
     ed.current_song.reset();
     ed.pool.clear();
     wave_make_silences();
-    // 4. A new song.
+    // A new song.
     ed.current_song = wave_song::make_new();
 }
 

@@ -23,19 +23,15 @@ enum class level_edit { fade_in, fade_out, silence };
 void edit_levels(level_edit kind, int curve) {
     const auto& m = mark();
     const std::int32_t minimum = kind == level_edit::silence ? wave_min_silence_frames : wave_min_fade_frames;
-    // 1.
     if (wave_editor_playing() || !wave_range_marked() || frames_of(m.end - m.start) < minimum) return;
-    // 2.
     wave_snapshot();
-    // 3. The levels just outside the range.
+    // The levels just outside the range.
     const double eps = wave_epsilon();
     const double m0 = m.start, m1 = m.end;
     const double vs = wave_line_value(0, volume_line, m0 - eps);
     const double ve = wave_line_value(0, volume_line, m1 + eps);
-    // 4.
     wave_select_line(volume_line);
     wave_delete_points(0, selected_line(), selected_line(), m0, m1);
-    // 5-6.
     switch (kind) {
     case level_edit::fade_in:
         wave_fade_points(curve, true, vs, ve);
@@ -52,7 +48,6 @@ void edit_levels(level_edit kind, int curve) {
         wave_add_point(0, volume_line, m1 + eps / 2, ve);
         break;
     }
-    // 7.
     redraw();
 }
 
@@ -74,23 +69,19 @@ void wave_cut() {
     auto& ed = wave_editor();
     // While playing nothing happens and nothing is reported.
     if (wave_editor_playing()) return;
-    // 1. Refuses before anything changes.
+    // Refuses before anything changes.
     wave_check_result_length("cut");
-    // 2.
     if (!wave_mark_tracks()) return;
     const double m0 = mark().start, m1 = mark().end;
     const std::int32_t a = frames_of(m0), b = frames_of(m1);
-    // 3.
     wave_snapshot();
     wave_copy_segments();
     wave_copy_points();
-    // 4.
     wave_erase_marked(true);
     wave_delete_points(0, volume_line, pan_line, m0, m1);
-    // 5. What followed the range closes the gap.
+    // What followed the range closes the gap.
     wave_shift_marked_tracks(b, a - b);
     wave_shift_points(0, m1, -(m1 - m0));
-    // 6.
     wave_clear_mark();
     wave_update_length();
     ed.cursor.shown = true;
@@ -113,7 +104,7 @@ void wave_paste() {
     const std::int32_t clip = ed.work_song ? wave_song_extent(*ed.work_song) : 0;
     if (clip <= 0 || wave_editor_playing()) return;
     if (wave_mark_tracks()) {
-        // 1. Over the mark: the clip replaces the marked range.
+        // Over the mark: the clip replaces the marked range.
         wave_check_result_length("paste");
         const double m0 = mark().start, m1 = mark().end;
         const std::int32_t a = frames_of(m0), b = frames_of(m1);
@@ -129,7 +120,7 @@ void wave_paste() {
         mark().end = m0 + frames_to_bars(clip);
         redraw();
     } else if (ed.cursor.position >= 0.0) {
-        // 2. At the cursor: what follows it moves on by the clip's length.
+        // At the cursor: what follows it moves on by the clip's length.
         const double cursor = ed.cursor.position;
         mark().start = cursor;
         mark().end = ed.song_length_bars;
@@ -154,7 +145,6 @@ void wave_paste() {
             redraw();
         }
     }
-    // 3.
     wave_erase_marked(false);
     edit_view::forget_drawn_cursor();
     wave_check_tiling();
@@ -162,32 +152,27 @@ void wave_paste() {
 
 bool wave_trim(wave_view_range& result) {
     auto& ed = wave_editor();
-    // 1-2.
     if (wave_editor_playing()) return false;
     wave_check_result_length("trim");
     if (!wave_tracks_marked()) return false;
     const double m0 = mark().start, m1 = mark().end;
     const std::int32_t a = frames_of(m0);
-    // 3.
     wave_snapshot();
-    // 4. Envelope points outside the range go, the rest moves to the start.
+    // Envelope points outside the range go, the rest moves to the start.
     wave_delete_points(0, volume_line, pan_line, 0.0, m0);
     wave_delete_points(0, volume_line, pan_line, m1, ed.song_length_bars + 1.0);
     wave_shift_points(0, m0, -m0);
-    // 5. The segments before and after the range go.
+    // The segments before and after the range go.
     mark().start = 0.0;
     mark().end = m0;
     if (wave_mark_tracks()) wave_erase_marked(true);
     mark().start = m1;
     mark().end = ed.song_length_bars;
     if (wave_mark_tracks()) wave_erase_marked(true);
-    // 6.
     wave_shift_marked_tracks(a, -a);
-    // 7.
     wave_clear_mark();
     ed.cursor.position = 0.0;
     wave_update_length();
-    // 8.
     result.x_start = 0;
     result.x_end = ed.song_length_frames;
     result.x_total = ed.song_length_frames;
@@ -236,21 +221,18 @@ void wave_copy_line_range() {
 void wave_paste_line_range() {
     auto& ed = wave_editor();
     if (wave_range_marked()) return;
-    // 1-2.
     wave_snapshot();
     const double cursor = ed.cursor.position;
     mark().start = cursor;
     mark().end = cursor + ed.clipboard_bars;
     mark().first_line = 0.0f;
     mark().line_count = 1;
-    // 3.
     const int line = selected_line();
     wave_delete_points(0, line, line, mark().start, mark().end);
     wave_paste_points(0, cursor, line);
-    // 4. Nothing pasted beyond the song's end stays.
+    // Nothing pasted beyond the song's end stays.
     const double end = ed.song_length_bars - wave_epsilon();
     wave_delete_points(0, line, line, end, end + ed.clipboard_bars + 1.0);
-    // 5.
     redraw();
 }
 

@@ -28,7 +28,7 @@ wave_song& slot(int index) {
 void wave_undo_push() {
     auto& ring = wave_undo_state();
     auto& ed = wave_editor();
-    // 1. A free slot after the newest, or the oldest one when the ring is full.
+    // A free slot after the newest, or the oldest one when the ring is full.
     int index;
     if (ring.count < undo_slot_count) {
         index = (ring.first + ring.count) % undo_slot_count;
@@ -37,9 +37,8 @@ void wave_undo_push() {
         index = ring.first;
         ++ring.first;
     }
-    // 2. The current song goes there.
+    // The current song goes there.
     slot(index) = ed.current_song ? *ed.current_song : wave_song{};
-    // 3.
     ring.first %= undo_slot_count;
     ring.last_was_undo = false;
 }
@@ -47,12 +46,12 @@ void wave_undo_push() {
 void wave_undo_pop() {
     auto& ring = wave_undo_state();
     auto& ed = wave_editor();
-    // 1. The first undo after edits keeps the current song in the ring, uncounted.
+    // The first undo after edits keeps the current song in the ring, uncounted.
     if (!ring.last_was_undo) {
         wave_undo_push();
         --ring.count;
     }
-    // 2. The newest snapshot becomes the song.
+    // The newest snapshot becomes the song.
     if (ring.count > 0) {
         --ring.count;
         const wave_song& snapshot = slot(ring.first + ring.count);

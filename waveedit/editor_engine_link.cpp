@@ -48,7 +48,7 @@ int edit_memory_open() {
     platform::shared_memory& block = ring_block();
     block.release();
     l.ring = nullptr;
-    // 1.-2. Create it, else open the one that is there.
+    // Create it, else open the one that is there.
     try {
         block = platform::shared_memory::create(edit_memory_name, edit_memory_size);
     } catch (const std::exception&) {
@@ -58,7 +58,7 @@ int edit_memory_open() {
             return 1;
         }
     }
-    // 3.
+    // A block smaller than the ring is no use.
     if (!block || block.size() < static_cast<std::size_t>(edit_memory_size)) {
         block.release();
         return 1;
@@ -82,11 +82,11 @@ void edit_ring_start(bool loop) {
     auto& ed = wave_editor();
     auto& l = editor_link();
     const std::int32_t length = ed.song_length_frames;
-    // 1. The marked range.
+    // The marked range.
     if (ed.mark.range_marked()) {
         mix_start(bars_to_frames(ed.mark.start), bars_to_frames(ed.mark.end), loop, true);
     } else {
-        // 2. From the cursor when it lies in the song, else from the start.
+        // From the cursor when it lies in the song, else from the start.
         const std::int32_t c = ed.cursor.position < 0.0 ? -1 : bars_to_frames(ed.cursor.position);
         if (c >= 0 && c < length) {
             l.saved_cursor = ed.cursor.position;
@@ -97,10 +97,9 @@ void edit_ring_start(bool loop) {
             mix_start(0, length, loop, false);
         }
     }
-    // 3. The whole ring before the engine starts.
+    // The whole ring before the engine starts.
     l.write_offset = 0;
     edit_memory_write(edit_memory_size);
-    // 4.
     l.wraps = 0;
     l.last_position = 0;
     l.last_consumed = 0;
@@ -119,20 +118,17 @@ void edit_ring_refill() {
     auto& l = editor_link();
     engine_counters e;
     if (!read_engine_counters(e)) return;
-    // 1.
     l.busy = true;
-    // 2.-3. Bytes played since the start.
+    // Bytes played since the start.
     if (e.position < l.last_position) ++l.wraps;
     const std::int64_t played = static_cast<std::int64_t>(l.engine_width) * l.wraps + e.position;
-    // 4. Every byte taken is replaced (the count may wrap past 2^31 on a long playback).
+    // Every byte taken is replaced (the count may wrap past 2^31 on a long playback).
     const auto taken = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.consumed) -
                                                  static_cast<std::uint32_t>(l.last_consumed));
     if (taken > 0) edit_memory_write(taken);
-    // 5.-6.
     l.last_consumed = e.consumed;
     l.last_position = e.position;
     edit_play_cursor(played / 4);
-    // 7.
     l.busy = false;
 }
 
@@ -140,16 +136,14 @@ void edit_play_cursor(std::int64_t frames_played) {
     auto& ed = wave_editor();
     const auto& l = editor_link();
     const mixer_state& m = wave_mixer();
-    // 1.
     if (!m.loop && frames_played >= m.range_length) return;
-    // 2.
     std::int64_t frame = 0;
     if (m.from_mark) {
         frame = m.start_frame + (m.range_length > 0 ? frames_played % m.range_length : 0);
     } else if (ed.song_length_frames > 0) {
         frame = (l.base_frame + frames_played) % ed.song_length_frames;
     }
-    // 3. Redrawn only when it moves to another column.
+    // Redrawn only when it moves to another column.
     const double bars = frames_to_bars(frame);
     const auto& view = ed.view;
     if (!view.cursor_column_of || view.cursor_column_of(bars) == view.cursor_column_of(ed.cursor.position)) {
@@ -196,7 +190,6 @@ void start_playing(bool loop) {
     // After Remix the song has no segment: there is nothing to play.
     if (!ed.current_song || ed.current_song->track_count() == 0 || ed.current_song->track(0).segment_count() == 0)
         return;
-    // 1.-4.
     if (editor_playing()) wave_stop();
     edit_ring_start(loop);
     send_editor_job(editor_link().effects ? "play_editor_fx" : "play_editor");
@@ -212,9 +205,8 @@ void wave_stop() {
     auto& ed = wave_editor();
     auto& l = editor_link();
     mixer_state& m = wave_mixer();
-    // 1.
     send_editor_job("stop");
-    // 2. Back to the mark's start, or to where playback began from the cursor.
+    // Back to the mark's start, or to where playback began from the cursor.
     if (ed.view.erase_play_cursor_shown) ed.view.erase_play_cursor_shown(true);
     if (m.from_mark) {
         wave_set_play_position(ed.mark.start, false);
@@ -222,7 +214,6 @@ void wave_stop() {
         ed.cursor.position = l.saved_cursor;
         if (ed.view.draw_play_cursor_shown) ed.view.draw_play_cursor_shown(true);
     }
-    // 3.
     m.draining = false;
     m.playing = false;
     l.play_requested = false;

@@ -67,12 +67,10 @@ void wave_row_decode(float code, int& track, int& row) {
 }
 
 bool envelope_point_at(int track, int x, int y) {
-    // 1. and 2.
     wave_line* line = edited_line(track);
     if (!line) return false;
     const wave_view& v = the_wave_view();
     const int h = line_row_margin(state.row_bottom - state.row_top) / 2;
-    // 3.
     for (int i = 1; i < line->point_count(); ++i) {
         const wave_line_point& p = line->points[i];
         const int px = view_x_relative(p.time) + v.area_x;
@@ -90,20 +88,17 @@ bool envelope_point_at(int track, int x, int y) {
             return true;
         }
     }
-    // 4.
     return false;
 }
 
 void envelope_insert(int track, int x, int y) {
     wave_line* line = edited_line(track);
     if (!line) return;
-    // 1. Nothing is inserted at or before bar 0.
+    // Nothing is inserted at or before bar 0.
     const float t = static_cast<float>(view_time_at_x(x));
     if (t <= 0.0f) return;
-    // 2. and 3.
     const float v = static_cast<float>(row_to_value(y, state.row_top, state.row_bottom));
     line->add_point({t, v});
-    // 4.
     for (int i = 1; i < line->point_count(); ++i) {
         if (line->points[i].time == t && line->points[i].value == v) {
             state.grabbed = track;
@@ -113,22 +108,19 @@ void envelope_insert(int track, int x, int y) {
     }
     state.grab_dx = 0;
     state.grab_dy = 0;
-    // 5.
     envelope_redraw_row();
 }
 
 bool envelope_hit(int x, int y) {
-    // 1. to 3.
     find_row(y);
     const bool hit = envelope_point_at(state.edit_track, x, y);
-    // 4. to 6.
     if (!rows_tall_enough()) return false;
     if (hit) {
         wave_snapshot();
         return true;
     }
     if (state.edit_row == 0 || !edited_line(state.edit_track)) return false;
-    // 7. Near the line: a point is added there.
+    // Near the line: a point is added there.
     float t = 0.0f;
     double w = 0.0;
     line_value_at_x(state.edit_track, state.edit_row - 1, state.row_top, state.row_bottom, x, t, w);
@@ -138,12 +130,10 @@ bool envelope_hit(int x, int y) {
         envelope_insert(state.edit_track, x, y);
         return true;
     }
-    // 8.
     return false;
 }
 
 void envelope_press(int x, int y) {
-    // 1. and 2.
     state.grabbed = -1;
     state.double_click = false;
     const std::uint32_t now = platform::get_tick_count();
@@ -152,7 +142,6 @@ void envelope_press(int x, int y) {
     else if (now - state.last_press_tick < envelope_double_click_ms)
         state.double_click = true;
     state.last_press_tick = now;
-    // 3. and 4.
     find_row(y);
     if (state.edit_row != 0 && !envelope_point_at(state.edit_track, x, y)) state.insertion_armed = true;
 }
@@ -167,7 +156,6 @@ void envelope_keep_order() {
 }
 
 bool envelope_drag(int x, int y) {
-    // 1.
     if (state.grabbed >= 0) {
         wave_line* line = edited_line(state.grabbed);
         if (!line || state.point_index < 1 || state.point_index >= line->point_count()) return false;
@@ -178,7 +166,7 @@ bool envelope_drag(int x, int y) {
         envelope_redraw_row();
         return true;
     }
-    // 2. An armed press inserts where the pointer reaches or crosses the line.
+    // An armed press inserts where the pointer reaches or crosses the line.
     if (state.insertion_armed && edited_line(state.edit_track)) {
         float t = 0.0f;
         double w = 0.0;
@@ -192,14 +180,12 @@ bool envelope_drag(int x, int y) {
         }
         state.last_offset = d;
     }
-    // 3.
     return false;
 }
 
 void envelope_release(int, int) {
-    // 1.
     const int m = line_row_margin(state.row_bottom - state.row_top);
-    // 2. A point left on top of a neighbour is removed; the line's end points stay.
+    // A point left on top of a neighbour is removed; the line's end points stay.
     wave_line* line = state.grabbed >= 0 ? edited_line(state.grabbed) : nullptr;
     const int i = state.point_index;
     if (line && i >= 1 && i < line->point_count()) {
@@ -221,7 +207,6 @@ void envelope_release(int, int) {
         }
         if (removed) envelope_redraw_row();
     }
-    // 3.
     state.grabbed = -1;
     state.insertion_armed = false;
     state.last_offset = 0;
@@ -230,18 +215,16 @@ void envelope_release(int, int) {
 void envelope_redraw_row() {
     const wave_view& v = the_wave_view();
     if (!v.pixels || v.area_width <= 0) return;
-    // 1. to 3.
     erase_play_cursor();
     draw_row_background(state.row_top - v.area_y, state.row_bottom - v.area_y, state.view_row);
     if (wave_editor().loaded) draw_envelope_row(state.edit_track, state.view_row, state.row_top, state.row_bottom);
     draw_play_cursor();
-    // 4.
+    // The mark is drawn inverted over the row.
     const wave_mark& mark = wave_editor().mark;
     if (mark.first_line >= 0.0f) {
         const int xa = view_x(mark.start), xb = view_x(mark.end);
         invert_rect(xa, state.row_top, std::max(xb - xa, 1), state.row_bottom - state.row_top);
     }
-    // 5.
     wave_blit(v.area_x, state.row_top, v.area_width, state.row_bottom - state.row_top + 1);
 }
 

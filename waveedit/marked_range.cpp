@@ -36,12 +36,11 @@ std::int32_t frame_at(int x) { return bars_to_frames(edit_view::time_at_x(x)); }
 // ---- marking segments ------------------------------------------------------------------------
 
 bool wave_mark_range(int track, double start_bars, double end_bars) {
-    // 1-2.
+    // The range is split off at both ends, so whole segments are marked.
     const std::int32_t a = bars_to_frames(start_bars);
     const std::int32_t b = bars_to_frames(end_bars);
     wave_split_at(track, a);
     wave_split_at(track, b);
-    // 3.
     wave_track* t = track_of(track);
     int first = -1, last = -1;
     if (t) {
@@ -51,7 +50,6 @@ bool wave_mark_range(int track, double start_bars, double end_bars) {
         if (at_a != segs.end()) first = static_cast<int>(at_a - segs.begin());
         last = static_cast<int>(at_b - segs.begin()) - 1;
     }
-    // 4.
     if (first < 0) {
         std::fputs("nix betroffen!\n", stdout);
         std::fflush(stdout);
@@ -140,11 +138,11 @@ float wave_row_code_at(int y) { return edit_view::row_code_at(y); }
 
 void wave_press(int x, int y) {
     auto& press = wave_pressing();
-    // 1. Onto the column of the frame under the pointer.
+    // Onto the column of the frame under the pointer.
     const std::int32_t frame = frame_at(x);
     x = edit_view::x_of_time(frames_to_bars(frame));
     const double t = frames_to_bars(frame);
-    // 2. Shift moves the nearer end of an existing mark.
+    // Shift moves the nearer end of an existing mark.
     press.extended = false;
     if (press.shift && wave_range_marked()) {
         wave_frame* band = wave_active_frame();
@@ -165,14 +163,12 @@ void wave_press(int x, int y) {
         }
         press.extended = true;
     }
-    // 3.
     mark().scroll_left = 0;
     mark().scroll_right = 0;
     press.x = x;
     press.y = y;
     press.row_code = wave_row_code_at(y);
     press.time = t;
-    // 4.
     if (!press.extended) {
         wave_clear_mark();
         edit_view::set_cursor(t, true);
@@ -180,10 +176,9 @@ void wave_press(int x, int y) {
         edit_view::set_cursor(-1.0, false);
     }
     edit_view::redraw(false);
-    // 5. Ctrl keeps the segments' marks and sets no mark.
+    // Ctrl keeps the segments' marks and sets no mark.
     press.may_mark = !press.ctrl;
     if (!press.ctrl) wave_unmark_all();
-    // 6.
     wave_previous_mark() = mark();
     edit_view::redraw(true);
 }
@@ -247,29 +242,26 @@ void wave_band(int left, int top, int right, int bottom, int x, int y) {
     // Beyond the area the autoscroll moves the mark; the anchor edge may lie outside.
     if (x < area.x || x >= area.x + area.width || y < area.y || y >= area.y + area.height) return;
     auto& press = wave_pressing();
-    // 1. Band edges on frame columns, inside the area.
+    // Band edges on frame columns, inside the area.
     const int first_column = area.x, last_column = area.x + area.width - 1;
     left = std::clamp(left, first_column, last_column);
     right = std::clamp(right, first_column, last_column);
     const std::int32_t left_frame = frame_at(left);
     const std::int32_t right_frame = frame_at(right);
-    // 2. The band replaces the cursor.
+    // The band replaces the cursor.
     edit_view::erase_cursor();
     edit_view::set_cursor(wave_editor().cursor.position, false);
-    // 3. Row codes: the press row for the press edge, the row under the other edge.
+    // Row codes: the press row for the press edge, the row under the other edge.
     top = std::clamp(top, area.y, area.y + area.height - 1);
     bottom = std::clamp(bottom, area.y, area.y + area.height - 1);
     const bool downwards = y >= press.y;
     const float top_code = downwards ? press.row_code : wave_row_code_at(top);
     const float bottom_code = downwards ? wave_row_code_at(bottom) : press.row_code;
-    // 4.
     const double start = frames_to_bars(left_frame);
     const double end = frames_to_bars(right_frame + 1);
     edit_view::set_cursor(start, false);
-    // 5.
     const wave_mark before = wave_previous_mark();
     wave_mark_from_band(top_code, bottom_code, start, end, downwards);
-    // 6.
     if (press.extended) {
         edit_view::redraw(true);
     } else {
@@ -282,17 +274,15 @@ void wave_band(int left, int top, int right, int bottom, int x, int y) {
 void wave_mark_from_band(float top_code, float bottom_code, double start, double end, bool downwards) {
     auto& ed = wave_editor();
     auto& m = mark();
-    // 1.
     start = std::max(start, 0.0);
     end = std::min(end, ed.song_length_bars);
-    // 2.
     m.first_line = -1.0f;
     m.last_track = -1;
     if (!wave_pressing().may_mark) return;
     int t0 = 0, r0 = 0, t1 = 0, r1 = 0;
     decode_row(top_code, t0, r0);
     decode_row(bottom_code, t1, r1);
-    // 3. Tracks: from a wave row on, or from the track after a line row.
+    // Tracks: from a wave row on, or from the track after a line row.
     if (r0 == 0) {
         m.first_track = t0;
         m.last_track = t1 > t0 ? t1 : t0;
@@ -300,10 +290,10 @@ void wave_mark_from_band(float top_code, float bottom_code, double start, double
         m.first_track = t0 + 1;
         m.last_track = t1;
     }
-    // 4. Ends off the screen keep their previous value.
+    // Ends off the screen keep their previous value.
     if (edit_view::time_on_screen(start)) m.start = start;
     if (edit_view::time_on_screen(end)) m.end = end;
-    // 5. Line rows, within one track.
+    // Line rows, within one track.
     int first_track = t0, first_row = std::max(r0, 1);
     if (first_row > edit_view::line_rows(first_track)) {
         ++first_track;
@@ -410,19 +400,17 @@ int wave_song_length_ms() {
 wave_zoom_result wave_zoom_to_mark() {
     const auto& ed = wave_editor();
     wave_zoom_result r;
-    // 1.
     if (!wave_range_marked()) {
         r.x_end = r.x_total = edit_view::range().x_total;
         return r;
     }
-    // 2-3. A margin of 1.5 % on each side, and at least 20 frames in view.
+    // A margin of 1.5 % on each side, and at least 20 frames in view.
     const std::int32_t a = bars_to_frames(mark().start);
     const std::int32_t b = bars_to_frames(mark().end);
     const std::int32_t span = b - a;
     std::int32_t margin = std::max(static_cast<std::int32_t>(span * 0.015), 1);
     const std::int32_t minimum = 20 + span % 2;
     if (span + 2 * margin < minimum) margin = static_cast<std::int32_t>((minimum - span) * 0.5);
-    // 4.
     const std::int32_t length = ed.song_length_frames;
     r.x_start = std::max(a - margin, 0);
     r.x_end = std::min(b + margin, length);

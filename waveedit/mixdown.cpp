@@ -130,14 +130,14 @@ float mix_cursor_value(mix_cursor& c, std::int32_t frame) {
 
 void mix_start(std::int32_t start_frame, std::int32_t end_frame, bool loop, bool from_mark) {
     mixer_state& m = wave_mixer();
-    // 1.-2. Envelope cursors, and their copies.
+    // Envelope cursors, and their copies.
     m.volume = m.saved_volume = cursor_at(volume_line, start_frame);
     m.pan = m.saved_pan = cursor_at(pan_line, start_frame);
-    // 3. The segment holding the start.
+    // The segment holding the start.
     m.segment.index = segment_index_at(start_frame);
     m.segment.position = start_frame;
     m.saved_segment = m.segment;
-    // 4. Range and flags.
+    // Range and flags.
     m.end_frame = end_frame;
     m.range_length = end_frame - start_frame;
     m.start_frame = start_frame;
@@ -170,7 +170,7 @@ int mix_frames(std::int16_t* buffer, std::int32_t n) {
         if (!m.playing && !m.draining) break;
         std::int32_t run = 0;
         std::int32_t remaining = -1;
-        // 1. Frames of the current segment.
+        // Frames of the current segment.
         if (m.playing) {
             const wave_segment* seg = segment_at(track0(), index);
             const std::int32_t to_end = m.end_frame - position;
@@ -189,18 +189,17 @@ int mix_frames(std::int16_t* buffer, std::int32_t n) {
             }
             out += 2 * static_cast<std::size_t>(run);
         }
-        // 2. Silence after the end.
+        // Silence after the end.
         if (m.draining) {
             write_silence(out, left);
             out += 2 * static_cast<std::size_t>(left);
             run = left;
         }
-        // 3.
         left -= run;
         position += run;
-        // 4. On to the next segment.
+        // On to the next segment.
         if (m.playing && remaining == run && position < m.end_frame) ++index;
-        // 5. The end of the range.
+        // The end of the range.
         if (position < m.end_frame) continue;
         if (m.loop) {
             m.segment = {index, position};
@@ -232,20 +231,19 @@ int mix_frames(std::int16_t* buffer, std::int32_t n) {
 bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count) {
     mixer_state& m = wave_mixer();
     count = std::max(count, 0);
-    // 1.
     mix_start(first_frame, first_frame + count, false, false);
-    // 2. Written beside its place and renamed there, so a failed render leaves no half file.
+    // Written beside its place and renamed there, so a failed render leaves no half file.
     const std::string native = platform::to_native(path);
     const std::string part = native + ".part";
     bool ok = false;
     if (!native.empty()) {
         std::ofstream file(part, std::ios::binary | std::ios::trunc);
         if (file) {
-            // 3. Header.
+            // Header.
             wav_header header{};
             build_wav_header(header, static_cast<std::uint32_t>(count) * 4u, 2, frames_per_second, 16);
             file.write(reinterpret_cast<const char*>(header.data()), header.size());
-            // 4. Blocks of at most 10000 frames.
+            // Blocks of at most 10000 frames.
             std::vector<std::int16_t> block(2 * render_block_frames);
             for (std::int32_t done = 0; done < count && file;) {
                 const std::int32_t n = std::min(render_block_frames, count - done);
@@ -261,7 +259,6 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
         if (!ok || ec) std::filesystem::remove(part, ec);
         ok = ok && !ec;
     }
-    // 5.
     m.playing = false;
     m.draining = false;
     return ok;

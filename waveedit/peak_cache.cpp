@@ -157,13 +157,13 @@ void peak_range(const peak_source& source, int level, std::int64_t a, std::int64
     };
     while (a <= b) {
         if (level > 0 && !source.pyramid) return;
-        // 1. The hundreds that lie wholly inside a..b.
+        // The hundreds that lie wholly inside a..b.
         const std::int64_t a_up = a / peak_factor + (a % peak_factor != 0 ? 1 : 0);
         const std::int64_t b_up = (b + 1) / peak_factor;
-        // 2-3. The parts at both ends, read at this level.
+        // The parts at both ends, read at this level.
         read(a, std::min(peak_factor * a_up - 1, b));
         read(std::max(a, peak_factor * b_up), b);
-        // 4. The rest one level up.
+        // The rest one level up.
         a = a_up;
         b = b_up - 1;
         ++level;

@@ -13,16 +13,13 @@ int track_at(int, int y) {
 }
 
 bool drop_sample_at(int x, int y, const std::string& name, bool redraw) {
-    // 1.
     const wave_sample* sample = wave_editor().pool.find_or_load(name);
     if (!sample) return false;
-    // 2.
     wave_song* song = wave_editor().current_song.get();
     const int track = track_at(x, y);
     if (!song || track < 0 || track >= song->track_count()) return false;
-    // 3.
     const double start = snap_bars_to_frame(snap_to_grid(view_time_at_x(x)));
-    // 4. Added whole, even where it overlaps the segments already there.
+    // Added whole, even where it overlaps the segments already there.
     wave_segment segment;
     segment.sample_name = name;
     segment.start_frame = frames_from_bars(start);
@@ -30,7 +27,6 @@ bool drop_sample_at(int x, int y, const std::string& name, bool redraw) {
     segment.gain = 1.0f;
     segment.derive_times();
     song->track(track).add_segment(segment);
-    // 5.
     if (redraw) redraw_view(true);
     return true;
 }

@@ -124,7 +124,7 @@ void draw_line(const wave_line& l, std::uint32_t colour, double strength, int to
     g = static_cast<int>(g * strength);
     b = static_cast<int>(b * strength);
     const float view_end = static_cast<float>(v.view_start + bars_from_seconds(v.visible_seconds));
-    // 4. From the last point at or before the left edge, while points lie before the right edge.
+    // From the last point at or before the left edge, while points lie before the right edge.
     std::size_t first = 0;
     for (std::size_t i = 0; i < p.size(); ++i)
         if (p[i].time <= v.view_start) first = i;
@@ -149,7 +149,7 @@ void draw_line(const wave_line& l, std::uint32_t colour, double strength, int to
         antialiased_line(xa, value_to_row(va2, top, bottom), xb, value_to_row(vb2, top, bottom), r, g, b);
     }
     if (!markers) return;
-    // 5. Squares on the points drawn.
+    // Squares on the points drawn.
     const int m = line_row_margin(bottom - top), half = m / 2, square = m & ~1;
     for (std::size_t k = first; k < i; ++k) {
         const int x = view_x_relative(p[k].time) + v.area_x - half;
@@ -164,12 +164,11 @@ void draw_envelope_row(int track, int, int top, int bottom) {
     const auto& v = the_wave_view();
     const auto& colours = view_colours();
     const int h = bottom - top;
-    // 1.
     const double fade = std::min((h - 5) * 0.05, 1.0);
     const int m = line_row_margin(h), half = m / 2;
     const int inner_top = top + half, inner_height = (bottom - half) - inner_top;
     if (fade <= 0) return;
-    // 2. The value grid.
+    // The value grid.
     const int count = inner_height >= 50 ? 11 : inner_height >= 20 ? 5 : inner_height >= 5 ? 3 : 0;
     if (count == 0) return;
     for (int j = 0; j < count; ++j) {
@@ -184,7 +183,7 @@ void draw_envelope_row(int track, int, int top, int bottom) {
             antialiased_line(v.area_x, row, v.area_x + v.area_width - 1, row, r, g, b);
         }
     }
-    // 3. The lines, the one selected for editing last and at full strength.
+    // The lines, the one selected for editing last and at full strength.
     if (!(fade > 0.1 && area_row_height() >= 10) || !v.song || track < 0 || track >= v.song->track_count()) return;
     const auto& t = v.song->track(track);
     const int lines = static_cast<int>(t.lines.size());

@@ -135,7 +135,6 @@ WaveEdit::~WaveEdit() {
 
 bool WaveEdit::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
-    // 1. to 4.
     wave_editor().current_song = wave_song::make_new();
     zoom_x = 0.0f;
     zoom_y = 400.0f;
@@ -147,7 +146,6 @@ bool WaveEdit::Engine(const std::string&, const std::string& value) {
     wave_pressing().shift = false;
     wave_pressing().ctrl = false;
     install_links();
-    // 5. and 6.
     LoadColors("LoadColors", get("ColorTable"));
     place_scroll_bars();
     return true;
@@ -209,14 +207,11 @@ int WaveEdit::scroll_value(const char* property) const { return decimal_value(ge
 void WaveEdit::draw_view() {
     gc* window = get_window();
     if (!window || window->back_buffer.empty()) return;
-    // 1.
     int ys = scroll_value("Ystart"), xs = scroll_value("Xstart"), xe = scroll_value("Xend");
     int ye = scroll_value("Yend"), xt = scroll_value("Xtotal"), yt = scroll_value("Ytotal");
-    // 2.
     bitmap& b = window->back_buffer;
     wave_view_update(song(), b.pixels(), b.width(), b.height(), x, y, width, height, zoom_x, zoom_y, tempo, xs, ys,
                      xe, ye, xt, yt);
-    // 3.
     set("Xtotal", std::to_string(xt));
     set("Ytotal", std::to_string(yt));
     set("Xstart", std::to_string(xs));
@@ -344,11 +339,9 @@ bool WaveEdit::EditFunction(const std::string&, const std::string& value) {
         } else if (value == "paste") {
             wave_paste();
         } else if (value == "fadein" || value == "fadeout") {
-            // 1.
             const int curve = fade_curve();
             if (curve >= 0) value == "fadein" ? wave_fade_in(curve) : wave_fade_out(curve);
         } else if (value == "trim") {
-            // 2.
             if (!editor_playing()) {
                 // A trim that finds nothing to keep writes no result.
                 wave_view_range range;
@@ -368,11 +361,9 @@ bool WaveEdit::EditFunction(const std::string&, const std::string& value) {
             wave_toggle_effects();
         }
     } catch (int code) {
-        // 5.
         show_error(code);
         return true;
     }
-    // 4.
     update_time_texts(true, true, true);
     return true;
 }
@@ -416,7 +407,6 @@ bool WaveEdit::LoadColors(const std::string&, const std::string& value) {
 // --- files --------------------------------------------------------------------------------
 
 bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
-    // 1.
     std::int32_t frames = -1;
     if (!read_wav_header(value, frames)) {
         show_error(2);
@@ -426,12 +416,10 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         show_error(3);
         return true;
     }
-    // 2. to 4.
     {
         platform::wait_cursor busy;
         wave_load_file(value);
     }
-    // 5. to 7.
     update_time_texts(true, true, true);
     ZoomX("ZoomX", "0");
     show_zoom();
@@ -446,12 +434,11 @@ bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { retu
 bool WaveEdit::save(const std::string& path, bool whole) {
     bool answered = true;
     {
-        // 1. to 4.
         platform::wait_cursor busy;
         std::cout << "editor save " << path << std::endl;
         wave_save(path, whole);
         sleep_for(500);
-        // 5. The engine applies its effects to the file while its state reads "editor_save".
+        // The engine applies its effects to the file while its state reads "editor_save".
         // An engine that stops answering must not hold the main thread for good.
         std::uint32_t waited = 0;
         for (bool finished = false; !finished;) {
@@ -473,11 +460,9 @@ bool WaveEdit::save(const std::string& path, bool whole) {
                 break;
             }
         }
-        // 6.
         sleep_for(500);
         std::cout << "end edit save" << std::endl;
     }
-    // 7.
     redraw_and_show();
     return answered;
 }
@@ -513,11 +498,10 @@ void WaveEdit::publish_time(const char* property, int value, std::int32_t& last,
 }
 
 void WaveEdit::update_time_texts(bool cursor, bool marker, bool force) {
-    // 1.
+    // At most every 200 ms, unless forced.
     const std::uint32_t now = platform::get_tick_count();
     if (!force && last_text_tick != 0 && now - last_text_tick < 200) return;
     last_text_tick = now;
-    // 2. to 4.
     publish_time("Times.SongLength", wave_song_length_ms(), last_length_ms, true);
     if (cursor) publish_time("Times.CursorPosition", wave_cursor_ms(), last_cursor_ms, false);
     if (marker) publish_time("Times.MarkerSize", wave_mark_length_ms(), last_marker_ms, false);
@@ -528,7 +512,6 @@ void WaveEdit::draw_text(std::uint8_t* pixels, int tx, int ty, int w, int h, con
     gc* window = get_window();
     if (!window || !pixels || w <= 0 || h <= 0) return;
     const std::string style = "Font. " + key;
-    // 1. to 3.
     if (size < 0) {
         const std::string stored = get_path(style + ".Size");
         size = stored.empty() ? 12 : decimal_value(stored);
@@ -537,10 +520,9 @@ void WaveEdit::draw_text(std::uint8_t* pixels, int tx, int ty, int w, int h, con
     f.face = get_path(style + ".Name");
     if (f.face.empty()) f.face = "Arial Black";
     f.height = size;
-    // 4. and 5.
     window->set_text_color(get_path_hex(style + ".Color", 0x808080));
     if (get_path(style + ".AntiAliasing") == "false") text_no_antialiasing = true;
-    // 6. The view draws into the window's back buffer; any other buffer goes through a copy.
+    // The view draws into the window's back buffer; any other buffer goes through a copy.
     bitmap& back = window->back_buffer;
     if (pixels == back.pixels() && w == back.width() && h == back.height()) {
         window->draw_text(back, tx, ty, f, text, w, h);
@@ -552,7 +534,6 @@ void WaveEdit::draw_text(std::uint8_t* pixels, int tx, int ty, int w, int h, con
         window->draw_text(copy, tx, ty, f, text, w, h);
         std::copy(copy.pixels(), copy.pixels() + bytes, pixels);
     }
-    // 7.
     text_no_antialiasing = false;
     f.release();
 }

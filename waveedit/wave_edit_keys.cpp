@@ -9,45 +9,38 @@ namespace orvix {
 
 bool WaveEdit::on_keydown(base::event& e) {
     const auto& k = base::as<base::keydownevent>(e);
-    // 1.
     if (!enabled) return false;
     if (k.character == 1) {
-        // 2. Ctrl+A
+        // Ctrl+A
         wave_select_all();
         update_time_texts(true, true, true);
     } else if (k.key_code == base::key_backspace) {
-        // 3.
         wave_delete_marked_points();
     } else if (k.key_code == base::key_delete) {
-        // 4. The error code of a cut goes to the event dispatch, which reports it.
+        // The error code of a cut goes to the event dispatch, which reports it.
         if (wave_tracks_marked())
             wave_cut();
         else
             wave_delete_marked_points();
     } else if (k.key_code == base::key_page_up || k.key_code == base::key_page_down) {
-        // 5.
     } else if (k.character == 3) {
-        // 6. Ctrl+C, Ctrl+V
+        // Ctrl+C, Ctrl+V
         wave_copy_line_range();
     } else if (k.character == 22) {
         wave_paste_line_range();
     }
-    // 7.
     return true;
 }
 
 bool WaveEdit::on_command(base::event& e) {
     const auto& c = base::as<base::commandevent>(e);
-    // 1.
     if (c.command != "timer") return true;
-    // 2. to 4.
     if (!editor_playing()) editor_link().play_requested = false;
     set("EditorPlay", editor_playing() && editor_play_requested());
     if (editor_play_requested()) {
         edit_ring_refill();
         update_time_texts(true, false, false);
     }
-    // 5. to 8.
     if (autoscroll_direction.size() < 2) return true;
     const bool forwards = autoscroll_direction[0] == '+';
     if (autoscroll_direction[1] == 'x')
@@ -58,16 +51,13 @@ bool WaveEdit::on_command(base::event& e) {
 }
 
 void WaveEdit::autoscroll_horizontal_step(bool to_right) {
-    // 7.1
     frame.erase();
     const wave_rect r = frame.rectangle();
-    // 7.2 and 7.3
     int step = 0, thumb = 0;
     autoscroll_horizontal(r.left, r.top, r.right, r.bottom, step, thumb, to_right);
     const int delta = to_right ? step : -step;
     set("Xstart", std::to_string(scroll_value("Xstart") + delta));
     set("Xend", std::to_string(scroll_value("Xend") + delta));
-    // 7.4
     if (to_right) {
         frame.set_rectangle({r.left - thumb, r.top, r.right, r.bottom});
         frame.move_anchor_x(-thumb);
@@ -75,10 +65,9 @@ void WaveEdit::autoscroll_horizontal_step(bool to_right) {
         frame.set_rectangle({r.left, r.top, r.right + thumb, r.bottom});
         frame.move_anchor_x(thumb);
     }
-    // 7.5
     the_wave_view().pending_redraw = true;
     redraw_and_show();
-    // 7.6 The frame now starts at the mark's far end.
+    // The frame now starts at the mark's far end.
     const int anchor_y = frame.anchor_y;
     const wave_mark& mark = wave_editor().mark;
     int x0 = 0;
@@ -94,17 +83,14 @@ void WaveEdit::autoscroll_horizontal_step(bool to_right) {
 }
 
 void WaveEdit::autoscroll_vertical_step(bool down) {
-    // 8.1
     frame.erase();
     const wave_rect r = frame.rectangle();
-    // 8.2 and 8.3
     int step = 0, shift = 0;
     int anchor_y = frame.anchor_y;
     autoscroll_vertical(r.left, r.top, r.right, r.bottom, step, shift, down, anchor_y);
     frame.anchor_y = anchor_y;
     set("Ystart", std::to_string(scroll_value("Ystart") + step));
     set("Yend", std::to_string(scroll_value("Yend") + step));
-    // 8.4 and 8.5
     if (down)
         frame.set_rectangle({r.left, r.top - shift, r.right, r.bottom});
     else

@@ -28,20 +28,17 @@ void take_modifier(int modifier) {
 
 bool WaveEdit::on_mousedown(base::event& e) {
     const auto& m = base::as<base::mousedownevent>(e);
-    // 1. to 3.
     if (mouse_idle()) return true;
     press_left_strip(m.x, m.y);
     if (!hit_test(m.x, m.y)) return true;
-    // 4. and 5.
     autoscroll_direction.clear();
     take_modifier(m.modifier);
     press_kind = classify_mouse_down(m.x, m.y);
     if (press_kind == 1) {
-        // 6.
         if (!capture_mouse()) return false;
         envelope_press(m.x, m.y);
     } else if (press_kind == 2) {
-        // 7.
+        // A press in the wave area starts a frame (a zoom frame with the zoom tool).
         if (!capture_mouse()) return false;
         if (frame_tool == 1) {
             zoom_press_x = m.x;
@@ -50,20 +47,17 @@ bool WaveEdit::on_mousedown(base::event& e) {
         frame.begin(m.x, m.y);
         view_mouse_down(m.x, m.y);
     }
-    // 8.
     update_time_texts(true, true, true);
     return true;
 }
 
 void WaveEdit::press_left_strip(int px, int py) {
     if (!(0 <= px && px < x && y <= py && py < y + height)) return;
-    // 1. and 2.
     wave_clear_mark();
     const double start = the_wave_view().view_start;
     wave_editor().cursor.position = start;
     wave_editor().cursor.shown = true;
     edit_view::set_cursor(start, true);
-    // 3. to 5.
     update_time_texts(true, true, false);
     the_wave_view().last_tempo = -1111.0f;
     redraw_and_show();
@@ -71,20 +65,17 @@ void WaveEdit::press_left_strip(int px, int py) {
 
 bool WaveEdit::on_mousemove(base::event& e) {
     const auto& m = base::as<base::mousemoveevent>(e);
-    // 1.
     if (mouse_idle()) return true;
     const bool inside = x <= m.x && m.x < x + width && y <= m.y && m.y < y + height;
-    // 2.
     if (!frame.is_active()) {
         if (!inside) return true;
         take_modifier(m.modifier);
         if (press_kind == 1) envelope_drag(m.x, m.y);
         return true;
     }
-    // 3.1
     frame.drag_to(m.x, m.y);
     const wave_rect r = frame.rectangle();
-    // 3.2 Beyond an edge the timer scrolls; the last test that holds wins.
+    // Beyond an edge the timer scrolls; the last test that holds wins.
     if (inside) {
         autoscroll_direction.clear();
     } else {
@@ -98,7 +89,6 @@ bool WaveEdit::on_mousemove(base::event& e) {
             autoscroll_direction = direction;
         }
     }
-    // 3.3 and 3.4
     frame.erase();
     view_frame_drag(r.left, r.top, r.right, r.bottom, m.x, m.y);
     frame.drag_to(m.x, m.y);
@@ -108,15 +98,12 @@ bool WaveEdit::on_mousemove(base::event& e) {
 
 bool WaveEdit::on_mouseup(base::event& e) {
     const auto& m = base::as<base::mouseupevent>(e);
-    // 1.
     set("Marked", wave_tracks_marked() ? "true" : "false");
-    // 2. and 3.
     if (mouse_idle()) return true;
     take_modifier(m.modifier);
     autoscroll_direction.clear();
     release_mouse();
     if (frame.is_active()) {
-        // 4.
         frame.end();
         if (frame_tool == 1) {
             int ys = scroll_value("Ystart"), xs = scroll_value("Xstart");
@@ -126,10 +113,8 @@ bool WaveEdit::on_mouseup(base::event& e) {
             show_zoom();
         }
     } else if (press_kind == 1) {
-        // 5.
         envelope_release(m.x, m.y);
     }
-    // 6.
     press_kind = 0;
     update_time_texts(true, true, true);
     return true;
@@ -137,9 +122,7 @@ bool WaveEdit::on_mouseup(base::event& e) {
 
 bool WaveEdit::on_mousewheel(base::event& e) {
     const auto& w = base::as<base::mousewheelevent>(e);
-    // 1.
     if (!hit_test(w.x, w.y)) return true;
-    // 2. and 3.
     const wave_view& view = the_wave_view();
     float z = view.last_zoom_x;
     z = w.delta > 0 ? std::min(z + 10.0f, 399.0f) : std::max(z - 10.0f, 0.0f);

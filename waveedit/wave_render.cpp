@@ -219,7 +219,7 @@ void render_zoomed_in(int track, int index, int x, int y, int width, int height,
     const auto& c = the_render_cursor();
     const int start = c.render_start, span = c.render_width;
     const int n = wave_editor().song_length_frames;
-    // 1-3. The frames with a margin of up to 10 on each side; index 0 is the first visible frame.
+    // The frames with a margin of up to 10 on each side; index 0 is the first visible frame.
     const int m0 = std::clamp(start, 0, interpolation_half_width);
     const int m1 = std::clamp(n - start - span, 0, interpolation_half_width);
     const int origin = interpolation_half_width;
@@ -233,7 +233,7 @@ void render_zoomed_in(int track, int index, int x, int y, int width, int height,
         values[origin - m0 + k] = copied[k];
         gains[origin - m0 + k] = copied_gains[k];
     }
-    // 4-5. Each column sums the windowed sinc of 20 neighbours, then joins the previous one.
+    // Each column sums the windowed sinc of 20 neighbours, then joins the previous one.
     int previous = 0;
     for (int i = 0; i < width; ++i) {
         const float p = -0.5f + static_cast<float>(i) * static_cast<float>(span) / static_cast<float>(width);
@@ -261,30 +261,28 @@ void render_zoomed_in(int track, int index, int x, int y, int width, int height,
 
 void render_band(int track, bool stereo, int channel, int x, int y, int width, int height, std::uint8_t* pixels,
                  int stride) {
-    // 1. Only track 0 shows a wave.
+    // Only track 0 shows a wave.
     if (track != 0 || height <= 0) return;
     const wave_track* t = render_track(track);
     if (!t) return;
     auto& c = the_render_cursor();
     const int start = c.render_start, span = c.render_width;
     height = std::min(height, ramp_rows);
-    // 2.
     build_colour_ramp(height);
     draw_band_centre(x, y, width, height, pixels, stride);
-    // 3. The segment under the first visible frame.
+    // The segment under the first visible frame.
     int index = segment_holding(*t, start);
     if (index < 0) return;
     c.channel = stereo ? channel : 0;
     select_render_segment(track, index);
     const int scale = static_cast<int>(height * 1.0 * 0.45);
-    // 4.
     if (span < width) {
         render_zoomed_in(track, index, x, y, width, height, pixels, stride, scale);
         return;
     }
-    // 5. Very wide spans read the pyramid alone.
+    // Very wide spans read the pyramid alone.
     if (span > std::max(the_wave_view().area_width * 200, 441000)) c.source.use_raw_samples = false;
-    // 6-7. Columns on a grid of r frames fixed to frame 0, so that they keep their contents
+    // Columns on a grid of r frames fixed to frame 0, so that they keep their contents
     // while the view scrolls.
     const double r = static_cast<double>(span) / width;
     const int p0 = truncate_int(start / r);
@@ -309,7 +307,6 @@ void render_band(int track, bool stereo, int channel, int x, int y, int width, i
         previous_bottom = bottom;
         first = false;
     }
-    // 8.
     c.source.use_raw_samples = true;
 }
 

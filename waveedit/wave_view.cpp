@@ -137,28 +137,28 @@ void update_horizontal_range(int& x_start, int& x_end, int& x_total, int kind) {
     auto& v = the_wave_view();
     const auto& ed = wave_editor();
     if (!ed.loaded) return;
-    // 1. The inverted zoom value and the song length.
+    // The inverted zoom value and the song length.
     const double z = 399 - std::clamp(v.zoom_x_value, 0.0, 399.0);
     const int n = ed.song_length_frames;
     if (!v.x_initialised) {
-        // 2. The whole song, the first time.
+        // The whole song, the first time.
         x_start = 0;
         x_end = n;
         x_total = n;
         v.x_initialised = true;
     } else {
-        // 3. Scroll-bar arrows page by a tenth of the span.
+        // Scroll-bar arrows page by a tenth of the span.
         x_total = n;
         const int page = truncate_int(0.1 * (static_cast<double>(x_end) - x_start));
         if (kind == change_page_left) x_start -= page;
         if (kind == change_page_right) x_start += page;
         int span = zoom_span_frames(z, n);
         span = std::min(span, n) < 20 ? 20 : std::min(span, n);
-        // 4. Spans below the song length get the parity zoom to selection chose.
+        // Spans below the song length get the parity zoom to selection chose.
         if (span < n) span = v.span_even ? ((span + 1) & ~1) : (span | 1);
         x_end = x_start + span;
     }
-    // 5. Centre and clamp.
+    // Centre and clamp.
     if (kind == change_zoom_x) {
         const int shift = v.x_centre - (x_start + x_end) / 2;
         x_start += shift;
@@ -173,27 +173,26 @@ void update_horizontal_range(int& x_start, int& x_end, int& x_total, int kind) {
         x_end = x_total;
     }
     if (kind != change_zoom_x) v.x_centre = (x_start + x_end) / 2;
-    // 6. Stored and written back.
+    // Stored and written back.
     v.x_start = x_start;
     v.x_end = x_end;
     v.x_total = x_total;
     v.visible_seconds = seconds_from_frames(x_end - x_start);
     v.view_start = bars_from_frames(x_start);
-    // 7.
     publish_render_range();
 }
 
 void update_vertical_range(float zoom_y, int& y_start, int& y_end, int& y_total, int kind) {
     auto& v = the_wave_view();
-    // 1. Rows of all tracks.
+    // Rows of all tracks.
     v.track_count = v.song ? v.song->track_count() : 0;
     y_total = 0;
     for (int t = 0; t < std::min(v.track_count, view_track_slots); ++t) y_total += v.extra_rows[t] + 1;
-    // 2. Rows shown; never fewer than one, so that a row always has a height.
+    // Rows shown; never fewer than one, so that a row always has a height.
     v.visible_rows = truncate_int((y_total - 1) * static_cast<double>(zoom_y) * 0.0025 + 1.0);
     if (v.visible_rows > 4) v.visible_rows &= ~1;
     v.visible_rows = std::max(v.visible_rows, 1);
-    // 3. Centre.
+    // Centre.
     y_end = y_start + v.visible_rows;
     if (kind == change_zoom_y) {
         const int shift = v.y_centre - (y_start + y_end) / 2;
@@ -202,7 +201,7 @@ void update_vertical_range(float zoom_y, int& y_start, int& y_end, int& y_total,
     } else if (kind != change_none) {
         v.y_centre = (y_start + y_end) / 2;
     }
-    // 4. Clamp.
+    // Clamp.
     if (y_end > y_total) {
         y_start -= y_end - y_total;
         y_end = y_total;
@@ -211,7 +210,6 @@ void update_vertical_range(float zoom_y, int& y_start, int& y_end, int& y_total,
         y_start = 0;
         y_end = v.visible_rows;
     }
-    // 5.
     v.y_start = y_start;
     v.y_end = y_end;
     v.y_total = y_total;
@@ -348,16 +346,16 @@ int segment_at_time(int track_index, double t0, double t1) {
         const double end = extent_end(track, mid);
         const double start = track.segment(mid).start;
         if (end >= t0 && start < t1) {
-            // 1. An overlap; an earlier one may overlap too.
+            // An overlap; an earlier one may overlap too.
             if (mid == 0 || extent_end(track, mid - 1, start) < t0) return mid;
             hi = mid;
         } else if (end >= t0) {
-            // 2. Wholly after the interval.
+            // Wholly after the interval.
             const int old_hi = hi;
             hi = mid;
             if (old_hi <= lo) return -1;
         } else {
-            // 3. Wholly before it.
+            // Wholly before it.
             if (hi - lo == 1)
                 lo = hi;
             else if (lo == hi)
@@ -385,7 +383,7 @@ bool line_marked(int track, int line) {
     return line - 1 >= first && line - 1 < first + mark.line_count;
 }
 
-// 7. The visible rows, in order.
+// The visible rows, in order.
 void draw_rows() {
     auto& v = the_wave_view();
     forget_play_cursor();
@@ -419,14 +417,13 @@ void wave_view_update(wave_song* song, std::uint8_t* pixels, int surface_width, 
                       int& x_start, int& y_start, int& x_end, int& y_end, int& x_total, int& y_total) {
     auto& v = the_wave_view();
     auto& links = view_links();
-    // 1. While playing, the feeder comes first.
+    // While playing, the feeder comes first.
     if (!v.first_update && (links.throttle ? links.throttle() : edit_view_throttle())) return;
-    // 2.
     v.area_x = area_x;
     v.area_y = area_y;
     v.pixels = pixels;
     v.song = song;
-    // 3. What changed; the last test that fires names the change.
+    // What changed; the last test that fires names the change.
     int kind = change_none;
     if (surface_width != v.surface_width || v.force_redraw || surface_height != v.surface_height ||
         area_width != v.area_width || area_height != v.area_height) {
@@ -467,7 +464,7 @@ void wave_view_update(wave_song* song, std::uint8_t* pixels, int surface_width, 
     } else {
         v.zoom_y_changed = false;
     }
-    // 4. The editor's one-time set-up.
+    // The editor's one-time set-up.
     if (v.first_update) {
         install_wave_view_hooks();
         wave_state_reset();
@@ -479,19 +476,17 @@ void wave_view_update(wave_song* song, std::uint8_t* pixels, int surface_width, 
         else
             editor_init();
     }
-    // 5.
     if (kind != change_none || v.pending_redraw) {
-        // 6. Ranges.
+        // Ranges.
         update_vertical_range(zoom_y, y_start, y_end, y_total, kind);
         update_horizontal_range(x_start, x_end, x_total, kind);
         publish_render_range();
-        // 7-8. Rows, then the play cursor on top.
+        // Rows, then the play cursor on top.
         if (v.pixels && v.area_width > 0 && v.area_height > 0) {
             draw_rows();
             draw_play_cursor();
         }
     }
-    // 9.
     v.force_redraw = false;
     v.pending_redraw = false;
 }
@@ -570,9 +565,9 @@ bool view_editor_playing() {
 
 int classify_mouse_down(int x, int y) {
     auto& v = the_wave_view();
-    // 1.
+    // While the editor plays, any press counts as one in the wave area.
     if (view_editor_playing()) return 2;
-    // 2. What lies under the press, for the other handlers.
+    // What lies under the press, for the other handlers.
     v.press_time = snap_to_grid(view_time_at_x(x));
     int top = 0, bottom = 0;
     if (view_row_at(y, v.press_track, v.press_line, top, bottom)) {
@@ -583,20 +578,20 @@ int classify_mouse_down(int x, int y) {
         v.press_line = 0;
         v.press_segment = -1;
     }
-    // 3.
+    // The track headers on the left.
     if (in_track_header_column(x, y)) {
         std::fputs("mousedown on left border!\n", stdout);
         std::fflush(stdout);
         header_click(x, y);
         return 1;
     }
-    // 4.
+    // The ruler along the top.
     if (in_ruler_band(x, y)) {
         std::fputs("mousedown on upper border!\n", stdout);
         std::fflush(stdout);
         return 1;
     }
-    // 5.
+    // Envelope points.
     const auto& links = view_links();
     if (links.envelope_hit && links.envelope_hit(x, y)) return 1;
     return 2;
@@ -614,26 +609,26 @@ void view_frame_drag(int left, int top, int right, int bottom, int x, int y) {
 void autoscroll_horizontal(int left, int, int right, int, int& step_frames, int& thumb_pixels, bool to_right) {
     const auto& v = the_wave_view();
     auto& ed = wave_editor();
-    // 1. How far beyond the edge.
+    // How far beyond the edge.
     const int distance = std::max(to_right ? right - v.area_width - v.area_x + 1 : v.area_x - left, 0);
     ed.mark.scroll_right = to_right ? 1 : 0;
     ed.mark.scroll_left = to_right ? 0 : 1;
-    // 2.
+    // The farther past the edge, the faster it scrolls.
     const double f = std::min(distance, 100) * 0.01;
     int step = truncate_int(f * f * (static_cast<double>(v.x_end) - v.x_start) * 0.1);
     if (step < 3) step = 2;
-    // 3. Never past the song's ends.
+    // Never past the song's ends.
     const int room = std::max(to_right ? v.x_total - v.x_end : v.x_start, 0);
     step = std::min(step, room / 4);
     if (step == 1) step = 0;
     step = std::min(step, room);
-    // 4. The thumb's move.
+    // The thumb's move.
     const double r = static_cast<double>(v.x_total) / std::max(v.area_width, 1);
     const int p0 = r > 0 ? truncate_int(v.x_start / r) : 0;
     const int p1 = r > 0 ? truncate_int((v.x_start + (to_right ? step : -step)) / r) : 0;
     thumb_pixels = to_right ? p1 - p0 : p0 - p1;
     step_frames = step;
-    // 5. The marked range follows the new edge.
+    // The marked range follows the new edge.
     if (ed.mark.range_marked()) {
         if (to_right)
             ed.mark.end = std::min(bars_from_frames(step + v.x_end - v.x_start) + v.view_start, ed.song_length_bars);
@@ -647,12 +642,12 @@ void autoscroll_vertical(int left, int top, int right, int bottom, int& step_row
     auto& v = the_wave_view();
     step_rows = 0;
     shift_pixels = 0;
-    // 1-2. One row, at most every 250 ms.
+    // One row, at most every 250 ms.
     int step = 0;
     if (down && v.y_total - v.y_end > 0) step = 1;
     if (!down && v.y_start > 0) step = -1;
     if (step == 0 || wave_clock_ms() - v.last_vertical_scroll_ms <= view_vertical_scroll_ms) return;
-    // 3. Where the anchor row lands after the shift.
+    // Where the anchor row lands after the shift.
     step_rows = step;
     int track = 0, line = 0, a = 0, b = 0;
     const bool anchored = view_row_at(anchor_y, track, line, a, b);

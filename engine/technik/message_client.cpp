@@ -79,13 +79,13 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
     if (!channel_) return false;
     channel& c = *channel_;
     platform::robust_lock turn(c.turns().mutex);
-    // 2. The request from offset 0, a NUL after it.
+    // The request from offset 0, a NUL after it.
     c.message->pack(request);
     auto* view = static_cast<unsigned char*>(c.block.data());
     std::memcpy(view, c.message->data, c.message->length);
     view[c.message->length < orvix::ipc_block_size ? c.message->length : 0] = 0;
     c.out.reset();
-    // 3. and 4. Signal and wait, giving up early when the server goes away. A request
+    // Signal and wait, giving up early when the server goes away. A request
     // nobody took is withdrawn, so a later server does not run it.
     c.in.set();
     using clock = std::chrono::steady_clock;
@@ -98,7 +98,7 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
             return false;
         }
     }
-    // 5. Read straight from the block; 6. reset the answer event.
+    // Read straight from the block, then reset the answer event.
     c.message->base = view;
     c.message->set_length(orvix::ipc_block_size);
     c.message->unpack(answer);
