@@ -173,6 +173,9 @@ bool WindowMover::on_mousedown(base::event& e) {
     moving = true;
     grab_x = m.x;
     grab_y = m.y;
+    // The pointer runs ahead of a window that follows it late: its moves and its release
+    // must reach the mover wherever it is.
+    capture_mouse();
     return true;
 }
 
@@ -183,6 +186,7 @@ bool WindowMover::on_mousemove(base::event& e) {
     if (m.button == base::button_none) {
         set("Moving", "false");
         moving = false;
+        release_mouse();
         return true;
     }
     Window* window = as_window(get_gc());
@@ -217,6 +221,7 @@ bool WindowMover::on_mouseup(base::event&) {
     set("MovingStart", "false");
     set("MovingFinished", "true");
     moving = false;
+    release_mouse();
     return true;
 }
 
