@@ -96,9 +96,21 @@ void set_update_source(const std::string& url, const std::string& version) {
 
 void start_update_thread(const std::string& word, std::chrono::milliseconds wait) {
     set_update_source(get_property(word, word, "UpdateUrl"), get_property(word, word, "Version"));
+    remove_unfinished_download(version_file);
     log_line("start update thread");
     try {
-        std::thread(update_thread, wait).detach();
+        std::thread([wait] {
+            try {
+                update_thread(wait);
+            } catch (...) {
+                update_busy = false;
+                log_line("update check failed");
+                try {
+                    restore_autodial();
+                } catch (...) {
+                }
+            }
+        }).detach();
     } catch (const std::system_error&) {
         log_line("cannot start thread");
     }
@@ -129,20 +141,29 @@ void update_thread(std::chrono::milliseconds wait) {
     restore_autodial();
 }
 
-bool check_server(const std::string& text) {
+namespace {
+
+bool probe_server(const std::string& text, socket_istream::time_point deadline) {
     try {
         url address;
         address.split(text);
-        socket_istream probe(address.host, address.port);
+        socket_istream probe(address.host, address.port, deadline);
         return true;
     } catch (...) {
         return false;
     }
 }
 
-bool check_update(const std::string& url, const std::string& version) {
-    if (!check_server(url)) return false;
-    if (!download_file(url, version_file)) return false;
+}  // namespace
+
+bool check_server(const std::string& text) { return probe_server(text, socket_istream::time_point::max()); }
+
+bool check_update(const std::string& url, const std::string& version, std::chrono::milliseconds limit) {
+    download_limits limits;
+    limits.max_body = version_file_limit;
+    limits.deadline = std::chrono::steady_clock::now() + limit;
+    if (!probe_server(url, limits.deadline)) return false;
+    if (!download_file(url, version_file, limits)) return false;
     std::ifstream file(platform::to_native(version_file));
     if (!file) return false;
     std::string offered_line, second_line;

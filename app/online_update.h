@@ -10,15 +10,20 @@
 // is switched off; it is put back when the check ends, or by restore_autodial at shutdown
 // if the check is still running then.
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace orvix {
 
-// The version file, in the current folder (the program folder).
+// The version file, in the current folder (the program folder). It holds a line or two: a
+// larger one is no version file, and the whole check has a time limit.
 inline constexpr const char* version_file = "uptmp";
+inline constexpr std::uint64_t version_file_limit = 1024 * 1024;
+inline constexpr std::chrono::seconds update_check_limit{30};
 
 // On the main thread: reads "Version" and "UpdateUrl" of the database entry word.word and
 // starts the update thread, which is never waited for. `wait` is the pause before the check.
+// What a check cut off by a killed run left of the version file is removed first.
 void start_update_thread(const std::string& word,
                          std::chrono::milliseconds wait = std::chrono::seconds(5));
 
@@ -30,8 +35,9 @@ void set_update_source(const std::string& update_url, const std::string& own_ver
 void update_thread(std::chrono::milliseconds wait);
 
 // True when the version file at `url` offers a version greater than `version` (both read
-// as decimal numbers). Throws nothing.
-bool check_update(const std::string& url, const std::string& version);
+// as decimal numbers). Throws nothing; gives up (false) once `limit` has passed.
+bool check_update(const std::string& url, const std::string& version,
+                  std::chrono::milliseconds limit = update_check_limit);
 
 // True when a connection to the URL's host and port can be made.
 bool check_server(const std::string& url);

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/http_body.h"
+#include "core/http_head.h"
 #include "core/log_line.h"
 #include "core/socket_stream.h"
 #include "core/url.h"
@@ -23,7 +25,8 @@ struct http_download::transfer {
     std::unique_ptr<std::ofstream> file;
     std::string file_name;
     std::string temp_name;
-    long long expected_length = -1;  // from "Content-Length"; -1 when not given
+    http_head head;  // of the successful attempt
+    std::uint64_t max_body = UINT64_MAX;
     std::atomic<bool> done{false};
     bool cancelled = false;  // the owner has gone: the file must not be put in place
 
@@ -56,16 +59,7 @@ std::string header(const socket_ostream& out, const std::string& name) {
     return found == out.response_headers.end() ? "" : found->second;
 }
 
-// The length the server announced: decimal digits only, else -1.
-long long content_length(const std::string& text) {
-    if (text.empty() || text.size() > 18) return -1;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+std::string temp_name_of(const std::string& file) { return file + ".download"; }
 
 }  // namespace
 
@@ -86,7 +80,7 @@ http_download::~http_download() {
     }
     if (!complete && !file_name_.empty()) {
         std::remove(file_name_.c_str());
-        std::remove((file_name_ + ".download").c_str());
+        std::remove(temp_name_of(file_name_).c_str());
     }
 }
 
@@ -111,7 +105,7 @@ void http_download::negotiate(transfer& t, const url& address, const std::string
             t.input.reset();
         }
         try {
-            auto input = std::make_unique<socket_istream>(address.host, address.port);
+            auto input = std::make_unique<socket_istream>(address.host, address.port, limits_.deadline);
             auto output = std::make_unique<socket_ostream>(input->buffer());
             socket_ostream& out = *output;
             {
@@ -136,7 +130,8 @@ void http_download::negotiate(transfer& t, const url& address, const std::string
             log_line("");
         }
         if (!out.status_code.empty() && out.status_code[0] == '2') {
-            t.expected_length = content_length(header(out, "content-length"));
+            t.head.status_code = out.status_code;
+            t.head.headers = out.response_headers;
             return;
         }
     }
@@ -151,7 +146,8 @@ void http_download::open(const std::string& text, const std::string& file) {
     std::string shown = address.without_user();
     auto t = std::make_shared<transfer>();
     t->file_name = file_name_;
-    t->temp_name = file_name_ + ".download";
+    t->temp_name = temp_name_of(file_name_);
+    t->max_body = limits_.max_body;
     {
         std::lock_guard lock(mutex_);
         transfer_ = t;
@@ -182,29 +178,25 @@ void http_download::step() {
         stopper.request_stop();
         return;
     }
-    // Copy the body in reads of at most 4096 bytes; stop at the announced length.
+    // Copy the body in reads of at most 4096 bytes, as the head frames it.
     log_line("start download ");
-    std::vector<char> buffer(8192);
+    std::vector<char> buffer(4096);
     socket_istream& in = *t->input;
     std::ofstream& out = *t->file;
-    long long received = 0;
-    bool write_failed = false;
-    while (in.good()) {
-        std::streamsize want = 4096;
-        if (t->expected_length >= 0) want = std::min<long long>(want, t->expected_length - received);
-        if (want == 0) break;
-        in.read(buffer.data(), want);
-        out.write(buffer.data(), in.gcount());
-        received += in.gcount();
-        if (!out) {
-            write_failed = true;
-            break;
-        }
+    http_body body(*in.buffer(), t->head);
+    std::uint64_t received = 0;
+    bool failed = !body.acceptable();
+    while (!failed) {
+        const std::size_t n = body.read(buffer.data(), buffer.size());
+        if (n == 0) break;
+        received += n;
+        out.write(buffer.data(), static_cast<std::streamsize>(n));
+        failed = !out || received > t->max_body;
     }
-    bool body_complete = t->expected_length >= 0 ? received == t->expected_length
-                                                  : in.eof() && !in.broken();
+    // An unframed body ends with the connection: only an orderly end completes it.
+    const bool body_complete = body.complete() && (body.framed() || !in.broken());
     out.close();
-    bool complete = body_complete && !write_failed && !out.fail();
+    bool complete = !failed && body_complete && !out.fail();
     log_line("end download ");
     // Put the file in place, unless the owner has gone meanwhile.
     {
@@ -219,11 +211,16 @@ void http_download::step() {
     stopper.request_stop();
 }
 
-bool download_file(const std::string& text, const std::string& file) {
+void remove_unfinished_download(const std::string& file) {
+    std::remove(temp_name_of(platform::to_native(file)).c_str());
+}
+
+bool download_file(const std::string& text, const std::string& file, const download_limits& limits) {
     url address;
     address.split(text);
     log_line("start downloading " + address.without_user());
     http_download download;
+    download.set_limits(limits);
     try {
         download.open(text, file);
     } catch (const std::string& failure) {

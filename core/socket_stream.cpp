@@ -1,27 +1,17 @@
 #include "core/socket_stream.h"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <sstream>
 
+#include "core/http_head.h"
 #include "core/log_line.h"
 
 namespace orvix {
 namespace {
 
 std::atomic<int> connect_ms{5000}, send_ms{5000}, receive_ms{5000};
-
-const boost::regex status_pattern("HTTP/([0-9.]+) ([0-9]+) (.*)");
-const boost::regex header_pattern("(.*): (.*)\r");
-
-std::string lower_case(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
-}
 
 }  // namespace
 
@@ -86,8 +76,15 @@ socket_streambuf::int_type socket_streambuf::underflow() {
 
 // --- streams ---------------------------------------------------------------------------
 
-socket_istream::socket_istream(const std::string& host, int port)
+void socket_streambuf::abandon() {
+    broken_ = true;
+    setg(area_, area_, area_);
+    socket_->interrupt();
+}
+
+socket_istream::socket_istream(const std::string& host, int port, time_point deadline)
     : std::istream(nullptr), buffer_(connection_.socket) {
+    connection_.socket.set_deadline(deadline);
     connection_.connect(host, port);  // a throw here destroys the members: nothing stays open
     rdbuf(&buffer_);
 }
@@ -111,22 +108,16 @@ void socket_ostream::send_request() {
 }
 
 void socket_ostream::read_response() {
-    response_version.clear();
-    status_code.clear();
-    reason.clear();
-    response_headers.clear();
-    std::istream in(rdbuf());  // reads through the shared buffer; what is left is the body
-    std::string line;
-    if (!std::getline(in, line)) return;
-    boost::smatch m;
-    if (boost::regex_match(line, m, status_pattern)) {
-        response_version = m[1];
-        status_code = m[2];
-        reason = m[3];
-    }
-    while (std::getline(in, line)) {
-        if (boost::regex_match(line, m, header_pattern)) response_headers[lower_case(m[1])] = m[2];
-        if (line == "\r") break;
+    http_head head = read_http_head(*rdbuf());
+    response_version = head.version;
+    status_code = head.status_code;
+    reason = head.reason;
+    response_headers = std::move(head.headers);
+    head_too_large = head.too_large;
+    if (head_too_large) {
+        // Nothing more is read from a peer that sends such a head.
+        if (auto* socket_buffer = dynamic_cast<socket_streambuf*>(rdbuf())) socket_buffer->abandon();
+        setstate(std::ios::badbit);
     }
 }
 

@@ -8,8 +8,12 @@
 // stream bad, an ended or failed receive gives end-of-file, and broken() tells a failed
 // receive (error, time-out) from the peer's orderly end.
 //
+// The response head is read with fixed bounds (core/http_head.h): a head past them fails
+// the request and ends the connection.
+//
 // Each pair is used by one thread at a time; it may be made on one thread and read to its
 // end on another. interrupt() may be called from any thread while the stream lives.
+#include <chrono>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -49,6 +53,8 @@ public:
 
     // True once a receive failed or timed out; false after an orderly end.
     bool broken() const { return broken_; }
+    // Ends the connection for good: every later send and receive fails.
+    void abandon();
 
 protected:
     int_type overflow(int_type c) override;
@@ -64,12 +70,17 @@ private:
 
 class socket_istream : public std::istream {
 public:
-    // Connects; throws the texts of socket_connection::connect, leaving nothing open.
-    socket_istream(const std::string& host, int port);
+    using time_point = std::chrono::steady_clock::time_point;
+
+    // Connects; throws the texts of socket_connection::connect, leaving nothing open. Past
+    // `deadline` connecting, sending and receiving fail (see set_deadline).
+    socket_istream(const std::string& host, int port, time_point deadline = time_point::max());
 
     socket_streambuf* buffer() { return &buffer_; }
     bool broken() const { return buffer_.broken(); }
     void interrupt() { connection_.socket.interrupt(); }
+    // An overall limit for everything still to come on this connection.
+    void set_deadline(time_point deadline) { connection_.socket.set_deadline(deadline); }
 
 private:
     socket_connection connection_;
@@ -97,6 +108,8 @@ public:
     std::string status_code;       // the digits of the status line; empty when none matched
     std::string reason;
     std::string response_version;
+    // True when the last head passed its bounds; the request failed and the connection ended.
+    bool head_too_large = false;
 };
 
 }  // namespace orvix

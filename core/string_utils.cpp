@@ -18,14 +18,14 @@ std::size_t skip_blanks(const std::string& text) {
     return i;
 }
 
+}  // namespace
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 std::uint32_t parse_hex(const std::string& text) {
     std::size_t i = skip_blanks(text);

@@ -26,6 +26,8 @@ inline void to_upper(std::string& text) { to_upper(text.begin(), text.end()); }
 // Hexadecimal, as an unsigned 32-bit value so that colours like "FFFFFFFF" fit; an optional
 // "0x" is allowed. Reading stops at the first character that is not a hex digit.
 std::uint32_t parse_hex(const std::string& text);
+// The value of one hexadecimal digit; -1 for any other character.
+int hex_digit(char c);
 float parse_float(const std::string& text);
 // Decimal signed 32-bit; 0 for an empty text.
 int parse_int_or_zero(const std::string& text);

@@ -7,6 +7,7 @@
 //
 // Every operation that takes a drive ("d:") reads that drive's table of contents first; a
 // failed read forgets the disc (toc.disc_id := 0) and clears the names.
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -43,9 +44,11 @@ public:
     bool load_from_local_database(const std::string& drive);
 
     // CDDB over HTTP: the category of the disc's first match ("" on any failure), and the
-    // titles read from that category. Both block until the exchange ends.
+    // titles read from that category. Both block until the exchange ends, at most the
+    // server limit: a lookup (its query and its read) fails once the limit has passed.
     std::string query(const std::string& server, int port, const std::string& drive);
     bool lookup_online(const std::string& server, int port, const std::string& drive);
+    static void set_server_limit(std::chrono::milliseconds limit);
 
     // artist and album from title, split at its first "/" (at position 2 or later).
     void split_title();

@@ -1,5 +1,7 @@
 // CDDB over HTTP: a query for the disc's category, then a read of its entry. One GET per
 // request on a connection of its own; the body is read line by line.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "core/log_line.h"
@@ -16,6 +18,26 @@ const std::string cgi_command = "/~cddb/cddb.cgi?cmd=cddb+";
 const std::string hello = "&hello=test+localhost+test+1.0&proto=3";
 // A CDDB entry is a few kilobytes; a body beyond this is not one.
 constexpr std::size_t body_limit = 1024 * 1024;
+
+using clock_type = std::chrono::steady_clock;
+
+std::atomic<long long> server_limit_ms{10000};
+// The deadline of the lookup in progress (main thread only); none outside a lookup.
+clock_type::time_point lookup_deadline = clock_type::time_point::max();
+
+clock_type::time_point exchange_deadline() {
+    if (lookup_deadline != clock_type::time_point::max()) return lookup_deadline;
+    return clock_type::now() + std::chrono::milliseconds(server_limit_ms.load());
+}
+
+// One deadline for the query and the read of one lookup.
+class lookup_time {
+public:
+    lookup_time() { lookup_deadline = clock_type::now() + std::chrono::milliseconds(server_limit_ms.load()); }
+    ~lookup_time() { lookup_deadline = clock_type::time_point::max(); }
+    lookup_time(const lookup_time&) = delete;
+    lookup_time& operator=(const lookup_time&) = delete;
+};
 
 std::string hex_id(std::uint32_t id) {
     char text[16];
@@ -51,7 +73,7 @@ bool plain_word(const std::string& text) {
 class cddb_exchange {
 public:
     cddb_exchange(const std::string& server, int port, const std::string& path)
-        : in_(server, port), out_(in_.buffer()) {
+        : in_(server, port, exchange_deadline()), out_(in_.buffer()) {
         out_.version = "1.0";
         out_.set_get(path);
         const std::string request = out_.request_text();
@@ -85,7 +107,10 @@ std::string cddb_info::query(const std::string& server, int port, const std::str
     }
 }
 
+void cddb_info::set_server_limit(std::chrono::milliseconds limit) { server_limit_ms = limit.count(); }
+
 bool cddb_info::lookup_online(const std::string& server, int port, const std::string& drive_name) {
+    lookup_time limit;
     try {
         // The disc, and whether its titles are held already.
         if (!read_toc(drive_name, true)) return false;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -46,7 +47,7 @@ void tcp_socket::interrupt() {
 // Waits until the socket is ready for `events`; false on a time-out, an interrupt or an
 // error of the wait itself.
 bool tcp_socket::wait_ready(short events, int timeout_ms) {
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    auto deadline = std::min(clock_type::now() + std::chrono::milliseconds(timeout_ms), deadline_);
     for (;;) {
         if (interrupted_) return false;
         pollfd fds[2] = {{fd_, events, 0}, {wake_[0], POLLIN, 0}};
@@ -59,6 +60,12 @@ bool tcp_socket::wait_ready(short events, int timeout_ms) {
         }
         return true;  // ready, or an error that the following call reports
     }
+}
+
+bool tcp_socket::past_deadline() {
+    if (clock_type::now() < deadline_) return false;
+    timed_out_ = true;
+    return true;
 }
 
 bool tcp_socket::connect(const std::string& host, std::uint16_t port, const socket_timeouts& timeouts,
@@ -83,7 +90,7 @@ bool tcp_socket::connect(const std::string& host, std::uint16_t port, const sock
         return false;
     }
     error = "no address";
-    for (addrinfo* a = found; a; a = a->ai_next) {
+    for (addrinfo* a = found; a && !past_deadline(); a = a->ai_next) {
         fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd_ < 0) {
             error = std::strerror(errno);
@@ -116,7 +123,7 @@ bool tcp_socket::connect(const std::string& host, std::uint16_t port, const sock
 bool tcp_socket::send_all(const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        if (fd_ < 0 || interrupted_) return false;
+        if (fd_ < 0 || interrupted_ || past_deadline()) return false;
         ssize_t n = ::send(fd_, data + done, size - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -132,7 +139,7 @@ bool tcp_socket::send_all(const char* data, std::size_t size) {
 
 long tcp_socket::receive(char* data, std::size_t size) {
     for (;;) {
-        if (fd_ < 0 || interrupted_) return -1;
+        if (fd_ < 0 || interrupted_ || past_deadline()) return -1;
         ssize_t n = ::recv(fd_, data, size, 0);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;

@@ -3,6 +3,7 @@
 // their time-out, so a silent peer cannot hang a thread. interrupt() may be called from
 // another thread to break off a wait in progress.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -33,6 +34,9 @@ public:
     // Receives up to `size` bytes: the count, 0 at the peer's orderly end, -1 on an error,
     // a time-out or an interrupt.
     long receive(char* data, std::size_t size);
+    // Every later connect, send and receive fails once `deadline` has passed: an overall
+    // limit on top of the per-call time-outs, so a peer that trickles bytes cannot hold us.
+    void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
     // Breaks off the current and every later send or receive. Safe from any thread while
     // the socket object lives.
     void interrupt();
@@ -44,6 +48,7 @@ public:
 
 private:
     bool wait_ready(short events, int timeout_ms);
+    bool past_deadline();
 
     int fd_ = -1;
     int wake_[2] = {-1, -1};  // a pipe whose write end interrupt() writes
@@ -52,6 +57,7 @@ private:
     bool timed_out_ = false;
     std::uint16_t port_ = 0;
     socket_timeouts timeouts_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 }  // namespace platform

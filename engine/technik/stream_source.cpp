@@ -2,13 +2,24 @@
 
 #include <mpg123.h>
 
+#include <atomic>
+#include <chrono>
 #include <vector>
 
+#include "core/http_body.h"
+#include "core/http_head.h"
 #include "core/socket_stream.h"
 #include "core/url.h"
 
 namespace technik {
 namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// A stream that cannot deliver the next piece within this long has stalled: its song ends.
+std::atomic<long long> stall_limit_ms{10000};
+
+clock_type::time_point stall_deadline() { return clock_type::now() + std::chrono::milliseconds(stall_limit_ms.load()); }
 
 class stream_source : public audio_source {
 public:
@@ -21,7 +32,7 @@ public:
         address.split(text);
         if (address.host.empty()) return false;
         try {
-            in_ = std::make_unique<orvix::socket_istream>(address.host, address.port);
+            in_ = std::make_unique<orvix::socket_istream>(address.host, address.port, stall_deadline());
         } catch (const std::string&) {
             return false;
         }
@@ -30,7 +41,11 @@ public:
         out.set_get(address.path.empty() ? "/" : address.path);
         out.send_request();
         // Radio servers may answer "ICY 200 OK", which carries no HTTP status code.
-        if (!out.status_code.empty() && out.status_code != "200") return false;
+        if (out.head_too_large || (!out.status_code.empty() && out.status_code != "200")) return false;
+        orvix::http_head head;
+        head.headers = out.response_headers;
+        body_ = std::make_unique<orvix::http_body>(*in_->buffer(), head);
+        if (!body_->acceptable()) return false;
         int error = 0;
         handle_ = mpg123_new(nullptr, &error);
         if (!handle_ || mpg123_open_feed(handle_) != MPG123_OK) return false;
@@ -47,21 +62,13 @@ public:
         return false;
     }
 
+    // The song thread's reader: whatever goes wrong ends the song, nothing leaves it.
     std::size_t read(std::int16_t* out, std::size_t frames) override {
-        const std::size_t frame_bytes = static_cast<std::size_t>(channels_) * 2;
-        auto* bytes = reinterpret_cast<unsigned char*>(out);
-        std::size_t filled = 0;
-        while (filled < frames * frame_bytes) {
-            std::size_t done = 0;
-            const int result = mpg123_read(handle_, bytes + filled, frames * frame_bytes - filled, &done);
-            filled += done;
-            if (result == MPG123_NEED_MORE) {
-                if (!feed()) break;  // the stream has ended
-            } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) {
-                break;
-            }
+        try {
+            return decode(out, frames);
+        } catch (...) {
+            return 0;
         }
-        return filled / frame_bytes;
     }
 
     bool seek(std::int64_t) override { return false; }
@@ -70,26 +77,50 @@ public:
     }
 
 private:
-    // Hands the decoder the next piece of the body; false at its end.
+    std::size_t decode(std::int16_t* out, std::size_t frames) {
+        const std::size_t frame_bytes = static_cast<std::size_t>(channels_) * 2;
+        auto* bytes = reinterpret_cast<unsigned char*>(out);
+        std::size_t filled = 0;
+        while (filled < frames * frame_bytes) {
+            std::size_t done = 0;
+            const int result = mpg123_read(handle_, bytes + filled, frames * frame_bytes - filled, &done);
+            filled += done;
+            if (result == MPG123_NEED_MORE) {
+                if (!feed()) break;  // the stream has ended or stalled
+            } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) {
+                break;
+            }
+        }
+        return filled / frame_bytes;
+    }
+
+    // Hands the decoder the next piece of the body; false at its end, or when the piece did
+    // not come within the stall limit (a peer trickling bytes counts as stalled).
     bool feed() {
         char chunk[4096];
-        in_->read(chunk, sizeof chunk);
-        const std::streamsize n = in_->gcount();
-        if (n <= 0) return false;
-        return mpg123_feed(handle_, reinterpret_cast<unsigned char*>(chunk), static_cast<std::size_t>(n)) ==
-               MPG123_OK;
+        in_->set_deadline(stall_deadline());
+        const std::size_t n = body_->read(chunk, sizeof chunk);
+        if (n == 0 || in_->broken()) return false;
+        return mpg123_feed(handle_, reinterpret_cast<unsigned char*>(chunk), n) == MPG123_OK;
     }
 
     std::unique_ptr<orvix::socket_istream> in_;
+    std::unique_ptr<orvix::http_body> body_;
     mpg123_handle* handle_ = nullptr;
 };
 
 }  // namespace
 
+void set_stream_stall_limit(std::chrono::milliseconds limit) { stall_limit_ms = limit.count(); }
+
 std::unique_ptr<audio_source> open_stream(const std::string& url) {
-    auto source = std::make_unique<stream_source>();
-    if (!source->open(url)) return nullptr;
-    return source;
+    try {
+        auto source = std::make_unique<stream_source>();
+        if (!source->open(url)) return nullptr;
+        return source;
+    } catch (...) {
+        return nullptr;  // a hostile server's answer is an unplayable song, never the engine's end
+    }
 }
 
 }  // namespace technik

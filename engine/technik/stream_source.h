@@ -1,5 +1,6 @@
 #pragma once
 // An MP3 stream over HTTP (internet radio): the body of one GET, decoded as it arrives.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -8,7 +9,12 @@
 namespace technik {
 
 // Connects and reads up to the first decoded frame; null when the server cannot be reached,
-// answers with an error or sends nothing that decodes.
+// answers with an error or a head past its bounds, or sends nothing that decodes. A
+// chunked body is decoded. A stream that does not deliver its next piece within the stall
+// limit has ended.
 std::unique_ptr<audio_source> open_stream(const std::string& url);
+
+// The stall limit (10 s; tests shorten it).
+void set_stream_stall_limit(std::chrono::milliseconds limit);
 
 }  // namespace technik

@@ -247,3 +247,131 @@ TEST_F(http_test, an_unwritable_target_fails) {
 }
 
 }  // namespace
+
+// --- hostile servers ---------------------------------------------------------------------
+
+namespace {
+
+std::string ok_head(const std::string& headers) { return "HTTP/1.1 200 OK\r\n" + headers + "\r\n"; }
+
+}  // namespace
+
+// Heads past their bounds fail the request and end the connection, however the server goes
+// on; a head within them still works.
+TEST_F(http_test, response_heads_are_bounded) {
+    const std::string colons = "X: " + [] {
+        std::string s;
+        for (int i = 0; i < 15000; ++i) s += ": ";
+        return s;
+    }() + "\r\n";
+    std::string big_but_fine;
+    for (int i = 0; i < 90; ++i) big_but_fine += "X" + std::to_string(i) + ": " + std::string(600, 'v') + "\r\n";
+    std::string too_much_in_all;
+    for (int i = 0; i < 90; ++i) too_much_in_all += "X" + std::to_string(i) + ": " + std::string(800, 'v') + "\r\n";
+    struct row {
+        const char* name;
+        http_reply reply;
+        bool complete;
+    } rows[] = {
+        {"a 30 KB line of many colons", {ok_head(colons) + "body"}, false},
+        {"one endless header line", {"HTTP/1.0 200 OK\r\nX: ", http_reply::close, 0, std::string(4096, 'a')}, false},
+        {"endless header lines", {"HTTP/1.0 200 OK\r\n", http_reply::close, 0, "X: y\r\n"}, false},
+        {"an endless status line", {"HTTP/1.0 200 ", http_reply::close, 0, std::string(4096, 'O')}, false},
+        {"more than 64 KiB in all", {ok_head(too_much_in_all) + "body"}, false},
+        {"large, within the bounds", {ok_head(big_but_fine + "Content-Length: 4\r\n") + "body"}, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        http_test_server server({r.reply});
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(download(server.url("/f")), r.complete) << log;
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+        EXPECT_EQ(std::filesystem::exists(target()), r.complete);
+        // Four attempts of at most 64 KiB each, and what the socket buffers hold.
+        EXPECT_LT(server.sent(), 32u << 20);
+    }
+}
+
+TEST_F(http_test, a_head_past_its_bounds_fails_the_request_and_ends_the_connection) {
+    http_test_server server({{"HTTP/1.0 200 OK\r\n", http_reply::close, 0, "X: y\r\n"}});
+    orvix::socket_istream in("127.0.0.1", server.port());
+    orvix::socket_ostream out(in.buffer());
+    out.version = "1.0";
+    out.set_get("/");
+    testing::internal::CaptureStdout();
+    out.send_request();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.head_too_large);
+    EXPECT_EQ(out.status_code, "");
+    EXPECT_TRUE(out.response_headers.empty());
+    EXPECT_EQ(in.get(), std::char_traits<char>::eof()) << "nothing more is read";
+}
+
+// A chunked body is stored without its framing; a framing that cannot be trusted fails.
+TEST_F(http_test, bodies_are_stored_without_their_framing) {
+    const std::string chunked = ok_head("Transfer-Encoding: chunked\r\n");
+    struct row {
+        const char* name;
+        http_reply reply;
+        const char* stored;  // nullptr: the download fails
+    } rows[] = {
+        {"chunked", {chunked + "5\r\nhello\r\n6;name=x\r\n world\r\n0\r\nTrailer: t\r\n\r\n"}, "hello world"},
+        {"chunked in pieces", {chunked + "3\r\nabc\r\n0\r\n\r\n", http_reply::close, 1}, "abc"},
+        {"chunked, last chunk kept open", {chunked + "2\r\nab\r\n0\r\n\r\n", http_reply::hang}, "ab"},
+        {"chunked, cut short", {chunked + "5\r\nhel"}, nullptr},
+        {"chunked, no last chunk", {chunked + "5\r\nhello\r\n"}, nullptr},
+        {"chunk size beyond the bound", {chunked + "7fffffffffff\r\nx\r\n0\r\n\r\n"}, nullptr},
+        {"chunk size that is no number", {chunked + "zz\r\nx\r\n0\r\n\r\n"}, nullptr},
+        {"chunk without its line end", {chunked + "2\r\nabXY0\r\n\r\n"}, nullptr},
+        {"another transfer coding", {ok_head("Transfer-Encoding: gzip\r\n") + "x"}, nullptr},
+        {"negative length", {ok_head("Content-Length: -5\r\n") + "abc"}, nullptr},
+        {"length that does not fit", {ok_head("Content-Length: 99999999999999999999\r\n") + "abc"}, nullptr},
+        {"length with letters", {ok_head("Content-Length: 3x\r\n") + "abc"}, nullptr},
+        {"plain length", {ok_head("Content-Length: 3\r\n") + "abcdef"}, "abc"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        http_test_server server({r.reply});
+        EXPECT_EQ(download(server.url("/f")), r.stored != nullptr) << log;
+        EXPECT_EQ(std::filesystem::exists(target()), r.stored != nullptr);
+        if (r.stored) {
+            EXPECT_EQ(orvix::test::read_file(target()), r.stored);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+    }
+}
+
+TEST_F(http_test, a_download_keeps_to_its_size_and_time_limits) {
+    orvix::download_limits small;
+    small.max_body = 1000;
+    struct row {
+        const char* name;
+        http_reply reply;
+        std::chrono::milliseconds limit;
+    } rows[] = {
+        {"endless body", {"HTTP/1.0 200 OK\r\n\r\n", http_reply::close, 0, std::string(4096, '9')}, 60s},
+        {"announced too long", {http_response("200 OK", std::string(2000, 'x'))}, 60s},
+        // One byte every 100 ms never trips the 300 ms receive time-out; the deadline ends it.
+        {"trickling body", {"HTTP/1.0 200 OK\r\n\r\n", http_reply::close, 0, "1", 1000, 100}, 1s},
+        {"trickling head", {"HTTP/1.0 200 OK\r\n", http_reply::close, 0, "X: y\r\n", 1000, 100}, 1s},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        http_test_server server({r.reply});
+        orvix::download_limits limits = small;
+        const auto before = std::chrono::steady_clock::now();
+        limits.deadline = before + r.limit;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(orvix::download_file(server.url("/f"), target().string(), limits));
+        log = testing::internal::GetCapturedStdout();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, r.limit + 2s);
+        EXPECT_FALSE(std::filesystem::exists(target()));
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+    }
+}
+
+TEST_F(http_test, what_a_killed_download_left_is_removed) {
+    const auto leftover = folder.write("uptmp.download", std::string(5000, 'x'));
+    orvix::remove_unfinished_download(target().string());
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+}

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -64,6 +65,25 @@ void http_test_server::serve() {
     }
 }
 
+// False once the client has gone, stopped reading for long, or the server is asked to stop.
+bool http_test_server::send_bytes(int connection, const char* data, std::size_t size, const http_reply& reply,
+                                  bool trickle) {
+    const std::size_t step = trickle ? 1 : reply.piece ? reply.piece : size;
+    for (std::size_t at = 0; at < size;) {
+        pollfd fds[2] = {{connection, POLLOUT, 0}, {stop_pipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, 10000) <= 0 || fds[1].revents || !(fds[0].revents & POLLOUT)) return false;
+        ssize_t n = ::send(connection, data + at, std::min(step, size - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return false;
+        at += static_cast<std::size_t>(n);
+        sent_ += static_cast<std::size_t>(n);
+        const int pause = trickle ? reply.trickle_ms : reply.piece ? 2 : 0;
+        pollfd stop{stop_pipe_[0], POLLIN, 0};
+        if (pause && ::poll(&stop, 1, pause) > 0) return false;
+    }
+    return true;
+}
+
 void http_test_server::answer(int connection, const http_reply& reply) {
     // The request head: up to the empty line, the client's end, or two seconds.
     std::string request;
@@ -83,11 +103,10 @@ void http_test_server::answer(int connection, const http_reply& reply) {
     int one = 1;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (reply.ending != http_reply::silent) {
-        std::size_t step = reply.piece ? reply.piece : reply.bytes.size();
-        for (std::size_t at = 0; at < reply.bytes.size(); at += step) {
-            ::send(connection, reply.bytes.data() + at, std::min(step, reply.bytes.size() - at), MSG_NOSIGNAL);
-            if (reply.piece) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        bool going = send_bytes(connection, reply.bytes.data(), reply.bytes.size(), reply, false);
+        for (std::size_t total = 0; going && !reply.repeat.empty() && total < reply.repeat_limit;
+             total += reply.repeat.size())
+            going = send_bytes(connection, reply.repeat.data(), reply.repeat.size(), reply, reply.trickle_ms > 0);
     }
     if (reply.ending == http_reply::reset) {
         linger abort{1, 0};

@@ -15,6 +15,12 @@ struct http_reply {
     std::string bytes;
     ending_kind ending = close;  // hang: send, then keep the connection open; silent: send nothing
     std::size_t piece = 0;       // when non-zero, sent in pieces of this size with small pauses
+    // A hostile server: after `bytes`, `repeat` is sent over and over until the client goes
+    // (at most `repeat_limit` bytes); with `trickle_ms`, every byte of it goes alone, that far
+    // apart.
+    std::string repeat = {};
+    std::size_t repeat_limit = 256u << 20;
+    int trickle_ms = 0;
 };
 
 // "HTTP/1.0 <status>\r\n<headers>\r\n<body>" with a Content-Length header of the body.
@@ -31,11 +37,14 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const;
     std::vector<std::string> requests() const;
+    // Bytes sent to clients so far.
+    std::size_t sent() const { return sent_; }
 
 private:
     void serve();
     void answer(int connection, const http_reply& reply);
     bool wait_readable(int fd, int timeout_ms) const;
+    bool send_bytes(int connection, const char* data, std::size_t size, const http_reply& reply, bool trickle);
 
     std::vector<http_reply> replies_;
     std::function<void(const std::string&)> on_request_;
@@ -44,6 +53,7 @@ private:
     int port_ = 0;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
+    std::atomic<std::size_t> sent_{0};
     std::thread thread_;
 };
 

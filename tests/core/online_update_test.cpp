@@ -190,3 +190,46 @@ TEST_F(online_update_test, restore_autodial_at_shutdown_is_harmless_without_a_ch
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile update servers: the check ends within its limit, writes at most the version file's
+// limit and leaves no file behind.
+TEST_F(online_update_test, hostile_servers_cannot_hold_or_fill_the_check) {
+    struct row {
+        const char* name;
+        http_reply reply;
+    } rows[] = {
+        {"endless version file", {"HTTP/1.0 200 OK\r\n\r\n9.0\n", http_reply::close, 0, std::string(4096, '9')}},
+        {"version file over the limit",
+         {http_response("200 OK", "9.0\n" + std::string(orvix::version_file_limit, '\n'))}},
+        {"endless header line", {"HTTP/1.0 200 OK\r\nX: ", http_reply::close, 0, std::string(4096, 'a')}},
+        // One byte every 200 ms: no single receive times out, the check's limit ends it.
+        {"one byte at a time", {"HTTP/1.0 200 OK\r\n\r\n9.0\n", http_reply::close, 0, "\n", 100000, 200}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        http_test_server server({r.reply});
+        const auto before = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(orvix::check_update(server.url("/v"), "1.5", 2s));
+        testing::internal::GetCapturedStdout();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp"));
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+        EXPECT_LT(server.sent(), 32u << 20);
+    }
+}
+
+TEST_F(online_update_test, a_start_removes_what_a_killed_check_left) {
+    folder.write("uptmp.download", std::string(100000, '9'));
+    testing::internal::CaptureStdout();
+    orvix::start_update_thread("ORVIX", 0ms);
+    // The thread finds no options control and ends; its question is answered here.
+    const auto end = std::chrono::steady_clock::now() + 300ms;
+    while (std::chrono::steady_clock::now() < end) platform::serve_main_thread_requests();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+}
+
+}  // namespace

@@ -222,5 +222,35 @@ TEST_F(engine_audio, an_http_stream_plays_as_it_arrives_and_errors_are_refused) 
     EXPECT_EQ(technik::open_stream(""), nullptr);
 }
 
+// Hostile radio servers: a stream that stalls or trickles ends its song, a head past its
+// bounds is refused, and none of them takes the engine down.
+TEST_F(engine_audio, hostile_streams_end_or_are_refused) {
+    technik::set_stream_stall_limit(500ms);
+    const std::string mp3 = mp3_bytes(44100, 1.0);
+    const std::string half = mp3.substr(0, mp3.size() / 2);
+    std::string colons = "X: ";
+    for (int i = 0; i < 15000; ++i) colons += ": ";
+    http_test_server radio({
+        {"ICY 200 OK\r\n\r\n" + half, http_reply::hang},
+        {"ICY 200 OK\r\n\r\n" + half, http_reply::close, 0, std::string(1, '\0'), 100000, 100},
+        {"HTTP/1.0 200 OK\r\n" + colons + "\r\n\r\n" + mp3},
+        {"HTTP/1.0 200 OK\r\n", http_reply::close, 0, "X: y\r\n"},
+    });
+    for (const char* name : {"stalls", "trickles"}) {
+        SCOPED_TRACE(name);
+        auto stream = technik::open_stream(radio.url("/live"));
+        ASSERT_NE(stream, nullptr);
+        const auto before = std::chrono::steady_clock::now();
+        std::vector<std::int16_t> buffer(4096 * 2);
+        std::int64_t total = 0;
+        for (std::size_t n; (n = stream->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
+        EXPECT_GT(total, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    }
+    EXPECT_EQ(technik::open_stream(radio.url("/colons")), nullptr);
+    EXPECT_EQ(technik::open_stream(radio.url("/endless")), nullptr);
+    technik::set_stream_stall_limit(10s);
+}
+
 }  // namespace
 }  // namespace orvix::test

@@ -420,6 +420,20 @@ TEST_F(CddbOnline, EndlessAnswersAreCutOff) {
     }
 }
 
+// A server that sends one byte at a time never trips a receive time-out: the lookup's own
+// limit ends it.
+TEST_F(CddbOnline, ALookupEndsAtItsLimit) {
+    cddb_info::set_server_limit(std::chrono::seconds(1));
+    test::http_test_server server({{"HTTP/1.0 200 OK\r\n\r\n", test::http_reply::close, 0, "2", 100000, 200}});
+    cddb_info info;
+    const auto before = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(info.lookup_online("127.0.0.1", server.port(), "d:"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    cddb_info::set_server_limit(std::chrono::seconds(10));
+}
+
 TEST_F(CddbOnline, HeadWithLineFeedsOnly) {
     test::http_test_server server({{"HTTP/1.0 200 OK\nServer: x\n\n200 rock 10029703 T\n"}});
     cddb_info info;
