@@ -47,6 +47,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "platform/window_registry.h"
 
 namespace orvix {
 namespace {
@@ -55,6 +56,7 @@ std::atomic<bool> engines_started{false};
 std::atomic<bool> engine_link_closed{false};
 
 [[noreturn]] void end_process() {
+    platform::close_window_registry();  // its socket file goes with the run
     std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(0);
@@ -81,6 +83,7 @@ void close_main_window() {
 [[noreturn]] void fail_start(const std::string& what) {
     std::cout << "start-up failed : " << what << std::endl;
     close_engine_link();
+    platform::close_window_registry();
     std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(1);

@@ -45,7 +45,14 @@ void commander::thread_main() {
     started_ = true;
     while (!stopping_) {
         if (is_open()) {
-            serve();
+            try {
+                serve();
+            } catch (const std::exception& failure) {
+                // One bad request must not end the serving.
+                write_out(std::string("commander::serve failed: ") + failure.what() + "\n");
+            } catch (...) {
+                write_out("commander::serve failed\n");
+            }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no channel: do not spin
         }

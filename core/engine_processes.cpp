@@ -1,7 +1,9 @@
 #include "core/engine_processes.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "companion/zun_kom.h"
@@ -20,9 +22,35 @@ void start_engine(const char* program, bool own_output) {
     platform::spawn_detached(program, {}, options);  // a failure is tried again by the watchdog
 }
 
+// A window counts as there when it is found, or when a running process did not answer in
+// time: a busy engine is never restarted.
+bool window_may_exist(const char* class_name, const char* title) {
+    auto found = platform::find_window(class_name, title);
+    return found || found.unsure;
+}
+
 bool technik2_window_exists() {
-    return platform::find_window("ThunderForm", "OmbrelORVIXw2") ||
-           platform::find_window("ThunderRT5Form", "OmbrelORVIXw2");
+    return window_may_exist("ThunderForm", "OmbrelORVIXw2") || window_may_exist("ThunderRT5Form", "OmbrelORVIXw2");
+}
+
+// The job number that was next when technik was last seen running. A job written after it
+// may not have been read by any technik: a restart keeps it for the new engine.
+std::atomic<int> next_job_while_running{-1};
+
+bool job_waiting_for_technik() {
+    const int seen = next_job_while_running;
+    return seen >= 0 && next_job_number() > seen;
+}
+
+// The watchdog's look-up, off the main thread.
+void check_engines() {
+    const bool keep_job = job_waiting_for_technik();
+    const int blanks = keep_job ? 0 : start_blanks;
+    if (!technik2_window_exists()) restart_technik_2_clearing(blanks);
+    if (window_may_exist("OmbrelORVIX", "OmbrelORVIXw1"))
+        next_job_while_running = next_job_number();
+    else
+        restart_technik_1_clearing(blanks);
 }
 
 }  // namespace
@@ -32,23 +60,41 @@ void start_technik_threads() {
     std::thread(restart_technik_2).detach();
 }
 
-void restart_technik_1() {
-    clear_command_channel(start_blanks);
+void restart_technik_1() { restart_technik_1_clearing(start_blanks); }
+
+void restart_technik_1_clearing(int blanks) {
+    if (blanks > 0) clear_command_channel(blanks);
     bool stream = std::ifstream("stream").good();
     start_engine("technik.exe", stream);
     log_line("restart technik 1");
     start_engine("technik2.exe", false);
 }
 
-void restart_technik_2() {
-    clear_command_channel(start_blanks);
+void restart_technik_2() { restart_technik_2_clearing(start_blanks); }
+
+void restart_technik_2_clearing(int blanks) {
+    if (blanks > 0) clear_command_channel(blanks);
     log_line("restart technik 2");
     start_engine("technik2.exe", false);
 }
 
 void check_technik() {
-    if (!technik2_window_exists()) restart_technik_2();
-    if (!platform::find_window("OmbrelORVIX", "OmbrelORVIXw1")) restart_technik_1();
+    // The look-up waits on the engines' sockets, so it never runs on the caller's (main)
+    // thread; a check still running makes this one unnecessary.
+    static std::atomic<bool> checking{false};
+    if (checking.exchange(true)) return;
+    try {
+        std::thread([] {
+            try {
+                check_engines();
+            } catch (...) {
+                log_line("engine check failed");
+            }
+            checking = false;
+        }).detach();
+    } catch (const std::system_error&) {
+        checking = false;
+    }
 }
 
 void close_technik() {

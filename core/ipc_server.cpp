@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "core/process_values.h"
@@ -61,6 +62,34 @@ std::uint32_t message_end(const unsigned char* block) {
 
 std::string ipc_server_mark(const std::string& prefix) { return "served.MM" + prefix; }
 
+namespace {
+constexpr std::uint32_t state_ready_mark = 0x4f525443;  // "ORTC"
+}  // namespace
+
+bool open_ipc_channel_state(const std::string& prefix, platform::shared_memory& state) {
+    const std::string name = "channel" + prefix;
+    // A state whose maker died before making it ready is made again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) try {
+        state = platform::shared_memory::create(name, sizeof(ipc_channel_state));
+        auto* s = static_cast<ipc_channel_state*>(state.data());
+        if (state.created()) {
+            s->turn.init();
+            s->block.init();
+            s->posted = s->answered = 0;
+            s->ready.store(state_ready_mark, std::memory_order_release);
+        }
+        for (int i = 0; i < 1000 && s->ready.load(std::memory_order_acquire) != state_ready_mark; ++i)
+            platform::wait_on_word(s->ready, 0, 1);
+        if (s->ready.load() == state_ready_mark) return true;
+        state.release();
+        platform::shared_memory::remove(name);
+    } catch (const std::exception&) {
+        state.release();
+        return false;
+    }
+    return false;
+}
+
 ipc_server::ipc_server() = default;
 
 ipc_server::~ipc_server() { close(); }
@@ -69,6 +98,7 @@ void ipc_server::open(const std::string& prefix) {
     request_event_name_ = "INE" + prefix;
     answer_event_name_ = "OUTE" + prefix;
     block_name_ = "MM" + prefix;
+    prefix_ = prefix;
     mark_name_ = ipc_server_mark(prefix);
     create_objects();
 }
@@ -86,6 +116,8 @@ void ipc_server::create_objects() {
         block_ = std::make_unique<shared_pointer>();
         block_->create(block_name_, ipc_block_size, "c");
         std::memset(block_->getPointer(), 0, ipc_block_size);
+        // Without the shared state the channel still serves, as for a client that has none.
+        if (!prefix_.empty() && !open_ipc_channel_state(prefix_, state_)) state_.release();
         // Without the mark clients would give up at once; serving goes on all the same.
         if (!mark_name_.empty()) mark_.acquire(mark_name_);
         open_ = true;
@@ -110,7 +142,13 @@ void ipc_server::serve() {
         // the old one is gone, so clients reach this one.
         if (!mark_name_.empty() && !mark_.held()) mark_.acquire(mark_name_);
     }
+    ipc_channel_state* state = state_.data() ? static_cast<ipc_channel_state*>(state_.data()) : nullptr;
+    std::optional<platform::robust_lock> lock;
+    if (state) lock.emplace(state->block);
+    // A request its client withdrew meanwhile is not there any more.
+    if (state && !request_event_->wait(0)) return;
     request_event_->reset();
+    const std::uint32_t taken = state ? state->posted : 0;
     // The request: the block's message (its texts and the empty text that ends
     // them; what follows is never read).
     auto* view = static_cast<unsigned char*>(block_->getPointer());
@@ -123,14 +161,20 @@ void ipc_server::serve() {
     std::uint32_t end = message_end(view);
     std::memcpy(request->data, view, end);
     request->set_length(end);
+    lock.reset();
     // Trace.
     if (trace_boxes())
         platform::message_box(0, "Server Fetch Message : \n" + request->debug_text(), "Server Message");
     // Answer.
     execute(*answer, *request);
+    if (state) lock.emplace(state->block);
+    // A client that gave up has been followed by another, whose request is in the block now:
+    // this answer belongs to nobody.
+    if (state && state->posted != taken) return;
     // The answer replaces the request completely: its texts, then zeros to the end.
     std::memcpy(view, answer->data, answer->length);
     std::memset(view + answer->length, 0, ipc_block_size - answer->length);
+    if (state) state->answered = taken;
     // Trace.
     if (trace_boxes())
         platform::message_box(0, "Server Send Responce : \n" + answer->debug_text(), "Server Message");
@@ -145,6 +189,7 @@ void ipc_server::close() {
     answer_event_.reset();
     if (block_) block_->release();
     block_.reset();
+    state_.release();
 }
 
 }  // namespace orvix

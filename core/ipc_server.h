@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "platform/shared_memory.h"
+#include "platform/shared_sync.h"
 
 namespace platform {
 class named_event;
@@ -52,6 +54,21 @@ std::uint32_t message_end(const unsigned char* block);
 // serves (a program still starting, or a run that ended or was killed).
 std::string ipc_server_mark(const std::string& prefix);
 
+// What the clients and the server of one channel share beside the block (shared memory
+// "channel" + prefix): the clients' turn, a lock on the block, and serial numbers that tie
+// an answer to its request, so a client never reads the answer to an earlier request that
+// its client gave up on.
+struct ipc_channel_state {
+    std::atomic<std::uint32_t> ready;
+    platform::robust_mutex turn;   // one client at a time
+    platform::robust_mutex block;  // the block, the events' setting and the serials
+    std::uint32_t posted;          // the last request a client wrote to the block
+    std::uint32_t answered;        // the request whose answer the block holds
+};
+
+// Opens the channel's shared state, making it when it does not exist; false when it cannot.
+bool open_ipc_channel_state(const std::string& prefix, platform::shared_memory& state);
+
 class ipc_server {
 public:
     ipc_server();
@@ -83,6 +100,8 @@ private:
     std::string answer_event_name_;
     std::string block_name_;
     std::string mark_name_;
+    std::string prefix_;
+    platform::shared_memory state_;
     platform::instance_lock mark_;
     std::unique_ptr<shared_pointer> block_;
     // The two messages of an exchange, kept between requests (30 KiB each).

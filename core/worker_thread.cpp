@@ -118,7 +118,13 @@ void worker_thread::run(worker_thread* self, std::shared_ptr<shared_state> share
     for (;;) {
         // Work and pause while running; a stop request made meanwhile ends the loop below.
         if (shared->state == running) {
-            self->step();
+            try {
+                self->step();
+            } catch (...) {
+                // A failed step ends the work; nothing leaves the thread.
+                log_line("thread step failed");
+                shared->set_state(stop_requested, true);
+            }
             if (shared->abandoned) return;  // the owner may be gone
             int interval = shared->interval;
             if (interval > 0) {

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -34,15 +38,6 @@ std::string resolve(const std::string& program, const std::string& folder) {
     return (std::filesystem::path(folder.empty() ? "." : folder) / p).lexically_normal().string();
 }
 
-// Collects the child's exit so that no zombie is left; the system keeps no handle.
-void reap_in_background(pid_t pid) {
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
 }  // namespace
 
 int spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
@@ -51,27 +46,49 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
     std::vector<std::string> args;
     args.push_back(path);
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    if (!options.working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.working_folder.c_str());
-    if (!options.own_output) {
-        for (int fd = 0; fd <= 2; ++fd)
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    // The child is started by the thread that then waits for its end. A child that asks to
+    // end with its parent (the engines) is tied to the thread that started it, so that thread
+    // must live as long as the child does.
+    std::promise<pid_t> started;
+    auto result = started.get_future();
+    try {
+        std::thread([path, args = std::move(args), options, started = std::move(started)]() mutable {
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawnattr_t attr;
+            posix_spawnattr_init(&attr);
+            if (!options.working_folder.empty())
+                posix_spawn_file_actions_addchdir_np(&actions, options.working_folder.c_str());
+            if (!options.own_output) {
+                for (int fd = 0; fd <= 2; ++fd)
+                    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+                posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+            }
+            pid_t pid = 0;
+            int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attr);
+            started.set_value(rc == 0 ? pid : 0);
+            if (rc != 0) return;
+            // Collects the child's exit so that no zombie is left; the system keeps no handle.
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return 0;
     }
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return 0;
-    reap_in_background(pid);
-    return pid;
+    return result.get();
+}
+
+void end_with_parent() {
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The parent may have ended before the request was made.
+    if (getppid() != parent) std::_Exit(0);
 }
 
 std::string executable_folder() {

@@ -19,6 +19,10 @@ struct spawn_options {
 int spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
                    const spawn_options& options = {});
 
+// Makes the system end this process (SIGTERM) as soon as the process that started it ends,
+// and ends it now when that one has already gone. For the engine programs.
+void end_with_parent();
+
 // Folder of the running executable (for finding the program folder).
 std::string executable_folder();
 

@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -119,39 +121,83 @@ std::string answer(const std::string& packet) {
     return "";
 }
 
-void serve_one(int client) {
-    timeval tv{0, answer_timeout_ms * 1000};
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+// Answers a client whose request has come; never waits for it.
+void answer_client(int client) {
     char buf[packet_limit];
-    ssize_t n = recv(client, buf, sizeof buf, 0);
-    if (n > 0) {
-        std::string reply;
-        try {
-            reply = answer(std::string(buf, static_cast<std::size_t>(n)));
-        } catch (const std::exception&) {
-            reply = "";  // a malformed number from a peer
-        }
-        send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    ssize_t n = recv(client, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) return;
+    std::string reply;
+    try {
+        reply = answer(std::string(buf, static_cast<std::size_t>(n)));
+    } catch (const std::exception&) {
+        reply = "";  // a malformed number from a peer
     }
-    close(client);
+    send(client, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+// Clients are served side by side: one that connects and says nothing only waits out its
+// own time, and when too many wait the oldest is let go, so no client can hold the others.
+constexpr std::size_t client_limit = 64;
+
+struct waiting_client {
+    int fd;
+    std::chrono::steady_clock::time_point until;
+};
+
+int wait_ms(const std::vector<waiting_client>& clients) {
+    if (clients.empty()) return -1;
+    auto first = clients.front().until;
+    for (const auto& c : clients) first = std::min(first, c.until);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0;
 }
 
 void serve_loop(int listen_fd, int stop_fd) {
+    std::vector<waiting_client> clients;
     for (;;) {
-        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
+        std::vector<pollfd> fds{{listen_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        for (const auto& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), wait_ms(clients)) < 0) continue;
+        if (fds[1].revents) break;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<waiting_client> still;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (fds[i + 2].revents) {
+                answer_client(clients[i].fd);
+                close(clients[i].fd);
+            } else if (now >= clients[i].until) {
+                close(clients[i].fd);
+            } else {
+                still.push_back(clients[i]);
+            }
+        }
+        clients.swap(still);
         if (fds[0].revents & POLLIN) {
-            int client = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) serve_one(client);
+            int client = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) continue;
+            if (clients.size() >= client_limit) {
+                close(clients.front().fd);
+                clients.erase(clients.begin());
+            }
+            clients.push_back({client, now + std::chrono::milliseconds(answer_timeout_ms)});
         }
     }
+    for (const auto& c : clients) close(c.fd);
+}
+
+std::vector<int> registered_processes();
+std::string path_of(int process);
+
+// Sockets of processes that ended without removing theirs (killed ones).
+void remove_stale_sockets() {
+    for (int process : registered_processes())
+        if (process != getpid() && !process_alive(process)) unlink(path_of(process).c_str());
 }
 
 void start_serving() {
     registry& r = reg();
     if (r.listen_fd >= 0) return;
+    remove_stale_sockets();
     std::string path = socket_folder() + "/" + std::to_string(getpid());
     sockaddr_un address;
     if (!make_address(path, address)) return;
@@ -171,8 +217,9 @@ void start_serving() {
 }
 
 // Sends one request to the process owning `path`; empty answer when it does not answer.
-std::string ask(const std::string& path, const std::string& packet, bool& refused) {
+std::string ask(const std::string& path, const std::string& packet, bool& refused, bool& silent) {
     refused = false;
+    silent = false;
     sockaddr_un address;
     if (!make_address(path, address)) return "";
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -183,10 +230,14 @@ std::string ask(const std::string& path, const std::string& packet, bool& refuse
     std::string reply;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         refused = errno == ECONNREFUSED || errno == ENOENT;
+        silent = errno == EAGAIN || errno == EINPROGRESS;
     } else if (send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size())) {
         char buf[packet_limit];
         ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n > 0) reply.assign(buf, static_cast<std::size_t>(n));
+        silent = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    } else {
+        silent = errno == EAGAIN || errno == EWOULDBLOCK;
     }
     close(fd);
     return reply;
@@ -194,9 +245,10 @@ std::string ask(const std::string& path, const std::string& packet, bool& refuse
 
 std::string path_of(int process) { return socket_folder() + "/" + std::to_string(process); }
 
-std::string ask_process(int process, const std::string& packet) {
-    bool refused = false;
-    std::string reply = ask(path_of(process), packet, refused);
+std::string ask_process(int process, const std::string& packet, bool* silent_out = nullptr) {
+    bool refused = false, silent = false;
+    std::string reply = ask(path_of(process), packet, refused, silent);
+    if (silent_out) *silent_out = silent;
     if (refused && !process_alive(process)) unlink(path_of(process).c_str());
     return reply;
 }
@@ -250,13 +302,18 @@ found_window find_window(const std::string& class_name, const std::string& title
     } catch (const std::exception&) {
         return {};
     }
+    bool unsure = false;
     for (int process : processes) {
         if (process == getpid()) continue;
-        std::string reply = ask_process(process, join_fields({"find", class_name, title}));
+        bool silent = false;
+        std::string reply = ask_process(process, join_fields({"find", class_name, title}), &silent);
         if (!reply.empty() && reply.find_first_not_of("0123456789") == std::string::npos)
             return {process, static_cast<window_handle>(std::stoull(reply))};
+        unsure = unsure || silent;
     }
-    return {};
+    found_window none;
+    none.unsure = unsure;
+    return none;
 }
 
 bool post_registered_message(const found_window& target, const std::string& message_name,

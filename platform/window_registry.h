@@ -22,6 +22,8 @@ namespace platform {
 struct found_window {
     int process = 0;
     window_handle window = 0;
+    // Not found, but a running process did not answer in time: it may have the window.
+    bool unsure = false;
     explicit operator bool() const { return window != 0; }
 };
 

@@ -23,6 +23,19 @@ std::string file_path(const job& j) {
     return j.parameters.size() >= 2 ? j.parameters[1] : "";
 }
 
+// A job that throws is a failed job with a log line; the engine goes on with the next one.
+bool handle_guarded(engine& e, const job& j) {
+    try {
+        return e.handle(j);
+    } catch (const std::exception& failure) {
+        std::printf("technik: job %s failed: %s\n", j.verb.c_str(), failure.what());
+    } catch (...) {
+        std::printf("technik: job %s failed\n", j.verb.c_str());
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 int engine::run() {
@@ -31,7 +44,7 @@ int engine::run() {
         exit_when_parent_gone();
         std::string text = next_job_text(20);
         job j;
-        if (!text.empty() && parse_job(text, j) && !handle(j)) return 0;
+        if (!text.empty() && parse_job(text, j) && !handle_guarded(*this, j)) return 0;
         publish_status();
     }
 }

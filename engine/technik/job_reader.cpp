@@ -1,5 +1,7 @@
 #include "engine/technik/job_reader.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -49,11 +51,14 @@ std::string next_job_text(int timeout_ms) {
 }
 
 void exit_when_parent_gone() {
-    static const int parent = [] {
+    // The program that started us; a test may name another process to outlive.
+    static const int parent = getppid();
+    static const int named = [] {
         const char* p = std::getenv("ORVIX_ENGINE_PARENT");
         return p ? std::atoi(p) : 0;
     }();
-    if (parent > 0 && !platform::process_alive(parent)) std::_Exit(0);
+    if (parent > 1 && getppid() != parent) std::_Exit(0);
+    if (named > 0 && !platform::process_alive(named)) std::_Exit(0);
 }
 
 }  // namespace technik

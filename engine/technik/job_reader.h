@@ -18,8 +18,8 @@ bool parse_job(const std::string& text, job& out);
 // Waits up to `timeout_ms` for the next job text on channel 0; "" when none came.
 std::string next_job_text(int timeout_ms);
 
-// Ends the process when the process named by ORVIX_ENGINE_PARENT is gone (tests set it so
-// that no engine outlives a failed test).
+// Ends the process when the program that started it is gone, or the process named by
+// ORVIX_ENGINE_PARENT (tests set it so that no engine outlives a failed test).
 void exit_when_parent_gone();
 
 }  // namespace technik

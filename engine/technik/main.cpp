@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--send") == 0) return technik::send_from_command_line(argc, argv);
+    platform::end_with_parent();  // no engine outlives its program, however it ended
+    technik::exit_when_parent_gone();
     platform::instance_lock single;
     if (!single.acquire("technik")) return 0;  // one engine is running already
     // Paths arrive in the program's form: its files and the music drive resolve as they do there.

@@ -16,27 +16,20 @@
 namespace technik {
 namespace {
 
-constexpr std::uint32_t ready_mark = 0x4f525443;  // "ORTC"
 // How often a waiting client looks whether the server is still there.
 constexpr int server_check_ms = 100;
-
-// The turn of the clients: a robust mutex, so a client killed mid-request frees it.
-struct turn_block {
-    std::atomic<std::uint32_t> ready;
-    platform::robust_mutex mutex;
-};
 
 }  // namespace
 
 struct message_client::channel {
     std::string mark;
     platform::shared_memory block;
-    platform::shared_memory turn;
+    platform::shared_memory state_block;
     platform::named_event in;
     platform::named_event out;
     std::unique_ptr<orvix::ipc_message> message = std::make_unique<orvix::ipc_message>();
 
-    turn_block& turns() { return *static_cast<turn_block*>(turn.data()); }
+    orvix::ipc_channel_state& state() { return *static_cast<orvix::ipc_channel_state*>(state_block.data()); }
 };
 
 message_client::message_client() = default;
@@ -52,23 +45,9 @@ bool message_client::open(const std::string& prefix) {
         c->block = platform::shared_memory::open("MM" + prefix, orvix::ipc_block_size);
         c->in = platform::named_event::open("INE" + prefix);
         c->out = platform::named_event::open("OUTE" + prefix);
-        // A turn block whose maker died before making it ready is made again, once.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            c->turn = platform::shared_memory::create("clients" + prefix, sizeof(turn_block));
-            if (c->turn.created()) {
-                c->turns().mutex.init();
-                c->turns().ready.store(ready_mark, std::memory_order_release);
-            }
-            for (int i = 0; i < 1000 && c->turns().ready.load(std::memory_order_acquire) != ready_mark; ++i)
-                platform::wait_on_word(c->turns().ready, 0, 1);
-            if (c->turns().ready.load() == ready_mark) {
-                channel_ = std::move(c);
-                return true;
-            }
-            c->turn.release();
-            platform::shared_memory::remove("clients" + prefix);
-        }
-        return false;
+        if (!orvix::open_ipc_channel_state(prefix, c->state_block)) return false;
+        channel_ = std::move(c);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -78,33 +57,45 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
                               int timeout_ms) {
     if (!channel_) return false;
     channel& c = *channel_;
-    platform::robust_lock turn(c.turns().mutex);
-    // The request from offset 0, a NUL after it.
-    c.message->pack(request);
+    orvix::ipc_channel_state& state = c.state();
+    platform::robust_lock turn(state.turn);
     auto* view = static_cast<unsigned char*>(c.block.data());
-    std::memcpy(view, c.message->data, c.message->length);
-    view[c.message->length < orvix::ipc_block_size ? c.message->length : 0] = 0;
-    c.out.reset();
-    // Signal and wait, giving up early when the server goes away. A request
-    // nobody took is withdrawn, so a later server does not run it.
-    c.in.set();
+    std::uint32_t serial = 0;
+    {
+        // The request from offset 0, a NUL after it; 3. signal it.
+        platform::robust_lock block(state.block);
+        c.message->pack(request);
+        std::memcpy(view, c.message->data, c.message->length);
+        view[c.message->length < orvix::ipc_block_size ? c.message->length : 0] = 0;
+        serial = ++state.posted;
+        c.out.reset();
+        c.in.set();
+    }
+    // Wait, giving up early when the server goes away. A request nobody took is
+    // withdrawn, so a later server does not run it; one taken already is answered to nobody.
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-        if (c.out.wait(static_cast<int>(std::clamp<long long>(left, 0, server_check_ms)))) break;
+        if (c.out.wait(static_cast<int>(std::clamp<long long>(left, 0, server_check_ms)))) {
+            platform::robust_lock block(state.block);
+            c.out.reset();  // 6.
+            if (state.answered == serial) {
+                // 5. Read straight from the block.
+                c.message->base = view;
+                c.message->set_length(orvix::ipc_block_size);
+                c.message->unpack(answer);
+                c.message->base = c.message->data;
+                return true;
+            }
+            continue;  // the answer to an earlier request: not ours
+        }
         if (clock::now() >= deadline || !platform::instance_lock::present(c.mark)) {
+            platform::robust_lock block(state.block);
             c.in.reset();
             return false;
         }
     }
-    // Read straight from the block, then reset the answer event.
-    c.message->base = view;
-    c.message->set_length(orvix::ipc_block_size);
-    c.message->unpack(answer);
-    c.message->base = c.message->data;
-    c.out.reset();
-    return true;
 }
 
 bool send_request(const std::vector<std::string>& request, std::vector<std::string>& answer,

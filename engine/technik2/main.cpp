@@ -2,9 +2,12 @@
 // a second start while one runs ends at once.
 #include "engine/technik/job_reader.h"
 #include "platform/instance_lock.h"
+#include "platform/process.h"
 #include "platform/window_registry.h"
 
 int main() {
+    platform::end_with_parent();  // no engine outlives its program, however it ended
+    technik::exit_when_parent_gone();
     platform::instance_lock single;
     if (!single.acquire("technik2")) return 0;
     platform::register_window(1, "ThunderRT5Form", "OmbrelORVIXw2");

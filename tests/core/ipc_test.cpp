@@ -156,6 +156,27 @@ TEST_F(commander_channel, answers_set_and_get) {
     EXPECT_FALSE(orvix::commander_busy);
 }
 
+// A client that gave up while the main thread was busy is followed by another: the late
+// answer to the first request must not reach the second client.
+TEST_F(commander_channel, an_answer_always_belongs_to_its_request) {
+    values["PlaylistFileLister.C_PlaylistFileLister.Model"] = "track002461";
+    values["PlaylistFileLister.C_PlaylistFileLister.Count"] = "3";
+    texts late;
+    bool late_ok = true;
+    // The main thread serves nothing meanwhile: the commander holds the request, the client
+    // gives up.
+    std::thread first([&] {
+        late_ok = technik::send_request({"get", "PlaylistFileLister", "C_PlaylistFileLister", "Model"}, late,
+                                        "orvixtest", 300);
+    });
+    first.join();
+    EXPECT_FALSE(late_ok);
+    EXPECT_EQ(exchange({"get", "PlaylistFileLister", "C_PlaylistFileLister", "Count"}),
+              (texts{"get", "true", "0", "3"}));
+    EXPECT_EQ(exchange({"get", "PlaylistFileLister", "C_PlaylistFileLister", "Model"}),
+              (texts{"get", "true", "0", "track002461"}));
+}
+
 TEST_F(commander_channel, empty_request_and_over_long_answer) {
     EXPECT_EQ(exchange({}), (texts{"error", "false", "-1"}));
 

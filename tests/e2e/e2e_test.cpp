@@ -1,11 +1,16 @@
 // The program as a user runs it: `orvix` headless in a temporary copy of the program folder,
 // driven through the engine's message channel (`technik --send`) and signals.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -768,6 +773,52 @@ TEST_F(tools, the_tracks_of_a_simulated_cd_are_grabbed_into_the_archive) {
     EXPECT_NE(run->output().find("TO_ProgressTitle -> control::set ( SetText , Grabbing the CD )"), std::string::npos);
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+}  // namespace
+}  // namespace orvix
+
+namespace orvix {
+namespace {
+
+// The program killed outright: its engines end with it, within two seconds.
+TEST_F(program, engines_end_with_a_killed_program) {
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    ASSERT_TRUE(eventually([] { return engine_runs(1) && engine_runs(2); }, 10s));
+    const int technik = platform::find_window("OmbrelORVIX", "OmbrelORVIXw1").process;
+    const int technik2 = platform::find_window("ThunderRT5Form", "OmbrelORVIXw2").process;
+    kill(run->pid(), SIGKILL);
+    run->wait(5s);
+    EXPECT_TRUE(eventually([&] { return !platform::process_alive(technik) && !platform::process_alive(technik2); },
+                           2500ms));
+}
+
+// A window socket left by a killed run is removed at the next start; an orderly end
+// removes the program's own.
+TEST_F(program, window_sockets_go_with_their_run) {
+    const fs::path sockets = fs::path(scope.folder()) / "windows";
+    fs::create_directories(sockets);
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const fs::path stale = sockets / std::to_string(ended);
+    {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, stale.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    const fs::path own = sockets / std::to_string(run->pid());
+    EXPECT_TRUE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(stale));
+    kill(run->pid(), SIGTERM);
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+    EXPECT_FALSE(fs::exists(own));
 }
 
 }  // namespace

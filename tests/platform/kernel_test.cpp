@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/instance_lock.h"
 #include "platform/main_thread.h"
@@ -217,19 +220,28 @@ TEST(main_thread, requests_from_other_threads_run_on_the_main_thread) {
     EXPECT_TRUE(direct);
 }
 
-TEST_F(kernel, windows_are_found_across_processes_while_their_process_lives) {
+// A child process that registers one window and waits; returns once the window is there.
+pid_t start_window_process(platform::window_handle window, const char* class_name, const char* title) {
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    if (pipe(ready) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
-        platform::register_window(7, "OmbrelORVIX", "OmbrelORVIXw1");
+        platform::register_window(window, class_name, title);
         char c = 1;
         [[maybe_unused]] auto n = write(ready[1], &c, 1);
         pause();
         _exit(0);
     }
     char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    if (read(ready[0], &c, 1) != 1) child = -1;
+    close(ready[0]);
+    close(ready[1]);
+    return child;
+}
+
+TEST_F(kernel, windows_are_found_across_processes_while_their_process_lives) {
+    pid_t child = start_window_process(7, "OmbrelORVIX", "OmbrelORVIXw1");
+    ASSERT_GT(child, 0);
     auto found = platform::find_window("OmbrelORVIX", "OmbrelORVIXw1");
     EXPECT_EQ(found.process, child);
     EXPECT_EQ(found.window, 7u);
@@ -240,8 +252,38 @@ TEST_F(kernel, windows_are_found_across_processes_while_their_process_lives) {
     waitpid(child, nullptr, 0);
     EXPECT_FALSE(platform::find_window("OmbrelORVIX", "OmbrelORVIXw1"));
     EXPECT_TRUE(std::filesystem::is_empty(scope.folder() + "/windows"));  // its socket is gone
-    close(ready[0]);
-    close(ready[1]);
+}
+
+// Clients that connect and say nothing cannot delay a look-up; a process that does not
+// answer at all leaves the look-up unsure instead of reporting its window gone.
+TEST_F(kernel, idle_clients_cannot_hold_a_window_look_up) {
+    pid_t child = start_window_process(7, "ThunderRT5Form", "OmbrelORVIXw2");
+    ASSERT_GT(child, 0);
+    const std::string path = scope.folder() + "/windows/" + std::to_string(child);
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        idle.push_back(fd);
+    }
+    const auto before = std::chrono::steady_clock::now();
+    auto found = platform::find_window("ThunderRT5Form", "OmbrelORVIXw2");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(400));
+    EXPECT_EQ(found.process, child);
+    for (int fd : idle) close(fd);
+
+    kill(child, SIGSTOP);  // alive, but answering nothing
+    auto unanswered = platform::find_window("ThunderRT5Form", "OmbrelORVIXw2");
+    EXPECT_FALSE(unanswered);
+    EXPECT_TRUE(unanswered.unsure);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    auto gone = platform::find_window("ThunderRT5Form", "OmbrelORVIXw2");
+    EXPECT_FALSE(gone);
+    EXPECT_FALSE(gone.unsure);
 }
 
 TEST_F(kernel, messages_posted_to_our_windows_reach_the_handler_on_the_main_thread) {
