@@ -76,16 +76,38 @@ function(orvix_control_class_libraries out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# orvix_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target, made only with clang
-# (CXX=clang++ CC=clang cmake -S . -B build-fuzz -DORVIX_FUZZ=ON). Its checked-in inputs
-# also run as plain tests.
+# orvix_fuzzer(name SOURCES ... LIBS ... CORPUS folder [CHECK function]): a libFuzzer target,
+# made only with clang (CXX=clang++ CC=clang cmake -S . -B build-fuzz -DORVIX_FUZZ=ON). With
+# CHECK, the shared entry (tests/support/fuzz_main.cpp) hands each input to
+# orvix::test::<function>. Every target is listed with its corpus in <build>/fuzzers.txt and
+# built by the target orvix_fuzzers; scripts/fuzz runs them all. Its checked-in inputs also
+# run as plain tests.
 function(orvix_fuzzer name)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;CHECK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
+  if(F_CHECK)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fuzz_main.cpp)
+    target_compile_definitions(${name} PRIVATE ORVIX_FUZZ_CHECK=${F_CHECK})
+  endif()
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(NOT TARGET orvix_fuzzers)
+    add_custom_target(orvix_fuzzers)
+  endif()
+  add_dependencies(orvix_fuzzers ${name})
+  set_property(GLOBAL APPEND PROPERTY ORVIX_FUZZERS
+               "${name}|$<TARGET_FILE:${name}>|${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS}")
+endfunction()
+
+# Writes <build>/fuzzers.txt: one "name|executable|corpus" line per fuzz target.
+function(orvix_write_fuzzer_list)
+  get_property(lines GLOBAL PROPERTY ORVIX_FUZZERS)
+  if(lines)
+    list(JOIN lines "\n" content)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${content}\n")
+  endif()
 endfunction()

@@ -5,6 +5,5 @@ orvix_test(animation_library_test
   LIBS animation_library platform_window platform_fs)
 # The engine's export feed: songs decoded block by block into the sample ring.
 orvix_test(animation_export_feed_test SOURCES export_feed_test.cpp LIBS technik_common)
-# Run by hand from a clang build with -DORVIX_FUZZ=ON, the corpus named by its full path:
-#   build-fuzz/tests/animation/picture_fuzzer $PWD/tests/animation/picture_corpus
-orvix_fuzzer(picture_fuzzer SOURCES picture_fuzzer.cpp picture_fuzz.cpp LIBS animation_library)
+# Fuzzed by scripts/fuzz (a clang build with -DORVIX_FUZZ=ON).
+orvix_fuzzer(picture_fuzzer SOURCES picture_fuzzer.cpp picture_fuzz.cpp LIBS animation_library CORPUS picture_corpus)

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "tests/core/database_fuzz.h"
+#include "tests/support/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static std::string folder = "/tmp/orvix-database-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
+    orvix::test::enter_own_fuzz_folder("database");
     return 0;
 }
 

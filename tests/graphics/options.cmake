@@ -4,9 +4,8 @@ orvix_test(graphics_options_test
   SOURCES options_test.cpp options_fuzz.cpp
   LIBS graphics_classes_options framework_control)
 
-# Run by hand from a clang build with -DORVIX_FUZZ=ON, the corpus named by its full path:
-#   build-fuzz/tests/graphics/options_fuzzer $PWD/tests/graphics/options_corpus
-orvix_fuzzer(options_fuzzer SOURCES options_fuzzer.cpp options_fuzz.cpp LIBS graphics_classes_options framework_control)
+# Fuzzed by scripts/fuzz (a clang build with -DORVIX_FUZZ=ON).
+orvix_fuzzer(options_fuzzer SOURCES options_fuzzer.cpp options_fuzz.cpp LIBS graphics_classes_options framework_control CORPUS options_corpus)
 
 orvix_test(graphics_text_output_test
   SOURCES text_output_test.cpp ${CMAKE_SOURCE_DIR}/tests/framework/scene_skin.cpp

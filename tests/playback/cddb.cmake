@@ -3,6 +3,5 @@ orvix_test(playback_cddb_test
           ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
   LIBS models_cddb)
 
-# Run by hand from a clang build with -DORVIX_FUZZ=ON, the corpus named by its full path:
-#   build-fuzz/tests/playback/cddb_fuzzer -close_fd_mask=1 $PWD/tests/playback/cddb_corpus
-orvix_fuzzer(cddb_fuzzer SOURCES cddb_fuzzer.cpp cddb_fuzz.cpp LIBS models_cddb)
+# Fuzzed by scripts/fuzz (a clang build with -DORVIX_FUZZ=ON).
+orvix_fuzzer(cddb_fuzzer SOURCES cddb_fuzzer.cpp cddb_fuzz.cpp LIBS models_cddb CORPUS cddb_corpus)

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "tests/playback/cddb_fuzz.h"
+#include "tests/support/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static std::string folder = "/tmp/orvix-cddb-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
-    orvix::test::prepare_cddb_check(folder);
+    orvix::test::prepare_cddb_check(orvix::test::enter_own_fuzz_folder("cddb"));
     return 0;
 }
 

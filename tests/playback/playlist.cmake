@@ -6,6 +6,5 @@ orvix_test(playback_player_playlist_test
   SOURCES player_playlist_test.cpp
   LIBS playback_classes_player_command framework_classes_scene models_playlist platform_dialogs)
 
-# Run by hand from a clang build with -DORVIX_FUZZ=ON, the corpus named by its full path:
-#   build-fuzz/tests/playback/m3u_fuzzer $PWD/tests/playback/m3u_corpus
-orvix_fuzzer(m3u_fuzzer SOURCES m3u_fuzzer.cpp m3u_fuzz.cpp LIBS models_playlist)
+# Fuzzed by scripts/fuzz (a clang build with -DORVIX_FUZZ=ON).
+orvix_fuzzer(m3u_fuzzer SOURCES m3u_fuzzer.cpp m3u_fuzz.cpp LIBS models_playlist CORPUS m3u_corpus)

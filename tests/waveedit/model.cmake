@@ -14,6 +14,5 @@ if(NOT _waveedit_ring_source)
   target_compile_definitions(waveedit_engine_link_test PRIVATE ORVIX_ENGINE_PLAYS_EDITOR_RING)
 endif()
 
-# Run by hand from a clang build with -DORVIX_FUZZ=ON, the corpus named by its full path:
-#   build-fuzz/tests/waveedit/wave_file_fuzzer $PWD/tests/waveedit/wave_corpus
-orvix_fuzzer(wave_file_fuzzer SOURCES wave_file_fuzzer.cpp wave_file_fuzz.cpp LIBS waveedit_model)
+# Fuzzed by scripts/fuzz (a clang build with -DORVIX_FUZZ=ON).
+orvix_fuzzer(wave_file_fuzzer SOURCES wave_file_fuzzer.cpp wave_file_fuzz.cpp LIBS waveedit_model CORPUS wave_corpus)

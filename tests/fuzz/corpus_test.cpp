@@ -1,0 +1,42 @@
+// The checked-in inputs of the parser fuzz targets, replayed: none may make its check abort.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/fuzz/parser_checks.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+TEST(ParserCorpora, EveryInputPassesItsCheck) {
+    struct row {
+        const char* corpus;
+        void (*check)(const std::uint8_t*, std::size_t);
+    } rows[] = {
+        {"http_head_corpus", check_http_head_input},   {"job_text_corpus", check_job_text_input},
+        {"color_table_corpus", check_color_table_input}, {"cd_toc_corpus", check_cd_toc_input},
+        {"record_corpus", check_record_input},         {"registry_store_corpus", check_registry_store_input},
+    };
+    for (const auto& r : rows) {
+        temp_folder folder;
+        working_directory cwd(folder.path());
+        const auto corpus = std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/fuzz" / r.corpus;
+        int inputs = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+            SCOPED_TRACE(std::string(r.corpus) + "/" + entry.path().filename().string());
+            const std::string bytes = read_file(entry.path());
+            EXPECT_EXIT(
+                {
+                    r.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                    std::exit(0);
+                },
+                ::testing::ExitedWithCode(0), "");
+            ++inputs;
+        }
+        EXPECT_GT(inputs, 0) << r.corpus;
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -1,0 +1,22 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "engine/technik/job_reader.h"
+#include "tests/fuzz/parser_checks.h"
+
+namespace orvix::test {
+
+void check_job_text_input(const std::uint8_t* data, std::size_t size) {
+    // The channel hands over NUL-ended texts.
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+    technik::job j;
+    if (!technik::parse_job(text, j)) return;
+    // A job has its frame, a verb line and at most the lines between them as parameters.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1;
+    if (j.parameters.size() + 5 > lines) std::abort();
+    if (text.rfind("#Anfang#\r", 0) != 0) std::abort();
+}
+
+}  // namespace orvix::test

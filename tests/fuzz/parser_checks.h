@@ -1,0 +1,22 @@
+#pragma once
+// The checks of the parser fuzz targets: each takes arbitrary bytes, runs its parser in the
+// working directory and aborts when the parser breaks a promise.
+#include <cstddef>
+#include <cstdint>
+
+namespace orvix::test {
+
+// The HTTP response head and the body framing behind it.
+void check_http_head_input(const std::uint8_t* data, std::size_t size);
+// The engine's job text.
+void check_job_text_input(const std::uint8_t* data, std::size_t size);
+// The visualisation's colour table.
+void check_color_table_input(const std::uint8_t* data, std::size_t size);
+// A simulated drive's "toc.txt".
+void check_cd_toc_input(const std::uint8_t* data, std::size_t size);
+// A visualisation record file.
+void check_record_input(const std::uint8_t* data, std::size_t size);
+// The registry store file.
+void check_registry_store_input(const std::uint8_t* data, std::size_t size);
+
+}  // namespace orvix::test
