@@ -33,8 +33,9 @@ bool technik2_window_exists() {
     return window_may_exist("ThunderForm", "OmbrelORVIXw2") || window_may_exist("ThunderRT5Form", "OmbrelORVIXw2");
 }
 
-// The job number that was next when technik was last seen running. A job written after it
-// may not have been read by any technik: a restart keeps it for the new engine.
+// The job number that was next when technik was last seen running (or was started). A job
+// written after it may not have been read by any technik: a restart keeps it for the new
+// engine.
 std::atomic<int> next_job_while_running{-1};
 
 bool job_waiting_for_technik() {
@@ -56,6 +57,8 @@ void check_engines() {
 }  // namespace
 
 void start_technik_threads() {
+    // Jobs from now on are for the engines being started, until one is seen running.
+    next_job_while_running = next_job_number();
     std::thread(restart_technik_1).detach();
     std::thread(restart_technik_2).detach();
 }

@@ -149,6 +149,25 @@ TEST_F(engine_link, play_stop_restart_and_end) {
     EXPECT_EQ(out.find("timeout"), std::string::npos);
 }
 
+// A job written while technik was gone is played by the technik the watchdog starts.
+TEST_F(engine_link, a_restart_keeps_a_job_no_technik_has_read) {
+    testing::internal::CaptureStdout();
+    start_engines();
+    write_wav(folder.path() / "song.wav", 300);
+    const int old_technik = technik_window().process;
+    platform::kill_process(old_technik);
+    ASSERT_TRUE(eventually([] { return !technik_window(); }));
+    orvix::engine_job play("play");
+    play.file(0, platform::from_native((folder.path() / "song.wav").string()));
+    orvix::send_engine_job(play, {});
+    const auto before = std::chrono::steady_clock::now();
+    orvix::check_technik();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << "the look-up runs off the caller's thread";
+    ASSERT_TRUE(eventually([&] { return technik_window() && technik_window().process != old_technik; }));
+    EXPECT_TRUE(eventually([] { return orvix::engine_status::read().state() == "play"; }));
+    testing::internal::GetCapturedStdout();
+}
+
 // The technik of the test's program folder, the working directory.
 std::string run_client(const std::vector<std::string>& arguments) {
     return orvix::test::run_client("./technik", arguments);

@@ -276,6 +276,8 @@ TEST_F(kernel, idle_clients_cannot_hold_a_window_look_up) {
     for (int fd : idle) close(fd);
 
     kill(child, SIGSTOP);  // alive, but answering nothing
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     auto unanswered = platform::find_window("ThunderRT5Form", "OmbrelORVIXw2");
     EXPECT_FALSE(unanswered);
     EXPECT_TRUE(unanswered.unsure);
