@@ -29,6 +29,14 @@ protected:
         return ok;
     }
     std::filesystem::path target() const { return folder.path() / "uptmp"; }
+    // "GET /" in HTTP 1.0, its log swallowed.
+    static void get_root(orvix::socket_ostream& out) {
+        out.version = "1.0";
+        out.set_get("/");
+        testing::internal::CaptureStdout();
+        out.send_request();
+        testing::internal::GetCapturedStdout();
+    }
 
     platform::socket_timeouts saved;
     orvix::test::temp_folder folder;
@@ -97,11 +105,7 @@ TEST_F(http_test, response_heads_are_parsed_as_they_come) {
         http_test_server server({{r.response, http_reply::close, r.piece}});
         orvix::socket_istream in("127.0.0.1", server.port());
         orvix::socket_ostream out(in.buffer());
-        out.version = "1.0";
-        out.set_get("/");
-        testing::internal::CaptureStdout();
-        out.send_request();
-        testing::internal::GetCapturedStdout();
+        get_root(out);
         EXPECT_EQ(out.status_code, r.code);
         EXPECT_EQ(out.reason, r.reason);
         EXPECT_EQ(out.response_headers, r.headers);
@@ -296,11 +300,7 @@ TEST_F(http_test, a_head_past_its_bounds_fails_the_request_and_ends_the_connecti
     http_test_server server({{"HTTP/1.0 200 OK\r\n", http_reply::close, 0, "X: y\r\n"}});
     orvix::socket_istream in("127.0.0.1", server.port());
     orvix::socket_ostream out(in.buffer());
-    out.version = "1.0";
-    out.set_get("/");
-    testing::internal::CaptureStdout();
-    out.send_request();
-    testing::internal::GetCapturedStdout();
+    get_root(out);
     EXPECT_TRUE(out.head_too_large);
     EXPECT_EQ(out.status_code, "");
     EXPECT_TRUE(out.response_headers.empty());
