@@ -62,7 +62,7 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
     auto* view = static_cast<unsigned char*>(c.block.data());
     std::uint32_t serial = 0;
     {
-        // The request from offset 0, a NUL after it; 3. signal it.
+        // The request from offset 0, a NUL after it; then the signal.
         platform::robust_lock block(state.block);
         c.message->pack(request);
         std::memcpy(view, c.message->data, c.message->length);
@@ -79,9 +79,9 @@ bool message_client::exchange(const std::vector<std::string>& request, std::vect
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (c.out.wait(static_cast<int>(std::clamp<long long>(left, 0, server_check_ms)))) {
             platform::robust_lock block(state.block);
-            c.out.reset();  // 6.
+            c.out.reset();
             if (state.answered == serial) {
-                // 5. Read straight from the block.
+                // Read straight from the block.
                 c.message->base = view;
                 c.message->set_length(orvix::ipc_block_size);
                 c.message->unpack(answer);
