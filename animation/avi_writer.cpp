@@ -46,10 +46,12 @@ bool avi_writer::open(const std::string& native_path, const avi_format& format) 
         format.height > 8192 || format.frames_per_second <= 0 || format.rate <= 0 || format.channels <= 0)
         return false;
     format_ = format;
-    target_ = native_path;
-    temporary_ = native_path + ".part";
-    file_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!file_) return false;
+    if (!place_.open(native_path)) return false;
+    file_.open(place_.temporary(), std::ios::binary);
+    if (!file_) {
+        place_.discard();
+        return false;
+    }
     open_ = true;
     index_.clear();
     frames_ = 0;
@@ -219,18 +221,16 @@ bool avi_writer::close() {
     patch(movi_at_ - 4, static_cast<std::uint32_t>(movi_end - movi_at_));
     file_.close();
     open_ = false;
-    if (!file_ || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        std::remove(temporary_.c_str());
-        return false;
-    }
-    return true;
+    if (file_) return place_.commit();
+    place_.discard();
+    return false;
 }
 
 void avi_writer::discard() {
     if (!open_) return;
     file_.close();
     open_ = false;
-    std::remove(temporary_.c_str());
+    place_.discard();
 }
 
 }  // namespace animation

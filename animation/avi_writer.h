@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace animation {
 
 struct avi_format {
@@ -48,8 +50,8 @@ private:
     void chunk(const char id[4], const void* data, std::uint32_t size);
     void write_headers();
 
+    platform::pending_file place_;
     std::ofstream file_;
-    std::string target_, temporary_;
     avi_format format_;
     std::vector<index_entry> index_;
     std::streamoff movi_at_ = 0;  // position of the "movi" fourcc

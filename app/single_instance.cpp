@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/path_utils.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -30,10 +31,13 @@ bool acquire_single_instance(const std::string& name) { return single_instance_m
 
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder) {
     if (argc < 2 || !argv[1]) return "";
+    // A path with spaces that was not quoted arrives in pieces: joined with single spaces, as
+    // one command line held it.
     std::string argument = argv[1];
+    for (int i = 2; i < argc && argv[i]; ++i) argument += std::string(" ") + argv[i];
     if (argument.empty()) return "";
     if (argument.front() == '/') return platform::from_native(argument);
-    if (argument.find("://") != std::string::npos || start_folder.empty()) return argument;
+    if (is_url(argument) || start_folder.empty()) return argument;
     std::error_code failed;
     std::filesystem::path there = std::filesystem::path(start_folder) / argument;
     if (std::filesystem::exists(there, failed))

@@ -15,9 +15,10 @@ platform::instance_lock& single_instance_mutex();
 // Takes the lock; true when this process is the first instance.
 bool acquire_single_instance(const std::string& name = "MutexORVIX");
 
-// The first argument after the program, or "". A native path comes back in Windows form; a
-// relative one is taken from `start_folder` (the folder the program was started in) when
-// it names an existing item there. Other texts (URLs, "restart") are kept as they are.
+// The arguments after the program joined with single spaces, or "". A native path comes back
+// in Windows form; a relative one is taken from `start_folder` (the folder the program was
+// started in) when it names an existing item there. Other texts (URLs, "restart") are kept
+// as they are.
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder);
 
 // What a second instance does, without ending: false when no window of that class and title

@@ -7,4 +7,4 @@ target_link_libraries(audio_decode PUBLIC platform_sound PRIVATE PkgConfig::ORVI
 
 pkg_check_modules(ORVIX_ENGINE_ALSA REQUIRED IMPORTED_TARGET alsa)
 add_library(audio_output STATIC audio_output.cpp audio_writer.cpp sound_effects.cpp)
-target_link_libraries(audio_output PRIVATE PkgConfig::ORVIX_ENGINE_ALSA mp3lame)
+target_link_libraries(audio_output PRIVATE PkgConfig::ORVIX_ENGINE_ALSA mp3lame platform_fs)

@@ -3,9 +3,10 @@
 #include <lame/lame.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace technik {
 namespace {
@@ -14,33 +15,19 @@ void put_le(std::ofstream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A file written under a temporary name and renamed into place by `commit`.
+// A file put in place whole, written through a stream.
 class pending_file {
+    platform::pending_file place_;  // made before the stream, gone after it
+
 public:
-    explicit pending_file(std::string target) : target_(std::move(target)), temporary_(target_ + ".part") {
-        out.open(temporary_, std::ios::binary | std::ios::trunc);
-    }
-    ~pending_file() {
-        if (!committed_) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temporary_, ec);
-        }
+    explicit pending_file(const std::string& target) {
+        if (place_.open(target)) out.open(place_.temporary(), std::ios::binary);
     }
     bool commit() {
         out.close();
-        if (!out) return false;
-        std::error_code ec;
-        std::filesystem::rename(temporary_, target_, ec);
-        committed_ = !ec;
-        return committed_;
+        return out && place_.commit();
     }
     std::ofstream out;
-
-private:
-    std::string target_;
-    std::string temporary_;
-    bool committed_ = false;
 };
 
 class wave_writer : public audio_writer {

@@ -64,12 +64,10 @@ path_joiner::path_joiner(const std::string& cleaned_folder)
     prefix_.pop_back();
 }
 
-// Cleaning works character by character, so a name without "\\" and without characters to
-// replace is the cleaned folder part followed by the name unchanged.
+// Cleaning works character by character, so a name without "\\" is the cleaned folder part
+// followed by the name unchanged.
 std::string path_joiner::operator()(const std::string& name) const {
-    if (name.find('\\') == std::string::npos &&
-        name.find_first_of(invalid_path_chars) == std::string::npos && !name.empty())
-        return prefix_ + name;
+    if (name.find('\\') == std::string::npos && !name.empty()) return prefix_ + name;
     return normalize_path(folder_ + name);
 }
 

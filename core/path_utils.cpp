@@ -8,9 +8,10 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <set>
 #include <unordered_map>
 
 namespace orvix {
@@ -21,28 +22,6 @@ std::string replace_chars(const std::string& text, std::string_view set, char sl
     for (char& c : out)
         if (set.find(c) != std::string_view::npos) c = (c == '/') ? slash_to : '_';
     return out;
-}
-
-// A native path with trailing "/" removed (the root stays "/").
-std::string without_trailing_slash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-bool is_root_or_drive_root(const std::string& cleaned) {
-    std::string trimmed = cleaned;
-    while (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
-    if (trimmed.empty()) return true;  // "\"
-    if (trimmed.size() == 2 && trimmed[1] == ':') return true;  // "c:" or "c:\"
-    std::string native = platform::to_native(cleaned);
-    if (native.empty()) return true;  // nothing we could safely delete
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(native, ec);
-    std::string normal = without_trailing_slash(absolute.lexically_normal().string());
-    if (normal == "/") return true;
-    for (const auto& drive : platform::drives())
-        if (normal == without_trailing_slash(drive.target)) return true;
-    return false;
 }
 
 void add_size(const std::string& path, std::int64_t* total) {
@@ -75,10 +54,19 @@ private:
     std::unordered_map<std::string, bool> seen_;
 };
 
-// list_directory's order, built only for what the search keeps: the folders to enter (never a
-// link) and the matching files, each group sorted with file_entry_less.
-void find(const std::string& folder, std::size_t skip, extension_filter& filter,
-          std::vector<std::string>& out, std::int64_t* total, bool recurse) {
+// What a search has entered: a linked folder is followed like any other, and a folder
+// reached a second time (a link loop) is not entered again.
+using entered_folders = std::set<platform::item_identity>;
+
+bool enter(const std::string& folder, entered_folders& entered) {
+    platform::item_identity id;
+    return platform::identify(folder, id) && entered.insert(id).second;
+}
+
+// list_directory's order, built only for what the search keeps: the folders to enter and the
+// matching files, each group sorted with file_entry_less.
+void find(const std::string& folder, std::size_t skip, extension_filter& filter, std::vector<std::string>& out,
+          std::int64_t* total, entered_folders* entered) {
     std::string cleaned = listing_folder(folder);
     std::vector<platform::folder_item> items;
     if (!platform::list_folder(cleaned, items)) return;
@@ -86,15 +74,15 @@ void find(const std::string& folder, std::size_t skip, extension_filter& filter,
     std::vector<file_entry> folders, files;
     for (const auto& item : items) {
         if (item.folder) {
-            if (recurse && !item.link)
-                folders.push_back({item.name, item.name, "<dir>", join(item.name), kind_folder});
+            if (entered) folders.push_back({item.name, item.name, "<dir>", join(item.name), kind_folder});
         } else if (filter.matches(item.name)) {
             files.push_back(file_entry_of(item.name, join(item.name)));
         }
     }
     std::sort(folders.begin(), folders.end(), file_entry_less);
     std::sort(files.begin(), files.end(), file_entry_less);
-    for (const auto& f : folders) find(f.full_path, skip, filter, out, total, recurse);
+    for (const auto& f : folders)
+        if (enter(f.full_path, *entered)) find(f.full_path, skip, filter, out, total, entered);
     for (const auto& f : files) {
         out.push_back(skip < f.full_path.size() ? f.full_path.substr(skip) : std::string());
         if (total && *total != -1) add_size(f.full_path, total);
@@ -110,13 +98,23 @@ void find_with_pattern(const std::string& folder, std::size_t skip, const std::s
         return;
     }
     extension_filter filter(expression);
-    find(folder, skip, filter, out, total, recurse);
+    entered_folders entered;
+    if (recurse) enter(listing_folder(folder), entered);
+    find(folder, skip, filter, out, total, recurse ? &entered : nullptr);
 }
 
 }  // namespace
 
+bool is_url(const std::string& text) {
+    const auto colon = text.find("://");
+    if (colon == std::string::npos || colon < 2) return false;
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
 std::string normalize_path(const std::string& path) {
-    if (path.size() < 2) return path;
+    if (path.size() < 2 || is_url(path)) return path;
     std::string copy = path;
     std::replace(copy.begin(), copy.end(), '/', '\\');
     std::string result(1, copy[0]);
@@ -124,11 +122,12 @@ std::string normalize_path(const std::string& path) {
     for (std::size_t i = 1; i < copy.size(); ++i) {
         if (copy[i] == '\\')
             while (i + 1 < copy.size() && copy[i + 1] == '\\') ++i;
-        char c = copy[i];
-        result += invalid_path_chars.find(c) != std::string_view::npos ? '_' : c;
+        result += copy[i];
     }
     return result;
 }
+
+bool is_playlist_extension(const std::string& extension) { return extension == "m3u" || extension == "m3u8"; }
 
 std::string normalize_file(const std::string& text) { return replace_chars(text, invalid_name_chars, '_'); }
 
@@ -159,9 +158,10 @@ std::string long_path(const std::string& path) {
 std::string volume_label(const std::string& drive) { return platform::volume_label(drive); }
 
 bool delete_files(const std::string& path) {
-    std::string cleaned = normalize_path(path);
-    if (cleaned.empty() || is_root_or_drive_root(cleaned)) return false;
-    return platform::delete_path(cleaned);
+    // The root guard looks at the very path that is then deleted: the one the kernel resolves.
+    const std::string native = platform::resolved_item(normalize_path(path));
+    if (native.empty() || platform::is_root_folder(native)) return false;
+    return platform::delete_path(native);
 }
 
 void find_files(const std::string& folder, std::size_t skip, const std::string& pattern,

@@ -9,14 +9,19 @@
 
 namespace orvix {
 
-// Replaced by "_" in normalize_path.
-inline constexpr std::string_view invalid_path_chars = "*?<>|\"";
-// Replaced in normalize_file and normalize_song.
+// Replaced in normalize_file and normalize_song: a name the user types for a new file is kept
+// to what every file system takes.
 inline constexpr std::string_view invalid_name_chars = "\\/:*?<>|\"";
 
-// "/" -> "\", runs of "\" after the first character collapse to one, invalid_path_chars after
-// the first character -> "_". Texts under two characters come back unchanged.
+// True for a URL ("http://host/x.mp3"): a scheme of two or more letters, digits, "+", "-" or
+// "." before "://".
+bool is_url(const std::string& text);
+// "/" -> "\" and runs of "\" after the first character collapse to one. Every other character
+// stays: "?", "*" and the like are legal in Linux names. Texts under two characters and URLs
+// come back unchanged.
 std::string normalize_path(const std::string& path);
+// True for the lower-cased extension of a playlist file: "m3u", or "m3u8" (UTF-8 lists).
+bool is_playlist_extension(const std::string& extension);
 // A single file name from a free text: every invalid_name_chars character -> "_".
 std::string normalize_file(const std::string& text);
 // Like normalize_file, but "/" -> "-" (song titles such as "AC/DC").
@@ -30,15 +35,17 @@ std::string long_path(const std::string& path);
 // The volume label of a drive ("c:"); "" when it has none.
 std::string volume_label(const std::string& drive);
 
-// Deletes the file or folder (with all its content) for good. Refuses an empty path, a root and
-// the root of a drive; false when refused or when it could not be deleted.
+// Deletes the file or folder (with all its content) for good, as the kernel resolves the path;
+// a link goes as a link. Refuses an empty path, a root and the root of a drive (after
+// resolution); false when refused or when it could not be deleted.
 bool delete_files(const std::string& path);
 
 // Appends, depth-first in listing order (the files of every sub-folder before those of the
 // folder itself), the full path less its first skip characters of every file below folder
 // whose lower-cased extension matches pattern as a whole (POSIX extended syntax). When total
 // is not null and not -1, the sizes of the found files are added to it. Linked folders are
-// never entered. An unreadable folder or a bad pattern adds nothing.
+// followed, as the explorer lists them; a folder reached twice (a link loop) is entered once.
+// An unreadable folder or a bad pattern adds nothing.
 void find_files(const std::string& folder, std::size_t skip, const std::string& pattern,
                 std::vector<std::string>& out, std::int64_t* total);
 // The same for the files of the one folder; sub-folders are not entered.

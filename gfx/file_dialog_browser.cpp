@@ -166,7 +166,7 @@ bool file_dialog_browser::list_folder(const std::string& folder) {
 }
 
 std::string file_dialog_browser::resolve(const std::string& typed) const {
-    if (typed.empty() || typed.find_first_of(invalid_path_chars) != std::string::npos) return {};
+    if (typed.empty()) return {};
     if (drive_form(typed)) return clean_drive_path(typed);
     if (typed[0] == '/') return absolute_folder(typed);
     if (folder_.empty()) return {};

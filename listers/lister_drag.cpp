@@ -58,6 +58,8 @@ std::string lister_control::selection_answer(const std::string& query, bool with
     split_name_rest(query, key, argument);
     const orvix::selection& chosen = list_model->selection;
     if (key == "Count") return std::to_string(chosen.count());
+    // The folder the lister shows does not depend on a chosen row.
+    if (key == "Current") return list_model->get(key);
     const auto k = static_cast<std::uint32_t>(decimal_value(argument));
     if (with_selection_nr && key == "SelectionNr") return std::to_string(chosen.nth(k));
     // Past the selection there is no entry: the cursor would answer for whatever it stood on.

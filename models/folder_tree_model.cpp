@@ -65,7 +65,7 @@ bool admitted(const folder_model_traits& traits, bool folders_only, const file_e
     if (record.kind != kind_file) return false;
     const std::string extension = lower(record.extension);
     if (traits.archive) return extension == "mp3" || extension == "wav" || extension == "cda";
-    return extension == "m3u";
+    return is_playlist_extension(extension);
 }
 
 struct audio_kind {

@@ -2,10 +2,14 @@
 #include "models/m3u_file.h"
 
 #include <boost/regex.hpp>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
 #include "models/playlist_document.h"
+#include "core/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 
@@ -14,6 +18,7 @@ namespace orvix {
 namespace {
 
 constexpr const char* m3u_header = "#EXTM3U";
+constexpr const char* utf8_mark = "\xEF\xBB\xBF";
 // A line longer than this is no path of a playlist: the rest of it is skipped, so a file of
 // binary data cannot make one line take all memory.
 constexpr std::size_t max_line_length = 32768;
@@ -45,6 +50,31 @@ private:
     std::streambuf* buffer_;
 };
 
+// An entry written relative to the playlist (the M3U convention): neither a URL, nor a path
+// from a root or a drive.
+bool is_relative_entry(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || is_url(path)) return false;
+    return !(path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+}
+
+// The entry as a full path below the playlist's own folder. A ".." goes where the kernel
+// takes it (the folder before it resolved); names after the last ".." stay as written.
+std::string below_list_folder(const std::filesystem::path& folder, std::string entry) {
+    std::replace(entry.begin(), entry.end(), '\\', '/');
+    std::filesystem::path climbed = folder, rest;
+    for (const auto& part : std::filesystem::path(entry)) {
+        if (part == "..") {
+            climbed /= rest / part;
+            rest.clear();
+        } else {
+            rest /= part;
+        }
+    }
+    std::error_code ec;
+    if (climbed != folder) climbed = std::filesystem::weakly_canonical(climbed, ec);
+    return platform::from_native((climbed / rest).lexically_normal().string());
+}
+
 bool is_single_line(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
 bool matches_at_start(const std::string& text, const boost::regex& pattern, boost::smatch& match) {
@@ -70,16 +100,20 @@ bool playlist_document::write_m3u(const std::string& file) {
     return true;
 }
 
-bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out) {
+bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths) {
     // Only plain files: a folder reads nothing, and a pipe would block the program.
     std::string native = platform::to_native(file);
     std::error_code ec;
     if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
     std::ifstream in(native, std::ios::binary);
     if (!in) return false;
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::absolute(native, failed).parent_path();
     line_reader reader(in.rdbuf());
     std::string line;
-    while (reader.next(line)) {
+    for (bool first = true; reader.next(line); first = false) {
+        // Other programs start UTF-8 lists (".m3u8") with a byte-order mark.
+        if (first && line.compare(0, 3, utf8_mark) == 0) line.erase(0, 3);
         if (line.compare(0, 7, m3u_header) == 0) continue;
         playlist_entry entry;
         if (!line.empty() && line[0] == '#') {
@@ -89,18 +123,19 @@ bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out)
         } else {
             entry.path = line;
         }
+        if (full_paths && !failed && is_relative_entry(entry.path)) entry.path = below_list_folder(folder, entry.path);
         out.push_back(std::move(entry));
     }
     return true;
 }
 
-bool playlist_document::read_m3u(const std::string& file) {
+bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
     entries.clear();
     walk = entries.end();
     next_position = 0;
     std::vector<playlist_entry> read;
-    if (!read_m3u_entries(file, read)) return false;
+    if (!read_m3u_entries(file, read, full_paths)) return false;
     for (auto& entry : read) entries.emplace(next_position++, std::move(entry));
     return true;
 }

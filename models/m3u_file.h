@@ -25,8 +25,11 @@ void parse_extinf_line(const playlist_entry& entry, std::string& duration, std::
                        std::string& fade_type, std::string& fade_time);
 
 // The file's entries in file order; false for a file that cannot be read. An info line takes
-// the next line as its path; an info line at the end of the file is dropped.
-bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out);
+// the next line as its path; an info line at the end of the file is dropped. A UTF-8
+// byte-order mark is skipped. With `full_paths` (a list of the user's or of another
+// program) an entry written relative to the file's folder, as M3U files have it, comes back
+// as a full path.
+bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths = false);
 // Appends the entry's lines to `out` (CR LF ends): its info line when not empty, then its
 // path when not empty. An entry without a path is left out unless `keep_lone_info`; one whose
 // path or info spans lines is always left out.

@@ -93,7 +93,7 @@ void write_file(node_writer& write, const file_entry& record, const std::string&
     write("FadeTime", "2000");
     write("FadeTrackID", "0");
     if (!extension.empty()) write("Extension", extension);
-    if (extension == "m3u") {
+    if (is_playlist_extension(extension)) {
         write("Typ", "Playlist");
         write_node_tail(write, record, namespace_name, mime_type("audio", "m3u"), icons);
     } else if (extension == "mp3" || extension == "wav") {

@@ -32,8 +32,9 @@ public:
     // Writes the entries with a path, in key order; clears `modified` on success.
     bool write_m3u(const std::string& file);
     // Replaces the entries by the file's, keyed 0, 1, 2, ...; false for "" or an unreadable
-    // file (the document is then empty).
-    bool read_m3u(const std::string& file);
+    // file (the document is then empty). `full_paths` for a list the user opens: its
+    // relative entries become full paths below its folder.
+    bool read_m3u(const std::string& file, bool full_paths = false);
 
     entry_map entries;
     bool modified = false;

@@ -161,7 +161,7 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
     // A file that cannot be read leaves the current playlist as it was, rather than
     // emptying it (and its working copy) under the chosen file's name.
     const std::string file = normalize_path(path);
-    if (!current_playlist.read_m3u(file)) {
+    if (!current_playlist.read_m3u(file, true)) {
         current_playlist.load();
         build_nodes(*root, 0, true);
         return;
@@ -210,7 +210,10 @@ void playlist_file_model::build_nodes(data_node& parent, std::size_t position, b
             put("Text", names.title);
             put("File", names.file);
             put("Path", names.folder);
-            put("Name", names.file + "(" + minutes_and_seconds(seconds) + ")");
+            // A song that is not where the list says stays in the list, shown as missing.
+            const bool missing = !names.stream && !names.cd_track && !platform::file_exists(names.full_path);
+            put("Name", names.file + "(" + (missing ? std::string("missing") : minutes_and_seconds(seconds)) + ")");
+            if (missing) put("Missing", "true");
             put("Extension", names.extension);
             put("Value", names.file);
             if (names.cd_track && !names.drive.empty()) put("Drive", names.drive);

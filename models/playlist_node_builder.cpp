@@ -100,8 +100,7 @@ void build_playlist_file_nodes(const std::string& m3u_path, const std::string& c
     data_node* target = find_build_target(control_name, address, owner);
     if (!target) return;
     playlist_document playlist;
-    playlist.set_file_name(m3u_path);
-    playlist.load();
+    playlist.read_m3u(m3u_path, true);
     const auto icons = namespace_icons(*owner, namespace_name);
     for (const auto& [position, entry] : playlist.entries)
         build_playlist_entry_node(*target, entry, icons, namespace_name, m3u_path);

@@ -11,7 +11,10 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <random>
 
 namespace platform {
 namespace {
@@ -37,10 +40,8 @@ void classify(int dir_fd, const dirent* d, folder_item& item) {
     item.folder = fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool read_native(const std::string& native, std::vector<folder_item>& out) {
-    DIR* dir = opendir(native.c_str());
-    if (!dir) return false;
-    int fd = dirfd(dir);
+void read_items(DIR* dir, std::vector<folder_item>& out) {
+    const int fd = dirfd(dir);
     while (const dirent* d = readdir(dir)) {
         if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
             continue;
@@ -49,8 +50,81 @@ bool read_native(const std::string& native, std::vector<folder_item>& out) {
         classify(fd, d, item);
         out.push_back(std::move(item));
     }
+}
+
+bool read_native(const std::string& native, std::vector<folder_item>& out) {
+    DIR* dir = opendir(native.c_str());
+    if (!dir) return false;
+    read_items(dir, out);
     closedir(dir);
     return true;
+}
+
+// Removes `name` inside the open folder `parent`. A folder is opened without following a
+// link and emptied first.
+bool remove_at(int parent, const std::string& name) {
+    if (::unlinkat(parent, name.c_str(), 0) == 0) return true;
+    if (errno != EISDIR && errno != EPERM) return false;
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<folder_item> items;
+    const int copy = ::dup(fd);
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    bool ok = dir != nullptr;
+    if (dir) {
+        read_items(dir, items);
+        closedir(dir);
+    } else if (copy >= 0) {
+        ::close(copy);
+    }
+    for (const auto& item : items) ok = remove_at(fd, item.name) && ok;
+    ::close(fd);
+    return ok && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Folder and last name of a native path without trailing "/".
+void split_native(const std::string& native, std::string& folder, std::string& name) {
+    const auto slash = native.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
+    name = slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+std::string real_path(const std::string& native) {
+    char* real = ::realpath(native.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// A name of our own beside the target: ".name." and a random number.
+std::string temporary_name(const std::string& target) {
+    static std::mt19937_64 random{std::random_device{}() ^ std::uint64_t(::getpid())};
+    static std::mutex lock;
+    std::string folder, name;
+    split_native(target, folder, name);
+    std::lock_guard guard(lock);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
+    return (folder == "/" ? "" : folder) + "/." + name + suffix;
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sync_folder(const std::string& native_folder) {
+    const int fd = ::open(native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool is_cd_root(const std::string& path) {
@@ -122,6 +196,18 @@ bool file_size(const std::string& path, std::uint64_t& size) {
     return true;
 }
 
+bool rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: look first.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
     std::string source = to_native(from), target = to_native(to);
     if (source.empty() || target.empty()) return false;
@@ -130,13 +216,43 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
     return fs::copy_file(source, target, option, ec) && !ec;
 }
 
+std::string resolved_item(const std::string& path) {
+    std::string native = path.empty() ? std::string() : to_native(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty()) return {};
+    std::string folder, name;
+    split_native(native, folder, name);
+    if (name == "." || name == ".." || native == "/") return real_path(native);
+    folder = real_path(folder);
+    if (folder.empty()) return {};
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+bool is_root_folder(const std::string& resolved_native) {
+    if (resolved_native == "/") return true;
+    for (const auto& drive : drives())
+        if (drive.kind != drive_kind::cdrom || drive.target.rfind("/dev/", 0) != 0)
+            if (resolved_native == real_path(drive.target)) return true;
+    return false;
+}
+
 bool delete_path(const std::string& path) {
-    std::string native = to_native(path);
-    if (native.empty()) return false;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(native, ec))) return false;
-    fs::remove_all(native, ec);  // removes links themselves, never what they point to
-    return !ec;
+    const std::string native = resolved_item(path);
+    if (native.empty() || native == "/") return false;
+    std::string folder, name;
+    split_native(native, folder, name);
+    const int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parent < 0) return false;
+    const bool ok = remove_at(parent, name);
+    ::close(parent);
+    return ok;
+}
+
+bool identify(const std::string& path, item_identity& out) {
+    struct stat st;
+    if (!native_status(path, st)) return false;
+    out = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    return true;
 }
 
 bool walk_folder(const std::string& path,
@@ -146,25 +262,50 @@ bool walk_folder(const std::string& path,
     return !native.empty() && walk_native(native, visit, stopped);
 }
 
-bool write_file(const std::string& path, const std::string& bytes, write_options options) {
-    const std::string target = to_native(path);
-    if (target.empty()) return false;
-    const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          options.private_to_user ? 0600 : 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+bool pending_file::open(const std::string& path, bool private_to_user) {
+    discard();
+    target_ = to_native(path);
+    if (target_.empty()) return false;
+    for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
+        temporary_ = temporary_name(target_);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     private_to_user ? 0600 : 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (ok && options.sync) ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    if (fd_ < 0) temporary_.clear();
+    return fd_ >= 0;
+}
+
+bool pending_file::write(const std::string& bytes) { return fd_ >= 0 && write_all(fd_, bytes.data(), bytes.size()); }
+
+bool pending_file::commit(bool replace) {
+    if (fd_ < 0) return false;
+    bool ok = ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok) ok = replace ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : rename_no_replace(temporary_, target_);
+    if (!ok) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    std::string folder, name;
+    split_native(target_, folder, name);
+    sync_folder(folder);
+    temporary_.clear();
+    return true;
+}
+
+void pending_file::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool write_file(const std::string& path, const std::string& bytes, write_options options) {
+    pending_file file;
+    return file.open(path, options.private_to_user) && file.write(bytes) && file.commit();
 }
 
 }  // namespace platform

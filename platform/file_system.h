@@ -11,7 +11,7 @@ namespace platform {
 struct folder_item {
     std::string name;
     bool folder = false;  // a folder, or a link to one
-    bool link = false;    // a symbolic link; walks never enter a linked folder
+    bool link = false;    // a symbolic link
 };
 
 // The items of a folder ("." and ".." left out), in the order the system gives them; "" is the
@@ -23,19 +23,65 @@ bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);
 // Size in bytes; false when the file's status cannot be read.
 bool file_size(const std::string& path, std::uint64_t& size);
+// rename(2) of native paths that never replaces what is at the target (EEXIST in errno).
+bool rename_no_replace(const std::string& from, const std::string& to);
 // Copies one file; fails when the target exists and overwrite is false.
 bool copy_file(const std::string& from, const std::string& to, bool overwrite = false);
-// Writes a whole file beside its place and renames it there, so a failed write never leaves a
-// half file behind (and no temporary either). `private_to_user` makes it mode 0600, `sync`
-// flushes it to the disk before the rename. False when it could not be written.
+// A file put in place whole. open() makes a temporary file of this writer's own beside the
+// target (created exclusively, never through a link); the writer fills it, by its
+// descriptor or by name; commit() flushes it to the disk, renames it over the target and
+// flushes the folder. Until then the target is untouched; a pending file dropped without
+// commit() removes its temporary.
+class pending_file {
+public:
+    pending_file() = default;
+    ~pending_file() { discard(); }
+    pending_file(const pending_file&) = delete;
+    pending_file& operator=(const pending_file&) = delete;
+
+    // `private_to_user` makes the file mode 0600. False when the folder cannot take it.
+    bool open(const std::string& path, bool private_to_user = false);
+    bool is_open() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+    const std::string& temporary() const { return temporary_; }  // native
+    // The whole of `bytes` at the end of the file.
+    bool write(const std::string& bytes);
+    // With `replace` false an item already at the target stays and the commit fails.
+    bool commit(bool replace = true);
+    void discard();
+
+private:
+    int fd_ = -1;
+    std::string target_, temporary_;
+};
+
+// Writes a whole file through a pending_file: a failed write keeps the old file whole and
+// leaves no temporary. False when it could not be written.
 struct write_options {
     bool private_to_user = false;
-    bool sync = false;
 };
 bool write_file(const std::string& path, const std::string& bytes, write_options options = {});
-// Deletes a file, or a folder with everything in it, for good. Links are removed, never
-// followed. False when nothing was there or something could not be deleted.
+
+// The native path of an item as the kernel finds it, without following the item itself:
+// every folder on the way is resolved, links included, and the last name is kept (a link
+// names the link). A last name of "." or ".." is resolved too. "" when a folder on the way is
+// missing or the path cannot be mapped.
+std::string resolved_item(const std::string& path);
+// True for "/" and the folder of every drive, after resolution.
+bool is_root_folder(const std::string& resolved_native);
+
+// Deletes a file, or a folder with everything in it, for good: the resolved item, a link as
+// a link; the walk opens every folder without following links, so nothing outside is
+// touched. False when nothing was there or something could not be deleted.
 bool delete_path(const std::string& path);
+
+// What tells two paths to the same item apart from others (links followed).
+struct item_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    auto operator<=>(const item_identity&) const = default;
+};
+bool identify(const std::string& path, item_identity& out);
 
 // Calls visit with the native path of every item below a folder, depth-first, folders before
 // their content. Linked folders are reported but never entered, so a link loop ends.

@@ -238,7 +238,7 @@ bool load_store(const std::string& folder, store& keys) {
 }
 
 bool save_store(const std::string& folder, const store& keys) {
-    return write_file(store_file(folder), format_store(keys), {.private_to_user = true, .sync = true});
+    return write_file(store_file(folder), format_store(keys), {.private_to_user = true});
 }
 
 // Holds the store's lock file for one read-change-write.

@@ -11,6 +11,7 @@
 //   then deletes for good; roots are never deleted.
 // Every failure is shown in one box owned by the operation's window, and the work goes on
 // with the next item. Main thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,16 @@ struct file_operation_result {
 
 file_operation_result run_file_operation(const file_operation& operation);
 
-// Moves one item (a native path) to the trash; false with the reason when it stays.
-bool move_to_trash(const std::string& native, std::string& reason);
+// The first of "name", "name (2)", "name (3)", ... that `taken` says is free (a file keeps
+// its extension last); "" when none is.
+std::string first_free_name(const std::string& name, bool folder_item,
+                            const std::function<bool(const std::string&)>& taken);
+// True when something, a broken link too, is at the path.
+bool item_exists(const std::string& path);
+// The name of a new item in `folder` from a name the user typed, and an extension ("" for
+// none): the typed name cleaned for every file system; when cleaning changed it, never a
+// name that is taken, so that it cannot land on an existing item.
+std::string name_for_new_item(const std::string& folder, const std::string& typed, const std::string& extension);
 
 // Renames a file or folder (Windows form or native paths); fails when the target exists.
 bool rename_item(const std::string& from, const std::string& to);

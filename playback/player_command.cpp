@@ -2,6 +2,7 @@
 // timer's command event.
 #include "playback/player_command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -92,6 +93,23 @@ std::string PlayerCommand::digits_only(const std::string& text) {
     }
     if (!any) return "0";
     return std::to_string(number > 0x7FFFFFFFull ? 0x7FFFFFFFull : number);
+}
+
+std::string PlayerCommand::track_number(const std::string& text) {
+    // A disc title may hold digits of its own ("E:\(Song 2)Track05.cda"): the number is the
+    // one after "Track", else the one after the bracketed title ("E:\(Intro)7").
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (auto at = lower.rfind("track"); at != std::string::npos;
+         at = at == 0 ? std::string::npos : lower.rfind("track", at - 1)) {
+        const std::size_t digits = at + 5;
+        if (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+            const auto end = text.find_first_not_of("0123456789", digits);
+            return digits_only(text.substr(digits, end == std::string::npos ? std::string::npos : end - digits));
+        }
+    }
+    const auto bracket = text.rfind(')');
+    return digits_only(bracket == std::string::npos ? text : text.substr(bracket + 1));
 }
 
 }  // namespace orvix

@@ -156,6 +156,9 @@ public:
     // --- helpers (player_command.cpp) ---------------------------------------------------
     // The decimal digits of `text` read as one number, in decimal; "0" when there are none.
     static std::string digits_only(const std::string& text);
+    // The track number of a CD track's text ("Track05.cda", "E:\\(Title)Track05.cda",
+    // "E:\\(Title)5"), never taking digits from the title.
+    static std::string track_number(const std::string& text);
 
     // --- state --------------------------------------------------------------------------
     bool continue_flag = true;        // when the song ends, ask the script for the next one

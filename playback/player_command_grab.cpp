@@ -1,6 +1,7 @@
 // Grabbing audio-CD tracks to WAV or MP3 files: one engine job for every track a source (the
 // record tree, or a drag and drop) offers, the target names from the grabber script, then the
 // grab folder shown in the archive or explorer tree.
+#include <set>
 #include <string>
 
 #include "core/engine_job.h"
@@ -8,6 +9,7 @@
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "playback/file_operation.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"
 
@@ -43,6 +45,20 @@ void show_grab_folder(std::string folder, const std::string& archive_root) {
     }
 }
 
+// A grab never writes over a file: a name already on the disk, or already chosen for
+// another track of this grab, becomes "name (2)".
+std::string free_grab_target(const std::string& path, std::set<std::string>& chosen) {
+    std::string folder, name;
+    split_path(path, folder, name);
+    const std::string prefix = path.substr(0, path.size() - name.size());
+    const std::string free = first_free_name(name, false, [&](const std::string& candidate) {
+        return chosen.count(prefix + candidate) || item_exists(prefix + candidate);
+    });
+    const std::string target = prefix + (free.empty() ? name : free);
+    chosen.insert(target);
+    return target;
+}
+
 }  // namespace
 
 bool PlayerCommand::Grab(const std::string&, const std::string& value) {
@@ -63,6 +79,7 @@ bool PlayerCommand::Grab(const std::string&, const std::string& value) {
     manager.set("Script", "PY_Grabber", "BuildFolder", source + ".0");
     const std::string grab_folder = get_property("Script", "PY_Grabber", "GrabDir");
     int file = 0;
+    std::set<std::string> chosen;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string index = std::to_string(k);
         if (ask("MimeType." + index) != "audio/cdda") continue;
@@ -78,7 +95,7 @@ bool PlayerCommand::Grab(const std::string&, const std::string& value) {
         }
         run.lines().file(file++, ask("Track." + index));
         if (!drive.empty()) run.lines().line("drive").line(drive.substr(0, 1));
-        run.lines().file(file++, target + "." + output);
+        run.lines().file(file++, free_grab_target(target + "." + output, chosen));
         if (run.full()) break;
     }
     // ("#Ende#" closes the text when it is sent.)

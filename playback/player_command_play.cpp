@@ -90,7 +90,7 @@ engine_job play_job(const play_item& item, const control& options) {
     const bool analog = options.get_path("Option.Radio.Play") == "analog";
     engine_job job(analog ? "play_audio_cd_analog" : "play_audio_cd_digital");
     if (!item.drive.empty()) job.line(item.drive.substr(0, 1));
-    job.line(PlayerCommand::digits_only(item.key));
+    job.line(PlayerCommand::track_number(item.key));
     return job;
 }
 

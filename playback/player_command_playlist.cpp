@@ -1,9 +1,6 @@
 // Playlist commands: files dropped from the desktop or named by a script join the current
 // playlist; the playlist is emptied, saved under a name, or replaced by a handed-over file.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/path_utils.h"
 #include "core/string_utils.h"
@@ -12,8 +9,6 @@
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
 #include "models/playlist_document.h"
-#include "platform/file_system.h"
-#include "platform/paths.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "playback/player_command.h"
@@ -64,18 +59,11 @@ std::string with_m3u_extension(const std::string& path) {
     return path;
 }
 
-// Replaces the working copy by the file's bytes; nothing changes when the file cannot be
-// read. Written beside its place and renamed, so the working copy is never half written.
+// Replaces the working copy by the playlist's entries, those written relative to the
+// playlist made full; nothing changes when the file cannot be read.
 void copy_to_working_copy(const std::string& path) {
-    // Only plain files: a folder holds no list, and a pipe would block the program.
-    const std::string native = platform::to_native(path);
-    std::error_code ec;
-    if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return;
-    std::ifstream in(native, std::ios::binary);
-    if (!in) return;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return;
-    platform::write_file("temp.m3u", bytes);
+    playlist_document list;
+    if (list.read_m3u(path, true)) list.write_m3u("temp.m3u");
 }
 
 }  // namespace

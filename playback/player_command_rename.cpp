@@ -107,7 +107,7 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
     std::string label, start;
     if (kind == "File") {
         label = get_path("Text.RenameFile");
-        start = extension == "m3u" ? entry_name : source.ask("Text.0");
+        start = is_playlist_extension(extension) ? entry_name : source.ask("Text.0");
     } else if (kind == "Folder") {
         label = get_path("Text.RenameFolder");
         start = entry_name;
@@ -120,8 +120,8 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
         platform::wait_cursor waiting;
         std::string folder, old_name;
         split_path(old_path, folder, old_name);
-        std::string target = path_in_folder(folder, normalize_file(normalize_path(typed)));
-        if (kind == "File" && !extension.empty()) target += "." + extension;
+        const std::string target = path_in_folder(
+            folder, name_for_new_item(folder, normalize_path(typed), kind == "File" ? extension : std::string()));
         // A playing file may be held open: stop, wait, and try once more.
         if (!rename_item(old_path, target)) {
             Stop("Stop", "true");
@@ -172,7 +172,7 @@ bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
     // Without a parent folder nothing is made (never at the root of a drive).
     {
         platform::wait_cursor waiting;
-        const std::string path = normalize_path(path_in_folder(parent, normalize_file(typed)));
+        const std::string path = normalize_path(path_in_folder(parent, name_for_new_item(parent, typed, "")));
         if (parent.empty() || !create_folder(path))
             message_box(own_window(*this), "NewFolderError", 0, {typed});
     }

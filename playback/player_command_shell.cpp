@@ -65,37 +65,40 @@ platform::dialog_request file_request(platform::dialog_kind kind, control* owner
 }  // namespace
 
 bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
-    std::string path = normalize_path(long_path(value));
+    // A URL goes to the engine as it came.
+    const bool stream = is_url(value);
+    std::string path = stream ? value : normalize_path(long_path(value));
     set("PlayFade", "false");
     std::string folder, file_name;
     split_path(path, folder, file_name);
     const std::string extension = extension_of(path);
-    // A playlist is opened as one.
-    if (extension == "m3u") {
+    if (!stream && is_playlist_extension(extension)) {
         std::replace(path.begin(), path.end(), '\\', '/');
         play_playlist_file(path);
         return true;
     }
-    // Only songs and CD tracks are played.
-    if (extension != "mp3" && extension != "wav" && extension != "cda") return false;
-    const bool cd_track = extension == "cda";
-    // The explorer shows the song's folder.
+    if (!stream && extension != "mp3" && extension != "wav" && extension != "cda") return false;
+    const bool cd_track = !stream && extension == "cda";
+    // A stream has no folder to show.
     control_manager& manager = control_manager::instance();
-    manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
-    manager.set("Button", "B_Files", "State", "Aktiv");
-    manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
+    if (!stream) {
+        manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
+        manager.set("Button", "B_Files", "State", "Aktiv");
+        manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
+    }
     // The number is taken even when the job is then dropped.
     clear_command_channel(clearing_blanks);
     const int number = take_job_number();
     control* options = manager.find_control("PY_Options");
     if (!options) return false;
     const bool cd_play_analog = options->get_path("Option.Radio.Play") == "analog";
-    engine_job job(!cd_track        ? "play"
-                   : cd_play_analog ? "play_audio_cd_analog"
-                                    : "play_audio_cd_digital");
+    engine_job job(stream            ? "playhttp"
+                   : !cd_track       ? "play"
+                   : cd_play_analog  ? "play_audio_cd_analog"
+                                     : "play_audio_cd_digital");
     if (cd_track) {
         if (!path.empty()) job.line(path.substr(0, 1));
-        path = digits_only(path);
+        path = track_number(path);
         job.line(path);
     } else {
         job.file(0, path);
@@ -108,7 +111,8 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     continue_flag = false;
     current_song_lister.clear();
-    to_lower(path);
+    current_song_is_stream = stream;
+    if (!stream) to_lower(path);
     current_song_path = path;
     set("PlayingFile", path);
     set("PlayingLister", "-");

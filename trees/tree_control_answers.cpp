@@ -38,6 +38,9 @@ bool tree_control::DragDrop(const std::string& property, const std::string& valu
     std::string answer;
     if (q.key == "Count") {
         answer = std::to_string(model->selection.count());
+    } else if (q.key == "Current") {
+        // The tree's current folder does not depend on a chosen entry.
+        answer = model->get(q.key);
     } else {
         const std::int32_t index = model->selection.nth(static_cast<std::uint32_t>(q.number));
         if (index >= 0 && model->go_to(static_cast<std::uint32_t>(index))) answer = model->get(q.key);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/path_utils.h"
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
 #include "models/node_builder_link.h"
@@ -225,7 +226,7 @@ bool TreeView::drop_into_model(const std::string& source_name, const std::string
         if (collect && value("PlaylistFile") != "true") {
             const node_builder_link& builders = node_builder_links();
             const node_builder& build =
-                value("Extension") == "m3u" ? builders.build_playlist_file_nodes : builders.build_nodes_for_path;
+                is_playlist_extension(value("Extension")) ? builders.build_playlist_file_nodes : builders.build_nodes_for_path;
             if (build) build(value("FullPath"), model_control->name, "Model", "AudioCD");
         } else if (!target->child(source_node->name)) {
             append_node_copy(*target, *source_node);

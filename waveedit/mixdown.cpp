@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/file_system.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/wave_file.h"
@@ -232,12 +232,11 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
     mixer_state& m = wave_mixer();
     count = std::max(count, 0);
     mix_start(first_frame, first_frame + count, false, false);
-    // Written beside its place and renamed there, so a failed render leaves no half file.
-    const std::string native = platform::to_native(path);
-    const std::string part = native + ".part";
+    // Put in place whole: a failed render leaves no half file.
+    platform::pending_file part;
     bool ok = false;
-    if (!native.empty()) {
-        std::ofstream file(part, std::ios::binary | std::ios::trunc);
+    if (part.open(path)) {
+        std::ofstream file(part.temporary(), std::ios::binary);
         if (file) {
             // Header.
             wav_header header{};
@@ -254,10 +253,7 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
             file.close();
             ok = !file.fail();
         }
-        std::error_code ec;
-        if (ok) std::filesystem::rename(part, native, ec);
-        if (!ok || ec) std::filesystem::remove(part, ec);
-        ok = ok && !ec;
+        ok = ok && part.commit();
     }
     m.playing = false;
     m.draining = false;

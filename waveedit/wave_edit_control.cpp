@@ -12,6 +12,9 @@
 #include "framework/message_box.h"
 #include "gfx/font.h"
 #include "gfx/gc.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/trash.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "waveedit/edit_operations.h"
@@ -431,7 +434,21 @@ bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return s
 
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
 
+// Every save lowers the level by the mix factor, so the version a save replaces goes to the
+// trash first and stays recoverable; false (and a box) when it cannot go there.
+bool WaveEdit::keep_previous_version(const std::string& path) {
+    const std::string native = platform::resolved_item(path);
+    if (native.empty() || !platform::file_exists(native)) return true;
+    std::string reason;
+    if (platform::move_to_trash(native, reason)) return true;
+    gc* window = get_window();
+    platform::message_box(window ? window->window : 0, path + " was not saved: its previous version " + reason + ".",
+                          "Save", platform::box_buttons::ok, platform::box_icon::error);
+    return false;
+}
+
 bool WaveEdit::save(const std::string& path, bool whole) {
+    if (!keep_previous_version(path)) return false;
     bool answered = true;
     {
         platform::wait_cursor busy;

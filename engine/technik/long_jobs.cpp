@@ -10,6 +10,7 @@
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
 #include "platform/cd_drive.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 
 namespace technik {
@@ -197,9 +198,9 @@ bool long_job_runner::burn(const line_pairs& lines, const std::string& verb) {
             if (!line.empty() && line[0] != '#') files.push_back(platform::to_native(line));
         }
     }
-    const std::filesystem::path image = folder / (verb + ".img");
-    const std::filesystem::path part = folder / (verb + ".img.part");
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    platform::pending_file image;
+    std::ofstream out;
+    if (image.open((folder / (verb + ".img")).string())) out.open(image.temporary(), std::ios::binary);
     std::ofstream burn_log(folder / (verb + ".log"), std::ios::trunc);
     bool ok = static_cast<bool>(out);
     for (std::size_t i = 0; ok && i < files.size() && !cancelled_; ++i) {
@@ -214,12 +215,7 @@ bool long_job_runner::burn(const line_pairs& lines, const std::string& verb) {
         progress_ = static_cast<int>(std::min<std::size_t>(999, (i + 1) * 1000 / files.size()));
     }
     out.close();
-    std::error_code ec;
-    if (ok && !cancelled_ && out) {
-        std::filesystem::rename(part, image, ec);
-        if (!ec) return true;
-    }
-    std::filesystem::remove(part, ec);
+    if (ok && !cancelled_ && out && image.commit()) return true;
     if (!cancelled_ && message() == "0") set_message("12");
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace orvix {
@@ -17,17 +18,25 @@ TEST(PathTexts, NormalizePath) {
         {"c:/music//rock\\\\a.mp3", "c:\\music\\rock\\a.mp3"},
         {"/", "/"},
         {"", ""},
-        {"a?b", "a_b"},
+        {"a?b", "a?b"},
         {"?ab", "?ab"},
         {"\\\\server\\share", "\\\\server\\share"},
         {"//server//share/", "\\\\server\\share\\"},
-        {"c:\\a*<>|\"b", "c:\\a_____b"},
+        {"c:\\a*<>|\"b", "c:\\a*<>|\"b"},
+        {"http://127.0.0.1:8000//x.mp3", "http://127.0.0.1:8000//x.mp3"},
+        {"c://x", "c:\\x"},
         {"C:\\Music\\..\\.\\X:", "C:\\Music\\..\\.\\X:"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);
         EXPECT_EQ(normalize_path(row.in), row.out);
     }
+}
+
+TEST(PathTexts, IsUrl) {
+    for (const char* url : {"http://h/x.mp3", "https://h:8000/", "mms+x.y-z://h"}) EXPECT_TRUE(is_url(url)) << url;
+    for (const char* path : {"c://x", "C:\\http://x", "/music//x", "a b://x", "://x", "song.mp3"})
+        EXPECT_FALSE(is_url(path)) << path;
 }
 
 TEST(PathTexts, NormalizeFileAndSong) {
@@ -145,12 +154,58 @@ TEST_F(Files, FindFilesAddsNothingForBadInput) {
     EXPECT_TRUE(find("T:\\", "(mp3").empty());
 }
 
-TEST_F(Files, FindFilesNeverFollowsLinkedFolders) {
-    dir.write("a/x.mp3", "");
-    fs::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "loop");
-    fs::create_directory_symlink(dir.path() / "a", dir.path() / "alias");
-    fs::create_symlink(dir.path() / "a" / "x.mp3", dir.path() / "y.mp3");
-    EXPECT_EQ(find("T:\\", "(mp3)"), (std::vector<std::string>{"T:\\a\\x.mp3", "T:\\y.mp3"}));
+// Music kept in a linked folder is found as the explorer lists it; a link back up the tree
+// ends the walk instead of looping.
+TEST_F(Files, FindFilesFollowsLinkedFoldersOnce) {
+    dir.write("music/a/x.mp3", "1");
+    dir.write("outside/o.wav", "22");
+    fs::create_directory_symlink(dir.path() / "music" / "a", dir.path() / "music" / "a" / "loop");
+    fs::create_directory_symlink(dir.path() / "outside", dir.path() / "music" / "linked");
+    fs::create_directory_symlink(dir.path() / "music", dir.path() / "outside" / "back");
+    fs::create_symlink(dir.path() / "music" / "a" / "x.mp3", dir.path() / "music" / "y.mp3");
+    std::int64_t total = 0;
+    EXPECT_EQ(find("T:\\music", "(mp3)|(wav)", &total),
+              (std::vector<std::string>{"T:\\music\\a\\x.mp3", "T:\\music\\linked\\o.wav", "T:\\music\\y.mp3"}));
+    EXPECT_EQ(total, 4);
+}
+
+// A name from a listing reaches the file system as it is: "?" is no "_" on Linux.
+TEST_F(Files, NamesWithWindowsReservedCharactersAreFoundAndDeletedExactly) {
+    const char* names[] = {"Who?.wav", "a*b.wav", "x\"y.wav", "l<g>|.wav"};
+    for (const char* name : names) {
+        dir.write(name, name);
+        dir.write(normalize_file(name), "twin");
+    }
+    const auto found = find("T:\\", "(wav)");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(std::find(found.begin(), found.end(), std::string("T:\\") + name), found.end());
+        auto before = orvix::test::list_tree(dir.path());
+        EXPECT_TRUE(delete_files(std::string("T:\\") + name));
+        before.erase(name);
+        EXPECT_EQ(orvix::test::list_tree(dir.path()), before);
+    }
+}
+
+// The root guard looks at the path the kernel resolves: "a/link/.." is the link target's
+// parent, here the drive's root, however harmless its text looks.
+TEST_F(Files, DeleteFilesResolvesLinksBeforeTheRootGuard) {
+    dir.write("a/keep.mp3", "k");
+    dir.write("b/song.mp3", "s");
+    dir.write("c/inner.mp3", "i");
+    fs::create_directory_symlink(dir.path() / "b", dir.path() / "a" / "link");
+    fs::create_directory_symlink(dir.path() / "c", dir.path() / "b" / "to_c");
+    const auto before = orvix::test::list_tree(dir.path());
+    EXPECT_FALSE(delete_files("T:\\a\\link\\.."));
+    EXPECT_FALSE(delete_files("T:\\a\\link\\..\\."));
+    EXPECT_EQ(orvix::test::list_tree(dir.path()), before);
+
+    // A link goes as a link; a folder holding a link leaves the link's target alone.
+    EXPECT_TRUE(delete_files("T:\\a\\link"));
+    EXPECT_TRUE(delete_files("T:\\b"));
+    auto expected = before;
+    for (const char* gone : {"a/link", "b", "b/song.mp3", "b/to_c"}) expected.erase(gone);
+    EXPECT_EQ(orvix::test::list_tree(dir.path()), expected);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string parse(std::vector<std::string> args, const std::string& start_folder
     return parse_command_line(static_cast<int>(args.size()), argv.data(), start_folder);
 }
 
-TEST(single_instance, the_first_argument_is_taken_in_windows_form) {
+TEST(single_instance, the_arguments_are_taken_in_windows_form) {
     temp_folder folder;
     folder.write("songs/a b.mp3", "x");
     const std::string start = folder.path().string();
@@ -38,7 +38,10 @@ TEST(single_instance, the_first_argument_is_taken_in_windows_form) {
         {{"orvix"}, ""},
         {{"orvix", ""}, ""},
         {{"orvix", "/home/ann/My Music/a b.mp3"}, "C:\\home\\ann\\My Music\\a b.mp3"},
-        {{"orvix", "/x/first.mp3", "/x/second.mp3"}, "C:\\x\\first.mp3"},
+        // An unquoted path with spaces comes in pieces; one command line held it whole.
+        {{"orvix", "/music/My", "Song.mp3"}, "C:\\music\\My Song.mp3"},
+        {{"orvix", "songs/a", "b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},
+        {{"orvix", "http://127.0.0.1:8000/x.mp3"}, "http://127.0.0.1:8000/x.mp3"},
         {{"orvix", "http://radio.example/stream.mp3"}, "http://radio.example/stream.mp3"},
         {{"orvix", "restart"}, "restart"},
         {{"orvix", "songs/a b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},

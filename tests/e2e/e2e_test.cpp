@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "platform/window_registry.h"
 #include "tests/e2e/desktop_window.h"
+#include "tests/core/http_test_server.h"
 #include "tests/e2e/program_run.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
@@ -117,6 +118,14 @@ protected:
         int code = 0;
         // Until the program serves its channel a request fails at once: callers ask again.
         return test::run_to_end(dir / "technik", request, folder.path(), environment(), code, 2s);
+    }
+    // A stored value as a get through the message server answers it.
+    std::string value(const std::string& typ, const std::string& control, const std::string& property) {
+        std::istringstream answer(send({"get", typ, control, property}));
+        std::string line;
+        for (int i = 0; i < 4; ++i) std::getline(answer, line);  // "get", "true", "0", the value
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
     }
     bool reaches_message_loop() {
         return eventually([&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; },
@@ -399,13 +408,7 @@ protected:
         return platform::from_native(native.string());
     }
     // The playing song's path as the player command keeps it ("-" when none).
-    std::string playing_now() {
-        std::istringstream answer(send({"get", "PlayerCommand", "PC_PlayerCommand", "PlayingFile"}));
-        std::string line;
-        for (int i = 0; i < 4; ++i) std::getline(answer, line);  // "get", "true", "0", the value
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-    }
+    std::string playing_now() { return value("PlayerCommand", "PC_PlayerCommand", "PlayingFile"); }
     void press(const char* typ, const char* control) { send({"set", typ, control, "CallFunction", "true"}); }
     static std::string lower(std::string text) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -642,13 +645,6 @@ protected:
             if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
         return answer;
     }
-    std::string value(const char* typ, const char* control, const char* property) {
-        std::istringstream answer(send({"get", typ, control, property}));
-        std::string line;
-        for (int i = 0; i < 4; ++i) std::getline(answer, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-    }
     // A scene shows as "open" when it is made, as "show" when it is shown again.
     bool opened(const std::string& menu_entry, const std::string& scene) {
         press("Bitmap", "BM_OpenTools");
@@ -771,6 +767,119 @@ TEST_F(tools, the_tracks_of_a_simulated_cd_are_grabbed_into_the_archive) {
         << run->output();
     EXPECT_TRUE(eventually([&] { return read_file(archive / "Track02.wav").substr(0, 4) == "RIFF"; }, 5s));
     EXPECT_NE(run->output().find("TO_ProgressTitle -> control::set ( SetText , Grabbing the CD )"), std::string::npos);
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
+
+// A user's music as Linux has it: names that Windows reserves beside their "_" twins, a
+// linked folder, and a list written by hand with entries relative to itself.
+class user_files : public playing {
+protected:
+    void SetUp() override {
+        playing::SetUp();
+        int fill = 1;
+        for (const char* name : {"Who?.wav", "a*b.wav", "x\"y.wav", "Who_.wav", "a_b.wav", "x_y.wav"})
+            song_file(tunes / name, fill++);
+        song_file(folder.path() / "elsewhere" / "Linked.wav", fill);
+        fs::create_directory_symlink(folder.path() / "elsewhere", tunes / "Linked");
+        fs::create_directories(folder.path() / "lists");
+        std::ofstream(folder.path() / "lists" / "mix.m3u", std::ios::binary)
+            << "#EXTM3U\r\n../music/Who?.wav\r\n../music/a*b.wav\r\n../music/x\"y.wav\r\n"
+               "../music/Linked/Linked.wav\r\n../music/gone.wav\r\n";
+        // The default skin plays and adds songs; these runs may also delete and copy them.
+        put(settings() / "config" / "PC_Test.pcd", "PlayerCommand.PC_PlayerCommand.DragDrop.Delete.Allow=all\r\n"
+                                    "PlayerCommand.PC_PlayerCommand.DragDrop.Copy.Allow=all\r\n"
+                                    "PlayerCommand.PC_PlayerCommand.DragDrop.Copy.Attribute.Default=FullPath\r\n");
+    }
+    void song_file(const fs::path& native, int fill) {
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary)
+            << test::wave_bytes(1, 2, 44100, 16, std::string(std::size_t(176400) * 3, char(fill)));
+    }
+    std::string win(const fs::path& native) const { return platform::from_native(native.string()); }
+    int progress() { return std::atoi(value("MultiBitmap", "MBM_POSITION", "StepTo").c_str()); }
+    // Plays row k of the playlist and waits for its title and a rising position.
+    void plays_row(int k, const fs::path& native, const std::string& title) {
+        SCOPED_TRACE(title);
+        send({"set", "PlayerCommand", "PC_PlayerCommand", "PlayModel", "C_PlaylistFileLister." + std::to_string(k)});
+        EXPECT_TRUE(eventually([&] { return playing_now() == lower(win(native)); }, 5s)) << playing_now();
+        EXPECT_TRUE(eventually([&] { return value("Bitmap", "TO_Title", "SetText") == title; }, 5s))
+            << value("Bitmap", "TO_Title", "SetText");
+        int first = 0;
+        EXPECT_TRUE(eventually([&] { return (first = progress()) > 0; }, 5s));
+        EXPECT_TRUE(eventually([&] { return progress() > first; }, 5s)) << first;
+    }
+    // Everything below the test's folder but the program's own and the run's XDG folders.
+    std::map<std::string, std::string> user_tree() {
+        auto items = test::list_tree(folder.path());
+        for (auto it = items.begin(); it != items.end();) {
+            const bool ours = it->first.rfind("installed", 0) == 0 || it->first.rfind("home", 0) == 0 ||
+                              it->first.rfind("output", 0) == 0 || it->first.rfind("again", 0) == 0;
+            it = ours ? items.erase(it) : std::next(it);
+        }
+        return items;
+    }
+
+    fs::path tunes = folder.path() / "music";
+};
+
+TEST_F(user_files, songs_with_any_name_play_join_the_playlist_and_are_worked_on_as_chosen) {
+    auto before = user_tree();
+    auto run = start({(folder.path() / "lists" / "mix.m3u").string()});
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    // The list's entries are found below its own folder, the linked one included; the first
+    // plays at once.
+    EXPECT_TRUE(eventually([&] { return playing_now() == lower(win(tunes / "Who?.wav")); }, 5s)) << run->output();
+    plays_row(1, tunes / "a*b.wav", "a*b");
+    plays_row(2, tunes / "x\"y.wav", "x\"y");
+    plays_row(3, tunes / "Linked" / "Linked.wav", "Linked");
+    // A song that is not there stays in the list.
+    EXPECT_NE(read_file(lists() / "temp.m3u").find(win(tunes / "gone.wav")), std::string::npos);
+
+    // The twins are added from the explorer, each as itself.
+    send({"set", "ExplorerTree", "C_Explorer", "Goto", win(tunes)});
+    for (const char* name : {"Who_.wav", "a_b.wav"}) {
+        send({"set", "ExplorerLister", "C_ExplorerLister", "Goto", win(tunes / name)});
+        press("Bitmap", "BM_ExplorerAdd");
+        EXPECT_TRUE(eventually([&] { return read_file(lists() / "temp.m3u").find(win(tunes / name)) != std::string::npos; },
+                               5s))
+            << read_file(lists() / "temp.m3u");
+    }
+
+    // Deleted from the explorer: into the trash, the twin stays.
+    send({"set", "ExplorerLister", "C_ExplorerLister", "Goto", win(tunes / "x\"y.wav")});
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "Delete", "C_ExplorerLister"});
+    const fs::path trash = data_home / "Trash" / "files";
+    EXPECT_TRUE(eventually([&] { return fs::exists(trash / "x\"y.wav"); }, 5s)) << run->output();
+    before.erase("music/x\"y.wav");
+    EXPECT_EQ(user_tree(), before);
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+
+    // The list survives the end of the run and comes back whole.
+    const std::string saved = read_file(lists() / "temp.m3u");
+    auto again = start({}, "again");
+    ASSERT_TRUE(reaches_message_loop()) << again->output();
+    plays_row(0, tunes / "Who?.wav", "Who?");
+    plays_row(3, tunes / "Linked" / "Linked.wav", "Linked");
+    plays_row(5, tunes / "Who_.wav", "Who_");
+    plays_row(6, tunes / "a_b.wav", "a_b");
+    close_main_window();
+    ASSERT_EQ(again->wait(15s), 0) << again->output();
+    EXPECT_EQ(read_file(lists() / "temp.m3u"), saved);
+    EXPECT_EQ(user_tree(), before);
+}
+
+// A stream named on the command line goes to its server as it was given.
+TEST_F(program, a_stream_given_as_an_argument_reaches_its_server) {
+    test::http_test_server server(
+        {{test::http_response("200 OK", std::string(4096, '\0'), "Content-Type: audio/mpeg\r\n"), test::http_reply::hang}});
+    const std::string url = server.url("/radio/live.mp3");
+    auto run = start({url});
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    EXPECT_TRUE(eventually([&] { return !server.requests().empty(); }, 10s)) << run->output();
+    if (!server.requests().empty())
+        EXPECT_EQ(server.requests()[0].rfind("GET /radio/live.mp3 ", 0), 0u) << server.requests()[0];
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 }

@@ -177,7 +177,8 @@ TEST_F(DrawnFileDialog, AsksBeforeReplacingAndRefusesMissingFiles) {
         {dialog_kind::save_file, "a.mp3", platform::box_answer::no, std::nullopt, "already exists"},
         {dialog_kind::save_file, "a.mp3", platform::box_answer::yes, "\\a.mp3", "already exists"},
         {dialog_kind::save_file, "nowhere\\a.mp3", std::nullopt, std::nullopt, "folder does not exist"},
-        {dialog_kind::save_file, "bad?.mp3", std::nullopt, std::nullopt, "not valid"},
+        // "?" is legal in a Linux name: no question, the name as typed.
+        {dialog_kind::save_file, "Who?.mp3", std::nullopt, "\\Who?.mp3", nullptr},
         {dialog_kind::open_file, "missing.mp3", std::nullopt, std::nullopt, "File not found"},
     };
     for (const auto& r : rows) {
@@ -189,8 +190,8 @@ TEST_F(DrawnFileDialog, AsksBeforeReplacingAndRefusesMissingFiles) {
         });
         EXPECT_EQ(answer, r.want ? std::optional<std::string>(root + *r.want) : std::nullopt);
         const auto boxes = platform::take_shown_message_boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find(r.box_says), std::string::npos) << boxes[0].text;
+        ASSERT_EQ(boxes.size(), r.box_says ? 1u : 0u);
+        if (r.box_says) EXPECT_NE(boxes[0].text.find(r.box_says), std::string::npos) << boxes[0].text;
     }
 }
 

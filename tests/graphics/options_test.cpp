@@ -185,10 +185,15 @@ TEST_F(options_test, a_bound_value_can_come_from_the_text_table) {
 
 TEST_F(options_test, a_file_that_cannot_be_written_keeps_the_old_one) {
     Options& o = open("Option.Mode.Value=B\r\n");
-    std::filesystem::create_directory(folder.path() / "options.txt.tmp");
+    // A folder in the file's place cannot be replaced by a file: it stays as it was.
+    std::filesystem::rename(folder.path() / "options.txt", folder.path() / "kept.txt");
+    std::filesystem::create_directory(folder.path() / "options.txt");
+    std::filesystem::rename(folder.path() / "kept.txt", folder.path() / "options.txt" / "kept.txt");
     run(o, "Set", "Mode.C");
     EXPECT_TRUE(run(o, "Save", ""));
-    EXPECT_EQ(file(), "Option.Mode.Value=B\r\n");
+    EXPECT_EQ(read_file(folder.path() / "options.txt" / "kept.txt"), "Option.Mode.Value=B\r\n");
+    for (const auto& [name, what] : list_tree(folder.path()))
+        EXPECT_EQ(name.find(".options.txt."), std::string::npos) << "a temporary was left behind";
     // A file that can be neither read nor made: Load fails and changes nothing.
     o.set("File", "missing/options.txt");
     EXPECT_FALSE(run(o, "Load", ""));

@@ -650,5 +650,18 @@ TEST_F(lister_test, selection_queries_answer_about_the_selected_entries) {
     EXPECT_EQ(lister->get("DragDrop"), "3");
 }
 
+// "NewFolder" asks for the listed folder: it is there whether or not a row is chosen.
+TEST_F(lister_test, current_names_the_listed_folder_with_or_without_a_selection) {
+    for (const std::vector<int>& chosen : {std::vector<int>{}, std::vector<int>{3}}) {
+        SCOPED_TRACE(chosen.size());
+        entries().selection.clear();
+        for (int r : chosen) entries().selection.insert(r);
+        lister->activate("DragDrop", "Current.0");
+        EXPECT_EQ(lister->get("DragDrop"), "C:\\music");
+        lister->activate("DragDrop", "FullPath.0");
+        EXPECT_EQ(lister->get("DragDrop"), chosen.empty() ? "" : song_path("music", 3));
+    }
+}
+
 }  // namespace
 }  // namespace orvix::test

@@ -102,7 +102,10 @@ protected:
     // The working copy with songs "s0.mp3" .. of 10 seconds each.
     void songs(int n) {
         std::string text = "#EXTM3U\r\n";
-        for (int i = 0; i < n; ++i) text += "#EXTINF:10,-\r\ns" + std::to_string(i) + ".mp3\r\n";
+        for (int i = 0; i < n; ++i) {
+            text += "#EXTINF:10,-\r\ns" + std::to_string(i) + ".mp3\r\n";
+            folder.write("s" + std::to_string(i) + ".mp3", "");  // there, so none shows as missing
+        }
         folder.write("temp.m3u", text);
     }
     std::string lists_folder() { return platform::from_native((folder.path() / "lists").string()); }
@@ -327,6 +330,8 @@ TEST_F(playlist_listers_test, visible_reload_and_the_time_list) {
 TEST_F(playlist_listers_test, fill_opens_a_playlist_file_unless_the_user_cancels) {
     folder.write("lists/party.m3u", "#EXTM3U\r\n#EXTINF:100,-\r\nx.mp3\r\n");
     const std::string party = lists_folder() + "\\party.m3u";
+    // Opened, the list names its songs below its own folder.
+    const std::string x = lists_folder() + "\\x.mp3";
     struct fill_case {
         const char* what;
         bool modified;
@@ -334,9 +339,9 @@ TEST_F(playlist_listers_test, fill_opens_a_playlist_file_unless_the_user_cancels
         std::vector<std::string> order;
     };
     const fill_case cases[] = {
-        {"unedited list", false, platform::box_answer::none, {"x.mp3"}},
+        {"unedited list", false, platform::box_answer::none, {x}},
         {"edited list, Cancel", true, platform::box_answer::cancel, paths({0, 1})},
-        {"edited list, No", true, platform::box_answer::no, {"x.mp3"}},
+        {"edited list, No", true, platform::box_answer::no, {x}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -86,7 +86,7 @@ TEST_F(FileSystem, WriteFileReplacesWholeOrLeavesNothing) {
     dir.write("a.txt", "old");
     ASSERT_TRUE(write_file("T:\\a.txt", "new\r\n"));
     EXPECT_EQ(orvix::test::read_file(dir.path() / "a.txt"), "new\r\n");
-    ASSERT_TRUE(write_file("T:\\private.txt", "x", {.private_to_user = true, .sync = true}));
+    ASSERT_TRUE(write_file("T:\\private.txt", "x", {.private_to_user = true}));
     EXPECT_EQ(fs::status(dir.path() / "private.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     // A folder that is not there: nothing written, no temporary left behind.
@@ -95,8 +95,66 @@ TEST_F(FileSystem, WriteFileReplacesWholeOrLeavesNothing) {
     // A target that is a folder: the rename fails and the temporary goes again.
     fs::create_directory(dir.path() / "folder");
     dir.write("folder/inside", "");
+    const auto before = orvix::test::list_tree(dir.path());
     EXPECT_FALSE(write_file("T:\\folder", "x"));
-    EXPECT_FALSE(fs::exists(dir.path() / "folder.tmp"));
+    EXPECT_EQ(orvix::test::list_tree(dir.path()), before);
+}
+
+// Each writer has a temporary of its own, made exclusively: a name planted beside the
+// target (a link to another file) is never written through, and two writers of one file
+// never share their half-written bytes.
+TEST_F(FileSystem, FilesArePutInPlaceThroughTemporariesOfTheirOwn) {
+    orvix::test::temp_folder outside;
+    outside.write("victim.txt", "precious");
+    fs::create_symlink(outside.path() / "victim.txt", dir.path() / "a.txt.tmp");
+    ASSERT_TRUE(write_file("T:\\a.txt", "new"));
+    EXPECT_EQ(orvix::test::read_file(outside.path() / "victim.txt"), "precious");
+
+    pending_file first, second;
+    ASSERT_TRUE(first.open("T:\\b.txt"));
+    ASSERT_TRUE(second.open("T:\\b.txt"));
+    EXPECT_NE(first.temporary(), second.temporary());
+    EXPECT_EQ(fs::path(first.temporary()).parent_path(), dir.path());
+    ASSERT_TRUE(first.write("first"));
+    ASSERT_TRUE(second.write("second"));
+    EXPECT_FALSE(fs::exists(dir.path() / "b.txt"));  // nothing in place before a commit
+    EXPECT_TRUE(second.commit());
+    EXPECT_TRUE(first.commit());
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "b.txt"), "first");
+
+    // Not over what is there when asked so; dropped without a commit, nothing stays.
+    pending_file kept;
+    ASSERT_TRUE(kept.open("T:\\b.txt"));
+    EXPECT_FALSE(kept.commit(false));
+    {
+        pending_file dropped;
+        ASSERT_TRUE(dropped.open("T:\\c.txt"));
+        ASSERT_TRUE(dropped.write("half"));
+    }
+    EXPECT_EQ(orvix::test::list_tree(dir.path()),
+              (std::map<std::string, std::string>{{"a.txt", "file:new"},
+                                                  {"a.txt.tmp", "link:" + (outside.path() / "victim.txt").string()},
+                                                  {"b.txt", "file:first"}}));
+}
+
+// What the kernel finds, with the item itself never followed.
+TEST_F(FileSystem, ResolvedItemsAndRoots) {
+    dir.write("a/x.mp3", "");
+    fs::create_directory_symlink(dir.path() / "a", dir.path() / "link");
+    const std::string root = fs::canonical(dir.path()).string();
+    const struct {
+        const char* path;
+        std::string resolved;
+    } rows[] = {
+        {"T:\\link", root + "/link"},          {"T:\\link\\", root + "/link"},
+        {"T:\\link\\x.mp3", root + "/a/x.mp3"}, {"T:\\link\\..", root},
+        {"T:\\a\\.", root + "/a"},            {"T:\\none\\x.mp3", ""},
+        {"Q:\\x", ""},                        {"", ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(resolved_item(row.path), row.resolved) << row.path;
+    EXPECT_TRUE(is_root_folder("/"));
+    EXPECT_TRUE(is_root_folder(root));
+    EXPECT_FALSE(is_root_folder(root + "/a"));
 }
 
 TEST_F(FileSystem, DeleteRemovesTreesAndLinksButNotTheirTargets) {
@@ -104,6 +162,7 @@ TEST_F(FileSystem, DeleteRemovesTreesAndLinksButNotTheirTargets) {
     outside.write("keep.mp3", "k");
     dir.write("tree/a/b.mp3", "x");
     fs::create_directory_symlink(outside.path(), dir.path() / "tree" / "out");
+    fs::create_directory_symlink(outside.path(), dir.path() / "alias");
     EXPECT_TRUE(delete_path("T:\\tree"));
     EXPECT_FALSE(fs::exists(dir.path() / "tree"));
     EXPECT_TRUE(fs::exists(outside.path() / "keep.mp3"));
@@ -111,6 +170,22 @@ TEST_F(FileSystem, DeleteRemovesTreesAndLinksButNotTheirTargets) {
     dir.write("one.mp3", "x");
     EXPECT_TRUE(delete_path("T:\\one.mp3"));
     EXPECT_FALSE(fs::exists(dir.path() / "one.mp3"));
+    // A linked folder given with a trailing separator is still the link.
+    EXPECT_TRUE(delete_path("T:\\alias\\"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "alias")));
+    EXPECT_TRUE(fs::exists(outside.path() / "keep.mp3"));
+}
+
+TEST_F(FileSystem, IdentityIsTheSameThroughLinks) {
+    dir.write("a/x.mp3", "");
+    fs::create_directory_symlink(dir.path() / "a", dir.path() / "link");
+    item_identity a, link, root;
+    ASSERT_TRUE(identify("T:\\a", a));
+    ASSERT_TRUE(identify("T:\\link", link));
+    ASSERT_TRUE(identify("T:\\", root));
+    EXPECT_EQ(a, link);
+    EXPECT_NE(a, root);
+    EXPECT_FALSE(identify("T:\\none", a));
 }
 
 TEST_F(FileSystem, WalkNeverEntersLinkedFolders) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "models/playlist_document.h"
+#include "core/path_utils.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -196,6 +197,69 @@ TEST_F(file_work, delete_with_undo_moves_the_items_to_the_trash_with_their_origi
     EXPECT_TRUE(there(at("drive"))) << "the folder of a drive is never deleted";
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_NE(result.failures[0].find("root"), std::string::npos);
+}
+
+// Names that Windows reserves are common in music on Linux: each item is copied, moved and
+// deleted as itself, and its "_" twin is never touched.
+TEST_F(file_work, names_with_windows_reserved_characters_are_worked_on_exactly) {
+    const char* const names[] = {"Who?.wav", "a*b.wav", "x\"y.wav"};
+    for (const char* name : names) {
+        folder.write(std::string("music/") + name, name);
+        folder.write("music/" + normalize_file(name), "twin");
+    }
+    fs::create_directories(at("to"));
+    auto expected = list_tree(folder.path());
+    auto run = [&](file_function function, const char* name, unsigned flags) {
+        file_operation op;
+        op.function = function;
+        op.from = {normalize_path(win(at("music") / name))};
+        op.to = win(at("to"));
+        op.flags = flags;
+        return run_file_operation(op).failures;
+    };
+    EXPECT_TRUE(run(file_function::copy, "Who?.wav", fof::rename_on_collision).empty());
+    expected["to/Who?.wav"] = "file:Who?.wav";
+    EXPECT_TRUE(run(file_function::move, "a*b.wav", fof::rename_on_collision).empty());
+    expected["to/a*b.wav"] = expected["music/a*b.wav"];
+    expected.erase("music/a*b.wav");
+    EXPECT_TRUE(run(file_function::remove, "x\"y.wav", fof::allow_undo).empty());
+    expected.erase("music/x\"y.wav");
+    auto now = list_tree(folder.path());
+    EXPECT_EQ(now["data/Trash/files/x\"y.wav"], "file:x\"y.wav");
+    for (auto it = now.begin(); it != now.end();) it = it->first.rfind("data", 0) == 0 ? now.erase(it) : std::next(it);
+    EXPECT_EQ(now, expected);
+}
+
+// "a\link\.." is what the kernel makes of it, the link target's parent: here the folder of a
+// drive, which is neither deleted nor moved. A link goes as a link, its target stays.
+TEST_F(file_work, items_are_the_ones_the_kernel_resolves_and_links_are_never_followed) {
+    folder.write("drive/a/keep.mp3", "k");
+    folder.write("drive/b/song.mp3", "s");
+    fs::create_directory_symlink(at("drive/b"), at("drive/a/link"));
+    fs::create_directories(at("to"));
+    platform::set_drive({"Q:", platform::drive_kind::fixed, at("drive").string(), ""});
+    const auto before = list_tree(folder.path());
+    for (file_function function : {file_function::remove, file_function::move}) {
+        file_operation op;
+        op.function = function;
+        op.flags = fof::allow_undo;
+        op.from = {"Q:\\a\\link\\.."};
+        op.to = win(at("to"));
+        const auto result = run_file_operation(op);
+        ASSERT_EQ(result.failures.size(), 1u);
+        EXPECT_NE(result.failures[0].find("root"), std::string::npos) << result.failures[0];
+        EXPECT_EQ(list_tree(folder.path()), before);
+    }
+    platform::take_shown_message_boxes();
+
+    file_operation op;
+    op.function = file_function::remove;
+    op.flags = fof::allow_undo;
+    op.from = {"Q:\\a\\link"};
+    EXPECT_TRUE(run_file_operation(op).failures.empty());
+    EXPECT_FALSE(there(at("drive/a/link")));
+    EXPECT_TRUE(fs::is_symlink(trash() / "files" / "link"));
+    EXPECT_EQ(content("drive/b/song.mp3"), "s");
 }
 
 TEST_F(file_work, delete_for_good_asks_first_and_leaves_everything_on_no) {
@@ -492,6 +556,20 @@ TEST_F(file_commands, rename_edits_the_name_and_keeps_the_extension) {
         EXPECT_EQ(names, std::vector<std::string>{*row.renamed ? row.renamed : row.file});
         EXPECT_EQ(wrote("C_ArchivLister:Visible=reload.0"), row.result);
     }
+    EXPECT_TRUE(platform::take_shown_message_boxes().empty());
+}
+
+// A typed name is cleaned for every file system; cleaning never lands on an existing item.
+TEST_F(file_commands, a_cleaned_name_never_replaces_its_twin) {
+    folder.write("m/song.mp3", "song");
+    folder.write("m/tune_.mp3", "twin");
+    entry("ArchivLister", "C_ArchivLister", {{"X.0", "5"}, {"Y.0", "61"}, {"FullPath.0", win(at("m/song.mp3"))},
+                                             {"Name.0", "song.mp3"}, {"Typ.0", "File"}, {"Extension.0", "mp3"},
+                                             {"Text.0", "song"}});
+    edit_stand_in::typed() = "tune?";
+    EXPECT_TRUE(player().Rename("Rename", "C_ArchivLister"));
+    EXPECT_EQ(list_tree(at("m")),
+              (std::map<std::string, std::string>{{"tune_ (2).mp3", "file:song"}, {"tune_.mp3", "file:twin"}}));
     EXPECT_TRUE(platform::take_shown_message_boxes().empty());
 }
 

@@ -344,6 +344,27 @@ TEST_F(player_jobs, grab_mp3_sends_the_cd_tracks_after_the_dialog_and_shows_the_
     EXPECT_TRUE(wrote("C_RecordTree:Visible=reload.0"));
 }
 
+// A grab never writes over a file: a name on the disk, or one an earlier track of the same
+// grab takes, becomes "name (2)", "name (3)", ...
+TEST_F(player_jobs, grab_picks_a_free_name_instead_of_overwriting) {
+    folder.write("music/One.wav", "kept");
+    platform::set_drive({"D:", platform::drive_kind::fixed, folder.path().string(), ""});
+    offer("C_RecordTree", {cd_track("Track01", "One"), cd_track("Track02", "One"), cd_track("Track03", "Two")});
+    for (const char* k : {"0", "1", "2"}) recorder::answers()[std::string("PY_Grabber.BuildName.C_RecordTree.") + k] = "false";
+    manager().set_value("ArchivTree.C_Archiv.WorkingPath", "d:\\music");
+    make_live("RecordTree", "C_RecordTree");
+    status(job_status("grab", "1000"));
+    command("GrabWav", "C_RecordTree");
+    const lines b = body("grabwav");
+    std::vector<std::string> targets;
+    for (std::size_t i = 1; i + 1 < b.size(); ++i)
+        if (b[i].rfind("file", 0) == 0 && b[i + 1].rfind("d:", 0) == 0) targets.push_back(b[i + 1]);
+    EXPECT_EQ(targets, (std::vector<std::string>{"d:\\music\\One (2).wav", "d:\\music\\One (3).wav",
+                                                 "d:\\music\\Two.wav"}));
+    EXPECT_EQ(read_file(folder.path() / "music/One.wav"), "kept");
+    platform::reset_drives();
+}
+
 TEST_F(player_jobs, grab_takes_format_and_encoder_lines_from_the_options) {
     struct row {
         const char *output, *speed, *encoder_speed, *rate;

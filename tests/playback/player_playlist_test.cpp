@@ -267,13 +267,14 @@ TEST_F(playlist_commands, a_playlist_file_replaces_the_working_copy_and_its_firs
     start_with(2, true);
     folder.write("lists/other.m3u", "#EXTM3U\nx.mp3\n");
     player().play_playlist_file("C:/lists/other.m3u");
-    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\nx.mp3\n");
+    // The list's entries are found below its own folder.
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\nC:\\lists\\x.mp3\r\n");
     EXPECT_EQ(writes_to("C_PlaylistFileLister").front(), reload);
     EXPECT_EQ(player().get("ForceNextSong"), "false");
     EXPECT_TRUE(playlist_is_modified());
 
     player().play_playlist_file("C:/lists/missing.m3u");
-    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\nx.mp3\n");
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\nC:\\lists\\x.mp3\r\n");
 }
 
 // --- adding chosen entries --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/play_state.h"
 #include "core/process_values.h"
 #include "core/string_utils.h"
 #include "platform/dialogs.h"
@@ -92,6 +93,8 @@ TEST_F(shell_test, a_cd_track_plays_by_drive_letter_and_track_number) {
         {"analog", "D:\\Track03.cda", "play_audio_cd_analog\rD\r3\r"},
         {"Analog", "D:\\Track03.CDA", "play_audio_cd_digital\rD\r3\r"},
         {"", "e:\\Track12.cda", "play_audio_cd_digital\re\r12\r"},
+        // The digits of a disc title are no part of the number.
+        {"", "E:\\(Song 2)Track05.cda", "play_audio_cd_digital\rE\r5\r"},
     };
     options("digital");
     PlayerCommand& p = player();
@@ -102,7 +105,7 @@ TEST_F(shell_test, a_cd_track_plays_by_drive_letter_and_track_number) {
         command("PlayShell", r.path);
         EXPECT_EQ(jobs(), std::vector<std::string>{job(1, r.lines)});
         // The track number stands for the song from here on.
-        const std::string track = PlayerCommand::digits_only(r.path);
+        const std::string track = PlayerCommand::track_number(r.path);
         EXPECT_EQ(p.get("PlayingFile"), track);
         EXPECT_EQ(current_song_path, track);
     }
@@ -147,6 +150,37 @@ TEST_F(shell_test, a_playlist_goes_to_the_playlist_and_not_to_the_explorer) {
     EXPECT_FALSE(std::any_of(writes().begin(), writes().end(),
                              [](const std::string& w) { return w.rfind("C_Explorer:", 0) == 0; }));
     EXPECT_EQ(p.get("PlayFade"), "false");
+}
+
+// A stream reaches the engine as it was given, never as a cleaned path, and opens no folder.
+TEST_F(shell_test, a_stream_plays_by_its_url_as_given) {
+    options("digital");
+    PlayerCommand& p = player();
+    for (const char* url : {"http://127.0.0.1:8000/x.mp3", "http://radio.example/live"}) {
+        SCOPED_TRACE(url);
+        reset_job_counter();
+        recorder::log().clear();
+        EXPECT_TRUE(p.PlayShell("PlayShell", url));
+        EXPECT_EQ(jobs(), std::vector<std::string>{job(1, std::string("playhttp\rfile000\r") + url + "\r")});
+        EXPECT_FALSE(std::any_of(writes().begin(), writes().end(),
+                                 [](const std::string& w) { return w.rfind("C_Explorer:", 0) == 0; }));
+        EXPECT_EQ(p.get("PlayingFile"), url);
+        EXPECT_TRUE(current_song_is_stream);
+    }
+}
+
+TEST_F(shell_test, a_utf8_playlist_goes_to_the_playlist_too) {
+    options("digital");
+    folder.write("lists/mix.m3u8", "\xEF\xBB\xBF#EXTM3U\nsong.wav\n");
+    PlayerCommand& p = player();
+    EXPECT_TRUE(p.PlayShell("PlayShell", platform::from_native((folder.path() / "lists/mix.m3u8").string())));
+    EXPECT_FALSE(std::any_of(writes().begin(), writes().end(),
+                             [](const std::string& w) { return w.rfind("C_Explorer:", 0) == 0; }));
+    // The working copy names the song below the list's own folder.
+    EXPECT_NE(read_file(folder.path() / "temp.m3u")
+                  .find(platform::from_native((folder.path() / "lists/song.wav").string())),
+              std::string::npos)
+        << read_file(folder.path() / "temp.m3u");
 }
 
 TEST_F(shell_test, wave_edit_hands_the_chosen_file_to_the_editor_scene) {

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/path_utils.h"
 #include "models/playlist_document.h"
+#include "platform/paths.h"
 #include "tests/playback/m3u_fuzz.h"
 #include "tests/support/temp_folder.h"
 
@@ -70,6 +72,31 @@ TEST_F(m3u_test, reads_lines_by_the_format_rules) {
         EXPECT_EQ(rows(doc), c.expected);
         EXPECT_EQ(doc.next_position, static_cast<int>(c.expected.size()));
     }
+}
+
+// A list made by another program names its songs relative to itself and may start with
+// a UTF-8 byte-order mark; opened by the user, its entries become full paths. The working
+// copy keeps what it holds as it is.
+TEST_F(m3u_test, a_list_from_another_program_is_read_below_its_own_folder) {
+    folder.write("lists/sub/mix.m3u8", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:3,Who\n../songs/Who?.wav\nlocal.wav\n"
+                                        "dir\\x.wav\n/abs/x.wav\nC:\\y.wav\nhttp://h:1/x.mp3\n\\root.wav\n");
+    const auto below = [&](const std::string& relative) {
+        return platform::from_native((std::filesystem::canonical(folder.path()) / relative).string());
+    };
+    playlist_document opened;
+    ASSERT_TRUE(opened.read_m3u("lists/sub/mix.m3u8", true));
+    EXPECT_EQ(rows(opened), (std::vector<std::string>{
+                                "0:" + below("lists/songs/Who?.wav") + "|#EXTINF:3,Who",
+                                "1:" + below("lists/sub/local.wav") + "|",
+                                "2:" + below("lists/sub/dir/x.wav") + "|",
+                                "3:/abs/x.wav|",
+                                "4:C:\\y.wav|",
+                                "5:http://h:1/x.mp3|",
+                                "6:\\root.wav|",
+                            }));
+    playlist_document kept;
+    ASSERT_TRUE(kept.read_m3u("lists/sub/mix.m3u8"));
+    EXPECT_EQ(rows(kept)[0], "0:../songs/Who?.wav|#EXTINF:3,Who");
 }
 
 TEST_F(m3u_test, a_huge_line_is_cut_and_the_next_line_still_read) {

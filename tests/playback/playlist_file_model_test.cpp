@@ -12,6 +12,7 @@
 #include "framework/control_manager.h"
 #include "models/playlist_document.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix::test {
@@ -58,6 +59,7 @@ protected:
         platform::take_shown_message_boxes();
     }
     void TearDown() override {
+        platform::reset_drives();
         platform::take_shown_message_boxes();
         current_playlist = playlist_document();
         framework_test::TearDown();
@@ -93,6 +95,10 @@ TEST_F(playlist_file_model_test, each_kind_of_entry_gets_its_texts_and_kind) {
         "#EXTINF:10,-", "C:\\a\\tune.ogg",
         "#EXTINF:10,-", "http://host/page",
     });
+    // The songs are there (drive C: is the test's folder), so none shows as missing.
+    platform::set_drive({"C:", platform::drive_kind::fixed, folder.path().string(), ""});
+    for (const char* song : {"Music/Song.MP3", "a/zero.wav", "a/one.wav", "a/tune.ogg"})
+        folder.write(song, "");
     playlist_file_model m(false);
     ASSERT_EQ(m.count(), 7);
     struct expectation {
@@ -146,6 +152,20 @@ TEST_F(playlist_file_model_test, each_kind_of_entry_gets_its_texts_and_kind) {
     EXPECT_EQ(m.text(), "");
 }
 
+// A song that is not where the list says stays in the list, shown as missing.
+TEST_F(playlist_file_model_test, a_song_that_is_not_there_stays_in_the_list_shown_as_missing) {
+    folder.write("here.wav", wave_of_seconds(3));
+    working_copy({"here.wav", "#EXTINF:7,-", "gone.wav", "http://h/x.mp3"});
+    playlist_file_model m(false);
+    EXPECT_EQ(names(m), (std::vector<std::string>{"here.wav(00:05)", "gone.wav(missing)", "(h) x.mp3(00:02)"}));
+    EXPECT_EQ(row(m, 1)["Missing"], "true");
+    EXPECT_EQ(row(m, 0).count("Missing"), 0u);
+    EXPECT_EQ(row(m, 2).count("Missing"), 0u);
+    m.refresh();
+    EXPECT_EQ(m.count(), 3);
+    EXPECT_NE(read_file(folder.path() / "temp.m3u").find("gone.wav"), std::string::npos);
+}
+
 TEST_F(playlist_file_model_test, lengths_come_from_the_info_line_else_once_from_the_sound_file) {
     folder.write("a.wav", wave_of_seconds(3));
     working_copy({"#EXTINF:0,-", "a.wav", "a.wav", "a.wav"});
@@ -192,6 +212,7 @@ TEST_F(playlist_file_model_test, construction_takes_up_the_working_copy_or_creat
     EXPECT_EQ(empty.count(), 0);
 
     working_copy({"#EXTINF:10,-", "a.mp3", "b.wav"});
+    for (const char* song : {"a.mp3", "b.wav", "x.mp3"}) folder.write(song, "");
     playlist_file_model m(false);
     EXPECT_EQ(names(m), (std::vector<std::string>{"a.mp3(00:12)", "b.wav(00:02)"}));
     EXPECT_EQ(current_playlist_file, "");
@@ -207,6 +228,7 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
     load("(PlayerCommand\n(PC_PlayerCommand\n.X = 0\n)\n)\n");
     folder.write("other.m3u", "#EXTM3U\r\n#EXTINF:5,-\r\nnew.mp3\r\n");
     const std::string old_copy = "#EXTM3U\r\nold.mp3\r\n";
+    for (const char* song : {"new.mp3", "old.mp3"}) folder.write(song, "");
     struct open_case {
         const char* what;
         bool modified;
@@ -240,7 +262,8 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
                                                        : std::vector<std::string>{});
         if (c.replaced) {
             EXPECT_EQ(names(m), std::vector<std::string>{"new.mp3(00:07)"});
-            EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\n#EXTINF:5,-\r\nnew.mp3\r\n");
+            EXPECT_EQ(read_file(folder.path() / "temp.m3u"),
+                      "#EXTM3U\r\n#EXTINF:5,-\r\n" + platform::from_native((folder.path() / "new.mp3").string()) + "\r\n");
             EXPECT_EQ(current_playlist_file, c.file);
             EXPECT_FALSE(current_playlist.modified);
         } else {

@@ -43,4 +43,20 @@ std::string read_file(const std::filesystem::path& file) {
     return out.str();
 }
 
+std::map<std::string, std::string> list_tree(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> items;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string relative = it->path().lexically_relative(root).string();
+        if (it->is_symlink(ec))
+            items[relative] = "link:" + fs::read_symlink(it->path(), ec).string();
+        else if (it->is_directory(ec))
+            items[relative] = "folder";
+        else
+            items[relative] = "file:" + read_file(it->path());
+    }
+    return items;
+}
+
 }  // namespace orvix::test

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary folder for one test, removed with everything in it when the test ends.
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace orvix::test {
@@ -32,5 +33,9 @@ private:
 
 // Reads a whole file as bytes ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& file);
+
+// Every item below a folder by its path relative to the folder: "folder", "file:" and its
+// bytes, or "link:" and the link's target. Links are never followed.
+std::map<std::string, std::string> list_tree(const std::filesystem::path& root);
 
 }  // namespace orvix::test

@@ -35,17 +35,18 @@ TEST_F(playlist_node_builder_test, every_entry_becomes_a_leaf_node_with_its_fade
     build_playlist_file_nodes("C:\\lists\\mix.m3u", "M_Tree", "Model", "AudioCD");
 
     EXPECT_THAT(child_names(model()),
-                ElementsAre("Name", "music\\song_mp3", "song_wav", "track01_cda", "(radio_example) live_mp3",
-                            "(radio_example) other_mp3", "http://radio_example/page_html", "sub\\nested_m3u"));
+                ElementsAre("Name", "music\\song_mp3", "lists\\song_wav", "track01_cda", "(radio_example) live_mp3",
+                            "(radio_example) other_mp3", "http://radio_example/page_html", "lists\\sub\\nested_m3u"));
     const std::string head = "|FadeTrackID=0|PlaylistFile=true|PlaylistM3U=C:\\lists\\mix.m3u|";
     const std::string defaults = "FadeTyp=1|FadeTime=2000" + head;
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"music\\song_mp3", "FadeTyp=2|FadeTime=5000" + head +
                                 "Name=Music\\Song.mp3|File=Music\\Song.mp3|Path=|FullPath=C:\\Music\\Song.mp3"
                                 "|Extension=mp3|Drive=C|Typ=File|MimeType=audio/mp3|Icon=BM_MP3|Namespace=AudioCD"},
-        {"song_wav", "FadeTyp=1|FadeTime=2" + head +
-                         "Name=Song.wav|File=Song.wav|Path=|FullPath=Song.wav|Extension=wav|Typ=File"
-                         "|MimeType=audio/wav|Icon=|Namespace=AudioCD"},
+        // Entries relative to the list are found below its folder.
+        {"lists\\song_wav", "FadeTyp=1|FadeTime=2" + head +
+                                 "Name=lists\\Song.wav|File=lists\\Song.wav|Path=|FullPath=C:\\lists\\Song.wav"
+                                 "|Extension=wav|Drive=C|Typ=File|MimeType=audio/wav|Icon=|Namespace=AudioCD"},
         {"track01_cda", defaults +
                             "Name=Track01.cda|File=Track01.cda|Path=D:/cd|FullPath=D:\\cd\\Track01.cda|Extension=cda"
                             "|Typ=File|Track=Track01.cda|MimeType=audio/cdda|Icon=BM_CD|Namespace=AudioCD"},
@@ -59,12 +60,12 @@ TEST_F(playlist_node_builder_test, every_entry_becomes_a_leaf_node_with_its_fade
              "Name=(radio.example) Other.MP3|File=(radio.example) Other.MP3|Path="
              "|FullPath=http://radio.example:8000/x/Other.MP3|Extension=mp3|Http=true|Host=radio.example|Port=8000"
              "|Url=http://radio.example:8000/x/Other.MP3|Typ=File|MimeType=audio/mp3|Icon=BM_MP3|Namespace=AudioCD"},
-        // Only an MP3 address is a stream: this one is a path like any other.
+        // Only an MP3 address is a stream; this one is no song, but its URL stays as it is.
         {"http://radio_example/page_html",
          defaults + "Name=http://radio.example/page.html|File=http://radio.example/page.html|Path="
-                    "|FullPath=http:\\radio.example\\page.html|Extension=html|Typ=File"},
-        {"sub\\nested_m3u",
-         defaults + "Name=sub\\nested.m3u|File=sub\\nested.m3u|Path=|FullPath=sub\\nested.m3u|Extension=m3u|Typ=File"},
+                    "|FullPath=http://radio.example/page.html|Extension=html|Typ=File"},
+        {"lists\\sub\\nested_m3u", defaults + "Name=lists\\sub\\nested.m3u|File=lists\\sub\\nested.m3u|Path="
+                                               "|FullPath=C:\\lists\\sub\\nested.m3u|Extension=m3u|Drive=C|Typ=File"},
     };
     for (const auto& [key, expected] : rows) {
         SCOPED_TRACE(key);
@@ -100,7 +101,8 @@ TEST_F(playlist_node_builder_test, a_playlist_node_is_filled_from_its_full_path)
 
     build_playlist_node("M_Tree", "Model.mix", "Upper");
     EXPECT_EQ(node("mix")->children().size(), 8u);  // "FullPath" and the seven entries
-    EXPECT_EQ(node("mix.song_wav.PlaylistM3U")->value, "C:\\lists\\mix.m3u");
+    ASSERT_NE(node("mix.music\\song_mp3.PlaylistM3U"), nullptr);
+    EXPECT_EQ(node("mix.music\\song_mp3.PlaylistM3U")->value, "C:\\lists\\mix.m3u");
 }
 
 }  // namespace

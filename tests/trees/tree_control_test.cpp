@@ -95,6 +95,20 @@ TEST_F(tree_display_test, answers_name_the_selected_entries_or_any_entry) {
     EXPECT_EQ(tree.call("ArchivTree", "C_Archiv", "Model", "FullPath.1"), "C:\\music\\Gamma");
 }
 
+// The tree's current folder does not depend on a chosen entry.
+TEST_F(tree_display_test, current_answers_with_or_without_a_selection) {
+    open();
+    ArchivTree& tree = archiv();
+    model& m = *tree.model;
+    for (const std::vector<int>& chosen : {std::vector<int>{}, std::vector<int>{2}}) {
+        SCOPED_TRACE(chosen.size());
+        m.selection.clear();
+        for (int i : chosen) m.selection.insert(i);
+        manager().set("ArchivTree", "C_Archiv", "DragDrop", "Current.0");
+        EXPECT_EQ(tree.get("DragDrop"), "C:\\music");
+    }
+}
+
 TEST_F(tree_display_test, goto_opens_the_way_down_selects_and_fills_the_lister) {
     open();
     ArchivTree& tree = archiv();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -385,6 +386,28 @@ TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives
     EXPECT_EQ(sleeps.size(), wave_save_poll_limit_ms / 100 + 2);
     EXPECT_NE(late.find("did not finish late.wav"), std::string::npos) << late;
     EXPECT_NE(late.find("end edit save\n"), std::string::npos);
+}
+
+// Each save lowers the level by the mix factor: the version a save replaces goes to the
+// trash first, so the original stays recoverable.
+TEST_F(wave_edit_test, save_over_the_loaded_file_moves_the_previous_version_to_the_trash) {
+    const char* old_home = std::getenv("XDG_DATA_HOME");
+    const std::string kept_home = old_home ? old_home : "";
+    setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+    WaveEdit& w = open_loaded(44100);
+    const std::string original = read_file(folder.path() / "song.wav");
+    wave_edit_sleep = [](unsigned) {};
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "song.wav");
+    w.activate("SaveFile", "song.wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.wav"), original);
+    EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.wav.2").size(), 44u + 176400u);
+    EXPECT_EQ(read_file(folder.path() / "song.wav").size(), 44u + 176400u);
+    if (kept_home.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
 }
 
 // --- editing -------------------------------------------------------------------------------

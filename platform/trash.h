@@ -1,0 +1,13 @@
+#pragma once
+// The user's trash, in the freedesktop.org layout: "files" and "info" below
+// $XDG_DATA_HOME/Trash, or ".Trash-<uid>" at the top of another file system. An item keeps
+// its origin in its ".trashinfo" file, so a desktop's trash can put it back.
+#include <string>
+
+namespace platform {
+
+// Moves one item (a native path; a link goes as the link) to the trash; false with the
+// reason when it stays where it is.
+bool move_to_trash(const std::string& native, std::string& reason);
+
+}  // namespace platform
