@@ -798,9 +798,23 @@ protected:
     }
     std::string win(const fs::path& native) const { return platform::from_native(native.string()); }
     int progress() { return std::atoi(value("MultiBitmap", "MBM_POSITION", "StepTo").c_str()); }
-    // Plays row k of the playlist and waits for its title and a rising position.
-    void plays_row(int k, const fs::path& native, const std::string& title) {
+    // The song's row in the playlist's working copy.
+    int row_of(const fs::path& native) {
+        std::istringstream list(read_file(lists() / "temp.m3u"));
+        int row = 0;
+        for (std::string line; std::getline(list, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            if (line == win(native)) return row;
+            ++row;
+        }
+        return -1;
+    }
+    // Plays the song from its row of the playlist and waits for its title and a rising position.
+    void plays(const fs::path& native, const std::string& title) {
         SCOPED_TRACE(title);
+        const int k = row_of(native);
+        ASSERT_GE(k, 0) << read_file(lists() / "temp.m3u");
         send({"set", "PlayerCommand", "PC_PlayerCommand", "PlayModel", "C_PlaylistFileLister." + std::to_string(k)});
         EXPECT_TRUE(eventually([&] { return playing_now() == lower(win(native)); }, 5s)) << playing_now();
         EXPECT_TRUE(eventually([&] { return value("Bitmap", "TO_Title", "SetText") == title; }, 5s))
@@ -811,11 +825,14 @@ protected:
     }
     // Everything below the test's folder but the program's own and the run's XDG folders.
     std::map<std::string, std::string> user_tree() {
-        auto items = test::list_tree(folder.path());
-        for (auto it = items.begin(); it != items.end();) {
-            const bool ours = it->first.rfind("installed", 0) == 0 || it->first.rfind("home", 0) == 0 ||
-                              it->first.rfind("output", 0) == 0 || it->first.rfind("again", 0) == 0;
-            it = ours ? items.erase(it) : std::next(it);
+        std::map<std::string, std::string> items;
+        for (const auto& [name, what] : test::list_tree(folder.path())) {
+            const bool ours = name.rfind("installed", 0) == 0 || name.rfind("home", 0) == 0 ||
+                              name.rfind("output", 0) == 0 || name.rfind("again", 0) == 0;
+            // Songs by their size and first distinct byte, so that a difference reads well.
+            if (!ours) items[name] = what.size() > 60 ? "song " + std::to_string(what.size()) + " " +
+                                                            std::to_string(int(what.back()))
+                                                      : what;
         }
         return items;
     }
@@ -830,9 +847,9 @@ TEST_F(user_files, songs_with_any_name_play_join_the_playlist_and_are_worked_on_
     // The list's entries are found below its own folder, the linked one included; the first
     // plays at once.
     EXPECT_TRUE(eventually([&] { return playing_now() == lower(win(tunes / "Who?.wav")); }, 5s)) << run->output();
-    plays_row(1, tunes / "a*b.wav", "a*b");
-    plays_row(2, tunes / "x\"y.wav", "x\"y");
-    plays_row(3, tunes / "Linked" / "Linked.wav", "Linked");
+    plays(tunes / "a*b.wav", "a*b");
+    plays(tunes / "x\"y.wav", "x\"y");
+    plays(tunes / "Linked" / "Linked.wav", "Linked");
     // A song that is not there stays in the list.
     EXPECT_NE(read_file(lists() / "temp.m3u").find(win(tunes / "gone.wav")), std::string::npos);
 
@@ -860,10 +877,9 @@ TEST_F(user_files, songs_with_any_name_play_join_the_playlist_and_are_worked_on_
     const std::string saved = read_file(lists() / "temp.m3u");
     auto again = start({}, "again");
     ASSERT_TRUE(reaches_message_loop()) << again->output();
-    plays_row(0, tunes / "Who?.wav", "Who?");
-    plays_row(3, tunes / "Linked" / "Linked.wav", "Linked");
-    plays_row(5, tunes / "Who_.wav", "Who_");
-    plays_row(6, tunes / "a_b.wav", "a_b");
+    for (const char* name : {"Who?.wav", "a*b.wav", "Who_.wav", "a_b.wav"})
+        plays(tunes / name, fs::path(name).stem().string());
+    plays(tunes / "Linked" / "Linked.wav", "Linked");
     close_main_window();
     ASSERT_EQ(again->wait(15s), 0) << again->output();
     EXPECT_EQ(read_file(lists() / "temp.m3u"), saved);
