@@ -25,6 +25,9 @@ public:
     virtual bool seek(std::int64_t frame) = 0;
     // Ends a read that waits for data (another thread stops the song).
     virtual void interrupt() {}
+    // True for a source that puts what it reads into the companion library's sample ring
+    // itself (the wave editor's ring, whose counters must count each byte once).
+    virtual bool fills_sample_ring() const { return false; }
 
 protected:
     // Takes the MP3 decoder's format as this source's and fixes it to 16-bit samples, so a

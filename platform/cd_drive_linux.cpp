@@ -6,41 +6,18 @@
 #include <unistd.h>
 
 namespace platform {
-namespace {
 
-bool read_entry(int fd, int track, msf& start, bool& audio) {
-    cdrom_tocentry entry{};
-    entry.cdte_track = static_cast<unsigned char>(track);
-    entry.cdte_format = CDROM_MSF;
-    if (ioctl(fd, CDROMREADTOCENTRY, &entry) != 0) return false;
-    start = {entry.cdte_addr.msf.minute, entry.cdte_addr.msf.second, entry.cdte_addr.msf.frame};
-    audio = (entry.cdte_ctrl & CDROM_DATA_TRACK) == 0;
-    return true;
-}
-
-bool read_table(int fd, cd_contents& out) {
-    cdrom_tochdr header{};
-    if (ioctl(fd, CDROMREADTOCHDR, &header) != 0 || header.cdth_trk1 < header.cdth_trk0) return false;
-    for (int t = header.cdth_trk0; t <= header.cdth_trk1; ++t) {
-        cd_track_entry track;
-        if (!read_entry(fd, t, track.start, track.audio)) return false;
-        out.tracks.push_back(track);
-    }
-    bool unused;
-    if (!read_entry(fd, CDROM_LEADOUT, out.lead_out, unused)) return false;
-    set_cd_track_lengths(out);
-    return true;
-}
-
-}  // namespace
-
-bool read_device_cd(const std::string& device, cd_contents& out) {
-    // Non-blocking, so that an open tray does not stall the caller.
-    int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = read_table(fd, out);
+device_disc device_disc_state(const std::string& device) {
+    // Non-blocking, so that an open tray does not stall the watch; such an open neither
+    // locks the tray nor spins the disc up.
+    const int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return device_disc::none;
+    const int status = ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    const bool changed = ioctl(fd, CDROM_MEDIA_CHANGED, CDSL_CURRENT) > 0;
     close(fd);
-    return ok;
+    if (status == CDS_DISC_OK) return changed ? device_disc::changed : device_disc::present;
+    if (status == CDS_NO_INFO || status < 0) return device_disc::unknown;
+    return device_disc::none;
 }
 
 }  // namespace platform

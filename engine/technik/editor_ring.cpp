@@ -44,6 +44,7 @@ public:
         return frames;
     }
     bool seek(std::int64_t) override { return false; }
+    bool fills_sample_ring() const override { return true; }
 
 private:
     // The bytes go to the library's buffer at its read offset; then the offset and the count

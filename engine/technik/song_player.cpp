@@ -29,6 +29,7 @@ void song_player::start(std::unique_ptr<audio_source> source) {
     ended_ = false;
     length_ = source->length_frames();
     rate_ = source->rate();
+    publish_ = !source->fills_sample_ring();
     source_ = std::move(source);
     stop_ = false;
     thread_ = std::thread([this] { run(); });
@@ -116,7 +117,8 @@ void song_player::emit(const std::int16_t* samples, std::size_t frames, int chan
     }
     phase_ -= static_cast<double>(frames);
     if (!bypass_) effects_.process(out.data(), out.size() / channels, channels, rate_);
-    publish_samples(out.data(), out.size() / channels, channels, rate_);  // what the visualisation shows
+    // What the visualisation shows; a source that fills the ring has counted its bytes already.
+    if (publish_) publish_samples(out.data(), out.size() / channels, channels, rate_);
     output_->write(out.data(), out.size() / channels);
 }
 

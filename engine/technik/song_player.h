@@ -64,10 +64,11 @@ private:
     std::atomic<int> pitch_{0};
     std::atomic<int> jog_{500};
     std::atomic<bool> bypass_{false};
+    bool publish_ = true;  // false while the source fills the sample ring itself
     std::int64_t length_ = 0;
     int rate_ = 44100;
-    double phase_ = 0;
-    std::vector<std::int16_t> emitted_;  // the period after speed, volume and effects  // fractional read position while the speed is not 1
+    double phase_ = 0;                   // fractional read position while the speed is not 1
+    std::vector<std::int16_t> emitted_;  // the period after speed, volume and effects
 };
 
 }  // namespace technik

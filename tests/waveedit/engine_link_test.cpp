@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
@@ -230,7 +232,6 @@ TEST_F(engine_link, the_engine_plays_the_ring_continuously_as_the_program_refill
     EXPECT_EQ(cursor_frame(), 200000);
 }
 
-#ifdef ORVIX_ENGINE_PLAYS_EDITOR_RING
 TEST_F(engine_link, the_engine_stand_in_plays_the_ring_until_stop) {
     ramp_song(300000);
     wave_play();
@@ -251,7 +252,46 @@ TEST_F(engine_link, the_engine_stand_in_plays_the_ring_until_stop) {
     ASSERT_TRUE(read_engine_counters(counters));
     EXPECT_EQ(counters.consumed, 0);
 }
-#endif
+
+// Field `index` of the engine's status text.
+std::string status_field(const technik::engine& engine, std::size_t index) {
+    std::string text = engine.status_text(), piece;
+    std::vector<std::string> fields;
+    for (char c : text) {
+        if (c == '\r') fields.push_back(std::exchange(piece, {}));
+        else piece += c;
+    }
+    return index < fields.size() ? fields[index] : "";
+}
+
+// Through the engine's timed silent output: each byte its player reads counts once, so the
+// program refills no faster than the song plays, and the song lasts its length.
+TEST_F(engine_link, the_engine_stand_in_counts_what_it_plays_and_the_song_lasts_its_length) {
+    constexpr std::int32_t two_seconds = 88200;
+    ramp_song(two_seconds);
+    unity_gain();
+    technik::engine engine;
+    const auto started = std::chrono::steady_clock::now();
+    wave_play();
+    engine.handle({1, "play_editor", {"dummy", "dummy"}});
+    // The window timer's refills, until the editor has played the song and stops itself.
+    for (int tick = 0; tick < 250 && editor_playing(); ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        edit_ring_refill();
+    }
+    ASSERT_FALSE(editor_playing());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+
+    // Held still, the bytes the engine reports taken are the frames its player read.
+    engine.handle({2, "pause", {}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    engine_counters counters;
+    ASSERT_TRUE(read_engine_counters(counters));
+    const std::int64_t read_ms = std::stoll(status_field(engine, 6));
+    EXPECT_EQ(std::int64_t{counters.consumed} / 4 * 1000 / 44100, read_ms);
+    EXPECT_GE(read_ms, 2000);
+    engine.handle({3, "stop", {"dummy", "dummy"}});
+}
 
 TEST(editor_ring, there_is_nothing_to_play_before_the_program_made_the_ring) {
     kernel_scope kernel;
