@@ -1,8 +1,9 @@
 // Start-up and shutdown.
 //
 // Thread rules: everything here runs on the main thread. The engine start threads, the
-// commander thread and the update thread are started here and never
-// joined; they reach the controls only through the main-thread request queue.
+// commander thread and the update thread are started here and never joined; they reach the
+// controls only through the main-thread request queue. The CD media watch looks on a thread
+// of its own, hands its reports to that queue too, and is stopped when the message loop ends.
 #include "app/startup.h"
 
 #include <atomic>
@@ -41,6 +42,7 @@
 #include "models/node_builder.h"
 #include "gfx/bitmap.h"
 #include "platform/file_system.h"
+#include "platform/cd_media_watch.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
 #include "platform/main_thread.h"
@@ -87,6 +89,14 @@ void close_main_window() {
     std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(1);
+}
+
+// A disc put into or taken out of a CD drive reaches every window as a device change, on the
+// main thread.
+void report_cd_change(const std::string&, platform::cd_media_change change) {
+    const unsigned code = change == platform::cd_media_change::arrived ? platform::dbt::device_arrival
+                                                                       : platform::dbt::device_remove_complete;
+    platform::queue_on_main_thread([code] { platform::broadcast_device_change(code); });
 }
 
 std::string initial_folder() {
@@ -221,10 +231,12 @@ void run_program(int argc, char** argv) {
     } catch (...) {
         fail_start("unknown error");
     }
+    platform::cd_media_watch cd_changes(report_cd_change);
     try {
         message_loop();
     } catch (...) {
     }
+    cd_changes.stop();
     shutdown();
 }
 

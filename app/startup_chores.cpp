@@ -24,8 +24,14 @@
 namespace orvix {
 namespace {
 
+// A Window control's dispatch handler is its native window's, which passes the event on to
+// the window's controls.
 void pass_dispatch_event(control& window, base::event& e) {
-    if (auto handler = window.get_handler(base::type_of<base::dispatchevent>())) (window.*handler)(e);
+    if (Window* w = as_window(&window)) {
+        w->native.on_dispatch(e);
+    } else if (auto handler = window.get_handler(base::type_of<base::dispatchevent>())) {
+        (window.*handler)(e);
+    }
 }
 
 bool file_present(const char* name) { return std::ifstream(platform::to_native(name)).good(); }

@@ -1,9 +1,13 @@
 # Sound for the engine stand-in: decoding WAV and MP3 (libmpg123) and the output (ALSA
-# "default" or silent) with the file writers (WAV, and MP3 through libmp3lame). The decoder
-# also measures song lengths for the companion library.
+# "default" or silent) with the file writers (WAV, and MP3 through libmp3lame), and CD tracks.
+# The decoder also measures song lengths for the companion library.
 pkg_check_modules(ORVIX_MPG123 REQUIRED IMPORTED_TARGET GLOBAL libmpg123)
 add_library(audio_decode STATIC audio_source.cpp)
 target_link_libraries(audio_decode PUBLIC platform_sound PRIVATE PkgConfig::ORVIX_MPG123)
+
+# Audio-CD tracks as songs: devices and disc images, or a simulated drive's WAV files.
+add_library(audio_cd STATIC cd_track_source.cpp)
+target_link_libraries(audio_cd PUBLIC audio_decode platform_cd_audio)
 
 pkg_check_modules(ORVIX_ENGINE_ALSA REQUIRED IMPORTED_TARGET alsa)
 add_library(audio_output STATIC audio_output.cpp audio_writer.cpp sound_effects.cpp)

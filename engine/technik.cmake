@@ -3,7 +3,7 @@
 add_library(technik_common STATIC
   technik/job_reader.cpp technik/song_player.cpp technik/engine_loop.cpp technik/message_client.cpp
   technik/long_jobs.cpp technik/editor_ring.cpp technik/stream_source.cpp)
-target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link audio_decode audio_output
+target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link audio_decode audio_cd audio_output
   core_http PkgConfig::ORVIX_MPG123 Threads::Threads)
 
 add_executable(technik technik/main.cpp)

@@ -10,12 +10,12 @@
 namespace platform {
 namespace {
 
-bool cd_target(const std::string& drive, std::string& target, bool& device) {
+bool cd_target(const std::string& drive, std::string& target, cd_medium& medium) {
     drive_entry e;
-    if (!find_drive(drive, e) || e.kind != drive_kind::cdrom) return false;
+    if (!find_drive(drive, e)) return false;
+    medium = cd_medium_of(e);
     target = e.target;
-    device = target.rfind("/dev/", 0) == 0;
-    return true;
+    return medium != cd_medium::none;
 }
 
 }  // namespace
@@ -35,10 +35,11 @@ void set_cd_track_lengths(cd_contents& contents) {
 
 bool read_cd_contents(const std::string& drive, cd_contents& out) {
     std::string target;
-    bool device = false;
-    if (!cd_target(drive, target, device)) return false;
+    cd_medium medium = cd_medium::none;
+    if (!cd_target(drive, target, medium)) return false;
     cd_contents contents;
-    bool ok = device ? read_device_cd(target, contents) : read_simulated_cd(target, contents);
+    const bool ok = medium == cd_medium::folder ? read_simulated_cd(target, contents)
+                                                : read_cdio_cd(target, medium == cd_medium::image, contents);
     if (!ok || contents.tracks.empty()) return false;
     out = std::move(contents);
     return true;
@@ -46,8 +47,8 @@ bool read_cd_contents(const std::string& drive, cd_contents& out) {
 
 std::string cd_track_audio_file(const std::string& drive, int track) {
     std::string target;
-    bool device = false;
-    if (!cd_target(drive, target, device) || device || track < 1 || track > 99) return "";
+    cd_medium medium = cd_medium::none;
+    if (!cd_target(drive, target, medium) || medium != cd_medium::folder || track < 1 || track > 99) return "";
     char name[32];
     std::snprintf(name, sizeof name, "/Track%02d.wav", track);
     std::string file = target + name;

@@ -1,7 +1,7 @@
 #pragma once
 // CD drives: the table of contents of the disc in a drive of the drive table (paths.h).
-// A cdrom drive's target is either a device ("/dev/sr0"), read through the Linux CD-ROM
-// ioctls, or a simulated drive folder.
+// A cdrom drive's target is a device ("/dev/sr0") or a disc image ("/music/disc.cue"), both
+// read through libcdio, or a simulated drive folder.
 //
 // Simulated drive folder:
 //     toc.txt        the table of contents; without it the drive is empty
@@ -32,13 +32,15 @@ struct cd_track_entry {
 struct cd_contents {
     std::vector<cd_track_entry> tracks;  // track 1 first
     msf lead_out;
+    std::string title;  // the disc's CD-Text title; "" when it has none
 };
 
 // Reads the table of contents of the disc in a cdrom drive ("d:", "D:\"); false when the
 // drive is unknown, not a CD drive, empty or unreadable.
 bool read_cd_contents(const std::string& drive, cd_contents& out);
 
-// The native path of a track's audio in a simulated drive ("" for a device or no such track).
+// The native path of a track's audio in a simulated drive ("" for a device, an image or no
+// such track; their audio is read through cd_audio.h).
 std::string cd_track_audio_file(const std::string& drive, int track);
 
 // Frames <-> minutes, seconds and frames.

@@ -1,6 +1,7 @@
 #include "platform/cd_drive_sources.h"
 
 #include <fcntl.h>
+#include <climits>  // the CD-ROM header uses INT_MAX
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
 #include <unistd.h>

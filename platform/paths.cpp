@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
+#include "platform/cd_drive.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -16,9 +18,15 @@ bool starts_with_drive(const std::string& path) {
     return path.size() >= 2 && is_letter(path[0]) && path[1] == ':';
 }
 
-// A cdrom target under /dev is a device; any other target is a folder.
-bool is_device(const drive_entry& e) {
-    return e.kind == drive_kind::cdrom && e.target.rfind("/dev/", 0) == 0;
+bool ends_with_lower(const std::string& text, const char* suffix) {
+    const std::string s = suffix;
+    if (text.size() < s.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = text[text.size() - s.size() + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != s[i]) return false;
+    }
+    return true;
 }
 
 struct drive_table {
@@ -117,8 +125,14 @@ std::string join(const std::string& target, const std::string& rest) {
     return target + "/" + rest;
 }
 
+// A CD drive that is a device or a disc image has no folder of its own.
+bool without_folder(const drive_entry& e) {
+    const cd_medium medium = cd_medium_of(e);
+    return medium == cd_medium::device || medium == cd_medium::image;
+}
+
 std::string under_drive(const drive_entry& e, const std::string& windows_rest) {
-    if (is_device(e)) return "";
+    if (without_folder(e)) return "";
     std::string rest = with_slashes(windows_rest);
     auto skip = rest.find_first_not_of('/');
     rest.erase(0, skip == std::string::npos ? rest.size() : skip);
@@ -137,6 +151,14 @@ bool lookup(char letter, drive_entry& out) {
 }
 
 }  // namespace
+
+cd_medium cd_medium_of(const drive_entry& drive) {
+    if (drive.kind != drive_kind::cdrom) return cd_medium::none;
+    if (drive.target.rfind("/dev/", 0) == 0) return cd_medium::device;
+    for (const char* image : {".cue", ".toc", ".nrg"})
+        if (ends_with_lower(drive.target, image)) return cd_medium::image;
+    return cd_medium::folder;
+}
 
 std::vector<drive_entry> drives() {
     auto& t = table();
@@ -183,7 +205,11 @@ bool find_drive(const std::string& path, drive_entry& out) {
 
 std::string volume_label(const std::string& drive) {
     drive_entry e;
-    return find_drive(drive, e) ? e.label : std::string();
+    if (!find_drive(drive, e)) return "";
+    if (e.kind != drive_kind::cdrom) return e.label;
+    cd_contents disc;
+    if (!read_cd_contents(e.name, disc)) return "";
+    return disc.title.empty() ? e.label : disc.title;
 }
 
 namespace {
@@ -221,7 +247,7 @@ std::string from_native(const std::string& path) {
     auto& t = table();
     std::shared_lock guard(t.lock);
     for (const auto& e : t.entries) {
-        if (is_device(e)) continue;
+        if (without_folder(e)) continue;
         std::string target = e.target;
         while (target.size() > 1 && target.back() == '/') target.pop_back();
         bool inside = target == "/" || path == target ||

@@ -7,7 +7,8 @@
 // separated by ";" or line breaks, each
 //     LETTER=KIND,TARGET[,LABEL]
 // KIND is fixed, removable, cdrom, remote or other. TARGET is a native folder (a mount point),
-// or for a cdrom drive a device (a target under "/dev/", such as "/dev/sr0") or a simulated
+// or for a cdrom drive a device (a target under "/dev/", such as "/dev/sr0"), a disc image
+// (a ".cue", ".toc" or ".nrg" file; taking the file away empties the drive) or a simulated
 // drive folder (any other target; see cd_drive.h).
 // With a LABEL the target is everything between the first and the last ","; without one a
 // target may not hold ",". Example: ORVIX_DRIVES="D=cdrom,/dev/sr0;E=removable,/media/usb,STICK"
@@ -27,6 +28,10 @@ struct drive_entry {
     std::string label;   // volume label ("" when none)
 };
 
+// What stands behind a drive of kind cdrom; none for every other kind.
+enum class cd_medium { none, device, image, folder };
+cd_medium cd_medium_of(const drive_entry& drive);
+
 // The drive table, ordered by letter.
 std::vector<drive_entry> drives();
 // Adds or replaces the entry for its letter. False for a name that is not a letter
@@ -41,14 +46,15 @@ void reset_drives();
 // The entry of the drive that a path starts with ("d:", "D:\x"); false when there is none.
 bool find_drive(const std::string& path, drive_entry& out);
 
-// The volume label of a drive from the table; "" when unknown or unlabelled.
+// The volume label of a drive: the LABEL of its table entry; for a cdrom drive the disc's
+// CD-Text title when it has one. "" when unknown, unlabelled, or a cdrom drive holds no disc.
 std::string volume_label(const std::string& drive);
 
 // Windows-form path -> native path. Relative paths stay relative ("lang\texte.de" ->
 // "lang/texte.de"); a leading "\" means the root of "C:"; a native absolute path comes back
 // unchanged. "" for a path that cannot be mapped: an unknown drive letter, a network path,
-// or a CD drive that is a device. An item that the program writes in its own folder lands
-// below the user's folders instead (user_folders.h).
+// or a CD drive that is a device or a disc image. An item that the program writes in its own
+// folder lands below the user's folders instead (user_folders.h).
 std::string to_native(const std::string& path);
 
 // Native path -> Windows form through the drive whose target holds it (the longest match):

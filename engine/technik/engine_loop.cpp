@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 
+#include "audio/cd_track_source.h"
 #include "companion/zun_kom.h"
 #include "engine/technik/editor_ring.h"
 #include "engine/technik/export_feed.h"
 #include "engine/technik/stream_source.h"
-#include "platform/cd_drive.h"
 #include "platform/named_event.h"
 #include "platform/paths.h"
 
@@ -119,8 +119,7 @@ void engine::play_cd_track(const job& j) {
     // Lines: the drive letter (left out when the drive was unknown), the track number.
     const std::string drive = j.parameters.size() >= 2 ? j.parameters[0].substr(0, 1) + ":" : "";
     const int track = j.parameters.empty() ? 0 : std::atoi(j.parameters.back().c_str());
-    const std::string native = platform::cd_track_audio_file(drive, track);
-    start_song(j, native.empty() ? nullptr : open_audio(native), drive + " track " + std::to_string(track));
+    start_song(j, drive.empty() ? nullptr : open_cd_track(drive, track), drive + " track " + std::to_string(track));
 }
 
 void engine::play_stream(const job& j) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/cd_track_source.h"
 #include "audio/audio_writer.h"
 #include "platform/cd_drive.h"
 #include "platform/file_system.h"
@@ -148,14 +149,14 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     bool all = true;
     for (std::size_t i = 0; i < items.size() && !cancelled_; ++i) {
         const conversion& c = items[i];
-        const std::string from = c.source.empty() ? platform::cd_track_audio_file(c.drive, c.track) : c.source;
-        auto source = from.empty() ? nullptr : open_audio(from);
+        const std::string from = c.source.empty() ? c.drive + " track " + std::to_string(c.track) : c.source;
+        auto source = c.source.empty() ? open_cd_track(c.drive, c.track) : open_audio(c.source);
         std::unique_ptr<audio_writer> writer;
         if (source && !c.target.empty())
             writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings)
                             : make_wave_writer(c.target, source->rate(), source->channels());
         if (!writer) {
-            log("cannot convert " + (from.empty() ? c.drive + " track " + std::to_string(c.track) : from));
+            log("cannot convert " + from);
             all = false;
             continue;
         }

@@ -32,6 +32,16 @@ public:
     }
 };
 
+// Records the command events its window passes on to it.
+class command_listener : public probe {
+public:
+    command_listener() { set_handler(base::type_of<base::commandevent>(), &command_listener::on_command); }
+    bool on_command(base::event& e) {
+        log().push_back(name + ":" + base::as<base::commandevent>(e).command);
+        return true;
+    }
+};
+
 class startup_chores : public test::framework_test {
 protected:
     void TearDown() override {
@@ -177,6 +187,19 @@ TEST_F(main_screen_chores, a_new_resolution_leaves_the_screen_width_alone_under_
     EXPECT_EQ(screen_width, 1600);
     EXPECT_EQ(main.get("Width"), "800");
     screen_width = before;
+}
+
+TEST_F(main_screen_chores, a_cd_change_reaches_the_controls_of_the_real_explorer_window) {
+    test::class_override listeners{"Listener", &make_control<command_listener>};
+    load("(Window\n(W_Explorer\n.Title = e\n.Width = 50\n.Height = 40\n)\n)\n"
+         "(Listener\n(C_Tree\n.Window = W_Explorer\n(Events\n: Command\n)\n)\n)\n");
+    shown("W_Explorer");
+    manager().get_control("Listener", "C_Tree");
+    calls().clear();
+    auto e = base::make<base::commandevent>();
+    e.command = "cdremoved";
+    notify_cd_change(e);
+    EXPECT_EQ(calls(), std::vector<std::string>{"C_Tree:cdremoved"});
 }
 
 }  // namespace

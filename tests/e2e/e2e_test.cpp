@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -898,6 +899,43 @@ TEST_F(program, a_stream_given_as_an_argument_reaches_its_server) {
         EXPECT_EQ(server.requests()[0].rfind("GET /radio/live.mp3 ", 0), 0u) << server.requests()[0];
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
+
+TEST_F(tools, a_disc_taken_out_and_put_back_empties_and_refills_the_explorer_and_the_grab_tree) {
+    const fs::path cd = folder.path() / "cd";
+    fs::create_directories(cd);
+    const std::string toc = "track 1 00:02:00\ntrack 2 00:03:00\nleadout 00:04:00\n";
+    std::ofstream(cd / "toc.txt") << toc;
+    drives = "E=cdrom," + cd.string();
+    auto run = start();
+    ASSERT_TRUE(reaches_message_loop()) << run->output();
+    press("Bitmap", "BM_OpenExplorer");
+    ASSERT_TRUE(eventually([&] { return status("S_Explorer") == "open"; }, 5s)) << run->output();
+    send({"set", "ExplorerTree", "C_Explorer", "Goto", "E:"});
+    ASSERT_TRUE(opened("BM_OpenGrab", "S_Grab")) << run->output();
+    auto rows = [&](const char* typ, const char* control) {
+        send({"set", typ, control, "Model", "Count"});
+        return value(typ, control, "Model");
+    };
+    // The explorer's list shows the tracks; the grab tree the drive and its tracks.
+    auto shown = [&](const std::string& tracks, const std::string& grab_rows) {
+        return eventually([&] { return rows("ExplorerLister", "C_ExplorerLister") == tracks &&
+                                       rows("RecordTree", "C_Record") == grab_rows; }, 5s);
+    };
+    // The program hears of a change within two seconds.
+    auto heard_of = [&](const std::function<void()>& change) {
+        const int before = count(run->output(), "cdchange explorer");
+        change();
+        return eventually([&] { return count(run->output(), "cdchange explorer") > before; }, 2s);
+    };
+    ASSERT_TRUE(shown("2", "3"));
+
+    EXPECT_TRUE(heard_of([&] { fs::remove(cd / "toc.txt"); }));
+    EXPECT_TRUE(shown("0", "0")) << run->output();
+    EXPECT_TRUE(heard_of([&] { std::ofstream(cd / "toc.txt") << toc; }));
+    EXPECT_TRUE(shown("2", "3")) << run->output();
+    close_main_window();
+    ASSERT_EQ(run->wait(15s), 0) << run->output();
+    expect_clean(run->output());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The engine stand-in's job handling: the status text follows play, seek, pause and stop,
-// and a CD track plays from a simulated drive.
+// and a CD track plays from a simulated drive or, read through libcdio, from a disc image.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "engine/technik/engine_loop.h"
 #include "platform/paths.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/cd_image.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -130,6 +132,56 @@ TEST_F(engine_loop, long_jobs_grab_encode_decode_and_burn_and_report_their_end) 
     ASSERT_TRUE(finished("burniso"));
     EXPECT_EQ(field(e, 12), "11");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "burniso.img"));
+}
+
+// The frames of track 2 of the image below that the player played last, taken from the sample
+// ring it feeds: each must be the track's next frame, found from the first one's value.
+void expect_ring_holds_track_two(std::int64_t count) {
+    const auto* ring = static_cast<const unsigned char*>(KomGetPointer());
+    ASSERT_NE(ring, nullptr);
+    const std::int64_t width = KomGetBreite() / 4;
+    std::uint32_t offset;
+    std::memcpy(&offset, ring - 4, 4);
+    auto frame_sample = [&](std::int64_t back, int channel) {
+        const std::int64_t at = ((offset / 4 - back) % width + width) % width;
+        std::int16_t v;
+        std::memcpy(&v, ring + 4 * at + 2 * channel, 2);
+        return v;
+    };
+    std::int64_t first = -1;
+    for (std::int64_t f = 0; f < 22050 && first < 0; ++f)
+        if (cd_image_sample(2, f, 0) == frame_sample(count, 0)) first = f;
+    ASSERT_GE(first, 0) << "not a sample of track 2";
+    for (std::int64_t k = 0; k < count; ++k)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(frame_sample(count - k, c), cd_image_expected(2, 22050, first + k, c)) << k;
+}
+
+TEST_F(engine_loop, a_track_of_a_disc_image_plays_and_is_grabbed_sample_for_sample) {
+    const auto cue = write_cd_image(folder.path(), "disc", {44100, 22050}, "Our Disc");
+    ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, cue.string(), ""}));
+    SetVol(100);
+    technik::engine e;
+    e.handle(make_job(1, "play_audio_cd_digital", {"E", "2"}));
+    EXPECT_EQ(field(e, 2), "play");
+    EXPECT_EQ(field(e, 10), std::to_string(38 * 588 * 1000 / 44100));
+    std::this_thread::sleep_for(150ms);
+    e.handle(make_job(2, "pause", {}));
+    std::this_thread::sleep_for(60ms);
+    expect_ring_holds_track_two(2000);
+    e.handle(make_job(3, "stop", {"dummy", "dummy"}));
+
+    const std::string target = platform::from_native((folder.path() / "two.wav").string());
+    e.handle(make_job(4, "grabwav", {"speed", "128", "quality", "1", "encoder", "0", "file000", "Track02.cda", "drive",
+                                     "e", "file001", target}));
+    ASSERT_TRUE(eventually([&] { return field(e, 2) == "grab" && field(e, 4) == "1000"; }));
+    auto grabbed = technik::open_audio((folder.path() / "two.wav").string());
+    ASSERT_NE(grabbed, nullptr);
+    ASSERT_EQ(grabbed->length_frames(), 38 * 588);
+    std::vector<std::int16_t> samples(2 * 38 * 588);
+    ASSERT_EQ(grabbed->read(samples.data(), 38 * 588), 38u * 588u);
+    for (std::int64_t f = 0; f < 38 * 588; ++f)
+        for (int c = 0; c < 2; ++c) ASSERT_EQ(samples[2 * f + c], cd_image_expected(2, 22050, f, c)) << f;
 }
 
 TEST_F(engine_loop, the_editor_s_saved_file_takes_the_engine_s_effects_and_the_state_ends) {

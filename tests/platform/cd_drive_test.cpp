@@ -1,10 +1,15 @@
 #include "platform/cd_drive.h"
 
+#include "platform/cd_audio.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "tests/support/cd_image.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -111,6 +116,78 @@ TEST_F(CdDrive, TrackAudioFilesOfASimulatedDrive) {
     EXPECT_EQ(cd_track_audio_file("d:", 0), "");
     EXPECT_EQ(cd_track_audio_file("F:", 2), "");
     EXPECT_EQ(cd_track_audio_file("E:", 2), "");
+}
+
+// A disc image stands for a drive: read through libcdio like a device.
+class CdImage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cue = orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050}, "Our Disc");
+        ASSERT_TRUE(set_drive({"E:", drive_kind::cdrom, cue.string(), "SPARE"}));
+        ASSERT_TRUE(set_drive({"D:", drive_kind::cdrom, dir.path().string(), ""}));
+    }
+    void TearDown() override { reset_drives(); }
+
+    orvix::test::temp_folder dir;
+    std::filesystem::path cue;
+};
+
+TEST_F(CdImage, TableOfContentsTitleAndTrackFiles) {
+    cd_contents c;
+    ASSERT_TRUE(read_cd_contents("e:", c));
+    ASSERT_EQ(c.tracks.size(), 2u);
+    EXPECT_TRUE(same(c.tracks[0].start, 0, 2, 0));  // the first 150 frames are the lead-in gap
+    EXPECT_TRUE(same(c.tracks[1].start, 0, 3, 0));  // 75 sectors of one second later
+    EXPECT_TRUE(same(c.lead_out, 0, 3, 38));        // 22050 frames fill 38 sectors
+    EXPECT_TRUE(same(c.tracks[1].length, 0, 0, 37));
+    EXPECT_TRUE(c.tracks[0].audio && c.tracks[1].audio);
+    EXPECT_EQ(c.title, "Our Disc");
+    EXPECT_EQ(volume_label("E:"), "Our Disc");
+
+    std::vector<folder_item> items;
+    ASSERT_TRUE(list_folder("E:\\", items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].name, "Track02.cda");
+    // The image is no folder: nothing below the drive maps to a native path.
+    EXPECT_EQ(to_native("E:\\Track01.cda"), "");
+    EXPECT_EQ(cd_track_audio_file("E:", 1), "");
+
+    // Without CD-Text the drive's own label names it; without the image it is empty.
+    orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050});
+    EXPECT_EQ(volume_label("E:"), "SPARE");
+    std::filesystem::remove(cue);
+    EXPECT_FALSE(read_cd_contents("E:", c));
+    EXPECT_EQ(volume_label("E:"), "");
+}
+
+TEST_F(CdImage, TrackAudioReadsTheSamplesAndSeeks) {
+    auto track = cd_audio_track::open("e:", 2);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->frames(), 38 * 588);
+    std::vector<std::int16_t> all(2 * 30000);
+    ASSERT_EQ(track->read(all.data(), 30000), 38u * 588u);  // no more than the track holds
+    for (std::int64_t f = 0; f < 38 * 588; ++f)
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ(all[2 * f + ch], orvix::test::cd_image_expected(2, 22050, f, ch)) << f << " " << ch;
+    EXPECT_EQ(track->read(all.data(), 10), 0u);
+
+    // Into the middle of a sector, and in small reads across sector ends.
+    ASSERT_TRUE(track->seek(1000));
+    for (std::int64_t at = 1000; at < 3000; at += 97) {
+        std::int16_t part[2 * 97];
+        ASSERT_EQ(track->read(part, 97), 97u);
+        for (int k = 0; k < 97; ++k) ASSERT_EQ(part[2 * k + 1], orvix::test::cd_image_sample(2, at + k, 1)) << at + k;
+    }
+    EXPECT_FALSE(track->seek(38 * 588 + 1));
+
+    struct row {
+        const char* drive;
+        int track;
+    };
+    for (const row r : {row{"e:", 3}, row{"e:", 0}, row{"d:", 1}, row{"q:", 1}}) {
+        SCOPED_TRACE(std::string(r.drive) + std::to_string(r.track));
+        EXPECT_EQ(cd_audio_track::open(r.drive, r.track), nullptr);
+    }
 }
 
 TEST(Msf, FramesRoundTrip) {
