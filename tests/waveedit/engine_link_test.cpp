@@ -246,7 +246,8 @@ TEST_F(engine_link, the_engine_stand_in_plays_the_ring_until_stop) {
         if (read_engine_counters(counters) && counters.consumed >= 17640) break;
     }
     EXPECT_GE(counters.consumed, 17640);
-    EXPECT_EQ(editor_link().write_offset, counters.consumed % edit_memory_size);
+    // The engine plays on meanwhile: the refill wrote what it had taken at the refill's look.
+    EXPECT_EQ(editor_link().write_offset, editor_link().last_consumed % edit_memory_size);
     EXPECT_GT(cursor_frame(), 0);
     engine.handle({2, "stop", {"dummy", "dummy"}});
     ASSERT_TRUE(read_engine_counters(counters));
