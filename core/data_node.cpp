@@ -20,7 +20,14 @@ data_node::data_node(std::string name) : name(std::move(name)) {}
 // Deep trees are released iteratively so that a long chain cannot exhaust the stack.
 data_node::~data_node() { clear(); }
 
+// Below this many children a plain scan is as quick as the index and costs no memory.
+constexpr std::size_t index_threshold = 64;
+
 data_node* data_node::child(std::string_view child_name) const {
+    if (index_) {
+        auto it = index_->find(child_name);
+        return it == index_->end() ? nullptr : it->second;
+    }
     for (const auto& c : children_)
         if (c->name == child_name) return c.get();
     return nullptr;
@@ -28,7 +35,16 @@ data_node* data_node::child(std::string_view child_name) const {
 
 data_node* data_node::append_child(std::string child_name) {
     children_.push_back(std::make_unique<data_node>(std::move(child_name)));
-    return children_.back().get();
+    data_node* added = children_.back().get();
+    if (index_) {
+        // An earlier child of the same name stays the one found.
+        index_->try_emplace(added->name, added);
+    } else if (children_.size() >= index_threshold) {
+        // Built while the node changes anyway, so that lookups stay pure reads.
+        index_ = std::make_unique<name_index>(2 * children_.size());
+        for (const auto& c : children_) index_->try_emplace(c->name, c.get());
+    }
+    return added;
 }
 
 data_node* data_node::set_value(std::string_view path, std::string_view new_value) {
@@ -64,10 +80,21 @@ data_node* data_node::set_child(std::string_view child_name, std::string_view ne
     return c;
 }
 
+// The child at `it` leaves: a later child of its name, if any, becomes the one found.
+void data_node::forget_indexed(std::vector<std::unique_ptr<data_node>>::const_iterator it) {
+    const std::string& gone = (*it)->name;
+    auto entry = index_->find(gone);
+    if (entry == index_->end() || entry->second != it->get()) return;
+    index_->erase(entry);
+    auto later = std::find_if(std::next(it), children_.cend(), [&](const auto& c) { return c->name == gone; });
+    if (later != children_.cend()) index_->emplace((*later)->name, later->get());
+}
+
 void data_node::clear() {
     // Move grandchildren up into a work list instead of recursing.
     std::vector<std::unique_ptr<data_node>> work = std::move(children_);
     children_.clear();
+    index_.reset();
     while (!work.empty()) {
         std::unique_ptr<data_node> n = std::move(work.back());
         work.pop_back();
@@ -80,6 +107,7 @@ bool data_node::remove_child(const data_node* c) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [c](const auto& p) { return p.get() == c; });
     if (it == children_.end()) return false;
+    if (index_) forget_indexed(it);
     children_.erase(it);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orvix {
@@ -15,6 +16,7 @@ public:
     data_node(const data_node&) = delete;
     data_node& operator=(const data_node&) = delete;
 
+    // A child's name must not change while it has a parent: the parent indexes it.
     std::string name;
     std::string value;
     unsigned char has_trigger = 0;
@@ -40,7 +42,15 @@ public:
     bool remove_child(const data_node* child);
 
 private:
+    using name_index = std::unordered_map<std::string_view, data_node*>;
+
+    void forget_indexed(std::vector<std::unique_ptr<data_node>>::const_iterator it);
+
     std::vector<std::unique_ptr<data_node>> children_;
+    // The first child of each name, built once a node has many children, so that filling a
+    // list of n entries costs n lookups instead of n^2 comparisons. Keys view the children's
+    // own names.
+    std::unique_ptr<name_index> index_;
 };
 
 // Cuts a text at a separator, one piece per call. When no separator is left the whole

@@ -67,6 +67,58 @@ TEST(DataNode, ClearKeepsNameAndValueAndSurvivesDeepChains) {
     EXPECT_EQ(root.value, "v");
 }
 
+// The first child of a name, by a plain scan: what child() must answer however many
+// children a node has.
+const data_node* first_named(const data_node& n, const std::string& name) {
+    for (const auto& c : n.children())
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+TEST(DataNode, LookupsInLongListsKeepOrderAndFirstOfAName) {
+    data_node list;
+    // Twins before the list grows long, and 0..49 twice after.
+    list.set_child("twin", "first");
+    list.append_child("twin")->value = "second";
+    for (int i = 0; i < 200; ++i) list.append_child(std::to_string(i % 150));
+    list.set_value("7.Name", "seven");
+    list.set_child("200", "new");
+    ASSERT_EQ(list.children().size(), 203u);
+    EXPECT_EQ(list.children()[152]->name, "0");
+    EXPECT_EQ(list.children().back()->name, "200");
+    EXPECT_EQ(list.find("7.Name")->value, "seven");
+    EXPECT_EQ(list.child("twin")->value, "first");
+    for (const std::string name : {"0", "49", "50", "149", "200", "201", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(list.child(name), first_named(list, name));
+    }
+
+    // Removing the first of a name finds the later one; removing the only one finds none.
+    const data_node* later_3 = list.children()[155].get();
+    ASSERT_TRUE(list.remove_child(list.child("3")));
+    EXPECT_EQ(list.child("3"), later_3);
+    ASSERT_TRUE(list.remove_child(list.child("100")));
+    EXPECT_EQ(list.child("100"), nullptr);
+    // Removing a later duplicate keeps the first.
+    const data_node* first_4 = list.child("4");
+    const data_node* second_4 = nullptr;
+    for (const auto& c : list.children())
+        if (c->name == "4" && c.get() != first_4) second_4 = c.get();
+    ASSERT_TRUE(list.remove_child(second_4));
+    EXPECT_EQ(list.child("4"), first_4);
+    for (const auto& c : list.children()) EXPECT_EQ(list.child(c->name), first_named(list, c->name));
+
+    // A cleared list fills again from nothing, in order.
+    list.clear();
+    EXPECT_EQ(list.child("0"), nullptr);
+    for (int i = 0; i < 100; ++i) list.set_value(std::to_string(i) + ".File", "f" + std::to_string(i));
+    ASSERT_EQ(list.children().size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(list.children()[i]->name, std::to_string(i));
+        EXPECT_EQ(list.find(std::to_string(i) + ".File")->value, "f" + std::to_string(i));
+    }
+}
+
 TEST(PathTokenizer, PiecesAtEndAndRest) {
     path_tokenizer t("abc");
     EXPECT_EQ(t.next(), "abc");
