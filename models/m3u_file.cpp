@@ -87,12 +87,16 @@ void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_l
     // A path that spans lines cannot be stored: it would come back as other entries.
     if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
     if (entry.path.empty() && !keep_lone_info) return;
-    if (!entry.info.empty()) out += entry.info + "\r\n";
-    if (!entry.path.empty()) out += entry.path + "\r\n";
+    if (!entry.info.empty()) out.append(entry.info).append("\r\n");
+    if (!entry.path.empty()) out.append(entry.path).append("\r\n");
 }
 
 bool playlist_document::write_m3u(const std::string& file) {
-    std::string text = std::string(m3u_header) + "\r\n";
+    std::size_t size = std::char_traits<char>::length(m3u_header) + 2;
+    for (const auto& [key, entry] : entries) size += entry.info.size() + entry.path.size() + 4;
+    std::string text;
+    text.reserve(size);
+    text.append(m3u_header).append("\r\n");
     for (const auto& [key, entry] : entries) append_m3u_lines(text, entry, false);
     // Written beside its place and renamed, so a failed write keeps the old file whole.
     if (file.empty() || !platform::write_file(file, text)) return false;
