@@ -80,35 +80,76 @@ std::int32_t segment_index_at(std::int32_t frame) {
 }
 
 std::int16_t saturate(float v) {
-    if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    return static_cast<std::int16_t>(v);  // toward zero
+    // Clamped first, then cut toward zero: no branch, so whole runs vectorise.
+    return static_cast<std::int16_t>(std::min(std::max(v, -32768.0f), 32767.0f));
 }
 
 void write_silence(std::int16_t* out, std::int32_t frames) {
     if (frames > 0) std::fill(out, out + 2 * static_cast<std::size_t>(frames), std::int16_t{0});
 }
 
+// An envelope between two of its points is a straight line, and beyond its last point a
+// constant: base + (offset + i) * slope for the i-th frame of a piece, as mix_cursor_value
+// computes it.
+struct envelope_piece {
+    float base = 0.0f;
+    std::int32_t offset = 0;
+    float slope = 0.0f;
+    std::int32_t frames = 0;  // how long it holds from the piece's first frame
+
+    float at(std::int32_t i) const { return base + static_cast<float>(offset + i) * slope; }
+};
+
+envelope_piece piece_at(mix_cursor& c, std::int32_t frame, std::int32_t most) {
+    mix_cursor_value(c, frame);  // moves the cursor onto the frame's points
+    if (c.after_frame <= frame) return {c.after_value, 0, 0.0f, most};
+    return {c.before_value, frame - c.before_frame, c.slope, std::min(most, c.after_frame - frame)};
+}
+
+// `count` frames of one sample under straight envelopes; `values` is the first frame's. The
+// channel count is fixed per instance, so the compiler can vectorise the loop.
+template <int channels>
+void mix_piece(std::int16_t* out, const std::int16_t* values, float gain, const envelope_piece& volume,
+               const envelope_piece& pan, std::int32_t count) {
+    constexpr int second = channels > 1 ? 1 : 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float g = volume.at(i) * gain * 1.5f;
+        const float p = pan.at(i);
+        const float a = p < 0.5f ? 2.0f * p * g : g;
+        const float b = p > 0.5f ? (2.0f - 2.0f * p) * g : g;
+        out[2 * i] = saturate(static_cast<float>(values[channels * i]) * a);
+        out[2 * i + 1] = saturate(static_cast<float>(values[channels * i + second]) * b);
+    }
+}
+
 void mix_run(std::int16_t* out, const wave_segment& seg, std::int32_t position, std::int32_t count) {
     mixer_state& m = wave_mixer();
-    // A sample that cannot be found or read again plays as silence.
+    // A sample that cannot be found or read again plays as silence, and so do frames outside it.
     const wave_sample* sample = wave_editor().pool.find_or_load(seg.sample_name);
     const std::int64_t first = static_cast<std::int64_t>(seg.offset_frames) - seg.start_frame + position;
-    for (std::int32_t k = 0; k < count; ++k, out += 2) {
+    const std::int64_t frames =
+        sample && sample->channels > 0 ? std::min<std::int64_t>(sample->frames, static_cast<std::int64_t>(sample->data.size()) / sample->channels)
+               : 0;
+    for (std::int32_t k = 0; k < count;) {
         const std::int32_t f = position + k;
-        const float vol = mix_cursor_value(m.volume, f);
-        const float pan = mix_cursor_value(m.pan, f);
-        const float g = vol * seg.gain * 1.5f;
-        const float a = pan < 0.5f ? 2.0f * pan * g : g;
-        const float b = pan > 0.5f ? (2.0f - 2.0f * pan) * g : g;
-        const std::int16_t* p = sample ? sample->frame_pointer(first + k) : nullptr;
-        if (!p) {
-            out[0] = out[1] = 0;
-            continue;
+        const envelope_piece volume = piece_at(m.volume, f, count - k);
+        const envelope_piece pan = piece_at(m.pan, f, count - k);
+        const std::int32_t n = std::min(volume.frames, pan.frames);
+        // The part of the piece that lies inside the sample.
+        const std::int64_t at = first + k;
+        const std::int32_t lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(-at, 0, n));
+        const std::int32_t hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(frames - at, lo, n));
+        std::int16_t* piece_out = out + 2 * static_cast<std::size_t>(k);
+        write_silence(piece_out, lo);
+        if (hi > lo) {
+            const envelope_piece volume_from = {volume.base, volume.offset + lo, volume.slope, 0};
+            const envelope_piece pan_from = {pan.base, pan.offset + lo, pan.slope, 0};
+            auto* piece = sample->channels > 1 ? &mix_piece<2> : &mix_piece<1>;
+            piece(piece_out + 2 * static_cast<std::size_t>(lo), sample->frame_pointer(at + lo), seg.gain, volume_from,
+                  pan_from, hi - lo);
         }
-        const std::int16_t right = sample->channels > 1 ? p[1] : p[0];
-        out[0] = saturate(static_cast<float>(p[0]) * a);
-        out[1] = saturate(static_cast<float>(right) * b);
+        write_silence(piece_out + 2 * static_cast<std::size_t>(hi), n - hi);
+        k += n;
     }
 }
 

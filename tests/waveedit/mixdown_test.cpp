@@ -69,6 +69,41 @@ TEST_F(mixdown, the_envelope_is_interpolated_between_its_points) {
     EXPECT_NEAR(mix_cursor_value(wave_mixer().volume, 75600 + 37800), 0.75f, 1e-5);
 }
 
+// One frame as the mixer defines it, with the envelopes' values at that frame.
+std::int16_t mixed_value(std::int16_t sample, float volume, float pan, float gain, bool first_channel) {
+    const float g = volume * gain * 1.5f;
+    const float a = first_channel ? (pan < 0.5f ? 2.0f * pan * g : g) : (pan > 0.5f ? (2.0f - 2.0f * pan) * g : g);
+    const float v = static_cast<float>(sample) * a;
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    return static_cast<std::int16_t>(v);
+}
+
+TEST_F(mixdown, a_long_block_under_moving_envelopes_matches_the_mix_of_each_frame) {
+    ramp_song(200000);
+    wave_track& track = wave_editor().current_song->track(0);
+    // Steps, two points on one frame, and the last point before the block's end.
+    track.line(volume_line).points = {{-1000.0f, 0.2f}, {0.3f, 0.9f}, {0.31f, 0.1f}, {1.0f, 1.2f}, {2.0f, 2.0f}};
+    track.line(pan_line).points = {{-1000.0f, 0.0f}, {0.5f, 1.0f}, {0.5f, 0.2f}, {1.5f, 0.7f}, {10000.0f, 0.5f}};
+    track.segment(0).gain = 0.8f;
+    // The segment runs 20 frames past its sample's end: those frames are silent.
+    append_segment("ramp", 199990, 30);
+    loaded();
+    const std::int32_t start = 1000, frames = 199030;
+    mix_start(start, start + frames, false, false);
+    mix_cursor volume = wave_mixer().saved_volume, pan = wave_mixer().saved_pan;
+    const auto out = mix(frames);
+    for (std::int32_t k = 0; k < frames; ++k) {
+        const std::int32_t f = start + k;
+        const float v = mix_cursor_value(volume, f), p = mix_cursor_value(pan, f);
+        const std::int32_t at = f < 200000 ? f : 199990 + (f - 200000);
+        const std::int16_t left = at < 200000 ? static_cast<std::int16_t>(at % 8000) : 0;
+        const float gain = f < 200000 ? 0.8f : 1.0f;
+        ASSERT_EQ(out[2 * k], mixed_value(left, v, p, gain, true)) << f;
+        ASSERT_EQ(out[2 * k + 1], mixed_value(static_cast<std::int16_t>(-left), v, p, gain, false)) << f;
+    }
+}
+
 TEST_F(mixdown, segments_play_their_own_window_of_the_sample_in_turn) {
     ramp_song(1000);
     unity_gain();
