@@ -321,6 +321,8 @@ std::optional<registry_data> registry_read(registry_root root, std::string_view 
 
 bool registry_write(registry_root root, std::string_view subkey, std::string_view name,
                     const registry_data& data) {
+    // Start-up writes the same values on every run: the file is rewritten only for a change.
+    if (auto stored = registry_read(root, subkey, name); stored && *stored == data) return true;
     std::string path = key_path(root, subkey);
     return modify([&](store& keys) {
         stored_key& key = create_key(keys, path);

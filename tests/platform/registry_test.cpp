@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -54,6 +55,24 @@ TEST_F(registry_test, names_compare_without_case_and_rewrites_replace) {
     EXPECT_EQ(read->bytes, std::string("ORVIX.File", 11));
     EXPECT_TRUE(platform::registry_open_key(hkcr, ".mp3"));
     EXPECT_FALSE(platform::registry_open_key(hkcr, ".wav"));
+}
+
+TEST_F(registry_test, writing_a_stored_value_again_leaves_the_file_alone) {
+    const auto file = folder.path() / "orvix" / "registry";
+    auto inode = [&] {
+        struct stat s {};
+        return ::stat(file.c_str(), &s) == 0 ? s.st_ino : ino_t{0};
+    };
+    ASSERT_TRUE(platform::registry_write(hkcr, ".mp3", "", platform::registry_text("ORVIX.File")));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t{0});
+    EXPECT_TRUE(platform::registry_write(hkcr, ".MP3", "", platform::registry_text("ORVIX.File")));
+    EXPECT_EQ(inode(), first) << "the same value is not written again";
+    // A changed type or text is a change.
+    EXPECT_TRUE(platform::registry_write(hkcr, ".mp3", "", platform::registry_text("ORVIX.File", true)));
+    EXPECT_EQ(platform::registry_read(hkcr, ".mp3", "")->type, platform::reg_expand_sz);
+    EXPECT_TRUE(platform::registry_write(hkcr, ".mp3", "", platform::registry_text("SoundRec")));
+    EXPECT_EQ(platform::registry_read(hkcr, ".mp3", "")->bytes, std::string("SoundRec", 9));
 }
 
 TEST_F(registry_test, removing_a_key_removes_everything_below_it) {
