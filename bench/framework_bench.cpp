@@ -1,8 +1,10 @@
 // Throughput of control_manager::set and ::get on a database of 10 000 controls, beside a
-// std::map<std::string, std::string> find-and-assign of the same keys in the same run.
+// std::map<std::string, std::string> find-and-assign of the same keys in the same run, in
+// writes per processor second.
 // Run by hand: build-*/bench/framework_bench
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,12 +58,18 @@ void build_database(control_manager& manager) {
                 ->set_value("Trigger.Chain", control_name(i + step + 1) + ".Chain");
 }
 
+// Processor seconds of the process: on a busy machine the wall clock counts the others too.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class F>
 double per_second(int count, F&& work) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     for (int i = 0; i < count; ++i) work(i);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return count / took.count();
+    return count / (cpu_seconds() - start);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ void control_manager::synchronize(const std::string& typ, const std::string& nam
     if (!synchronize_root_) return;
     const data_node* node = synchronize_root_->find(typ + "." + name + "." + property + "." + value);
     if (!node || node->children().empty()) return;
-    chain_guard guard(typ + "." + name + "." + property);
+    chain_guard guard(typ, name, property);
     if (!guard.allowed()) return;
     // The targets are copied first: a write may change the table.
     std::vector<std::string> targets;
@@ -246,13 +246,14 @@ void control_manager::delete_controls() {
 
 // --- chain depth --------------------------------------------------------------------------
 
-control_manager::chain_guard::chain_guard(const std::string& what) {
+control_manager::chain_guard::chain_guard(const std::string& typ, const std::string& name,
+                                          const std::string& property) {
     int& depth = instance().chain_depth_;
     allowed_ = depth < max_chain_depth;
     if (allowed_)
         ++depth;
     else
-        std::cout << "trigger chain too deep, stopped at " << what << std::endl;
+        std::cout << "trigger chain too deep, stopped at " << typ << "." << name << "." << property << std::endl;
 }
 
 control_manager::chain_guard::~chain_guard() {

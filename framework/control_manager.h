@@ -64,7 +64,8 @@ public:
     // Depth of nested trigger and synchronisation writes; the guard used by control::set.
     class chain_guard {
     public:
-        explicit chain_guard(const std::string& what);
+        // The write to typ.name.property; named only in the message of a refusal.
+        chain_guard(const std::string& typ, const std::string& name, const std::string& property);
         ~chain_guard();
         chain_guard(const chain_guard&) = delete;
         chain_guard& operator=(const chain_guard&) = delete;

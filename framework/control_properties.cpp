@@ -114,7 +114,7 @@ void control::after_store(data_node* node, const std::string& property, const st
 
 void control::fire_trigger(const data_node& node, const std::string& property, const std::string& value) {
     // The trigger text is "TargetName.TargetProperty"; further parts are ignored.
-    const std::string text = node.trigger;
+    const std::string& text = node.trigger;
     const auto dot = text.find('.');
     if (dot == std::string::npos) return;
     const auto end = text.find('.', dot + 1);
@@ -122,7 +122,7 @@ void control::fire_trigger(const data_node& node, const std::string& property, c
     const std::string target_property = text.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
     control* target = control_manager::instance().find_control(target_name);
     if (!target) return;
-    control_manager::chain_guard guard(typ + "." + name + "." + property);
+    control_manager::chain_guard guard(typ, name, property);
     if (!guard.allowed()) return;
     target->set_path("OnTrigger.Typ", typ);
     target->set_path("OnTrigger.Name", name);
