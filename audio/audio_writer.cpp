@@ -80,7 +80,8 @@ public:
         lame_set_num_channels(lame_, channels);
         if (channels == 1) lame_set_mode(lame_, MONO);
         lame_set_brate(lame_, settings.bitrate > 0 ? settings.bitrate : 128);
-        lame_set_quality(lame_, settings.fast ? 7 : 2);
+        // lame's default quality, as its command line encodes; its best one takes far longer.
+        lame_set_quality(lame_, settings.fast ? 7 : 3);
         ready_ = lame_init_params(lame_) >= 0;
     }
     ~mp3_writer() override {

@@ -9,7 +9,7 @@ namespace technik {
 
 struct mp3_settings {
     int bitrate = 128;    // kbit/s
-    bool fast = false;    // the encoder's quick mode instead of its best quality
+    bool fast = false;    // the encoder's quick mode instead of its default quality
 };
 
 class audio_writer {
