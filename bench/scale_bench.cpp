@@ -1,0 +1,204 @@
+// The figures of scripts/bench that need ORVIX's own code, one per sub-command; each prints
+// "name value" lines (times in processor seconds) that the script puts beside its peers. Run in a scratch folder: files
+// are written to the working directory.
+//
+//     scale_bench playlist ENTRIES     load ENTRIES into the playlist's model: seconds, RSS MB
+//     scale_bench insert ENTRIES       one insert into a playlist of ENTRIES: seconds
+//     scale_bench write_m3u ENTRIES    write_m3u and a buffered write of the same lines: seconds
+//     scale_bench folder PATH          the lister's model of a folder (native path): seconds
+//     scale_bench mixdown SECONDS      two WAV files (a.wav, b.wav) of SECONDS each, then the
+//                                      mixer mixes them one after the other, in memory and
+//                                      rendered to a file: seconds, frames
+//     scale_bench encode SECONDS       a.wav of SECONDS, then the engine's MP3 writer at 128
+//                                      kbit/s encodes it to a.mp3: seconds
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/audio_writer.h"
+#include "models/explorer_model.h"
+#include "models/playlist_document.h"
+#include "models/playlist_file_model.h"
+#include "tests/waveedit/pooled_sample.h"
+#include "waveedit/edit_model.h"
+#include "waveedit/mixdown.h"
+#include "waveedit/wave_file.h"
+
+namespace {
+
+using namespace orvix;
+// Processor seconds (user and system) of the whole process: on a busy machine the wall clock
+// measures the others as much as us.
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double seconds_of(F&& work) {
+    const double start = cpu_now();
+    work();
+    return cpu_now() - start;
+}
+
+double rss_mb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// A playlist of `entries` songs with their info lines, as a player writes it.
+std::string m3u_text(int entries) {
+    std::string text = "#EXTM3U\r\n";
+    for (int i = 0; i < entries; ++i) {
+        const std::string n = std::to_string(i);
+        text += "#EXTINF:" + std::to_string(120 + i % 200) + ",Artist " + std::to_string(i % 97) + " - Song " + n + "\r\n";
+        text += "C:\\music\\album " + std::to_string(i / 12) + "\\song " + n + ".mp3\r\n";
+    }
+    return text;
+}
+
+void write_text(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+int playlist(int entries) {
+    write_text("temp.m3u", m3u_text(entries));
+    const double before = rss_mb();
+    std::size_t rows = 0;
+    const double took = seconds_of([&] {
+        static playlist_file_model model(false);  // kept, so the RSS holds its rows
+        rows = static_cast<std::size_t>(model.count());
+    });
+    std::printf("playlist_seconds %.4f\nplaylist_rows %zu\nplaylist_rss_mb %.1f\nplaylist_rss_growth_mb %.1f\n", took,
+                rows, rss_mb(), rss_mb() - before);
+    return rows == static_cast<std::size_t>(entries) ? 0 : 1;
+}
+
+int insert(int entries) {
+    write_text("temp.m3u", m3u_text(entries));
+    playlist_file_model model(false);
+    const double took = seconds_of([&] {
+        playlist_insert_file("C:\\music\\new\\inserted.mp3", entries / 2);
+        model.refresh();
+    });
+    std::printf("insert_seconds %.4f\ninsert_rows %d\n", took, model.count());
+    return model.count() == entries + 1 ? 0 : 1;
+}
+
+int write_m3u(int entries) {
+    playlist_document doc;
+    for (int i = 0; i < entries; ++i)
+        doc.entries.emplace(i, playlist_entry{"C:\\music\\album " + std::to_string(i / 12) + "\\song " +
+                                                  std::to_string(i) + ".mp3",
+                                              "#EXTINF:" + std::to_string(120 + i % 200) + ",Song " + std::to_string(i)});
+    // Best of three, both ways. The peer writes the same lines through a stdio buffer.
+    double ours = 1e9, buffered = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        ours = std::min(ours, seconds_of([&] { doc.write_m3u("written.m3u"); }));
+        buffered = std::min(buffered, seconds_of([&] {
+            std::FILE* f = std::fopen("buffered.m3u", "wb");
+            std::fputs("#EXTM3U\r\n", f);
+            for (const auto& [key, entry] : doc.entries) {
+                std::fputs(entry.info.c_str(), f);
+                std::fputs("\r\n", f);
+                std::fputs(entry.path.c_str(), f);
+                std::fputs("\r\n", f);
+            }
+            std::fclose(f);
+        }));
+    }
+    std::printf("write_m3u_seconds %.4f\nbuffered_write_seconds %.4f\n", ours, buffered);
+    return 0;
+}
+
+int folder(const std::string& path) {
+    explorer_model model(false);
+    const double took = seconds_of([&] { model.fill_folder(path); });
+    std::printf("folder_seconds %.4f\nfolder_rows %d\n", took, model.count());
+    return 0;
+}
+
+// A stereo sample of `frames` frames: a saw wave, so nothing is silent.
+std::vector<std::int16_t> saw(std::int32_t frames, int step) {
+    std::vector<std::int16_t> v(2 * static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int16_t>((i * step) % 40000 - 20000);
+    return v;
+}
+
+void write_wav(const std::string& file, const std::vector<std::int16_t>& values) {
+    wav_header header{};
+    build_wav_header(header, static_cast<std::uint32_t>(values.size() * 2), 2, frames_per_second, 16);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()), header.size());
+    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 2));
+}
+
+int mixdown(int seconds) {
+    const std::int32_t frames = seconds * frames_per_second;
+    wave_reset_song(0);
+    wave_setup_songs();
+    wave_song& song = *wave_editor().current_song;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        std::vector<std::int16_t> values = saw(frames, name[0] == 'a' ? 7 : 13);
+        write_wav(name, values);
+        test::pooled_sample(name, 2, std::move(values));
+        wave_segment seg;
+        seg.sample_name = name;
+        seg.start_frame = song.track(0).segments.empty() ? 0 : song.track(0).segments.back().end_frame();
+        seg.length_frames = frames;
+        seg.derive_times();
+        song.track(0).segments.push_back(seg);
+    }
+    wave_editor().loaded = true;
+    wave_update_length();
+    const std::int32_t total = wave_editor().song_length_frames;
+    // The mixer alone, in the blocks a render asks for; the render adds writing the file.
+    std::vector<std::int16_t> block(2 * static_cast<std::size_t>(render_block_frames));
+    mix_start(0, total, false, false);
+    const double took = seconds_of([&] {
+        for (std::int32_t done = 0; done < total; done += render_block_frames)
+            mix_frames(block.data(), std::min(render_block_frames, total - done));
+    });
+    bool ok = false;
+    const double render = seconds_of([&] { ok = render_wav("mixed.wav", 0, total); });
+    std::printf("mixdown_seconds %.4f\nrender_seconds %.4f\nmixdown_frames %d\n", took, render, total);
+    return ok ? 0 : 1;
+}
+
+int encode(int seconds) {
+    const std::vector<std::int16_t> values = saw(seconds * frames_per_second, 7);
+    write_wav("a.wav", values);
+    bool ok = false;
+    const double took = seconds_of([&] {
+        auto writer = technik::make_mp3_writer("a.mp3", frames_per_second, 2, technik::mp3_settings{});
+        ok = writer && writer->write(values.data(), values.size() / 2) && writer->finish();
+    });
+    std::printf("encode_seconds %.4f\n", took);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: scale_bench playlist|insert|write_m3u|folder|mixdown|encode ARGUMENT\n");
+        return 2;
+    }
+    const std::string what = argv[1];
+    if (what == "playlist") return playlist(std::atoi(argv[2]));
+    if (what == "insert") return insert(std::atoi(argv[2]));
+    if (what == "write_m3u") return write_m3u(std::atoi(argv[2]));
+    if (what == "folder") return folder(argv[2]);
+    if (what == "mixdown") return mixdown(std::atoi(argv[2]));
+    if (what == "encode") return encode(std::atoi(argv[2]));
+    std::fprintf(stderr, "scale_bench: unknown figure %s\n", what.c_str());
+    return 2;
+}
