@@ -80,8 +80,11 @@ std::int32_t segment_index_at(std::int32_t frame) {
 }
 
 std::int16_t saturate(float v) {
-    // Clamped first, then cut toward zero: no branch, so whole runs vectorise.
-    return static_cast<std::int16_t>(std::min(std::max(v, -32768.0f), 32767.0f));
+    // Clamped first, then cut toward zero. Written as plain selects, which the compiler
+    // turns into vector min and max, so whole runs vectorise.
+    v = v > -32768.0f ? v : -32768.0f;
+    v = v < 32767.0f ? v : 32767.0f;
+    return static_cast<std::int16_t>(v);
 }
 
 void write_silence(std::int16_t* out, std::int32_t frames) {
@@ -115,8 +118,9 @@ void mix_piece(std::int16_t* out, const std::int16_t* values, float gain, const 
     for (std::int32_t i = 0; i < count; ++i) {
         const float g = volume.at(i) * gain * 1.5f;
         const float p = pan.at(i);
-        const float a = p < 0.5f ? 2.0f * p * g : g;
-        const float b = p > 0.5f ? (2.0f - 2.0f * p) * g : g;
+        // The pan's factor is chosen before the gain is applied: the same products, no branch.
+        const float a = (p < 0.5f ? 2.0f * p : 1.0f) * g;
+        const float b = (p > 0.5f ? 2.0f - 2.0f * p : 1.0f) * g;
         out[2 * i] = saturate(static_cast<float>(values[channels * i]) * a);
         out[2 * i + 1] = saturate(static_cast<float>(values[channels * i + second]) * b);
     }

@@ -2,3 +2,6 @@
 # the mix to the engine through the ring "ZUN_EDIT_MEMORY".
 add_library(waveedit_model STATIC edit_model.cpp wave_file.cpp mixdown.cpp editor_engine_link.cpp)
 target_link_libraries(waveedit_model PUBLIC core_link platform_fs platform_kernel platform_wave)
+# The mixer's inner loop is plain selects over floats: without traps to keep and with the full
+# cost model the compiler turns it into vector code in every build type.
+set_source_files_properties(mixdown.cpp PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fvect-cost-model=dynamic")
