@@ -4,11 +4,11 @@
 // Run by hand: build-*/bench/framework_bench
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "framework/class_registry.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
@@ -58,18 +58,11 @@ void build_database(control_manager& manager) {
                 ->set_value("Trigger.Chain", control_name(i + step + 1) + ".Chain");
 }
 
-// Processor seconds of the process: on a busy machine the wall clock counts the others too.
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 template <class F>
 double per_second(int count, F&& work) {
-    const double start = cpu_seconds();
+    const double start = bench::cpu_seconds();
     for (int i = 0; i < count; ++i) work(i);
-    return count / (cpu_seconds() - start);
+    return count / (bench::cpu_seconds() - start);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "audio/audio_writer.h"
+#include "bench/cpu_time.h"
 #include "models/explorer_model.h"
 #include "models/playlist_document.h"
 #include "models/playlist_file_model.h"
@@ -32,19 +32,11 @@
 namespace {
 
 using namespace orvix;
-// Processor seconds (user and system) of the whole process: on a busy machine the wall clock
-// measures the others as much as us.
-double cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 template <class F>
 double seconds_of(F&& work) {
-    const double start = cpu_now();
+    const double start = bench::cpu_seconds();
     work();
-    return cpu_now() - start;
+    return bench::cpu_seconds() - start;
 }
 
 double rss_mb() {
