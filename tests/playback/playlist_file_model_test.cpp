@@ -166,6 +166,34 @@ TEST_F(playlist_file_model_test, a_song_that_is_not_there_stays_in_the_list_show
     EXPECT_NE(read_file(folder.path() / "temp.m3u").find("gone.wav"), std::string::npos);
 }
 
+TEST_F(playlist_file_model_test, a_long_list_keeps_its_order_and_each_row_its_own_entry_after_a_refresh) {
+    // Long enough for its rows to be looked up by name; one song twice.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back("#EXTINF:" + std::to_string(60 + i) + ",-");
+        lines.push_back("song" + std::to_string(i == 299 ? 7 : i) + ".mp3");
+        if (i < 299) folder.write("song" + std::to_string(i) + ".mp3", "");  // present, not missing
+    }
+    working_copy(lines);
+    playlist_file_model m(false);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(m.count(), 300);
+        const auto shown = names(m);
+        ASSERT_EQ(shown.size(), 300u);
+        for (int r : {0, 7, 150, 298, 299}) {
+            SCOPED_TRACE(r);
+            const std::string song = "song" + std::to_string(r == 299 ? 7 : r) + ".mp3";
+            const std::string length = "0" + std::to_string((62 + r) / 60) + ":" + (((62 + r) % 60) < 10 ? "0" : "") +
+                                       std::to_string((62 + r) % 60);
+            EXPECT_EQ(shown[r], song + "(" + length + ")");
+            EXPECT_EQ(row(m, r)["ListIndex"], std::to_string(r));
+            EXPECT_EQ(row(m, r)["Duration"], std::to_string(62 + r));
+        }
+        m.refresh();
+    }
+}
+
 TEST_F(playlist_file_model_test, lengths_come_from_the_info_line_else_once_from_the_sound_file) {
     folder.write("a.wav", wave_of_seconds(3));
     working_copy({"#EXTINF:0,-", "a.wav", "a.wav", "a.wav"});
