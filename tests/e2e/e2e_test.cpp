@@ -899,6 +899,7 @@ TEST_F(program, a_stream_given_as_an_argument_reaches_its_server) {
         EXPECT_EQ(server.requests()[0].rfind("GET /radio/live.mp3 ", 0), 0u) << server.requests()[0];
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
+}
 
 TEST_F(tools, a_disc_taken_out_and_put_back_empties_and_refills_the_explorer_and_the_grab_tree) {
     const fs::path cd = folder.path() / "cd";
