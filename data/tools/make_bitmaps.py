@@ -194,21 +194,13 @@ def main():
     write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
     write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
     write_bmp(os.path.join(folder, "button_small.bmp"), 64, 20, button_face(64))
-    write_bmp(os.path.join(folder, "key.bmp"), 80, 20, key_face((190, 210, 240), (120, 150, 200), (20, 30, 50)))
-    write_bmp(os.path.join(folder, "key_down.bmp"), 80, 20, key_face((90, 120, 170), (140, 170, 220), (20, 30, 50)))
-    write_bmp(os.path.join(folder, "key_over.bmp"), 80, 20, key_face((220, 235, 255), (150, 180, 230), (60, 90, 150)))
-    write_bmp(os.path.join(folder, "key_list.bmp"), 64, 20,
-              key_face((190, 210, 240), (120, 150, 200), (20, 30, 50), 64))
-    write_bmp(os.path.join(folder, "key_list_down.bmp"), 64, 20,
-              key_face((90, 120, 170), (140, 170, 220), (20, 30, 50), 64))
-    write_bmp(os.path.join(folder, "key_list_over.bmp"), 64, 20,
-              key_face((220, 235, 255), (150, 180, 230), (60, 90, 150), 64))
-    write_bmp(os.path.join(folder, "key_small.bmp"), 20, 20,
-              key_face((190, 210, 240), (120, 150, 200), (20, 30, 50), 20))
-    write_bmp(os.path.join(folder, "key_small_down.bmp"), 20, 20,
-              key_face((90, 120, 170), (140, 170, 220), (20, 30, 50), 20))
-    write_bmp(os.path.join(folder, "key_small_over.bmp"), 20, 20,
-              key_face((220, 235, 255), (150, 180, 230), (60, 90, 150), 20))
+    # The keys at rest, pressed and under the pointer, in three widths.
+    states = {"": ((190, 210, 240), (120, 150, 200), (20, 30, 50)),
+              "_down": ((90, 120, 170), (140, 170, 220), (20, 30, 50)),
+              "_over": ((220, 235, 255), (150, 180, 230), (60, 90, 150))}
+    for kind, width in (("key", 80), ("key_list", 64), ("key_small", 20)):
+        for state, colours in states.items():
+            write_bmp(os.path.join(folder, kind + state + ".bmp"), width, 20, key_face(*colours, width))
     write_bmp(os.path.join(folder, "position.bmp"), 232, 16 * 41,
               slider_strip(232, 16, 41, (90, 140, 220), (20, 28, 52)))
     write_bmp(os.path.join(folder, "volume.bmp"), 104, 16 * 21,

@@ -59,10 +59,7 @@ void desktop::TearDown() {
     run_.reset();
     platform::set_registry_folder("");
     // Engines a failed run left behind are ended here, so they do not outlive the test.
-    for (auto [cls, title] : {std::pair{"OmbrelORVIX", "OmbrelORVIXw1"}, {"ThunderRT5Form", "OmbrelORVIXw2"},
-                              {"ThunderForm", "OmbrelORVIXw2"}})
-        for (int i = 0; i < 3; ++i)
-            if (auto w = platform::find_window(cls, title)) platform::kill_process(w.process);
+    end_stray_engines();
     platform::close_window_registry();
     hands_.reset();
     server_.reset();

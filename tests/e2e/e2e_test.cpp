@@ -80,10 +80,7 @@ protected:
     void TearDown() override {
         platform::set_registry_folder("");
         // Engines a failed run left behind are ended here, so they do not outlive the test.
-        for (auto [cls, title] : {std::pair{"OmbrelORVIX", "OmbrelORVIXw1"}, {"ThunderRT5Form", "OmbrelORVIXw2"},
-                                  {"ThunderForm", "OmbrelORVIXw2"}})
-            for (int i = 0; i < 3; ++i)
-                if (auto w = platform::find_window(cls, title)) platform::kill_process(w.process);
+        test::end_stray_engines();
         platform::close_window_registry();
         if (sealed) fs::permissions(prefix, fs::perms::owner_write, fs::perm_options::add);
         std::error_code ec;

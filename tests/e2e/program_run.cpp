@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "platform/process.h"
+#include "platform/window_registry.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -88,6 +90,13 @@ std::string run_to_end(const std::filesystem::path& program, const std::vector<s
     program_run run(program, arguments, folder, environment, out.path() / "output");
     code = run.wait(limit);
     return run.output();
+}
+
+void end_stray_engines() {
+    for (auto [cls, title] : {std::pair{"OmbrelORVIX", "OmbrelORVIXw1"}, {"ThunderRT5Form", "OmbrelORVIXw2"},
+                              {"ThunderForm", "OmbrelORVIXw2"}})
+        for (int i = 0; i < 3; ++i)
+            if (auto w = platform::find_window(cls, title)) platform::kill_process(w.process);
 }
 
 }  // namespace orvix::test

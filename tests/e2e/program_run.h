@@ -40,6 +40,9 @@ std::string run_to_end(const std::filesystem::path& program, const std::vector<s
                        const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
                        int& code, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Ends the engine programs of this kernel scope that a failed run left behind.
+void end_stray_engines();
+
 // Polls `done` every 20 ms until it holds or `limit` passed.
 template <class F>
 bool eventually(F done, std::chrono::milliseconds limit) {
