@@ -54,22 +54,27 @@ void check_engines() {
         restart_technik_1_clearing(blanks);
 }
 
+void start_technik_alone(int blanks) {
+    if (blanks > 0) clear_command_channel(blanks);
+    bool stream = std::ifstream("stream").good();
+    start_engine("technik.exe", stream);
+    log_line("restart technik 1");
+}
+
 }  // namespace
 
 void start_technik_threads() {
     // Jobs from now on are for the engines being started, until one is seen running.
     next_job_while_running = next_job_number();
-    std::thread(restart_technik_1).detach();
+    // One start each: technik2 is started by its own thread only.
+    std::thread([] { start_technik_alone(start_blanks); }).detach();
     std::thread(restart_technik_2).detach();
 }
 
 void restart_technik_1() { restart_technik_1_clearing(start_blanks); }
 
 void restart_technik_1_clearing(int blanks) {
-    if (blanks > 0) clear_command_channel(blanks);
-    bool stream = std::ifstream("stream").good();
-    start_engine("technik.exe", stream);
-    log_line("restart technik 1");
+    start_technik_alone(blanks);
     start_engine("technik2.exe", false);
 }
 

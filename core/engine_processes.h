@@ -6,7 +6,8 @@
 // "ThunderForm" or "ThunderRT5Form". The system keeps no process handle.
 namespace orvix {
 
-// Two threads, one running restart_technik_1 and one restart_technik_2; nothing waits.
+// Two threads: one starts "technik.exe" as restart_technik_1 does but without technik2, the
+// other runs restart_technik_2; so each engine is started once. Nothing waits.
 void start_technik_threads();
 // Blank run, then "technik.exe" (with its own output when the file "stream" exists) and
 // "technik2.exe"; writes "restart technik 1".

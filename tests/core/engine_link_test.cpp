@@ -168,6 +168,33 @@ TEST_F(engine_link, a_restart_keeps_a_job_no_technik_has_read) {
     testing::internal::GetCapturedStdout();
 }
 
+// Stand-in engines that only note their start: at launch each engine starts once, and a
+// restart of technik brings technik2 along.
+TEST(engine_starts, launch_starts_each_engine_once) {
+    orvix::test::kernel_scope scope;
+    orvix::test::temp_folder folder;
+    orvix::test::working_directory cwd(folder.path());
+    for (const char* name : {"technik", "technik2"}) {
+        const fs::path script = folder.path() / name;
+        std::ofstream(script) << "#!/bin/sh\necho " << name << " >> started\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    auto starts = [&] {
+        std::ifstream in(folder.path() / "started");
+        std::map<std::string, int> counted;
+        for (std::string line; std::getline(in, line);) ++counted[line];
+        return counted;
+    };
+    orvix::start_technik_threads();
+    ASSERT_TRUE(eventually([&] { return starts().size() == 2; }));
+    std::this_thread::sleep_for(300ms);  // a second start would have come by now
+    EXPECT_EQ(starts(), (std::map<std::string, int>{{"technik", 1}, {"technik2", 1}}));
+
+    orvix::restart_technik_1();
+    EXPECT_TRUE(eventually([&] { return starts() == std::map<std::string, int>{{"technik", 2}, {"technik2", 2}}; }));
+    KomClose();
+}
+
 // The technik of the test's program folder, the working directory.
 std::string run_client(const std::vector<std::string>& arguments) {
     return orvix::test::run_client("./technik", arguments);
