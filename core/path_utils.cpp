@@ -174,4 +174,20 @@ void find_files_in_folder(const std::string& folder, std::size_t skip, const std
     find_with_pattern(folder, skip, pattern, out, total, false);
 }
 
+std::string first_free_name(const std::string& name, bool folder_item,
+                            const std::function<bool(const std::string&)>& taken_name) {
+    if (!taken_name(name)) return name;
+    std::string stem = name, extension;
+    const auto dot = name.rfind('.');
+    if (!folder_item && dot != std::string::npos && dot > 0) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    for (int k = 2; k < 10000; ++k) {
+        std::string candidate = stem + " (" + std::to_string(k) + ")" + extension;
+        if (!taken_name(candidate)) return candidate;
+    }
+    return {};
+}
+
 }  // namespace orvix

@@ -3,6 +3,7 @@
 // system is reached through the platform path boundary.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ std::string normalize_path(const std::string& path);
 bool is_playlist_extension(const std::string& extension);
 // A single file name from a free text: every invalid_name_chars character -> "_".
 std::string normalize_file(const std::string& text);
+// The first of "name", "name (2)", "name (3)", ... that `taken` says is free (a file keeps
+// its extension last); "" when none is.
+std::string first_free_name(const std::string& name, bool folder_item,
+                            const std::function<bool(const std::string&)>& taken);
 // Like normalize_file, but "/" -> "-" (song titles such as "AC/DC").
 std::string normalize_song(const std::string& text);
 // Folder and last component, both with "/" separators. Without a separator the name is the

@@ -190,22 +190,6 @@ file_operation_result run_file_operation(const file_operation& operation) {
     return result;
 }
 
-std::string first_free_name(const std::string& name, bool folder_item,
-                            const std::function<bool(const std::string&)>& taken_name) {
-    if (!taken_name(name)) return name;
-    std::string stem = name, extension;
-    const auto dot = name.rfind('.');
-    if (!folder_item && dot != std::string::npos && dot > 0) {
-        stem = name.substr(0, dot);
-        extension = name.substr(dot);
-    }
-    for (int k = 2; k < 10000; ++k) {
-        std::string candidate = stem + " (" + std::to_string(k) + ")" + extension;
-        if (!taken_name(candidate)) return candidate;
-    }
-    return {};
-}
-
 bool item_exists(const std::string& path) {
     const std::string native = native_item(path);
     return !native.empty() && taken(native);

@@ -43,10 +43,6 @@ struct file_operation_result {
 
 file_operation_result run_file_operation(const file_operation& operation);
 
-// The first of "name", "name (2)", "name (3)", ... that `taken` says is free (a file keeps
-// its extension last); "" when none is.
-std::string first_free_name(const std::string& name, bool folder_item,
-                            const std::function<bool(const std::string&)>& taken);
 // True when something, a broken link too, is at the path.
 bool item_exists(const std::string& path);
 // The name of a new item in `folder` from a name the user typed, and an extension ("" for

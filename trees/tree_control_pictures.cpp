@@ -45,17 +45,10 @@ std::string file_name_of(const std::string& path) {
 // `name` in the folder, or the first free "stem (k).ext".
 std::string free_target(const std::string& folder, const std::string& name) {
     const std::string base = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
-    if (!platform::file_exists(base + name) && !platform::folder_exists(base + name)) return base + name;
-    std::string stem = name, extension;
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-        stem = name.substr(0, dot);
-        extension = name.substr(dot);
-    }
-    for (int k = 2; k < 10000; ++k) {
-        const std::string candidate = base + stem + " (" + std::to_string(k) + ")" + extension;
-        if (!platform::file_exists(candidate) && !platform::folder_exists(candidate)) return candidate;
-    }
-    return {};
+    const std::string free = first_free_name(name, false, [&](const std::string& candidate) {
+        return platform::file_exists(base + candidate) || platform::folder_exists(base + candidate);
+    });
+    return free.empty() ? free : base + free;
 }
 
 }  // namespace

@@ -166,9 +166,13 @@ void x_input::type(const std::string& text) {
         {' ', {"space", false}}, {'.', {"period", false}}, {'/', {"slash", false}}, {'-', {"minus", false}},
         {'_', {"minus", true}},  {':', {"semicolon", true}}, {',', {"comma", false}}, {'?', {"slash", true}}};
     for (char c : text) {
-        if (auto k = keys.find(c); k != keys.end()) key(k->second.first, k->second.second ? std::vector<std::string>{"Shift"} : std::vector<std::string>{});
-        else if (c >= 'A' && c <= 'Z') key(std::string(1, char(c - 'A' + 'a')), {"Shift"});
-        else key(std::string(1, c));
+        const std::vector<std::string> shift{"Shift"};
+        if (auto k = keys.find(c); k != keys.end())
+            key(k->second.first, k->second.second ? shift : std::vector<std::string>{});
+        else if (c >= 'A' && c <= 'Z')
+            key(std::string(1, char(c - 'A' + 'a')), shift);
+        else
+            key(std::string(1, c));
     }
 }
 
