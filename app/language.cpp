@@ -69,7 +69,8 @@ std::string language_code(std::uint16_t language_id) {
 
 void copy_language_files(const std::string& code) {
     copy_over("lang\\texte." + code, "texte.txt");
-    copy_over(code == "de" ? "lang\\ombrel.hlp.de" : "lang\\ombrel.hlp.en", "ombrel.hlp");
+    // The help is a web page: the desktop opens it by its name.
+    copy_over(code == "de" ? "lang\\ombrel.de.html" : "lang\\ombrel.en.html", "ombrel.html");
 }
 
 std::string language_with_texts(const std::string& code) {

@@ -16,7 +16,7 @@ std::string select_language();
 // The code when "lang" holds its text table, else "en".
 std::string language_with_texts(const std::string& code);
 
-// Copies "lang\texte." + code to "texte.txt" and the matching help file to "ombrel.hlp",
+// Copies "lang\texte." + code to "texte.txt" and the matching help file to "ombrel.html",
 // overwriting them. A missing source leaves the old target in place.
 void copy_language_files(const std::string& code);
 

@@ -54,6 +54,42 @@ bool any_down(std::initializer_list<int> keys) {
     return false;
 }
 
+bool is_input(unsigned id) {
+    using namespace platform;
+    return (id >= msg::key_down && id <= msg::sys_character) || (id >= msg::mouse_move && id <= msg::mouse_wheel);
+}
+
+// The presses that close the about window: its keys and the mouse buttons.
+bool dismisses(const platform::message& m) {
+    using namespace platform;
+    if (m.id == msg::left_down || m.id == msg::right_down) return true;
+    if (m.id != msg::key_down && m.id != msg::sys_key_down) return false;
+    const int key = static_cast<int>(m.w);
+    return key == vk::escape || key == vk::alt || key == vk::control || key == vk::shift;
+}
+
+// Serves the queued messages while the about window is shown, so that it and the other
+// windows are painted and the timers run; input is dropped. True when a press that closes it
+// was among the input (only when `dismissable`), or when the program is to end.
+bool serve_while_shown(bool dismissable) {
+    using namespace platform;
+    message m;
+    bool pressed = false;
+    while (peek_message(m)) {
+        if (m.id == msg::quit) {
+            post_quit_message(quit_code());
+            return true;
+        }
+        if (is_input(m.id)) {
+            pressed = pressed || (dismissable && dismisses(m));
+            continue;
+        }
+        translate_message(m);
+        dispatch_message(m);
+    }
+    return pressed;
+}
+
 }  // namespace
 
 bitmap& splash_bitmap() {
@@ -170,9 +206,16 @@ platform::lresult splash_window_proc(platform::window_handle window, unsigned me
 void wait_for_dismiss() {
     using namespace platform;
     // The press that opened the window does not close it.
-    while (key_down(vk::left_button)) dismiss_pause()(100);
+    serve_while_shown(false);
+    while (key_down(vk::left_button)) {
+        serve_while_shown(false);
+        dismiss_pause()(100);
+    }
     for (;;) {
-        const bool over = any_down({vk::left_button, vk::right_button, vk::alt, vk::escape, vk::control, vk::shift});
+        // A press quicker than the poll is still seen among the queued input.
+        const bool pressed = serve_while_shown(true);
+        const bool over =
+            pressed || any_down({vk::left_button, vk::right_button, vk::alt, vk::escape, vk::control, vk::shift});
         dismiss_pause()(100);
         if (over) return;
     }

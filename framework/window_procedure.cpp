@@ -20,7 +20,8 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* help_file = "dravena.hlp";
+// The help page of the chosen language, copied into place with its texts.
+constexpr const char* help_file = "ombrel.html";
 constexpr const char* main_window_title = "Ombrel ORVIX";
 
 // Virtual key -> key code of a key record.

@@ -26,7 +26,7 @@ struct written_item {
 };
 constexpr written_item written_items[] = {
     {"config", place::config},     {"language", place::config}, {"texte.txt", place::config},
-    {"ombrel.hlp", place::config}, {"sound.txt", place::config}, {"debug", place::config},
+    {"ombrel.html", place::config}, {"sound.txt", place::config}, {"debug", place::config},
     {"debug_log", place::config},  {"temp.m3u", place::data},   {"cddb.db", place::data},
     {"uptmp", place::data},        {"records", place::data},    {"Playlist", place::data},
     {"Archive", place::music},     {"play", place::runtime},

@@ -18,6 +18,8 @@ dialog.bmp:     the progress dialog's backdrop.
 frame.bmp:      the frame around the dialogs, 15 pixels wider on each side than their content.
 scroll_*.bmp:   the parts of a vertical scroll bar: track, arrows, bar and its two ends.
 orvix.bmp:      the program's icon on the desktop, a light note on a blue disc.
+option*.bmp:    an option's face, a check box with room for its label, empty and ticked.
+about.bmp:      the about window's picture.
 icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus, check
                 boxes ticked and empty).
 """
@@ -105,6 +107,33 @@ def slider_strip(width, height, frames, fill, empty, wedge=False):
         return fill if x <= edge else empty
 
     return pixel
+
+
+def option_face(ticked, width=160):
+    """A switch: a check box at the left (ticked or empty), the label's room beside it."""
+
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, 19):
+            return (20, 30, 50)
+        if 4 <= x <= 15 and 4 <= y <= 15:
+            if x in (4, 15) or y in (4, 15):
+                return (20, 30, 50)
+            if ticked and 6 <= x <= 13 and 6 <= y <= 13:
+                return (40, 120, 60)
+            return (240, 245, 255)
+        lift = 30 - y
+        return (120 + lift, 150 + lift, 190 + lift)
+
+    return pixel
+
+
+def about(x, y):
+    """The about window: a dark blue field with a light border and the note of the start-up."""
+    if x < 2 or y < 2 or x > 277 or y > 137:
+        return (90, 140, 220)
+    if (x - 240) ** 2 + (y - 100) ** 2 <= 100 or (248 <= x <= 250 and 50 <= y <= 100):
+        return (200, 210, 240)
+    return (24 + y // 8, 32 + y // 8, 60 + y // 6)
 
 
 def list_tile(x, y):
@@ -208,6 +237,9 @@ def main():
     write_bmp(os.path.join(folder, "list.bmp"), 32, 32, list_tile)
     write_bmp(os.path.join(folder, "orvix.bmp"), 32, 32, program_icon)
     write_bmp(os.path.join(folder, "dialog.bmp"), 320, 100, dialog)
+    write_bmp(os.path.join(folder, "option.bmp"), 160, 20, option_face(False))
+    write_bmp(os.path.join(folder, "option_on.bmp"), 160, 20, option_face(True))
+    write_bmp(os.path.join(folder, "about.bmp"), 280, 140, about)
     write_bmp(os.path.join(folder, "frame.bmp"), 350, 130, frame)
     for kind, size in (("track", 12), ("up", 12), ("down", 12), ("bar", 4), ("end", 2)):
         write_bmp(os.path.join(folder, "scroll_%s.bmp" % kind), 12, size, scroll_part(kind))

@@ -75,8 +75,8 @@ protected:
     void SetUp() override {
         folder.write("lang/texte.de", "deutsch");
         folder.write("lang/texte.en", "english");
-        folder.write("lang/ombrel.hlp.de", "hilfe");
-        folder.write("lang/ombrel.hlp.en", "help");
+        folder.write("lang/ombrel.de.html", "hilfe");
+        folder.write("lang/ombrel.en.html", "help");
     }
     temp_folder folder;
     working_directory cwd{folder.path()};
@@ -87,7 +87,7 @@ TEST_F(language_files, first_start_chooses_copies_and_remembers) {
     EXPECT_EQ(select_language(), "de");
     EXPECT_EQ(read_file(folder.path() / "language"), "de\r\n");
     EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch");
-    EXPECT_EQ(read_file(folder.path() / "ombrel.hlp"), "hilfe");
+    EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "hilfe");
 }
 
 TEST_F(language_files, other_languages_take_the_english_help) {
@@ -95,7 +95,7 @@ TEST_F(language_files, other_languages_take_the_english_help) {
     locale_environment env(nullptr, nullptr, "fr_FR");
     EXPECT_EQ(select_language(), "fr");
     EXPECT_EQ(read_file(folder.path() / "texte.txt"), "francais");
-    EXPECT_EQ(read_file(folder.path() / "ombrel.hlp"), "help");
+    EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "help");
 }
 
 // A language without a text table would show every text as missing, in every later start.

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Files a run writes into the program folder; a developer's run may have left them there.
-const char* const written_by_runs[] = {"language", "texte.txt", "ombrel.hlp", "play", "config", "debug",
+const char* const written_by_runs[] = {"language", "texte.txt", "ombrel.html", "play", "config", "debug",
                                        "debug_log", "temp.m3u", "cddb.db", "uptmp", "version", "sound.txt",
                                        "Archive"};
 

@@ -215,8 +215,8 @@ TEST_F(delivery, message_table_for_keys) {
         {"Return: a key and a character", [] { hl::type_key(platform::vk::return_key); },
          {"A:key 29/0/0", "A:key 0/13/0"}, {}},
         {"Tab: the key only", [] { hl::type_key(platform::vk::tab); }, {"B:key 16/0/0"}, {}},
-        {"F1: help, no control", [] { hl::type_key(platform::vk::f1); }, {}, {"dravena.hlp"}},
-        {"?: help and the character", [] { hl::type_key(0xBF, '?'); }, {"A:key 0/63/0"}, {"dravena.hlp"}},
+        {"F1: help, no control", [] { hl::type_key(platform::vk::f1); }, {}, {"ombrel.html"}},
+        {"?: help and the character", [] { hl::type_key(0xBF, '?'); }, {"A:key 0/63/0"}, {"ombrel.html"}},
         {"Shift+Left", [] {
              hl::press_key(platform::vk::shift);
              hl::type_key(platform::vk::left);

@@ -134,8 +134,8 @@ protected:
     void SetUp() override {
         player_options::SetUp();
         for (std::string code : {"de", "en", "fr"}) folder.write("lang/texte." + code, "table " + code);
-        folder.write("lang/ombrel.hlp.de", "help de");
-        folder.write("lang/ombrel.hlp.en", "help en");
+        folder.write("lang/ombrel.de.html", "help de");
+        folder.write("lang/ombrel.en.html", "help en");
         load("(PlayerCommand\n(PC_PlayerCommand\n.Language.de = Deutsch\n.Language.en = English\n"
              ".Language.fr = Francais\n)\n)\n(Bitmap\n(BM_LANGUAGE_BUTTON_P\n.X = 0\n)\n)\n"
              "(Script\n(PY_Options\n.Option.Language = en\n)\n)\n");
@@ -147,7 +147,7 @@ protected:
     // The language in force and the files that the next start reads.
     std::string files() {
         return read_file(folder.path() / "language") + "|" + read_file(folder.path() / "texte.txt") + "|" +
-               read_file(folder.path() / "ombrel.hlp");
+               read_file(folder.path() / "ombrel.html");
     }
     std::string current() { return player().current_language; }
 };

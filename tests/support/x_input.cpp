@@ -1,6 +1,7 @@
 #include "tests/support/x_input.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -98,6 +99,49 @@ std::vector<std::string> x_input::iconify_requests() {
             titles.push_back(title_of(display_, e.xclient.window));
     }
     return titles;
+}
+
+std::vector<x_input::state_request> x_input::state_requests() {
+    std::vector<state_request> requests;
+    if (!display_) return requests;
+    const Atom wm_state = XInternAtom(display_, "_NET_WM_STATE", False);
+    XSync(display_, False);
+    while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type != ClientMessage || e.xclient.message_type != wm_state) continue;
+        for (int i : {1, 2}) {
+            if (e.xclient.data.l[i] == 0) continue;
+            char* name = XGetAtomName(display_, static_cast<Atom>(e.xclient.data.l[i]));
+            requests.push_back({title_of(display_, e.xclient.window), name ? name : "", e.xclient.data.l[0] == 1});
+            if (name) XFree(name);
+        }
+    }
+    return requests;
+}
+
+std::vector<std::string> x_input::window_states(const std::string& title) const {
+    std::vector<std::string> states;
+    if (!display_) return states;
+    const Atom wm_state = XInternAtom(display_, "_NET_WM_STATE", False);
+    for (Window w : top_levels(display_)) {
+        if (title_of(display_, w) != title) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, w, wm_state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+                Success && data) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(display_, atoms[i]);
+                if (name) states.push_back(name), XFree(name);
+            }
+        }
+        if (data) XFree(data);
+        break;
+    }
+    return states;
 }
 
 void x_input::move(int x, int y) {

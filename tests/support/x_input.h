@@ -33,6 +33,16 @@ public:
     // The titles of the windows that asked the window manager to iconify them since the last
     // call (what a desktop's window manager would receive).
     std::vector<std::string> iconify_requests();
+    // The state changes ("_NET_WM_STATE_ABOVE" added or removed...) that windows asked of the
+    // window manager since the last call. This and iconify_requests each take all the
+    // requests waiting, so a test looks for one kind at a time.
+    struct state_request {
+        std::string title, state;
+        bool add = false;
+    };
+    std::vector<state_request> state_requests();
+    // The states a window's _NET_WM_STATE property holds (set before it is shown).
+    std::vector<std::string> window_states(const std::string& title) const;
 
     void move(int x, int y);
     void press(int button = 1);

@@ -1,0 +1,211 @@
+// The main window's dialogs and settings as a user reaches them with the pointer and keys:
+// the options window and each option's effect, the language for the next start, the about
+// window, the help page, the message boxes and the pause and stop keys.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The check box of a switch that is on: its tick's colour.
+constexpr unsigned ticked = 0x28783C;
+
+class dialogs : public desktop {
+protected:
+    std::string option(const std::string& name) { return get("Script", "PY_Options", "Option.Toggle." + name); }
+    ::testing::AssertionResult is_now(const std::function<std::string()>& read, const std::string& value) {
+        std::string now;
+        if (eventually([&] { return (now = read()) == value; }, 5s)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << now << "\", not \"" << value << "\"";
+    }
+    std::string status(const std::string& scene) {
+        const std::string answer = send({"get", "Szene", scene, "Status"});
+        for (const char* word : {"open", "show", "hide", "closed"})
+            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
+        return answer;
+    }
+    // The options window, opened by its button in the title strip; it lies over the playlist,
+    // 16 and 40 pixels into the main window.
+    bool open_options() {
+        click(244, 18);
+        return eventually([&] { return status("S_Options") == "open" || status("S_Options") == "show"; }, 5s);
+    }
+    void click_option(int x, int y) { click(16 + x, 40 + y); }
+    unsigned option_pixel(int x, int y) {
+        const auto p = at(16 + x, 40 + y);
+        return hands().pixel(p.x, p.y);
+    }
+    // The first file of this name below the user's folders.
+    fs::path find_file(const std::string& name) {
+        for (const auto& item : fs::recursive_directory_iterator(user_folder()))
+            if (item.path().filename() == name && item.path().parent_path().filename() != "lang") return item.path();
+        return {};
+    }
+    // A song of seconds of silence under the user's folder; its native path.
+    std::string song(const std::string& name, int seconds) {
+        const fs::path native = user_folder() / "songs" / name;
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(88200 * seconds, '\0'));
+        return native.string();
+    }
+};
+
+// The switches: where each one is in the options window and what its effect is.
+struct switch_case {
+    const char* name;
+    int x, y;
+};
+const switch_case switches[] = {
+    {"QuickTips", 8, 32}, {"AlwaysOnTop", 8, 56}, {"Animations", 8, 80}, {"LinkMP3", 184, 56},
+};
+
+TEST_F(dialogs, each_option_switch_turns_its_option_over_takes_effect_and_is_kept) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_options()) << output();
+    hands().state_requests();
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.name);
+        const bool was_on = option(s.name) == "true";
+        EXPECT_EQ(option_pixel(s.x + 10, s.y + 10) == ticked, was_on);
+        click_option(s.x + 40, s.y + 10);
+        EXPECT_TRUE(is_now([&] { return option(s.name); }, was_on ? "false" : "true")) << output();
+        EXPECT_TRUE(eventually([&] { return (option_pixel(s.x + 10, s.y + 10) == ticked) != was_on; }, 5s));
+    }
+    // Always on top: the window manager is asked to keep the main window above the others.
+    bool above = false;
+    for (const auto& r : hands().state_requests())
+        above = above || (r.title == main_title && r.state == "_NET_WM_STATE_ABOVE" && r.add);
+    EXPECT_TRUE(above);
+    // MP3 songs: the desktop learns that ORVIX opens them.
+    const fs::path entry = user_folder() / "data" / "applications" / "orvix.desktop";
+    ASSERT_TRUE(eventually([&] { return fs::exists(entry); }, 5s));
+    EXPECT_NE(read_file(entry).find("audio/mpeg"), std::string::npos) << read_file(entry);
+
+    click(458, 18);
+    ASSERT_EQ(wait_for_end(), 0) << output();
+
+    // The next start keeps them: the main window comes up above the others, the window
+    // shows the switches as they were left.
+    ASSERT_TRUE(start()) << output();
+    const auto states = hands().window_states(main_title);
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+    ASSERT_TRUE(open_options()) << output();
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(eventually([&] { return option_pixel(s.x + 10, s.y + 10) == ticked; }, 5s) ==
+                    (option(s.name) == "true"));
+    }
+    EXPECT_EQ(option("QuickTips"), "false");
+    EXPECT_EQ(option("AlwaysOnTop"), "true");
+}
+
+TEST_F(dialogs, the_language_chosen_in_the_options_is_the_next_starts) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_options()) << output();
+    EXPECT_TRUE(is_now([&] { return get("Bitmap", "BM_LANGUAGE_BUTTON_P", "Text.Label"); }, "English"));
+    click_option(132 + 10, 128 + 10);  // ">"
+    EXPECT_TRUE(is_now([&] { return get("Bitmap", "BM_LANGUAGE_BUTTON_P", "Text.Label"); }, "Deutsch"));
+    EXPECT_TRUE(is_now([&] { return get("Script", "PY_Options", "Option.Language"); }, "de"));
+    click(458, 18);
+    ASSERT_EQ(wait_for_end(), 0) << output();
+
+    ASSERT_TRUE(start()) << output();
+    EXPECT_EQ(get("Bitmap", "BM_OpenOptions", "Text.Label"), "Optionen");
+}
+
+TEST_F(dialogs, the_about_window_is_painted_and_closes_on_a_key_or_a_click) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_options()) << output();
+    const std::function<void(const x_input::area&)> dismiss[] = {
+        [&](const x_input::area&) { hands().key("Escape"); },
+        [&](const x_input::area& a) { hands().click(a.x + a.width / 2, a.y + a.height / 2); },
+    };
+    for (const auto& close : dismiss) {
+        click_option(112 + 48, 172 + 10);
+        const auto about = wait_for_window("Dravena");
+        ASSERT_TRUE(about) << output();
+        // Its light border, not a black box.
+        EXPECT_TRUE(eventually([&] { return hands().pixel(about->x, about->y) == 0x5A8CDC; }, 5s))
+            << std::hex << hands().pixel(about->x, about->y);
+        close(*about);
+        EXPECT_TRUE(eventually([&] { return !hands().window_area("Dravena"); }, 5s)) << output();
+    }
+    // The player answers again.
+    EXPECT_EQ(status("S_Options"), "open");
+}
+
+TEST_F(dialogs, a_message_box_has_its_title_and_takes_a_click_on_its_button) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_options()) << output();
+    click_option(8 + 48, 172 + 10);  // "Archive size"
+    ASSERT_TRUE(wait_for_window("ORVIX")) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_EQ(status("S_Options"), "open");
+}
+
+TEST_F(dialogs, quit_in_the_options_ends_the_program_in_order) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_options()) << output();
+    click_option(216 + 48, 172 + 10);
+    EXPECT_EQ(wait_for_end(), 0) << output();
+}
+
+TEST_F(dialogs, f1_opens_the_help_page_of_the_users_language_through_the_desktop) {
+    // A stand-in for the desktop's opener, first on the path: it writes down what it opens.
+    const fs::path bin = user_folder() / "bin";
+    const fs::path opened = user_folder() / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const bool started = start();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(started) << output();
+
+    const auto o = main_origin();
+    hands().move(o.x + 300, o.y + 100);
+    hands().key("F1");
+    ASSERT_TRUE(eventually([&] { return fs::exists(opened); }, 5s)) << output();
+    std::string page = read_file(opened);
+    page.erase(page.find('\n'));
+    EXPECT_EQ(fs::path(page).filename(), "ombrel.html");
+    EXPECT_NE(read_file(page).find("<html lang=\"en\">"), std::string::npos) << page;
+}
+
+TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("long.wav", 8) + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    const auto time = [&] { return get("Bitmap", "TO_Time", "Text.Label"); };
+    click(60, 46);    // the song's row
+    click(146, 248);  // Play
+    ASSERT_TRUE(eventually([&] { return time() != "00:00"; }, 10s)) << output();
+
+    click(236, 248);  // Pause
+    EXPECT_TRUE(is_now([&] { return get("Button", "B_Pause", "State"); }, "Aktiv"));
+    hands().move(at(300, 100).x, at(300, 100).y);  // the pointer leaves: still pressed
+    const std::string paused_at = time();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(get("Button", "B_Pause", "State"), "Aktiv");
+    EXPECT_EQ(time(), paused_at);
+
+    click(236, 248);  // on again
+    EXPECT_TRUE(is_now([&] { return get("Button", "B_Pause", "State"); }, "Passiv")) << output();
+
+    click(326, 248);  // Stop
+    EXPECT_TRUE(is_now(time, "00:00")) << output();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(time(), "00:00");
+}
+
+}  // namespace
+}  // namespace orvix::test
