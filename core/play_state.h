@@ -25,6 +25,10 @@ inline bool next_song_sent = false;
 // Song key of the last fade-list song whose title was shown.
 inline std::string last_fade_song;
 
+// The user paused the song playing: each Pause turns it over, a new song or Stop clears it.
+// The status tick keeps the Pause key pressed meanwhile, also on a tick that still saw the
+// song move before the engine took the pause.
+inline bool song_paused = false;
 // The user is moving the position slider (owned by the slider; read by the status tick).
 inline bool position_dragging = false;
 
@@ -35,6 +39,7 @@ inline void reset_play_state() {
     current_song_is_stream = false;
     song_playing = false;
     song_progress = 0;
+    song_paused = false;
     last_song_progress = -1;
     last_song_key.clear();
     next_song_sent = false;

@@ -205,11 +205,13 @@ platform::lresult splash_window_proc(platform::window_handle window, unsigned me
 
 void wait_for_dismiss() {
     using namespace platform;
-    // The press that opened the window does not close it.
+    // The press that opened the window does not close it; a new press while it is still
+    // held does.
     serve_while_shown(false);
     while (key_down(vk::left_button)) {
-        serve_while_shown(false);
+        const bool pressed = serve_while_shown(true);
         dismiss_pause()(100);
+        if (pressed) return;
     }
     for (;;) {
         // A press quicker than the poll is still seen among the queued input.

@@ -110,6 +110,7 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
     const engine_job job = play_job(item, *options);
     if (job.refused()) return false;
     player.job_sent = true;
+    song_paused = false;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!single) player.continue_flag = true;

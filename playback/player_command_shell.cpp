@@ -107,6 +107,7 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     if (job.refused()) return false;
     manager.set("Bitmap", "TO_Title", "SetText", file_name);
     job_sent = true;
+    song_paused = false;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     continue_flag = false;

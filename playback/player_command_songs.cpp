@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/engine_job.h"
+#include "core/play_state.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
 #include "playback/player_command.h"
@@ -135,6 +136,8 @@ bool PlayerCommand::NextSong(const std::string&, const std::string&) {
 bool PlayerCommand::Pause(const std::string&, const std::string&) {
     // Every Pause sends the same job: whether the song is paused is the engine's to know.
     send_engine_job(engine_job("pause").line("dummy").line("dummy"));
+    // The engine pauses only a song that plays.
+    if (song_playing) song_paused = !song_paused;
     return true;
 }
 

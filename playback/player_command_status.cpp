@@ -62,7 +62,9 @@ void show_buttons() {
     if (!is_live("B_Play")) return;
     if (song_playing) {
         set_property("Button", "B_Play", "State", "Aktiv");
-        if (get_property("Button", "B_Pause", "State") != "RollOver")
+        if (song_paused)
+            set_property("Button", "B_Pause", "State", "Aktiv");
+        else if (get_property("Button", "B_Pause", "State") != "RollOver")
             set_property("Button", "B_Pause", "State", "Passiv");
     } else if (get_property("Button", "B_Play", "State") != "RollOver") {
         set_property("Button", "B_Play", "State", "Passiv");

@@ -37,6 +37,7 @@ bool PlayerCommand::Stop(const std::string&, const std::string&) {
     set_property("Script", "PY_Player", "Stop", "true");
     set_property("MultiBitmap", "MBM_POSITION", "StepTo", "0");
     set_property("Button", "B_Pause", "State", "Passiv");
+    song_paused = false;
     send_engine_job(engine_job("stop").line("dummy").line("dummy"));
     continue_flag = false;
     current_song_lister.clear();

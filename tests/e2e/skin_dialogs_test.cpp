@@ -130,6 +130,7 @@ TEST_F(dialogs, the_about_window_is_painted_and_closes_on_a_key_or_a_click) {
         [&](const x_input::area& a) { hands().click(a.x + a.width / 2, a.y + a.height / 2); },
     };
     for (const auto& close : dismiss) {
+        SCOPED_TRACE(&close == &dismiss[0] ? "a key" : "a click");
         click_option(112 + 48, 172 + 10);
         const auto about = wait_for_window("Dravena");
         ASSERT_TRUE(about) << output();

@@ -135,6 +135,21 @@ TEST_F(player_songs, every_pause_sends_the_same_job) {
                                                 engine_job_text(2, "command\rpause\rdummy\rdummy\r")}));
 }
 
+TEST_F(player_songs, pause_turns_the_paused_state_of_a_playing_song_over_and_stop_clears_it) {
+    song_playing = false;
+    command("Pause", "true");  // nothing plays: the engine has nothing to pause
+    EXPECT_FALSE(song_paused);
+    song_playing = true;
+    command("Pause", "true");
+    EXPECT_TRUE(song_paused);
+    command("Pause", "true");
+    EXPECT_FALSE(song_paused);
+    command("Pause", "true");
+    command("Stop", "true");
+    EXPECT_FALSE(song_paused);
+    reset_play_state();
+}
+
 TEST_F(player_songs, get_song_fokus_publishes_the_focused_name) {
     focused_control_name = "C_Archiv";
     command("GetSongFokus", "true");

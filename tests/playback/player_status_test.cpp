@@ -189,6 +189,7 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
         const char* play_before;
         const char* pause_before;
         std::vector<std::string> written;
+        bool paused = false;
     };
     const std::string playing = status_text("play", 500, 0, "k");
     const std::string stopped = status_text("stop", 0, 0, "");
@@ -198,6 +199,10 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
         {"playing, pointer over pause", playing, "Passiv", "RollOver", {"B_Play:State=Aktiv"}},
         {"stopped", stopped, "Aktiv", "Passiv", {"B_Play:State=Passiv"}},
         {"stopped, pointer over play", stopped, "RollOver", "Passiv", {}},
+        // The user paused the song; this tick still saw it move before the engine paused it.
+        {"paused", playing, "Aktiv", "Aktiv", {"B_Play:State=Aktiv", "B_Pause:State=Aktiv"}, true},
+        {"paused, pointer over pause", playing, "Aktiv", "RollOver", {"B_Play:State=Aktiv", "B_Pause:State=Aktiv"},
+         true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -205,6 +210,7 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
         hub({{"Button", "B_Play"}, {"Button", "B_Pause"}});
         manager().set_value("Button.B_Play.State", r.play_before);
         manager().set_value("Button.B_Pause.State", r.pause_before);
+        song_paused = r.paused;
         tick(r.text);
         EXPECT_EQ(writes(), r.written);
     }
