@@ -4,4 +4,9 @@ add_library(waveedit_model STATIC edit_model.cpp wave_file.cpp mixdown.cpp edito
 target_link_libraries(waveedit_model PUBLIC core_link platform_fs platform_kernel platform_wave)
 # The mixer's inner loop is plain selects over floats: without traps to keep and with the full
 # cost model the compiler turns it into vector code in every build type.
-set_source_files_properties(mixdown.cpp PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fvect-cost-model=dynamic")
+# The cost model option is g++'s own (clang builds the fuzz targets).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(mixdown.cpp PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fvect-cost-model=dynamic")
+else()
+  set_source_files_properties(mixdown.cpp PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
+endif()

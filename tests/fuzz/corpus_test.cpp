@@ -17,6 +17,9 @@ TEST(ParserCorpora, EveryInputPassesItsCheck) {
         {"http_head_corpus", check_http_head_input},   {"job_text_corpus", check_job_text_input},
         {"color_table_corpus", check_color_table_input}, {"cd_toc_corpus", check_cd_toc_input},
         {"record_corpus", check_record_input},         {"registry_store_corpus", check_registry_store_input},
+        {"language_texts_corpus", check_language_texts_input}, {"curve_corpus", check_curve_input},
+        {"scripted_rows_corpus", check_scripted_rows_input}, {"pcd_corpus", check_pcd_input},
+        {"film_corpus", check_film_input},
     };
     for (const auto& r : rows) {
         temp_folder folder;

@@ -18,5 +18,15 @@ void check_cd_toc_input(const std::uint8_t* data, std::size_t size);
 void check_record_input(const std::uint8_t* data, std::size_t size);
 // The registry store file.
 void check_registry_store_input(const std::uint8_t* data, std::size_t size);
+// The language's text table ("texte.txt").
+void check_language_texts_input(const std::uint8_t* data, std::size_t size);
+// The equalizer curve text.
+void check_curve_input(const std::uint8_t* data, std::size_t size);
+// The rows a script hands the scripted lister's model.
+void check_scripted_rows_input(const std::uint8_t* data, std::size_t size);
+// A ".pcd" file of persistent values.
+void check_pcd_input(const std::uint8_t* data, std::size_t size);
+// A visualisation film: the song's title and the engine's sample ring into an AVI file.
+void check_film_input(const std::uint8_t* data, std::size_t size);
 
 }  // namespace orvix::test

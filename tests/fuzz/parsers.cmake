@@ -2,8 +2,10 @@
 # its parser breaks a promise on arbitrary bytes. The checked-in corpora replay as plain
 # tests; scripts/fuzz runs the targets (a clang build with -DORVIX_FUZZ=ON).
 set(_fuzz_checks http_head_fuzz.cpp job_text_fuzz.cpp color_table_fuzz.cpp cd_toc_fuzz.cpp record_fuzz.cpp
-                 registry_store_fuzz.cpp)
-set(_fuzz_libs core_http technik_common animation_library platform_fs platform_registry)
+                 registry_store_fuzz.cpp language_texts_fuzz.cpp curve_fuzz.cpp scripted_rows_fuzz.cpp pcd_fuzz.cpp
+                 film_fuzz.cpp)
+set(_fuzz_libs core_http technik_common animation_library platform_fs platform_registry core_data
+               playback_classes_sound models_scripted framework_control)
 orvix_test(fuzz_corpus_test SOURCES corpus_test.cpp ${_fuzz_checks} LIBS ${_fuzz_libs})
 
 orvix_fuzzer(http_head_fuzzer SOURCES http_head_fuzz.cpp LIBS core_http CORPUS http_head_corpus
@@ -17,3 +19,11 @@ orvix_fuzzer(record_fuzzer SOURCES record_fuzz.cpp LIBS animation_library CORPUS
              CHECK check_record_input)
 orvix_fuzzer(registry_store_fuzzer SOURCES registry_store_fuzz.cpp LIBS platform_registry
              CORPUS registry_store_corpus CHECK check_registry_store_input)
+orvix_fuzzer(language_texts_fuzzer SOURCES language_texts_fuzz.cpp LIBS core_data CORPUS language_texts_corpus
+             CHECK check_language_texts_input)
+orvix_fuzzer(curve_fuzzer SOURCES curve_fuzz.cpp LIBS playback_classes_sound CORPUS curve_corpus
+             CHECK check_curve_input)
+orvix_fuzzer(scripted_rows_fuzzer SOURCES scripted_rows_fuzz.cpp LIBS models_scripted CORPUS scripted_rows_corpus
+             CHECK check_scripted_rows_input)
+orvix_fuzzer(pcd_fuzzer SOURCES pcd_fuzz.cpp LIBS framework_control CORPUS pcd_corpus CHECK check_pcd_input)
+orvix_fuzzer(film_fuzzer SOURCES film_fuzz.cpp LIBS animation_library CORPUS film_corpus CHECK check_film_input)
