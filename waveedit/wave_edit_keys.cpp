@@ -17,11 +17,14 @@ bool WaveEdit::on_keydown(base::event& e) {
     } else if (k.key_code == base::key_backspace) {
         wave_delete_marked_points();
     } else if (k.key_code == base::key_delete) {
-        // The error code of a cut goes to the event dispatch, which reports it.
-        if (wave_tracks_marked())
+        // The error code of a cut goes to the event dispatch, which reports it. A cut changes
+        // the song's length, and the texts must say so at once, as after the "cut" button.
+        if (wave_tracks_marked()) {
             wave_cut();
-        else
+            update_time_texts(true, true, true);
+        } else {
             wave_delete_marked_points();
+        }
     } else if (k.key_code == base::key_page_up || k.key_code == base::key_page_down) {
     } else if (k.character == 3) {
         // Ctrl+C, Ctrl+V

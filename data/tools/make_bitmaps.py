@@ -8,6 +8,7 @@ startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
 panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
 button_small.bmp: the same face, narrower, for rows of many buttons.
+button_tiny.bmp: narrower still, for the wave editor's rows of eight.
 key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer;
                 key_list*.bmp, narrower, for the playlist's buttons; key_small*.bmp, square,
                 for the window's minimise and close buttons.
@@ -223,6 +224,7 @@ def main():
     write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
     write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
     write_bmp(os.path.join(folder, "button_small.bmp"), 64, 20, button_face(64))
+    write_bmp(os.path.join(folder, "button_tiny.bmp"), 55, 20, button_face(55))
     # The keys at rest, pressed and under the pointer, in three widths.
     states = {"": ((190, 210, 240), (120, 150, 200), (20, 30, 50)),
               "_down": ((90, 120, 170), (140, 170, 220), (20, 30, 50)),

@@ -638,12 +638,13 @@ TEST_F(wave_edit_test, keys_are_consumed_while_active_and_ctrl_a_selects_everyth
     EXPECT_FALSE(w.on_keydown(k)) << "an inactive editor passes keys on";
 }
 
-TEST_F(wave_edit_test, delete_cuts_the_marked_tracks) {
+TEST_F(wave_edit_test, delete_cuts_the_marked_tracks_and_shows_the_new_length) {
     WaveEdit& w = open_loaded(88200);
     band(w, 260, 100, 360, 100);
     auto del = key(0, base::key_delete);
     w.on_keydown(del);
     EXPECT_LT(wave_editor().song_length_frames, 88200);
+    EXPECT_EQ(last_write("TO_Length", "SetText"), wave_length_text(wave_song_length_ms()));
 }
 
 // --- envelope points --------------------------------------------------------------------------

@@ -1,9 +1,33 @@
 # The script behind "PY_EditSzene": the wave editor's song. "LoadFile" (from the player's
 # "WaveEdit" command) loads a song into the editor "C_Wave"; "Save" writes it back to the
-# file it came from.
+# file it came from; "SaveRange" writes the marked range beside it as "<name> (part).wav".
+# The editor reads and writes WAV files only: an MP3 song goes through the engine's decode
+# job into "decode.wav" in the working folder, and is saved into it and encoded back.
+import os
+
 import enginec
 
 EDITOR = "C_Wave"
+PLAYER = "PC_PlayerCommand"
+WORK_FILE = "decode.wav"
+
+
+def is_mp3(path):
+    return path.lower().endswith(".mp3")
+
+
+def without_extension(path):
+    dot = path.rfind(".")
+    cut = max(path.rfind("\\"), path.rfind("/"))
+    return path[:dot] if dot > cut else path
+
+
+def forget_work_file():
+    # The editor keeps a replaced file in the trash; the work file is ours, not the user's.
+    try:
+        os.remove(WORK_FILE)
+    except OSError:
+        pass
 
 
 class EditSzene:
@@ -16,10 +40,27 @@ class EditSzene:
     def onLoadFile(self, value):
         if not value:
             return
+        if is_mp3(value):
+            forget_work_file()
+            enginec.set("PlayerCommand", PLAYER, "DecodeFile", value)
+            if not os.path.exists(WORK_FILE):
+                return
+            enginec.set("WaveEdit", EDITOR, "LoadFile", WORK_FILE)
+        else:
+            enginec.set("WaveEdit", EDITOR, "LoadFile", value)
         self.path = value
-        enginec.set("WaveEdit", EDITOR, "LoadFile", value)
 
     def onSave(self, value):
         # Nothing loaded, nothing to save.
-        if self.path:
+        if not self.path:
+            return
+        if is_mp3(self.path):
+            forget_work_file()
+            enginec.set("WaveEdit", EDITOR, "SaveFile", WORK_FILE)
+            enginec.set("PlayerCommand", PLAYER, "EncodeFile", self.path)
+        else:
             enginec.set("WaveEdit", EDITOR, "SaveFile", self.path)
+
+    def onSaveRange(self, value):
+        if self.path:
+            enginec.set("WaveEdit", EDITOR, "SaveMarkFile", without_extension(self.path) + " (part).wav")

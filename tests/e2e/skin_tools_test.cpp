@@ -1,0 +1,331 @@
+// The tool windows as a user handles them: the equalizer, the visualisation, the wave editor
+// and the CD grabber, opened from the "Tools" menu and worked with pointer and keys.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/audio_writer.h"
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Seconds of a loud square wave, in stereo 16-bit frames.
+std::vector<std::int16_t> tone_frames(int seconds) {
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 44100 * seconds; ++i) {
+        const std::int16_t v = (i / 50) % 2 ? 12000 : -12000;
+        frames.push_back(v);
+        frames.push_back(v);
+    }
+    return frames;
+}
+
+std::string tone_wave(int seconds) {
+    const auto frames = tone_frames(seconds);
+    return wave_bytes(1, 2, 44100, 16, std::string(reinterpret_cast<const char*>(frames.data()), frames.size() * 2));
+}
+
+class tool_window : public desktop {
+protected:
+    std::string status(const std::string& scene) {
+        const std::string answer = send({"get", "Szene", scene, "Status"});
+        for (const char* word : {"open", "show", "hide", "closed"})
+            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
+        return answer;
+    }
+    bool shown(const std::string& scene) {
+        return eventually([&] { const auto s = status(scene); return s == "open" || s == "show"; }, 5s);
+    }
+    // Opens a tool window through the "Tools" button and its menu entry (0 the first).
+    bool open_tool(int entry, const std::string& scene) {
+        click(312, 18);
+        if (!shown("S_Tools")) return false;
+        click(280 + 48, 30 + 14 + entry * 24);
+        return shown(scene);
+    }
+    // A song file under the user's folder; its native path.
+    fs::path song(const std::string& name, const std::string& bytes) {
+        const fs::path native = user_folder() / "songs" / name;
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << bytes;
+        return native;
+    }
+    ::testing::AssertionResult reads(const std::string& typ, const std::string& name, const std::string& property,
+                                     const std::string& expected) {
+        std::string now;
+        if (eventually([&] { return (now = get(typ, name, property)) == expected; }, 5s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name << "." << property << " reads \"" << now << "\", not \""
+                                             << expected << "\"";
+    }
+    // The distinct colours of a rectangle of the main window.
+    std::set<unsigned> colours(int x, int y, int width, int height) {
+        const auto o = main_origin();
+        const auto p = hands().pixels(o.x + x, o.y + y, width, height);
+        return {p.begin(), p.end()};
+    }
+    std::vector<unsigned> picture(int x, int y, int width, int height) {
+        const auto o = main_origin();
+        return hands().pixels(o.x + x, o.y + y, width, height);
+    }
+};
+
+// --- the equalizer ------------------------------------------------------------------------
+
+class equalizer : public tool_window {
+protected:
+    // The window's controls, in main-window pixels (the window stands at 16, 40).
+    void press_switch() { click(16 + 48, 40 + 16); }
+    void press_effect(int k) { click(16 + 8 + 84 * k + 40, 40 + 188); }
+    void press_preset(int k) { click(16 + 388, 40 + 40 + 24 * k); }
+    void press_close() { click(16 + 392, 40 + 16); }
+    // The sound settings the program keeps, wherever the user's folders put them.
+    std::string kept_sound() {
+        for (const auto& item : fs::recursive_directory_iterator(user_folder()))
+            if (item.path().filename() == "sound.txt") return read_bytes(item.path());
+        return {};
+    }
+};
+
+TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_tool(0, "S_Equalizer")) << output();
+    // The engine starts with the equalizer on: its switch is lit.
+    EXPECT_TRUE(reads("Button", "B_EqualizerOn", "State", "Aktiv"));
+    // Each band's label is written under its point of the curve.
+    for (int band = 0; band < 10; ++band) {
+        const int centre = 16 + 28 + band * 289 / 9;
+        EXPECT_GT(colours(centre - 12, 40 + 163, 24, 12).size(), 2u) << "band " << band;
+    }
+    press_switch();
+    EXPECT_TRUE(reads("Button", "B_EqualizerOn", "State", "Passiv"));
+    press_switch();
+    EXPECT_TRUE(reads("Button", "B_EqualizerOn", "State", "Aktiv"));
+
+    press_effect(2);  // the hall
+    EXPECT_TRUE(reads("Options", "O_SoundControl", "Option.EffectStyle.Value", "Hall"));
+    EXPECT_TRUE(reads("Button", "B_FxHall", "State", "Aktiv"));
+    EXPECT_TRUE(reads("Button", "B_FxNone", "State", "Passiv"));
+    press_preset(2);  // pop
+    EXPECT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
+
+    press_close();
+    ASSERT_TRUE(eventually([&] { return status("S_Equalizer") == "hide"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return kept_sound().find("Option.EffectStyle.Value=Hall") != std::string::npos; }, 5s))
+        << kept_sound();
+    // Opened again, the window shows the kept choice.
+    ASSERT_TRUE(open_tool(0, "S_Equalizer")) << output();
+    EXPECT_TRUE(reads("Button", "B_FxHall", "State", "Aktiv"));
+    EXPECT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
+}
+
+// --- the visualisation --------------------------------------------------------------------
+
+TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_exported) {
+    const fs::path tone = song("tone.wav", tone_wave(30));
+    write("temp.m3u", "#EXTM3U\r\n" + tone.string() + "\r\n");
+    // A short film keeps the test quick.
+    write("config/A_Test.pcd", "Animation.A_WaveVisual.Export.Seconds=2\r\n");
+    ASSERT_TRUE(start()) << output();
+    click(146, 248);  // Play
+    ASSERT_TRUE(open_tool(1, "S_Visual")) << output();
+    // The picture (the window at 24, 72 in the main window) changes from one look to the next.
+    const auto first = picture(32, 80, 400, 140);
+    EXPECT_TRUE(eventually([&] { return colours(32, 80, 400, 140).size() > 2; }, 5s));
+    EXPECT_TRUE(eventually([&] { return picture(32, 80, 400, 140) != first; }, 5s));
+
+    click(16 + 108 + 48, 40 + 16);  // Export film
+    hands().move(4, 4);               // off the window: no quick tip while the film is made
+    const fs::path film = tone.parent_path() / "tone.avi";
+    // The film appears whole, when it is done.
+    std::string bytes;
+    ASSERT_TRUE(eventually([&] { return (bytes = read_bytes(film)).size() > 12; }, 30s)) << output();
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "AVI ");
+    EXPECT_NE(bytes.find("movi"), std::string::npos);
+    // Two seconds of film at 25 pictures a second, each an uncompressed frame.
+    const auto index = bytes.find("idx1");
+    int frames = 0;
+    for (auto at = bytes.find("00db"); at < index; at = bytes.find("00db", at + 4)) ++frames;
+    EXPECT_GE(frames, 50) << "frames";
+}
+
+// --- the wave editor ----------------------------------------------------------------------
+
+class wave_editor : public tool_window {
+protected:
+    // The editor's buttons: three rows of eight; the window stands at 8, 38.
+    void press(int row, int slot) {
+        static const int rows[] = {4, 26, 186};
+        click(8 + 4 + 57 * slot + 27, 38 + rows[row] + 10);
+    }
+    enum { load_ = 0, save_, save_part_, play_, loop_, stop_, undo_, close_ };
+    enum { cut_ = 0, copy_, paste_, fade_in_, fade_out_, normalize_, trim_, silence_ };
+    enum { insert_silence_ = 0, effects_, zoom_in_, zoom_out_, zoom_part_, whole_ };
+    void edit(int slot) { press(1, slot); }
+    void file(int slot) { press(0, slot); }
+    // Marks from one fraction of the wave view to another by dragging across it.
+    void mark(double from, double to) {
+        const int left = 8 + 4, top = 38 + 50, width = 444;
+        hands().drag(at(left + static_cast<int>(width * from), top + 60), at(left + static_cast<int>(width * to), top + 60));
+        eventually([&] { return get("Bitmap", "TO_EditMarker", "Text.Label") != "00:00:00'000"; }, 5s);
+    }
+    std::string length() { return get("Bitmap", "TO_EditLength", "Text.Label"); }
+    ::testing::AssertionResult length_is(const std::string& text) {
+        return reads("Bitmap", "TO_EditLength", "Text.Label", text);
+    }
+    // Opens the editor on the playlist's first song through its "Load" button.
+    bool load_first_song() {
+        click(60, 46);
+        if (!open_tool(2, "S_Edit")) return false;
+        file(load_);
+        return true;
+    }
+};
+
+// The 16-bit samples of a WAV file's data chunk.
+std::vector<std::int16_t> samples_of(const std::string& wave) {
+    const auto at = wave.find("data");
+    if (at == std::string::npos) return {};
+    std::vector<std::int16_t> out((wave.size() - at - 8) / 2);
+    std::memcpy(out.data(), wave.data() + at + 8, out.size() * 2);
+    return out;
+}
+
+TEST_F(wave_editor, edits_a_marked_range_from_buttons_and_keys_and_saves_the_song) {
+    const fs::path four = song("four.wav", tone_wave(4));
+    write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+
+    // A quarter marked with the pointer, cut away and brought back.
+    mark(0.25, 0.5);
+    EXPECT_TRUE(reads("WaveEdit", "C_Wave", "Marked", "true"));
+    EXPECT_NE(get("Bitmap", "TO_EditMarker", "Text.Label"), "00:00:00'000");
+    edit(cut_);
+    EXPECT_TRUE(length_is("00:00:03")) << output();
+    file(undo_);
+    EXPECT_TRUE(length_is("00:00:04")) << output();
+    // The Delete key cuts too; "Paste" puts the cut back at the cursor.
+    mark(0.25, 0.5);
+    hands().key("Delete");
+    EXPECT_TRUE(length_is("00:00:03")) << output();
+    edit(paste_);
+    EXPECT_TRUE(length_is("00:00:04")) << output();
+    // Silence inserted at the mark lengthens the song; trimming to a mark shortens it.
+    mark(0.5, 0.75);
+    press(2, insert_silence_);
+    EXPECT_NE(length(), "00:00:04");
+    file(undo_);
+    EXPECT_TRUE(length_is("00:00:04"));
+    mark(0.0, 0.5);
+    edit(trim_);
+    EXPECT_TRUE(length_is("00:00:02")) << output();
+    file(undo_);
+    EXPECT_TRUE(length_is("00:00:04"));
+    // The first half silenced, the song saved over its file; the old one goes to the trash.
+    mark(0.0, 0.5);
+    edit(silence_);
+    file(save_);
+    const fs::path trashed = user_folder() / "data" / "Trash" / "files" / "four.wav";
+    ASSERT_TRUE(eventually([&] { return fs::exists(trashed) && fs::exists(four); }, 10s)) << output();
+    const auto saved = samples_of(read_bytes(four));
+    ASSERT_GT(saved.size(), 4u * 44100 * 2 - 2000);
+    EXPECT_EQ(saved[2 * 44100 / 2], 0);              // a quarter second in: silent
+    EXPECT_NE(saved[2 * 44100 * 3], 0);              // three seconds in: the tone
+    // The marked range saved beside it.
+    press(0, save_part_);
+    const fs::path part = four.parent_path() / "four (part).wav";
+    EXPECT_TRUE(eventually([&] { return read_bytes(part).substr(0, 4) == "RIFF"; }, 10s)) << output();
+    EXPECT_LT(samples_of(read_bytes(part)).size(), saved.size());
+}
+
+TEST_F(wave_editor, fades_normalises_and_plays_the_marked_range) {
+    const fs::path four = song("four.wav", tone_wave(4));
+    write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+    mark(0.0, 0.5);
+    edit(fade_in_);
+    mark(0.5, 0.99);
+    edit(fade_out_);
+    hands().key("a", {"Control"});
+    edit(normalize_);
+    // The fades draw the song's envelope; played and saved, it starts and ends quietly.
+    file(play_);
+    EXPECT_TRUE(reads("WaveEdit", "C_Wave", "EditorPlay", "1")) << output();
+    file(stop_);
+    EXPECT_TRUE(reads("WaveEdit", "C_Wave", "EditorPlay", "0")) << output();
+    file(save_);
+    ASSERT_TRUE(eventually([&] { return fs::exists(user_folder() / "data" / "Trash" / "files" / "four.wav") &&
+                                        fs::exists(four); }, 10s)) << output();
+    const auto saved = samples_of(read_bytes(four));
+    ASSERT_GT(saved.size(), 44100u * 2 * 3);
+    auto level = [&](double second) {
+        int top = 0;
+        for (std::size_t i = static_cast<std::size_t>(second * 44100) * 2, n = 0; n < 400 && i < saved.size(); ++i, ++n)
+            top = std::max(top, std::abs(int(saved[i])));
+        return top;
+    };
+    EXPECT_LT(level(0.05), level(2.0) / 4);
+    EXPECT_LT(level(3.9), level(2.0) / 4);
+    EXPECT_GT(level(2.0), 0);
+}
+
+TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
+    const fs::path mp3 = user_folder() / "songs" / "four.mp3";
+    fs::create_directories(mp3.parent_path());
+    {
+        auto writer = technik::make_mp3_writer(mp3.string(), 44100, 2, {});
+        ASSERT_TRUE(writer);
+        const auto frames = tone_frames(4);
+        ASSERT_TRUE(writer->write(frames.data(), frames.size() / 2));
+        ASSERT_TRUE(writer->finish());
+    }
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    const auto before = read_bytes(mp3);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    // The decoder's few frames of lead-in and padding may add a second to the text.
+    ASSERT_TRUE(eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s)) << output();
+    const std::string loaded = length();
+    mark(0.0, 0.5);
+    edit(cut_);
+    ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
+    file(save_);
+    EXPECT_TRUE(eventually([&] {
+        const auto now = read_bytes(mp3);
+        return !now.empty() && now != before && now.size() < before.size() * 3 / 4;
+    }, 20s)) << output();
+    // The work file is the program's own: nothing of it went to the user's trash.
+    EXPECT_FALSE(fs::exists(user_folder() / "data" / "Trash" / "files" / "decode.wav"));
+}
+
+TEST_F(wave_editor, a_file_that_is_no_song_is_refused_with_a_message) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("broken.wav", "no wave at all").string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_EQ(length(), "00:00:00");
+}
+
+}  // namespace
+}  // namespace orvix::test
