@@ -36,7 +36,7 @@ protected:
     // The options window, opened by its button in the title strip; it lies over the playlist,
     // 16 and 40 pixels into the main window.
     bool open_options() {
-        click(244, 18);
+        click(228, 18);
         return eventually([&] { return status("S_Options") == "open" || status("S_Options") == "show"; }, 5s);
     }
     void click_option(int x, int y) { click(16 + x, 40 + y); }
@@ -181,6 +181,32 @@ TEST_F(dialogs, f1_opens_the_help_page_of_the_users_language_through_the_desktop
     page.erase(page.find('\n'));
     EXPECT_EQ(fs::path(page).filename(), "ombrel.html");
     EXPECT_NE(read_file(page).find("<html lang=\"en\">"), std::string::npos) << page;
+}
+
+TEST_F(dialogs, maximised_the_skin_fills_the_screen_and_its_button_brings_the_window_back) {
+    ASSERT_TRUE(start()) << output();
+    const auto before = hands().window_area(main_title);
+    ASSERT_TRUE(before);
+    click(410, 18);
+    ASSERT_TRUE(eventually([&] {
+        const auto now = hands().window_area(main_title);
+        return now && now->width == screen_width && now->height == screen_height;
+    }, 5s)) << output();
+    // The backdrop reaches the far corner, the playlist takes the new room, the window's
+    // buttons keep to the right end of the title strip.
+    EXPECT_TRUE(eventually([&] { return hands().pixel(screen_width - 4, screen_height - 4) != 0; }, 5s));
+    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), std::to_string(420 + screen_width - before->width));
+    EXPECT_EQ(get("Button", "B_Close", "X"), std::to_string(448 + screen_width - before->width));
+    EXPECT_EQ(get("Scroller", "SBV_PlaylistFileLister", "Height"),
+              get("ListView", "LV_PlaylistFileLister", "Height"));
+
+    click(410 + screen_width - before->width, 18);
+    ASSERT_TRUE(eventually([&] {
+        const auto now = hands().window_area(main_title);
+        return now && now->width == before->width && now->height == before->height;
+    }, 5s)) << output();
+    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), "420");
+    EXPECT_EQ(get("Button", "B_Close", "X"), "448");
 }
 
 TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {

@@ -51,6 +51,10 @@ TEST_F(screenshots, every_scene_and_dialog) {
     ASSERT_TRUE(start()) << output();
     shoot("main");
 
+    press("Button", "B_Maximize");
+    shoot("main_maximised");
+    press("Button", "B_Maximize");
+
     press("Bitmap", "BM_OpenTools");
     shoot("tools_menu");
     press("Bitmap", "BM_CloseTools");
