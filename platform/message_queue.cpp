@@ -103,6 +103,10 @@ bool take_next(message& out, window_handle filter, bool remove) {
         }
     }
     if (make_paint_message(out, filter)) return true;
+    // What was drawn reaches the screen before a timer runs: a loop that lets one message
+    // through at a time (a long job's progress loop) rarely finds the queue empty, and the
+    // screen would stay as it was for the whole job.
+    present_damage();
     if (remove) return make_due_timer(out, filter);
     message probe;
     if (make_due_timer(probe, filter)) {

@@ -234,5 +234,38 @@ TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {
     EXPECT_EQ(time(), "00:00");
 }
 
+TEST_F(dialogs, a_long_job_shows_its_progress_dialog_painted_and_its_cancel_takes_a_click) {
+    // A disc of two long tracks in a drive simulated by a folder.
+    const fs::path cd = user_folder() / "cd";
+    fs::create_directories(cd);
+    std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 03:02:00\nleadout 06:02:00\n";
+    for (const char* track : {"Track01.wav", "Track02.wav"})
+        std::ofstream(cd / track, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(176400 * 180, '\1'));
+    setenv("ORVIX_DRIVES", ("E=cdrom," + cd.string()).c_str(), 1);
+    const bool started = start();
+    unsetenv("ORVIX_DRIVES");
+    ASSERT_TRUE(started) << output();
+    send({"set", "SzeneManager", "SM_Main", "Open", "S_Grab"});
+    ASSERT_TRUE(eventually([&] { return status("S_Grab") == "open"; }, 5s)) << output();
+
+    click(16 + 8 + 48, 40 + 6 + 10);  // Grab
+    const auto dialog = wait_for_window("ORVIX");
+    ASSERT_TRUE(dialog) << output();
+    // While the job runs: the frame, the progress panel inside it and its Cancel key are on
+    // the screen (a light rim, a light rim, the key's face), not a black box.
+    const int left = dialog->x + 15, top = dialog->y + 15;
+    EXPECT_TRUE(eventually([&] {
+        return hands().pixel(dialog->x + 1, dialog->y + 1) == 0x5A8CDC && hands().pixel(left + 1, top + 1) == 0x5A8CDC &&
+               hands().pixel(left + 125, top + 86) == 0x99B2DA;
+    }, 5s)) << std::hex << hands().pixel(left + 125, top + 86);
+    EXPECT_EQ(get("Bitmap", "TO_ProgressTitle", "Text.Label"), "Grabbing the CD");
+
+    hands().click(left + 160, top + 86);  // Cancel
+    EXPECT_TRUE(eventually([&] { return !hands().window_area("ORVIX"); }, 5s)) << output();
+    EXPECT_NE(output().find("stop "), std::string::npos) << output();
+    // Cancelled: the second track is not in the archive.
+    EXPECT_FALSE(fs::exists(user_folder() / "Music" / "New" / "Track02.wav"));
+}
+
 }  // namespace
 }  // namespace orvix::test
