@@ -153,11 +153,13 @@ TEST_F(dialogs, a_message_box_has_its_title_and_takes_a_click_on_its_button) {
     EXPECT_EQ(status("S_Options"), "open");
 }
 
-TEST_F(dialogs, quit_in_the_options_ends_the_program_in_order) {
+TEST_F(dialogs, quit_in_the_options_ends_the_program_in_order_and_quietly) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_options()) << output();
     click_option(216 + 48, 172 + 10);
     EXPECT_EQ(wait_for_end(), 0) << output();
+    // Without the "debug" switch the property writes are not traced.
+    EXPECT_EQ(output().find(" -> control::set ( "), std::string::npos) << output();
 }
 
 TEST_F(dialogs, f1_opens_the_help_page_of_the_users_language_through_the_desktop) {
