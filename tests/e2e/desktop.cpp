@@ -66,7 +66,8 @@ void desktop::TearDown() {
 }
 
 std::map<std::string, std::string> desktop::environment() const {
-    return {{"DISPLAY", server_->name()},
+    std::map<std::string, std::string> variables = extra_environment;
+    variables.insert({{"DISPLAY", server_->name()},
             {"ORVIX_DISPLAY", ""},
             {"ORVIX_AUDIO", "null"},
             {"ORVIX_CONFIG_HOME", (folder_.path() / "registry").string()},
@@ -75,7 +76,8 @@ std::map<std::string, std::string> desktop::environment() const {
             {"HOME", folder_.path().string()},
             {"LANG", "C"},
             {"LC_ALL", ""},
-            {"LC_MESSAGES", ""}};
+            {"LC_MESSAGES", ""}});
+    return variables;
 }
 
 bool desktop::start(const std::vector<std::string>& arguments) {

@@ -59,6 +59,8 @@ protected:
     void write(const std::string& name, const std::string& content);
     std::filesystem::path program_folder() const { return dir_; }
     std::filesystem::path user_folder() const { return folder_.path(); }
+    // Variables added to the program's environment at start() ("ORVIX_DRIVES").
+    std::map<std::string, std::string> extra_environment;
 
 private:
     std::map<std::string, std::string> environment() const;

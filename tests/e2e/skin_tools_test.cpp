@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "audio/audio_writer.h"
+#include "models/cd_toc.h"
+#include "platform/paths.h"
 #include "tests/e2e/desktop.h"
 #include "tests/support/file_bytes.h"
 
@@ -325,6 +327,79 @@ TEST_F(wave_editor, a_file_that_is_no_song_is_refused_with_a_message) {
     ASSERT_TRUE(load_first_song()) << output();
     EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     EXPECT_EQ(length(), "00:00:00");
+}
+
+// --- the CD grabber -----------------------------------------------------------------------
+
+class cd_grabber : public tool_window {
+protected:
+    void SetUp() override {
+        tool_window::SetUp();
+        fs::create_directories(cd);
+        std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 00:03:00\nleadout 00:04:00\n";
+        for (const char* track : {"Track01.wav", "Track02.wav"})
+            std::ofstream(cd / track, std::ios::binary) << tone_wave(1);
+        extra_environment["ORVIX_DRIVES"] = "E=cdrom," + cd.string();
+    }
+    // The disc's titles in the title cache, as an earlier lookup left them.
+    void titles_in_cache() {
+        ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, cd.string(), ""}));
+        cd_toc toc;
+        ASSERT_TRUE(toc.read("E:"));
+        char id[16];
+        std::snprintf(id, sizeof id, "%08x", toc.disc_id);
+        write("cddb.db", std::string("ID:") + id + "\r\nTITLE:The Band / Live Songs\r\nBEGIN:2\r\n"
+                         "TRACK[0]:Opening\r\nTRACK[1]:Encore\r\nEND:2\r\n");
+        platform::reset_drives();
+    }
+    std::string row(int k) {
+        return ask("RecordTree", "C_Record", "Model", "Name." + std::to_string(k));
+    }
+    // The grab window's buttons (the window stands at 16, 40).
+    void press_grab() { click(16 + 56, 40 + 16); }
+    void press_burn() { click(16 + 156, 40 + 16); }
+    void press_copy() { click(16 + 256, 40 + 16); }
+
+    fs::path cd = user_folder() / "cd";
+};
+
+TEST_F(cd_grabber, shows_the_discs_titles_and_grabs_the_ticked_tracks_into_the_archive) {
+    titles_in_cache();
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
+    // The drive under the disc's label (artist and title), then each track under its title.
+    EXPECT_TRUE(eventually([&] { return row(0) == "The Band / Live Songs(E:)"; }, 5s)) << row(0);
+    EXPECT_NE(row(1).find("Opening"), std::string::npos) << row(1);
+    EXPECT_NE(row(2).find("Encore"), std::string::npos) << row(2);
+    // The first track's tick taken off: only the second is grabbed.
+    click(48, 93);
+    EXPECT_TRUE(eventually([&] {
+        return ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.1") == "Unchecked";
+    }, 5s)) << ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.1");
+
+    press_grab();
+    auto grabbed = [&](const std::string& title) {
+        for (const auto& item : fs::recursive_directory_iterator(user_folder()))
+            if (item.path().extension() == ".wav" && item.path().filename().string().find(title) != std::string::npos &&
+                read_bytes(item.path()).substr(0, 4) == "RIFF")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(eventually([&] { return grabbed("Encore"); }, 20s)) << output();
+    EXPECT_FALSE(grabbed("Opening"));
+}
+
+TEST_F(cd_grabber, burns_the_playlist_and_copies_the_cd_as_engine_jobs) {
+    const fs::path one = song("one.wav", tone_wave(1));
+    write("temp.m3u", "#EXTM3U\r\n" + one.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
+    press_burn();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
+    EXPECT_TRUE(eventually([&] { return read_bytes(program_folder() / "burnaudio.img") == read_bytes(one); }, 20s))
+        << output();
+    press_copy();
+    EXPECT_TRUE(eventually([&] { return fs::exists(program_folder() / "cdcopy.img"); }, 20s)) << output();
 }
 
 }  // namespace
