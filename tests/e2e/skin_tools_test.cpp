@@ -259,6 +259,38 @@ TEST_F(wave_editor, edits_a_marked_range_from_buttons_and_keys_and_saves_the_son
     EXPECT_LT(samples_of(read_bytes(part)).size(), saved.size());
 }
 
+TEST_F(wave_editor, zooms_scrolls_copies_and_plays_in_a_loop) {
+    const fs::path four = song("four.wav", tone_wave(4));
+    write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+    auto number = [&](const char* property) { return std::atoi(get("WaveEdit", "C_Wave", property).c_str()); };
+    auto shown = [&] { return number("Xend") - number("Xstart"); };
+    ASSERT_GT(number("Xtotal"), 0);
+    // Zoomed in, the view shows a part of the song; the scroll bar's right arrow moves it on.
+    for (int i = 0; i < 4; ++i) press(2, zoom_in_);
+    EXPECT_TRUE(eventually([&] { return number("Xtotal") > shown(); }, 5s))
+        << shown() << " of " << number("Xtotal");
+    const int before = number("Xstart");
+    click(8 + 4 + 444 - 6, 38 + 170 + 6);
+    EXPECT_TRUE(eventually([&] { return number("Xstart") > before; }, 5s)) << number("Xstart");
+    press(2, whole_);
+    EXPECT_TRUE(eventually([&] { return number("Xstart") == 0 && number("Xtotal") <= shown(); }, 5s))
+        << number("Xstart") << " " << shown() << " of " << number("Xtotal");
+    // A copied quarter pasted at the cursor makes the song longer.
+    mark(0.0, 0.25);
+    edit(copy_);
+    click(8 + 4 + 222, 38 + 50 + 60);
+    edit(paste_);
+    EXPECT_TRUE(length_is("00:00:05")) << output();
+    // The loop plays until it is stopped.
+    file(loop_);
+    EXPECT_TRUE(reads("WaveEdit", "C_Wave", "EditorPlay", "1")) << output();
+    file(stop_);
+    EXPECT_TRUE(reads("WaveEdit", "C_Wave", "EditorPlay", "0")) << output();
+}
+
 TEST_F(wave_editor, fades_normalises_and_plays_the_marked_range) {
     const fs::path four = song("four.wav", tone_wave(4));
     write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n");
