@@ -145,8 +145,8 @@ TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_export
     // A short film keeps the test quick.
     write("config/A_Test.pcd", "Animation.A_WaveVisual.Export.Seconds=2\r\n");
     ASSERT_TRUE(start()) << output();
-    click(146, 248);  // Play
     ASSERT_TRUE(open_tool(1, "S_Visual")) << output();
+    click(146, 248);  // Play
     // The picture (the window at 24, 72 in the main window) changes from one look to the next.
     const auto first = picture(32, 80, 400, 140);
     EXPECT_TRUE(eventually([&] { return colours(32, 80, 400, 140).size() > 2; }, 5s));
