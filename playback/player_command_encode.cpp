@@ -9,6 +9,8 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/trash.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"
 
@@ -66,6 +68,19 @@ bool convert_files(PlayerCommand& hub, const std::string& value, const conversio
     return true;
 }
 
+// The editor's result replaces the song, re-encoded and lowered by the mix: the version it
+// replaces goes to the trash first, as a saved WAV's does, so it stays recoverable. False
+// (and a box) when it cannot go there; the song is then left as it is.
+bool keep_previous_version(PlayerCommand& hub, const std::string& path) {
+    const std::string native = platform::resolved_item(path);
+    if (native.empty() || !platform::file_exists(native)) return true;
+    std::string reason;
+    if (platform::move_to_trash(native, reason)) return true;
+    platform::message_box(box_owner(hub), path + " was not saved: its previous version " + reason + ".", "Save",
+                          platform::box_buttons::ok, platform::box_icon::error);
+    return false;
+}
+
 }  // namespace
 
 bool PlayerCommand::Encode(const std::string&, const std::string& value) {
@@ -77,6 +92,7 @@ bool PlayerCommand::Decode(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
+    if (!keep_previous_version(*this, value)) return false;
     clear_command_channel(clearing_blanks);
     job_run run("encode");
     add_encoder_lines(run.lines());

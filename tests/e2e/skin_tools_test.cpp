@@ -349,7 +349,8 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
         const auto now = read_bytes(mp3);
         return !now.empty() && now != before && now.size() < before.size() * 3 / 4;
     }, 20s)) << output();
-    // The work file is the program's own: nothing of it went to the user's trash.
+    // The replaced song waits in the trash; the work file is the program's own and does not.
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "four.mp3"), before);
     EXPECT_FALSE(fs::exists(user_folder() / "data" / "Trash" / "files" / "decode.wav"));
 }
 

@@ -542,6 +542,24 @@ TEST_F(player_jobs, encode_file_and_decode_file_go_through_decode_wav) {
     EXPECT_EQ(player().progress_job, "decode");
 }
 
+TEST_F(player_jobs, encode_file_moves_the_song_it_replaces_to_the_trash_first) {
+    const char* old_home = std::getenv("XDG_DATA_HOME");
+    const std::string kept_home = old_home ? old_home : "";
+    setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+    folder.write("song.mp3", "the old song");
+    status(job_status("encode", "1000"));
+    testing::internal::CaptureStdout();
+    command("EncodeFile", platform::from_native((folder.path() / "song.mp3").string()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.mp3"), "the old song");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "song.mp3"));
+    EXPECT_EQ(player().progress_job, "encode");
+    if (kept_home.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
 // --- burn and copy --------------------------------------------------------------------------
 
 TEST_F(player_jobs, an_audio_burn_with_no_option_set_sends_the_defaults_and_the_list) {
