@@ -40,6 +40,16 @@ std::string get_property(const std::string& typ, const std::string& name, const 
     return control_manager::instance().get(typ, name, property);
 }
 
+bool declares(const std::string& typ, const std::string& name) {
+    control_database& db = control_manager::instance().database();
+    return find_database_node(db, db.qualified_key(typ + "." + name)) != nullptr;
+}
+
+void set_if_declared(const std::string& typ, const std::string& name, const std::string& property,
+                     const std::string& value) {
+    if (declares(typ, name)) control_manager::instance().set(typ, name, property, value);
+}
+
 bool control::send(const std::string& address, const std::string& value) {
     if (address.empty() || value.empty()) return false;
     control_manager& manager = control_manager::instance();

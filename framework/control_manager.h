@@ -95,6 +95,12 @@ template <class T>
 void set_property(const std::string& typ, const std::string& name, const std::string& property,
                   const T& value);
 std::string get_property(const std::string& typ, const std::string& name, const std::string& property);
+// True when the database has an entry for the control. The commands that serve a browsing area
+// with optional parts (button bar, archive or playlist page) address only the parts a skin has.
+bool declares(const std::string& typ, const std::string& name);
+// control_manager::set when the database declares the control; else nothing.
+void set_if_declared(const std::string& typ, const std::string& name, const std::string& property,
+                     const std::string& value);
 
 }  // namespace orvix
 

@@ -98,13 +98,14 @@ void lister_control::send_player(const std::string& property, const std::string&
 }
 
 void lister_control::show_own_group() {
+    // A skin that lacks a group, or its horizontal scroll bar, has nothing there to switch.
     for (const char* group : {"ExplorerLister", "ArchivLister", "PlaylistLister"}) {
         const std::string g = group;
         const char* state = g == typ ? "enable" : "disable";
-        manager().set(g, "C_" + g, "Visible", state);
-        manager().set("ListView", "LV_" + g, "Visible", state);
-        manager().set("Scroller", "SBV_" + g, "Visible", state);
-        manager().set("Scroller", "SBH_" + g, "Visible", state);
+        set_if_declared(g, "C_" + g, "Visible", state);
+        set_if_declared("ListView", "LV_" + g, "Visible", state);
+        set_if_declared("Scroller", "SBV_" + g, "Visible", state);
+        set_if_declared("Scroller", "SBH_" + g, "Visible", state);
     }
 }
 
@@ -215,7 +216,7 @@ bool lister_control::Engine(const std::string&, const std::string& value) {
 
 bool lister_control::Visible(const std::string&, const std::string& value) {
     if (value == "enable") {
-        if (traits.button_state) manager().set("Button", "B_MusicFiles", "State", traits.button_state);
+        if (traits.button_state) set_if_declared("Button", "B_MusicFiles", "State", traits.button_state);
         return true;
     }
     if (!ready()) return true;

@@ -51,7 +51,7 @@ PlaylistLister::PlaylistLister() : lister_control(playlist_traits) {
 
 bool PlaylistLister::Visible(const std::string&, const std::string& value) {
     if (value == "enable") {
-        manager().set("Button", "B_MusicFiles", "State", traits.button_state);
+        set_if_declared("Button", "B_MusicFiles", "State", traits.button_state);
         return true;
     }
     if (!ready()) return true;

@@ -36,12 +36,12 @@ void show_grab_folder(std::string folder, const std::string& archive_root) {
     to_lower(folder);
     if (folder.rfind(lower(archive_root), 0) == 0) {
         manager.set("ArchivTree", "C_Archiv", "Goto", folder);
-        manager.set("Button", "B_MusicFiles", "State", "Aktiv");
-        manager.set("ButtonBar", "BBAR_Outlook", "Active", "1");
+        set_if_declared("Button", "B_MusicFiles", "State", "Aktiv");
+        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", "1");
     } else {
         manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
-        manager.set("Button", "B_Files", "State", "Aktiv");
-        manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
+        set_if_declared("Button", "B_Files", "State", "Aktiv");
+        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", "0");
     }
 }
 

@@ -30,8 +30,8 @@ void open_tree(const std::string& number, const std::string& path) {
     for (const auto& tree : browse_trees) {
         if (number != tree.number) continue;
         set_property(tree.typ, tree.name, "Goto", path);
-        set_property("Button", tree.button, "State", "Aktiv");
-        set_property("ButtonBar", "BBAR_Outlook", "Active", number);
+        set_if_declared("Button", tree.button, "State", "Aktiv");
+        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", number);
         return;
     }
 }

@@ -83,8 +83,8 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     control_manager& manager = control_manager::instance();
     if (!stream) {
         manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
-        manager.set("Button", "B_Files", "State", "Aktiv");
-        manager.set("ButtonBar", "BBAR_Outlook", "Active", "0");
+        set_if_declared("Button", "B_Files", "State", "Aktiv");
+        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", "0");
     }
     // The number is taken even when the job is then dropped.
     clear_command_channel(clearing_blanks);

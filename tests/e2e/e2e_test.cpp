@@ -28,6 +28,7 @@
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_input.h"
 #include "tests/support/xvfb.h"
 
 namespace orvix {
@@ -780,14 +781,13 @@ protected:
             song_file(tunes / name, fill++);
         song_file(folder.path() / "elsewhere" / "Linked.wav", fill);
         fs::create_directory_symlink(folder.path() / "elsewhere", tunes / "Linked");
+        for (const char* kept : {"Copies", "Kept"}) fs::create_directories(tunes / kept);
         fs::create_directories(folder.path() / "lists");
         std::ofstream(folder.path() / "lists" / "mix.m3u", std::ios::binary)
             << "#EXTM3U\r\n../music/Who?.wav\r\n../music/a*b.wav\r\n../music/x\"y.wav\r\n"
                "../music/Linked/Linked.wav\r\n../music/gone.wav\r\n";
-        // The default skin plays and adds songs; these runs may also delete and copy them.
-        put(settings() / "config" / "PC_Test.pcd", "PlayerCommand.PC_PlayerCommand.DragDrop.Delete.Allow=all\r\n"
-                                    "PlayerCommand.PC_PlayerCommand.DragDrop.Copy.Allow=all\r\n"
-                                    "PlayerCommand.PC_PlayerCommand.DragDrop.Copy.Attribute.Default=FullPath\r\n");
+        // The default skin moves only the playlist tree's folders; these runs also move songs.
+        put(settings() / "config" / "PC_Test.pcd", "PlayerCommand.PC_PlayerCommand.DragDrop.Move.Allow=all\r\n");
     }
     void song_file(const fs::path& native, int fill) {
         fs::create_directories(native.parent_path());
@@ -795,6 +795,26 @@ protected:
             << test::wave_bytes(1, 2, 44100, 16, std::string(std::size_t(176400) * 3, char(fill)));
     }
     std::string win(const fs::path& native) const { return platform::from_native(native.string()); }
+    // A drag from the explorer's song list onto its folder tree, as the DragDrop control
+    // names its two ends when the button is let go; then the command the drop runs.
+    void drop_on_explorer_tree(const char* command) {
+        for (const auto& [property, value] : {std::pair{"Source.Typ", "ExplorerLister"}, {"Source.Name", "C_ExplorerLister"},
+                                              {"Target.Typ", "ExplorerTree"}, {"Target.Name", "C_Explorer"}})
+            send({"set", "DragDrop", "DND_MP3Player", property, value});
+        send({"set", "PlayerCommand", "PC_PlayerCommand", command, "DND_MP3Player"});
+    }
+    // The explorer's list on the songs' folder, the song chosen in it; the tree on `tree_folder`.
+    void choose_song(const fs::path& native, const fs::path& tree_folder) {
+        send({"set", "ExplorerTree", "C_Explorer", "Goto", win(tree_folder)});
+        send({"set", "ExplorerLister", "C_ExplorerLister", "Fill", win(native.parent_path())});
+        send({"set", "ExplorerLister", "C_ExplorerLister", "Goto", win(native)});
+        // Chosen, and drawn: a rename opens its field at the row's place.
+        auto answer = [&](const std::string& question) {
+            send({"set", "ExplorerLister", "C_ExplorerLister", "DragDrop", question});
+            return value("ExplorerLister", "C_ExplorerLister", "DragDrop");
+        };
+        EXPECT_TRUE(eventually([&] { return answer("FullPath.0") == win(native) && answer("Y.0") != "$%$"; }, 5s));
+    }
     int progress() { return std::atoi(value("MultiBitmap", "MBM_POSITION", "StepTo").c_str()); }
     // The song's row in the playlist's working copy.
     int row_of(const fs::path& native) {
@@ -821,17 +841,28 @@ protected:
         EXPECT_TRUE(eventually([&] { return (first = progress()) > 0; }, 5s));
         EXPECT_TRUE(eventually([&] { return progress() > first; }, 5s)) << first;
     }
-    // Everything below the test's folder but the program's own and the run's XDG folders.
+    // Everything below the test's folder but the program's own and the run's XDG folders,
+    // which are not read at all (the installed program is large).
     std::map<std::string, std::string> user_tree() {
-        std::map<std::string, std::string> items;
-        for (const auto& [name, what] : test::list_tree(folder.path())) {
-            const bool ours = name.rfind("installed", 0) == 0 || name.rfind("home", 0) == 0 ||
-                              name.rfind("output", 0) == 0 || name.rfind("again", 0) == 0;
-            // Songs by their size and first distinct byte, so that a difference reads well.
-            if (!ours) items[name] = what.size() > 60 ? "song " + std::to_string(what.size()) + " " +
-                                                            std::to_string(int(what.back()))
-                                                      : what;
+        std::map<std::string, std::string> raw;
+        for (const auto& top : fs::directory_iterator(folder.path())) {
+            const std::string name = top.path().filename().string();
+            if (name == "installed" || name == "home" || name.rfind("output", 0) == 0 || name.rfind("again", 0) == 0)
+                continue;
+            if (top.is_symlink()) {
+                raw[name] = "link:" + fs::read_symlink(top.path()).string();
+            } else if (top.is_directory()) {
+                raw[name] = "folder";
+                for (const auto& [below, what] : test::list_tree(top.path())) raw[name + "/" + below] = what;
+            } else {
+                raw[name] = "file:" + read_file(top.path());
+            }
         }
+        // Songs by their size and first distinct byte, so that a difference reads well.
+        std::map<std::string, std::string> items;
+        for (const auto& [name, what] : raw)
+            items[name] = what.size() > 60 ? "song " + std::to_string(what.size()) + " " + std::to_string(int(what.back()))
+                                           : what;
         return items;
     }
 
@@ -871,13 +902,51 @@ TEST_F(user_files, songs_with_any_name_play_join_the_playlist_and_are_worked_on_
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 
-    // The list survives the end of the run and comes back whole.
+    // The list survives the end of the run and comes back whole. This run is on a display,
+    // where a name can be typed.
     const std::string saved = read_file(lists() / "temp.m3u");
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    test::xvfb server("800x600x24");
+    ASSERT_FALSE(server.name().empty());
+    use_display(server.name());
     auto again = start({}, "again");
     ASSERT_TRUE(reaches_message_loop()) << again->output();
     for (const char* name : {"Who?.wav", "a*b.wav", "Who_.wav", "a_b.wav"})
         plays(tunes / name, fs::path(name).stem().string());
     plays(tunes / "Linked" / "Linked.wav", "Linked");
+    press("Bitmap", "BM_OpenExplorer");
+    ASSERT_TRUE(eventually([&] { return value("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << again->output();
+
+    // Dropped on a folder of the tree: copied into it.
+    choose_song(tunes / "Who?.wav", tunes / "Copies");
+    drop_on_explorer_tree("Copy");
+    EXPECT_TRUE(eventually([&] { return fs::exists(tunes / "Copies" / "Who?.wav"); }, 5s)) << again->output();
+    before["music/Copies/Who?.wav"] = before.at("music/Who?.wav");
+    // Moved into the folder the drop names.
+    choose_song(tunes / "a*b.wav", tunes);
+    send({"set", "ExplorerTree", "C_Explorer", "CommandTarget", win(tunes / "Kept")});
+    drop_on_explorer_tree("Move");
+    EXPECT_TRUE(eventually([&] { return fs::exists(tunes / "Kept" / "a*b.wav"); }, 5s)) << again->output();
+    before["music/Kept/a*b.wav"] = before.at("music/a*b.wav");
+    before.erase("music/a*b.wav");
+    // Renamed in place with F2 in the song list: the typed name is cleaned to one that is not
+    // taken, the twin stays. The keys reach the window under the pointer, and there the list
+    // that has the focus. The edit field empties its "Relativ" once it is open (an empty value
+    // is answered as "$%$").
+    test::x_input hands(server.name());
+    const auto main_window = hands.window_origin("Ombrel ORVIX");
+    ASSERT_TRUE(main_window.has_value());
+    hands.move(main_window->x + 240, main_window->y + 100);
+    send({"set", "Window", "W_Explorer", "SetFokus", "C_ExplorerLister"});
+    choose_song(tunes / "Who?.wav", tunes);
+    send({"set", "TextEdit", "TE_TextEdit", "Relativ", "-"});
+    hands.key("F2");
+    EXPECT_TRUE(eventually([&] { return value("TextEdit", "TE_TextEdit", "Relativ") == "$%$"; }, 5s)) << again->output();
+    hands.type("Who? live");
+    hands.key("Return");
+    EXPECT_TRUE(eventually([&] { return fs::exists(tunes / "Who_ live.wav"); }, 5s)) << again->output();
+    before["music/Who_ live.wav"] = before.at("music/Who?.wav");
+    before.erase("music/Who?.wav");
     close_main_window();
     ASSERT_EQ(again->wait(15s), 0) << again->output();
     EXPECT_EQ(read_file(lists() / "temp.m3u"), saved);

@@ -1,0 +1,167 @@
+// The explorer's files as a user works on them with pointer and keys: the context menu of the
+// song list and of the folder tree (deleting to the trash, renaming in place, new folders,
+// adding to the playlist), and songs dragged onto a folder. After each step the whole music
+// folder is listed: only the chosen files changed.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/paths.h"
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class files : public desktop {
+protected:
+    void SetUp() override {
+        desktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        int fill = 1;
+        for (const char* name : {"Who?.wav", "a*b.wav", "Who_.wav", "a_b.wav"}) song(music / name, fill++);
+        fs::create_directories(music / "Live");
+    }
+    static void song(const fs::path& native, int fill) {
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(88200, char(fill)));
+    }
+    static std::string win(const fs::path& native) { return platform::from_native(native.string()); }
+    fs::path trash() const { return user_folder() / "data" / "Trash" / "files"; }
+
+    // The program with its explorer open on the music folder.
+    void open_explorer() {
+        ASSERT_TRUE(start()) << output();
+        click(368, 16);  // "Explorer"
+        // The explorer opens inside the main window, below its title strip.
+        ASSERT_TRUE(eventually([&] { return get("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << output();
+        explorer = at(16, 40);
+        send({"set", "ExplorerTree", "C_Explorer", "Goto", win(music)});
+        ASSERT_TRUE(eventually([&] { return row_of("ExplorerLister", "C_ExplorerLister", music / "Who?.wav") >= 0; },
+                               5s))
+            << output();
+    }
+    // The row of the song list that shows this path, or -1.
+    int row_of(const char* typ, const char* name, const fs::path& native) {
+        const int rows = std::atoi(ask(typ, name, "Model", "Count").c_str());
+        for (int k = 0; k < rows; ++k)
+            if (ask(typ, name, "Model", "FullPath." + std::to_string(k)) == win(native)) return k;
+        return -1;
+    }
+    // A point on a row as the list last drew it, in screen pixels.
+    x_input::point row_point(const char* typ, const char* name, int row, int x) {
+        const int y = std::atoi(ask(typ, name, "Model", "Y." + std::to_string(row)).c_str());
+        return {explorer.x + x, explorer.y + y + 6};
+    }
+    x_input::point song_row(const fs::path& native) {
+        const int k = row_of("ExplorerLister", "C_ExplorerLister", native);
+        EXPECT_GE(k, 0) << native;
+        return row_point("ExplorerLister", "C_ExplorerLister", k, 220);
+    }
+    // The tree's row of a folder, which the tree goes to; the song list then shows `listed`.
+    x_input::point folder_row(const fs::path& native, const fs::path& listed) {
+        send({"set", "ExplorerTree", "C_Explorer", "Goto", win(native)});
+        const int k = std::atoi(get("ListView", "LV_Explorer", "Selected").c_str());
+        EXPECT_EQ(ask("ExplorerTree", "C_Explorer", "Model", "FullPath." + std::to_string(k)), win(native));
+        if (native != listed) send({"set", "ExplorerLister", "C_ExplorerLister", "Fill", win(listed)});
+        return row_point("ExplorerTree", "C_Explorer", k, 60);
+    }
+    // Opens the context menu on the row and chooses its entry number `entry` with the keys.
+    void choose(const x_input::point& row, int entry) {
+        hands().click(row.x, row.y, 3);
+        ASSERT_TRUE(wait_for_window("Menu").has_value()) << output();
+        for (int i = 0; i <= entry; ++i) hands().key("Down");
+        hands().key("Return");
+        ASSERT_TRUE(eventually([&] { return !hands().window_area("Menu").has_value(); }, 5s));
+    }
+    // Types a name into the edit field that opened in place (it empties its "Relativ" once it
+    // is open; the message channel answers an empty value as "$%$").
+    void type_name(const std::string& text) {
+        std::string relativ;
+        ASSERT_TRUE(eventually([&] { return (relativ = get("TextEdit", "TE_TextEdit", "Relativ")) == "$%$"; }, 5s))
+            << relativ;
+        hands().type(text);
+        hands().key("Return");
+    }
+    // Waits until the music folder holds exactly these items (besides the songs' bytes).
+    ::testing::AssertionResult music_is(const std::map<std::string, std::string>& expected) {
+        std::map<std::string, std::string> now;
+        if (eventually([&] { return (now = list_tree(music)) == expected; }, 5s)) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "the music folder holds:";
+        for (const auto& [name, what] : now) failure << " \"" << name << "\"";
+        return failure;
+    }
+
+    fs::path music = user_folder() / "music";
+    x_input::point explorer;
+};
+
+// The song list's menu: Play, Add to playlist, Wave editor, Rename, Delete, New folder.
+TEST_F(files, the_song_lists_menu_deletes_to_the_trash_renames_and_adds_to_the_playlist) {
+    open_explorer();
+    auto expected = list_tree(music);
+    // Send a path's item elsewhere in the expected listing.
+    auto moved = [&](const std::string& from, const std::string& to) {
+        expected[to] = expected.at(from);
+        expected.erase(from);
+    };
+
+    choose(song_row(music / "Who?.wav"), 4);
+    EXPECT_TRUE(eventually([&] { return fs::exists(trash() / "Who?.wav"); }, 5s)) << output();
+    expected.erase("Who?.wav");
+    EXPECT_TRUE(music_is(expected));
+
+    // Renamed to a name that is taken once cleaned: the next free one, the twin untouched.
+    send({"set", "TextEdit", "TE_TextEdit", "Relativ", "-"});
+    choose(song_row(music / "a*b.wav"), 3);
+    type_name("a/b");
+    moved("a*b.wav", "a_b (2).wav");
+    EXPECT_TRUE(music_is(expected)) << output();
+
+    choose(song_row(music / "a_b.wav"), 1);
+    EXPECT_TRUE(eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "FullPath.0") ==
+                                        win(music / "a_b.wav"); }, 5s))
+        << output();
+    EXPECT_TRUE(music_is(expected));
+}
+
+// The folder tree's menu on a folder: Add to playlist, Rename, Delete, New folder inside.
+TEST_F(files, the_folder_trees_menu_makes_renames_and_deletes_folders) {
+    open_explorer();
+    auto expected = list_tree(music);
+
+    send({"set", "TextEdit", "TE_TextEdit", "Relativ", "-"});
+    choose(folder_row(music, music), 3);
+    type_name("Demos");
+    expected["Demos"] = "folder";
+    EXPECT_TRUE(music_is(expected)) << output();
+
+    send({"set", "TextEdit", "TE_TextEdit", "Relativ", "-"});
+    choose(folder_row(music / "Live", music / "Live"), 1);
+    type_name("Concerts");
+    expected.erase("Live");
+    expected["Concerts"] = "folder";
+    EXPECT_TRUE(music_is(expected)) << output();
+
+    choose(folder_row(music / "Demos", music / "Demos"), 2);
+    EXPECT_TRUE(eventually([&] { return fs::exists(trash() / "Demos"); }, 5s)) << output();
+    expected.erase("Demos");
+    EXPECT_TRUE(music_is(expected)) << output();
+}
+
+// A song dragged from the list onto a folder of the tree is copied there.
+TEST_F(files, a_song_dragged_onto_a_folder_is_copied_into_it) {
+    open_explorer();
+    auto expected = list_tree(music);
+    const auto to = folder_row(music / "Live", music);
+    ASSERT_TRUE(eventually([&] { return row_of("ExplorerLister", "C_ExplorerLister", music / "Who?.wav") >= 0; }, 5s));
+    const auto from = song_row(music / "Who?.wav");
+    hands().drag(from, to);
+    expected["Live/Who?.wav"] = expected.at("Who?.wav");
+    EXPECT_TRUE(music_is(expected)) << output();
+}
+
+}  // namespace
+}  // namespace orvix::test
