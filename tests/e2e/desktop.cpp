@@ -87,6 +87,8 @@ bool desktop::start(const std::vector<std::string>& arguments) {
     return looping && eventually([&] { return hands_->window_origin(main_title).has_value(); }, 10s);
 }
 
+std::string desktop::display_name() const { return server_ ? server_->name() : std::string(); }
+
 int desktop::wait_for_end() { return run_ ? run_->wait(15s) : -1; }
 
 std::string desktop::send(const std::vector<std::string>& request) {

@@ -54,6 +54,8 @@ protected:
     x_input::point at(int x, int y) { auto o = main_origin(); return {o.x + x, o.y + y}; }
     void click(int x, int y) { auto p = at(x, y); hands().click(p.x, p.y); }
     x_input& hands() { return *hands_; }
+    // The X display the program runs on, for a test that acts as another program there.
+    std::string display_name() const;
 
     // A file below the program's copy of its folder.
     void write(const std::string& name, const std::string& content);

@@ -1,13 +1,16 @@
 // The explorer's files as a user works on them with pointer and keys: the context menu of the
 // song list and of the folder tree (deleting to the trash, renaming in place, new folders,
-// adding to the playlist), and songs dragged onto a folder. After each step the whole music
-// folder is listed: only the chosen files changed.
+// adding to the playlist), songs dragged onto a folder, and songs dropped from a file manager.
+// After each step the whole music folder is listed: only the chosen files changed.
 #include <filesystem>
 #include <fstream>
 
 #include "platform/paths.h"
 #include "tests/e2e/desktop.h"
 #include "tests/support/file_bytes.h"
+
+// After gtest: Xlib's macros would clash with its names.
+#include <X11/Xlib.h>
 
 namespace orvix::test {
 namespace {
@@ -161,6 +164,107 @@ TEST_F(files, a_song_dragged_onto_a_folder_is_copied_into_it) {
     hands().drag(from, to);
     expected["Live/Who?.wav"] = expected.at("Who?.wav");
     EXPECT_TRUE(music_is(expected)) << output();
+}
+
+// The file manager's side of XDND: it owns the selection with a uri-list, enters, moves over
+// the playlist and drops; then it hands the list over when asked, until the drop is finished.
+class file_manager {
+public:
+    explicit file_manager(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+    ~file_manager() {
+        if (x_) XCloseDisplay(x_);
+    }
+    bool drop(int x, int y, const std::string& uri_list) {
+        if (!x_) return false;
+        const Window root = DefaultRootWindow(x_);
+        Window target = 0;
+        int tx = 0, ty = 0;
+        XTranslateCoordinates(x_, root, root, x, y, &tx, &ty, &target);
+        if (!target) return false;
+        const Window source = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom uris = atom("text/uri-list");
+        XSetSelectionOwner(x_, atom("XdndSelection"), source, CurrentTime);
+        message(target, "XdndEnter", source, 5L << 24, long(uris), 0, 0);
+        message(target, "XdndPosition", source, 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy")));
+        message(target, "XdndDrop", source, 0, CurrentTime, 0, 0);
+        return eventually([&] { return serve(uris, uri_list); }, 5s);
+    }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(x_, name, False); }
+    void message(Window to, const char* type, long l0, long l1, long l2, long l3, long l4) {
+        XClientMessageEvent c{};
+        c.type = ClientMessage;
+        c.window = to;
+        c.message_type = atom(type);
+        c.format = 32;
+        c.data.l[0] = l0, c.data.l[1] = l1, c.data.l[2] = l2, c.data.l[3] = l3, c.data.l[4] = l4;
+        XSendEvent(x_, to, False, NoEventMask, reinterpret_cast<XEvent*>(&c));
+        XFlush(x_);
+    }
+    // Answers the requests that came; true once the drop is finished.
+    bool serve(Atom uris, const std::string& list) {
+        while (XPending(x_)) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == SelectionRequest) {
+                auto& r = e.xselectionrequest;
+                XChangeProperty(x_, r.requestor, r.property, uris, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+                XSelectionEvent s{};
+                s.type = SelectionNotify;
+                s.requestor = r.requestor, s.selection = r.selection, s.target = r.target;
+                s.property = r.property, s.time = r.time;
+                XSendEvent(x_, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&s));
+                XFlush(x_);
+            } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Display* x_;
+};
+
+TEST_F(files, songs_dropped_from_a_file_manager_join_the_playlist_as_they_are_named) {
+    ASSERT_TRUE(start()) << output();
+    const auto expected = list_tree(music);
+    file_manager manager(display_name());
+    const auto over_playlist = at(200, 80);
+    ASSERT_TRUE(manager.drop(over_playlist.x, over_playlist.y,
+                             "file://" + (music / "Who%3F.wav").string() + "\r\nfile://" + (music / "a_b.wav").string() +
+                                 "\r\n"))
+        << output();
+    auto entry = [&](int k) {
+        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "FullPath." + std::to_string(k));
+    };
+    EXPECT_TRUE(eventually([&] { return entry(0) == win(music / "Who?.wav") && entry(1) == win(music / "a_b.wav"); },
+                           5s))
+        << output();
+    EXPECT_EQ(list_tree(music), expected);
+}
+
+// The current playlist's menu (Play, Wave editor, Delete, New playlist): Delete takes the row
+// out of the list and leaves the file where it is.
+TEST_F(files, the_playlists_menu_removes_an_entry_and_never_the_file) {
+    ASSERT_TRUE(start()) << output();
+    const auto expected = list_tree(music);
+    file_manager manager(display_name());
+    const auto over_playlist = at(200, 80);
+    ASSERT_TRUE(manager.drop(over_playlist.x, over_playlist.y,
+                             "file://" + (music / "Who%3F.wav").string() + "\r\nfile://" + (music / "a_b.wav").string() +
+                                 "\r\n"));
+    auto entry = [&](int k) {
+        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "FullPath." + std::to_string(k));
+    };
+    ASSERT_TRUE(eventually([&] { return entry(1) == win(music / "a_b.wav"); }, 5s)) << output();
+    const int y = std::atoi(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Y.0").c_str());
+    choose(at(60, y + 6), 2);
+    EXPECT_TRUE(eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == "1"; }, 5s))
+        << output();
+    EXPECT_EQ(entry(0), win(music / "a_b.wav"));
+    EXPECT_EQ(list_tree(music), expected);
 }
 
 }  // namespace
