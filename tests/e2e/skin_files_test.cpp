@@ -154,6 +154,18 @@ TEST_F(files, the_folder_trees_menu_makes_renames_and_deletes_folders) {
     EXPECT_TRUE(music_is(expected)) << output();
 }
 
+// The wheel over the song list scrolls it, one row a notch, down and back up.
+TEST_F(files, the_wheel_scrolls_the_song_list) {
+    for (int k = 0; k < 20; ++k) song(music / ("Song " + std::to_string(k + 10) + ".wav"), k);
+    open_explorer();
+    auto top = [&] { return get("ListView", "LV_ExplorerLister", "Ystart"); };
+    const auto over_list = x_input::point{explorer.x + 260, explorer.y + 100};
+    hands().wheel(over_list.x, over_list.y, -3);
+    EXPECT_TRUE(eventually([&] { return top() == "3"; }, 5s)) << top();
+    hands().wheel(over_list.x, over_list.y, 3);
+    EXPECT_TRUE(eventually([&] { return top() == "0"; }, 5s)) << top();
+}
+
 // A song dragged from the list onto a folder of the tree is copied there.
 TEST_F(files, a_song_dragged_onto_a_folder_is_copied_into_it) {
     open_explorer();
