@@ -209,6 +209,23 @@ TEST_F(dialogs, maximised_the_skin_fills_the_screen_and_its_button_brings_the_wi
     }, 5s)) << output();
     EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), "420");
     EXPECT_EQ(get("Button", "B_Close", "X"), "448");
+
+    // Left maximised, the window comes back so at the next start, and its button still
+    // brings it to its own size.
+    click(410, 18);
+    ASSERT_TRUE(eventually([&] { return hands().window_area(main_title)->width == screen_width; }, 5s));
+    click(458 + screen_width - before->width, 18);
+    ASSERT_EQ(wait_for_end(), 0) << output();
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] {
+        const auto now = hands().window_area(main_title);
+        return now && now->width == screen_width && now->height == screen_height;
+    }, 5s)) << output();
+    click(410 + screen_width - before->width, 18);
+    EXPECT_TRUE(eventually([&] {
+        const auto now = hands().window_area(main_title);
+        return now && now->width == before->width && now->height == before->height;
+    }, 5s)) << output();
 }
 
 TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {
