@@ -15,6 +15,9 @@ def stored(name):
 
 def show(name, on):
     button = "B_Opt" + name
+    # A switch of the options window shows only while the window's controls live.
+    if not enginec.cget(button, "Name"):
+        return
     enginec.set("Button", button, "State", "Aktiv" if on else "Passiv")
     enginec.set("Button", button, "Visible", "screenupdate")
 

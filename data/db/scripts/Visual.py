@@ -43,14 +43,12 @@ class Visual:
 
     def __init__(self, control):
         self.control = control
-        self.on = True
 
     def onSwitch(self, value):
-        self.on = not self.on
-        # The player command reads the new state from its "OnTrigger.Value".
-        enginec.cset_sub(PLAYER, "OnTrigger.Value", "true" if self.on else "false")
-        enginec.set("PlayerCommand", PLAYER, "SwitchAnimation", "true")
-        if self.on:
+        # The animations option turns over: the options window shows and keeps the same
+        # switch, and the player command switches the animations.
+        enginec.set("Script", "PY_Options", "Toggle", "Animations")
+        if enginec.cget_sub("PY_Options", "Option.Toggle.Animations") == "true":
             enginec.set("Animation", ANIMATION, "Visible", "start")
 
     def onExport(self, value):
