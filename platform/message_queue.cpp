@@ -83,6 +83,18 @@ bool matches(const message& m, window_handle filter) {
     return m.window == filter;
 }
 
+// The screen is brought up to date whenever the queue runs empty, and at the latest this long
+// after the last time.
+constexpr std::uint32_t present_interval_ms = 100;
+std::uint32_t last_present = 0;
+
+void present_now() {
+    present_damage();
+    last_present = now();
+}
+
+bool present_overdue() { return now() - last_present >= present_interval_ms; }
+
 // Posted and input messages first, then paints, then timers.
 bool take_next(message& out, window_handle filter, bool remove) {
     {
@@ -103,10 +115,9 @@ bool take_next(message& out, window_handle filter, bool remove) {
         }
     }
     if (make_paint_message(out, filter)) return true;
-    // What was drawn reaches the screen before a timer runs: a loop that lets one message
-    // through at a time (a long job's progress loop) rarely finds the queue empty, and the
-    // screen would stay as it was for the whole job.
-    present_damage();
+    // A loop that lets one message through at a time (a long job's progress loop) rarely
+    // finds the queue empty: what was drawn still reaches the screen a few times a second.
+    if (present_overdue()) present_now();
     if (remove) return make_due_timer(out, filter);
     message probe;
     if (make_due_timer(probe, filter)) {
@@ -127,7 +138,7 @@ void gather_input() {
 
 void wait_for_something(window_handle filter) {
     auto& s = sys();
-    present_damage();
+    present_now();
     std::uint32_t due = 0;
     int timeout = -1;
     if (next_timer_due(due)) {
@@ -254,7 +265,7 @@ bool peek_message(message& out, window_handle filter, bool remove) {
     serve_main_thread_requests();
     gather_input();
     if (take_next(out, filter, remove)) return true;
-    present_damage();
+    present_now();
     return false;
 }
 

@@ -44,22 +44,16 @@ protected:
         const auto p = at(16 + x, 40 + y);
         return hands().pixel(p.x, p.y);
     }
-    // The first file of this name below the user's folders.
-    fs::path find_file(const std::string& name) {
-        for (const auto& item : fs::recursive_directory_iterator(user_folder()))
-            if (item.path().filename() == name && item.path().parent_path().filename() != "lang") return item.path();
-        return {};
-    }
     // A song of seconds of silence under the user's folder; its native path.
     std::string song(const std::string& name, int seconds) {
         const fs::path native = user_folder() / "songs" / name;
         fs::create_directories(native.parent_path());
-        std::ofstream(native, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(88200 * seconds, '\0'));
+        std::ofstream(native, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(176400 * seconds, '\0'));
         return native.string();
     }
 };
 
-// The switches: where each one is in the options window and what its effect is.
+// Switches of the options window, by their place in it.
 struct switch_case {
     const char* name;
     int x, y;
