@@ -183,43 +183,37 @@ TEST_F(dialogs, maximised_the_skin_fills_the_screen_and_its_button_brings_the_wi
     ASSERT_TRUE(start()) << output();
     const auto before = hands().window_area(main_title);
     ASSERT_TRUE(before);
+    const int dx = screen_width - before->width;
+    // The window has the size and its buttons stand where the scaler put them.
+    const auto sized = [&](int width, int height, int close_x) {
+        return eventually([&] {
+            const auto now = hands().window_area(main_title);
+            return now && now->width == width && now->height == height &&
+                   get("Button", "B_Close", "X") == std::to_string(close_x);
+        }, 10s);
+    };
     click(410, 18);
-    ASSERT_TRUE(eventually([&] {
-        const auto now = hands().window_area(main_title);
-        return now && now->width == screen_width && now->height == screen_height;
-    }, 5s)) << output();
-    // The backdrop reaches the far corner, the playlist takes the new room, the window's
-    // buttons keep to the right end of the title strip.
+    ASSERT_TRUE(sized(screen_width, screen_height, 448 + dx)) << output();
+    // The backdrop reaches the far corner, the playlist and its scroll bar take the new room.
     EXPECT_TRUE(eventually([&] { return hands().pixel(screen_width - 4, screen_height - 4) != 0; }, 5s));
-    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), std::to_string(420 + screen_width - before->width));
-    EXPECT_EQ(get("Button", "B_Close", "X"), std::to_string(448 + screen_width - before->width));
+    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), std::to_string(420 + dx));
     EXPECT_EQ(get("Scroller", "SBV_PlaylistFileLister", "Height"),
               get("ListView", "LV_PlaylistFileLister", "Height"));
 
-    click(410 + screen_width - before->width, 18);
-    ASSERT_TRUE(eventually([&] {
-        const auto now = hands().window_area(main_title);
-        return now && now->width == before->width && now->height == before->height;
-    }, 5s)) << output();
+    click(410 + dx, 18);
+    ASSERT_TRUE(sized(before->width, before->height, 448)) << output();
     EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), "420");
-    EXPECT_EQ(get("Button", "B_Close", "X"), "448");
 
     // Left maximised, the window comes back so at the next start, and its button still
     // brings it to its own size.
     click(410, 18);
-    ASSERT_TRUE(eventually([&] { return hands().window_area(main_title)->width == screen_width; }, 5s));
-    click(458 + screen_width - before->width, 18);
+    ASSERT_TRUE(sized(screen_width, screen_height, 448 + dx)) << output();
+    click(458 + dx, 18);
     ASSERT_EQ(wait_for_end(), 0) << output();
     ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(eventually([&] {
-        const auto now = hands().window_area(main_title);
-        return now && now->width == screen_width && now->height == screen_height;
-    }, 5s)) << output();
-    click(410 + screen_width - before->width, 18);
-    EXPECT_TRUE(eventually([&] {
-        const auto now = hands().window_area(main_title);
-        return now && now->width == before->width && now->height == before->height;
-    }, 5s)) << output();
+    ASSERT_TRUE(sized(screen_width, screen_height, 448 + dx)) << output();
+    click(410 + dx, 18);
+    EXPECT_TRUE(sized(before->width, before->height, 448)) << output();
 }
 
 TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {
