@@ -10,6 +10,7 @@
 #include "core/log_line.h"
 #include "core/string_utils.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 namespace orvix {
 
@@ -299,6 +300,7 @@ void python_interpreter::start() {
     started_ = true;
     register_module("enginec", enginec_table());
     register_module("enginec_extra", enginec_extra_table());
+    place_script_files();
     // The scripts are found in db/scripts and its lib folder.
     run("import sys");
     run("sys.path.append(\"./db/scripts/\" )");
@@ -317,6 +319,15 @@ void python_interpreter::start() {
     }
     // Give the lock back so that every later entry, from any thread, takes it itself.
     PyEval_SaveThread();
+}
+
+// A file a script writes beside the program (the burn list, the editor's work file) lands
+// where the program's own do: an installed program folder is read-only and shared.
+// "enginec_places.place(name)" gives the native path to use.
+void python_interpreter::place_script_files() {
+    register_module("enginec_places",
+                    {{"place", 1, [](const std::vector<std::string>& a) -> script_value { return platform::user_place(a[0]); },
+                      {}}});
 }
 
 void python_interpreter::register_module(const std::string& name, std::vector<script_function> table) {

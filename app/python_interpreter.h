@@ -100,6 +100,7 @@ public:
     script_object_handle to_dict(const std::map<std::string, std::string>& map);
 
 private:
+    void place_script_files();
     python_interpreter() = default;
     bool started_ = false;
 };

@@ -29,7 +29,8 @@ constexpr written_item written_items[] = {
     {"ombrel.html", place::config}, {"sound.txt", place::config}, {"debug", place::config},
     {"debug_log", place::config},  {"temp.m3u", place::data},   {"cddb.db", place::data},
     {"uptmp", place::data},        {"records", place::data},    {"Playlist", place::data},
-    {"Archive", place::music},     {"play", place::runtime},
+    {"Archive", place::music},     {"play", place::runtime},    {"decode.wav", place::data},
+    {"burn.lst", place::data},
 };
 
 // Windows names compare without regard to case.

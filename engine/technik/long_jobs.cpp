@@ -179,8 +179,9 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
 bool long_job_runner::burn(const line_pairs& lines, const std::string& verb) {
     // Simulated: the "disc" is an image file beside the list, with a log of what went on it.
     const std::string list = platform::to_native(value_of(lines, "list"));
-    const std::filesystem::path folder = list.empty() ? std::filesystem::current_path()
-                                                      : std::filesystem::path(list).parent_path();
+    // A copy has no list: its image goes where a burn list would be.
+    const std::filesystem::path folder =
+        std::filesystem::absolute(list.empty() ? platform::to_native("burn.lst") : list).parent_path();
     std::vector<std::string> files;
     if (verb == "cdcopy") {
         files = first_disc_tracks();

@@ -352,6 +352,7 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     // The replaced song waits in the trash; the work file is the program's own and does not.
     EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "four.mp3"), before);
     EXPECT_FALSE(fs::exists(user_folder() / "data" / "Trash" / "files" / "decode.wav"));
+    EXPECT_FALSE(fs::exists(program_folder() / "decode.wav"));
 }
 
 TEST_F(wave_editor, a_file_that_is_no_song_is_refused_with_a_message) {
@@ -429,10 +430,14 @@ TEST_F(cd_grabber, burns_the_playlist_and_copies_the_cd_as_engine_jobs) {
     ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
     press_burn();
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
-    EXPECT_TRUE(eventually([&] { return read_bytes(program_folder() / "burnaudio.img") == read_bytes(one); }, 20s))
+    // The list and the images go to the user's data folder, never into the program's.
+    const fs::path data = user_folder() / "data" / "orvix";
+    EXPECT_TRUE(eventually([&] { return read_bytes(data / "burnaudio.img") == read_bytes(one); }, 20s))
         << output();
     press_copy();
-    EXPECT_TRUE(eventually([&] { return fs::exists(program_folder() / "cdcopy.img"); }, 20s)) << output();
+    EXPECT_TRUE(eventually([&] { return fs::exists(data / "cdcopy.img"); }, 20s)) << output();
+    for (const char* name : {"burn.lst", "burnaudio.img", "cdcopy.img"})
+        EXPECT_FALSE(fs::exists(program_folder() / name)) << name;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 # The script behind "PY_BurnSzene": the CD grabber's "Burn" button writes the songs of the
-# current playlist, in its order, into the list file "burn.lst" in the working folder and
+# current playlist, in its order, into the list file "burn.lst" beside the user's data and
 # has the player burn them as an audio CD; "Copy CD" has the player copy the CD in the
 # drive. The burn settings (speed, simulation, copies, title) are this control's options.
 import enginec
+import enginec_places
 
 PLAYER = "PC_PlayerCommand"
 PLAYLIST = "C_PlaylistFileLister"
-LIST_FILE = "burn.lst"
+# Where the player looks for the list: with the user's data.
+LIST_FILE = enginec_places.place("burn.lst")
 
 
 def playlist_songs():

@@ -2,14 +2,16 @@
 # "WaveEdit" command) loads a song into the editor "C_Wave"; "Save" writes it back to the
 # file it came from; "SaveRange" writes the marked range beside it as "<name> (part).wav".
 # The editor reads and writes WAV files only: an MP3 song goes through the engine's decode
-# job into "decode.wav" in the working folder, and is saved into it and encoded back.
+# job into "decode.wav" beside the user's data, and is saved into it and encoded back.
 import os
 
 import enginec
+import enginec_places
 
 EDITOR = "C_Wave"
 PLAYER = "PC_PlayerCommand"
-WORK_FILE = "decode.wav"
+# The player decodes into "decode.wav", which lives with the user's data.
+WORK_FILE = enginec_places.place("decode.wav")
 
 
 def is_mp3(path):
