@@ -7,6 +7,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <istream>
+#include <vector>
 
 #include "models/playlist_document.h"
 #include "core/path_utils.h"
@@ -21,33 +23,46 @@ constexpr const char* m3u_header = "#EXTM3U";
 constexpr const char* utf8_mark = "\xEF\xBB\xBF";
 // A line longer than this is no path of a playlist: the rest of it is skipped, so a file of
 // binary data cannot make one line take all memory.
-constexpr std::size_t max_line_length = 32768;
+constexpr std::size_t max_line_length = max_m3u_line_length;
 
 // Lines of a file in any of the usual line ends: LF, CR LF or a lone CR. The last line
-// counts also without a line end.
+// counts also without a line end. Read in blocks: a long list is read at the speed of memory.
 class line_reader {
 public:
-    explicit line_reader(std::streambuf* buffer) : buffer_(buffer) {}
+    explicit line_reader(std::istream& in) : in_(in), buffer_(1 << 16) {}
 
     // False when the file has ended before any character of a new line.
     bool next(std::string& line) {
         line.clear();
-        using traits = std::char_traits<char>;
-        int c = buffer_->sbumpc();
-        if (c == traits::eof()) return false;
-        for (; c != traits::eof(); c = buffer_->sbumpc()) {
-            if (c == '\n') break;
-            if (c == '\r') {
-                if (buffer_->sgetc() == '\n') buffer_->sbumpc();
-                break;
-            }
-            if (line.size() < max_line_length) line.push_back(traits::to_char_type(c));
+        if (pos_ == end_ && !fill()) return false;
+        for (;;) {
+            if (pos_ == end_ && !fill()) return true;
+            const char* start = buffer_.data() + pos_;
+            const char* stop = start;
+            const char* last = buffer_.data() + end_;
+            while (stop != last && *stop != '\n' && *stop != '\r') ++stop;
+            const auto taken = static_cast<std::size_t>(stop - start);
+            if (line.size() < max_line_length) line.append(start, std::min(taken, max_line_length - line.size()));
+            pos_ += taken;
+            if (stop == last) continue;
+            ++pos_;
+            if (*stop == '\r' && (pos_ < end_ || fill()) && buffer_[pos_] == '\n') ++pos_;
+            return true;
         }
-        return true;
     }
 
 private:
-    std::streambuf* buffer_;
+    bool fill() {
+        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        pos_ = 0;
+        end_ = static_cast<std::size_t>(in_.gcount());
+        return end_ > 0;
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
 };
 
 // An entry written relative to the playlist (the M3U convention): neither a URL, nor a path
@@ -104,7 +119,11 @@ bool playlist_document::write_m3u(const std::string& file) {
     return true;
 }
 
-bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths) {
+namespace {
+
+// Hands each entry of the file to `take`, in file order; false for a file that cannot be read.
+template <class Take>
+bool parse_m3u(const std::string& file, bool full_paths, Take&& take) {
     // Only plain files: a folder reads nothing, and a pipe would block the program.
     std::string native = platform::to_native(file);
     std::error_code ec;
@@ -113,7 +132,7 @@ bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out,
     if (!in) return false;
     std::error_code failed;
     const std::filesystem::path folder = std::filesystem::absolute(native, failed).parent_path();
-    line_reader reader(in.rdbuf());
+    line_reader reader(in);
     std::string line;
     for (bool first = true; reader.next(line); first = false) {
         // Other programs start UTF-8 lists (".m3u8") with a byte-order mark.
@@ -128,9 +147,15 @@ bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out,
             entry.path = line;
         }
         if (full_paths && !failed && is_relative_entry(entry.path)) entry.path = below_list_folder(folder, entry.path);
-        out.push_back(std::move(entry));
+        take(std::move(entry));
     }
     return true;
+}
+
+}  // namespace
+
+bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths) {
+    return parse_m3u(file, full_paths, [&](playlist_entry&& entry) { out.push_back(std::move(entry)); });
 }
 
 bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
@@ -138,10 +163,10 @@ bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     entries.clear();
     walk = entries.end();
     next_position = 0;
-    std::vector<playlist_entry> read;
-    if (!read_m3u_entries(file, read, full_paths)) return false;
-    for (auto& entry : read) entries.emplace(next_position++, std::move(entry));
-    return true;
+    changed();
+    return parse_m3u(file, full_paths, [&](playlist_entry&& entry) {
+        entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+    });
 }
 
 void build_extinf_line(playlist_entry& entry, const std::string& duration, const std::string& title,

@@ -4,10 +4,14 @@
 //     #EXTINF:215,Song,FADE(2,500)
 //     C:\Music\song.mp3
 // Lines are written with CR LF and read ending in LF, CR LF or a lone CR.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace orvix {
+
+// A line longer than this is no path of a playlist: reading skips the rest of it.
+inline constexpr std::size_t max_m3u_line_length = 32768;
 
 // One entry of a playlist: its path line (a file, a CD track or an HTTP URL, stored exactly
 // as read) and its info line ("" when it has none).

@@ -1,6 +1,7 @@
 // The playlist document and the edits of the current playlist.
 #include "models/playlist_document.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <iostream>
@@ -39,12 +40,22 @@ std::string fresh_info_line(const std::string& path) {
 
 }  // namespace
 
+playlist_document::playlist_document() { changed(); }
+
 playlist_document::playlist_document(const playlist_document& other)
     : entries(other.entries),
       modified(other.modified),
       file_name(other.file_name),
       next_position(other.next_position),
-      walk(entries.end()) {}
+      walk(entries.end()) {
+    changed();
+}
+
+void playlist_document::changed() {
+    // One count for all documents: a document assigned over another never repeats its number.
+    static std::uint64_t last = 0;
+    generation = ++last;
+}
 
 playlist_document& playlist_document::operator=(const playlist_document& other) {
     if (this == &other) return *this;
@@ -53,6 +64,7 @@ playlist_document& playlist_document::operator=(const playlist_document& other) 
     file_name = other.file_name;
     next_position = other.next_position;
     walk = entries.end();
+    changed();
     return *this;
 }
 
@@ -73,6 +85,7 @@ bool playlist_document::insert(const std::string& path, int position) {
     entries.clear();
     walk = entries.end();
     next_position = 0;
+    changed();
     std::vector<playlist_entry> read;
     if (!read_m3u_entries(file_name, read)) return false;
     // Rewrite it with the new entry before `position` (or last). Lines are copied as
@@ -82,10 +95,21 @@ bool playlist_document::insert(const std::string& path, int position) {
                              : static_cast<std::size_t>(position);
     std::string text = "#EXTM3U\r\n";
     for (std::size_t i = 0; i < before; ++i) append_m3u_lines(text, read[i], true);
-    text += fresh_info_line(path) + "\r\n" + path + "\r\n";
+    const std::string info = fresh_info_line(path);
+    text += info + "\r\n" + path + "\r\n";
     for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
     if (!platform::write_file(file_name, text)) return false;
-    load();
+    // An entry with a path comes back from the file as it went in; one without is read back
+    // joined to the next line, so then the file is read again.
+    const bool every_entry_has_a_path =
+        std::none_of(read.begin(), read.end(), [](const playlist_entry& e) { return e.path.empty(); });
+    if (every_entry_has_a_path && path.size() < max_m3u_line_length) {
+        read.insert(read.begin() + static_cast<std::ptrdiff_t>(before), playlist_entry{path, info});
+        for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+        changed();
+    } else {
+        load();
+    }
     modified = true;
     return true;
 }
@@ -101,6 +125,7 @@ void playlist_insert_file(const std::string& path, int position) {
 
 void playlist_append_file(const std::string& path) {
     current_playlist.entries.emplace(current_playlist.next_position, playlist_entry{path, ""});
+    current_playlist.changed();
     ++current_playlist.next_position;
     current_playlist.save();
     current_playlist.modified = true;
@@ -111,6 +136,7 @@ void playlist_remove_entry(const std::string& position) {
     if (!read_leading_int(position, key)) return;
     auto it = current_playlist.entries.find(key);
     if (it != current_playlist.entries.end()) it->second = playlist_entry{};
+    current_playlist.changed();
     current_playlist.save();
     current_playlist.modified = true;
 }
@@ -139,6 +165,7 @@ void set_fade_part(int position, fade_part part, int value) {
     if (fade_time.empty()) fade_time = "0";
     (part == fade_part::type ? fade_type : fade_time) = std::to_string(value);
     build_extinf_line(entry, duration, title, fade_type, fade_time);
+    current_playlist.changed();
     current_playlist.save();
     current_playlist.load();
     current_playlist.modified = true;
@@ -153,6 +180,7 @@ void playlist_set_fade_time(int position, int time) { set_fade_part(position, fa
 void playlist_clear() {
     current_playlist.entries.clear();
     current_playlist.walk = current_playlist.entries.end();
+    current_playlist.changed();
     current_playlist.save();
     current_playlist.load();
     current_playlist_file.clear();

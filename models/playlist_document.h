@@ -4,6 +4,7 @@
 // The current playlist is mirrored after every edit into its working copy "temp.m3u" (its own
 // file from the moment the playlist file model exists); the user's own playlist file changes
 // only through playlist_save_as. Main thread only; the global state has no lock.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,7 +16,7 @@ class playlist_document {
 public:
     using entry_map = std::map<int, playlist_entry>;
 
-    playlist_document() = default;
+    playlist_document();
     // Copies and moves start a fresh walk: `walk` never points into another document.
     playlist_document(const playlist_document& other);
     playlist_document& operator=(const playlist_document& other);
@@ -36,7 +37,12 @@ public:
     // relative entries become full paths below its folder.
     bool read_m3u(const std::string& file, bool full_paths = false);
 
+    // A new number after every change of `entries` through the document or the edits below
+    // (a copy takes a new one too): who holds pointers into `entries` sees when to let go.
+    void changed();
+
     entry_map entries;
+    std::uint64_t generation = 0;
     bool modified = false;
     std::string file_name;
     int next_position = 0;

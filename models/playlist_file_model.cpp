@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "companion/zun_kom.h"
@@ -95,16 +98,50 @@ entry_names names_of(const std::string& stored) {
     return n;
 }
 
-// e. The song's length: none for a stream, the info line's when it gives one, else the
+bool is_stream(const std::string& stored) {
+    return lower(after_last_dot(stored)) == "mp3" && stored.find("http://") != std::string::npos;
+}
+
+// The duration digits of an info line ("#EXTINF:" digits ","), "" when it gives none.
+std::string info_duration(const std::string& info) {
+    static constexpr std::string_view tag = "#EXTINF:";
+    if (info.compare(0, tag.size(), tag) != 0) return {};
+    std::size_t end = tag.size();
+    while (end < info.size() && info[end] >= '0' && info[end] <= '9') ++end;
+    if (end >= info.size() || info[end] != ',') return {};
+    return info.substr(tag.size(), end - tag.size());
+}
+
+// The fade type and time of an info line; both "" unless it gives both.
+std::pair<std::string, std::string> fade_of(const std::string& info) {
+    if (info.find("FADE(") == std::string::npos) return {};
+    playlist_entry entry{"", info};
+    std::string duration, title, type, time;
+    parse_extinf_line(entry, duration, title, type, time);
+    if (type.empty() || time.empty()) return {};
+    return {type, time};
+}
+
+// The song's length: none for a stream, the info line's when it gives one, else the
 // companion library's, asked once per path and run.
-long long duration_ms(const entry_names& n, const std::string& info_duration) {
-    if (n.stream) return 0;
-    if (!info_duration.empty()) return duration_ms_of(info_duration);
-    auto cached = duration_cache.find(n.full_path);
+long long duration_ms(const std::string& stored, const std::string& info, bool& measured) {
+    measured = false;
+    if (is_stream(stored)) return 0;
+    const std::string digits = info_duration(info);
+    if (!digits.empty()) return duration_ms_of(digits);
+    measured = true;
+    const std::string full_path = names_of(stored).full_path;
+    auto cached = duration_cache.find(full_path);
     if (cached != duration_cache.end()) return cached->second;
-    const int measured = SoundDuration(n.full_path.c_str());
-    duration_cache[n.full_path] = measured;
-    return measured;
+    const int length = SoundDuration(full_path.c_str());
+    duration_cache[full_path] = length;
+    return length;
+}
+
+// Tells an entry from another one: the same path and info line give the same row.
+std::size_t fingerprint_of(const playlist_entry& entry) {
+    const std::hash<std::string> hash;
+    return hash(entry.path) * 31 + hash(entry.info);
 }
 
 struct media_kind {
@@ -132,7 +169,7 @@ playlist_file_model::playlist_file_model(bool folders_only_flag)
     current_playlist.set_file_name("temp.m3u");
     current_playlist.load();
     if (current_playlist.entries.empty()) current_playlist.save();
-    build_nodes(*root, 0, true);
+    build_rows();
 }
 
 std::string playlist_file_model::text() { return get("Name"); }
@@ -140,13 +177,125 @@ std::string playlist_file_model::text() { return get("Name"); }
 std::string playlist_file_model::icon() { return get("Icon"); }
 
 void playlist_file_model::first() {
-    if (count() < 1) build_nodes(*root, 0, true);
+    if (count() < 1) build_rows();
     cursor = 0;
+}
+
+void playlist_file_model::follow_document() {
+    if (generation_ != current_playlist.generation) sync_rows();
+}
+
+void playlist_file_model::set(const std::string& property, const std::string& value) {
+    follow_document();
+    if (cursor < addresses.size()) written_[cursor][property] = value;
+}
+
+std::string playlist_file_model::get(const std::string& property) {
+    if (property == "Current") return current;
+    follow_document();
+    if (cursor >= addresses.size()) return {};
+    if (auto row_written = written_.find(cursor); row_written != written_.end()) {
+        auto it = row_written->second.find(property);
+        if (it != row_written->second.end()) return it->second;
+    }
+    std::string found;
+    visit_row(cursor, [&](const char* name, auto&& value_of) {
+        if (property != name) return false;
+        found = value_of();
+        return true;
+    });
+    return found;
+}
+
+std::vector<std::pair<std::string, std::string>> playlist_file_model::properties() {
+    std::vector<std::pair<std::string, std::string>> out;
+    follow_document();
+    if (cursor >= addresses.size()) return out;
+    visit_row(cursor, [&](const char* name, auto&& value_of) {
+        out.emplace_back(name, value_of());
+        return false;
+    });
+    // Written values take the place of worked-out ones; new names come last.
+    if (auto row_written = written_.find(cursor); row_written != written_.end())
+        for (const auto& [name, value] : row_written->second) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == name; });
+            if (it != out.end()) it->second = value;
+            else out.emplace_back(name, value);
+        }
+    return out;
+}
+
+void playlist_file_model::check_disk(const row& r) const {
+    if (r.on_disk >= 0) return;
+    const std::string& path = r.entry->path;
+    const entry_names names = names_of(path);
+    std::uint64_t size = 0;
+    if (names.stream || !platform::file_size(path, size)) size = 0;
+    r.size = size;
+    // A song that is not where the list says stays in the list, shown as missing.
+    r.on_disk = names.stream || names.cd_track || platform::file_exists(names.full_path) ? 1 : 0;
+}
+
+template <class Visit>
+void playlist_file_model::visit_row(std::size_t index, Visit&& visit) {
+    const row& r = rows_[index];
+    const std::string& path = r.entry->path;
+    std::optional<entry_names> names_held;
+    auto names = [&]() -> const entry_names& {
+        if (!names_held) names_held = names_of(path);
+        return *names_held;
+    };
+    const auto [fade_type, fade_time] = fade_of(r.entry->info);
+    auto text = [](std::string value) { return [value = std::move(value)] { return value; }; };
+    const std::string& address = addresses[index];
+    if (visit("Address", text(address))) return;
+    if (!fade_type.empty()) {
+        if (visit("FadeTyp", text(fade_type)) || visit("FadeTime", text(fade_time))) return;
+    }
+    if (visit("Duration", [&] { return std::to_string(r.seconds); })) return;
+    if (visit("Size", [&] {
+            check_disk(r);
+            return std::to_string(r.size);
+        }))
+        return;
+    if (visit("Text", [&] { return names().title; }) || visit("File", [&] { return names().file; }) ||
+        visit("Path", [&] { return names().folder; }))
+        return;
+    check_disk(r);
+    const bool missing = r.on_disk == 0;
+    if (visit("Name", [&] {
+            return names().file + "(" + (missing ? std::string("missing") : minutes_and_seconds(r.seconds)) + ")";
+        }))
+        return;
+    if (missing && visit("Missing", text("true"))) return;
+    if (visit("Extension", [&] { return names().extension; }) || visit("Value", [&] { return names().file; }))
+        return;
+    if (names().cd_track && !names().drive.empty() && visit("Drive", [&] { return names().drive; })) return;
+    if (names().stream) {
+        if (visit("Http", text("true")) || visit("Host", [&] { return names().address.host; }) ||
+            visit("Port", [&] { return int_to_string(names().address.port); }) || visit("Url", text(path)))
+            return;
+    }
+    if (visit("ListIndex", [&] { return int_to_string(r.key); }) || visit("Typ", text("File"))) return;
+    for (const media_kind& kind : media_kinds) {
+        if (names().extension != kind.extension) continue;
+        const bool fading = !fade_type.empty() && fade_type != "0";
+        if (visit("MimeType", [&] { return mime_type("audio", kind.subtype).text; }) ||
+            visit("Icon", text(fading ? kind.fade_icon : kind.icon)))
+            return;
+    }
+    if (names().extension == "cda" && visit("Track", [&] { return names().file; })) return;
+    if (visit("FullPath", [&] { return names().full_path; }) || visit("LinkFile", text(current)) ||
+        visit("Browsable", text("n")) || visit("Status", text("Closed")) ||
+        visit("ShowStatus", text("ShowClosed")))
+        return;
+    visit("Level", [&] { return level_of(address); });
 }
 
 void playlist_file_model::refresh() {
     current_playlist.load();
-    build_nodes(*root, 0, true);
+    sync_rows();
+    cursor = 0;
 }
 
 void playlist_file_model::confirm_leave_playlist(const std::string& path) {
@@ -163,85 +312,72 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
     const std::string file = normalize_path(path);
     if (!current_playlist.read_m3u(file, true)) {
         current_playlist.load();
-        build_nodes(*root, 0, true);
+        build_rows();
         return;
     }
     current_playlist.save();
     current_playlist_file = file;
     show_playlist_caption();
-    build_nodes(*root, 0, true);
+    build_rows();
 }
 
-void playlist_file_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
-    const std::string prefix = begin_build(parent, position, clear);
+playlist_file_model::row playlist_file_model::make_row(int key, const playlist_entry& entry) const {
+    row r;
+    r.entry = &entry;
+    r.fingerprint = fingerprint_of(entry);
+    r.key = key;
+    // Two seconds more than the whole seconds of the length.
+    r.seconds = (duration_ms(entry.path, entry.info, r.measured) + 2000) / 1000;
+    return r;
+}
+
+void playlist_file_model::build_rows() {
+    rows_.clear();
+    addresses.clear();
+    sync_rows();
+    cursor = 0;
+}
+
+void playlist_file_model::sync_rows() {
+    platform::wait_cursor busy;
+    const auto& entries = current_playlist.entries;
+    std::vector<std::size_t> fingerprints;
+    fingerprints.reserve(entries.size());
+    for (const auto& [key, entry] : entries) fingerprints.push_back(fingerprint_of(entry));
+    // An edit changes one stretch of the list: the rows before and after it stay.
+    const std::size_t n = fingerprints.size();
+    std::size_t head = 0;
+    while (head < rows_.size() && head < n && rows_[head].fingerprint == fingerprints[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < rows_.size() - head && tail < n - head &&
+           rows_[rows_.size() - 1 - tail].fingerprint == fingerprints[n - 1 - tail])
+        ++tail;
+    const auto from = static_cast<std::ptrdiff_t>(head);
+    rows_.erase(rows_.begin() + from, rows_.end() - static_cast<std::ptrdiff_t>(tail));
+    rows_.insert(rows_.begin() + from, n - head - tail, row{});
+    // Every row takes its entry's place and key; what may have changed outside the list (the
+    // song on disk, a length measured again) is looked at afresh.
     long long total_seconds = 0;
-    std::vector<std::string> built;
-    {
-        platform::wait_cursor busy;
-        int n = 0;
-        auto& walk = current_playlist.walk;
-        for (walk = current_playlist.entries.begin(); walk != current_playlist.entries.end(); ++walk, ++n) {
-            const int key = walk->first;
-            const playlist_entry& item = walk->second;
-            // a.
-            data_node& node = entry_node(parent, n, item.path);
-            const std::string address = prefix + int_to_string(n);
-            auto put = [&node](const char* property, const std::string& value) { node.set_child(property, value); };
-            put("Address", address);
-            built.push_back(address);
-            // b.-c.
-            const entry_names names = names_of(item.path);
-            // d.
-            std::string info_duration, title, fade_type, fade_time;
-            parse_extinf_line(item, info_duration, title, fade_type, fade_time);
-            if (!fade_type.empty() && !fade_time.empty()) {
-                put("FadeTyp", fade_type);
-                put("FadeTime", fade_time);
-            }
-            // e.-f. Two seconds more than the whole seconds of the length.
-            const long long seconds = (duration_ms(names, info_duration) + 2000) / 1000;
-            total_seconds += seconds;
-            put("Duration", std::to_string(seconds));
-            // g.
-            std::uint64_t size = 0;
-            if (names.stream || !platform::file_size(item.path, size)) size = 0;
-            put("Size", std::to_string(size));
-            // h.
-            put("Text", names.title);
-            put("File", names.file);
-            put("Path", names.folder);
-            // A song that is not where the list says stays in the list, shown as missing.
-            const bool missing = !names.stream && !names.cd_track && !platform::file_exists(names.full_path);
-            put("Name", names.file + "(" + (missing ? std::string("missing") : minutes_and_seconds(seconds)) + ")");
-            if (missing) put("Missing", "true");
-            put("Extension", names.extension);
-            put("Value", names.file);
-            if (names.cd_track && !names.drive.empty()) put("Drive", names.drive);
-            if (names.stream) {
-                put("Http", "true");
-                put("Host", names.address.host);
-                put("Port", int_to_string(names.address.port));
-                put("Url", item.path);
-            }
-            put("ListIndex", int_to_string(key));
-            put("Typ", "File");
-            for (const media_kind& kind : media_kinds) {
-                if (names.extension != kind.extension) continue;
-                const bool fading = !fade_type.empty() && fade_type != "0";
-                put("MimeType", mime_type("audio", kind.subtype).text);
-                put("Icon", fading ? kind.fade_icon : kind.icon);
-            }
-            if (names.extension == "cda") put("Track", names.file);
-            put("FullPath", names.full_path);
-            put("LinkFile", current);
-            put("Browsable", "n");
-            put("Status", "Closed");
-            put("ShowStatus", "ShowClosed");
-            put("Level", level_of(address));
+    std::size_t i = 0;
+    for (auto it = entries.begin(); it != entries.end(); ++it, ++i) {
+        row& r = rows_[i];
+        const bool kept = i < head || i >= n - tail;
+        if (!kept || r.measured) {
+            r = make_row(it->first, it->second);
+        } else {
+            r.entry = &it->second;
+            r.key = it->first;
+            r.on_disk = -1;
         }
-        // The busy cursor goes with `busy`.
+        total_seconds += r.seconds;
     }
-    insert_entries(position, built);
+    // Addresses are the rows' ordinals below the root.
+    if (addresses.size() > n) addresses.resize(n);
+    addresses.reserve(n);
+    while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
+    if (cursor > n) cursor = n;
+    written_.clear();
+    generation_ = current_playlist.generation;
     playlist_total_time = minutes_and_seconds(total_seconds);
 }
 

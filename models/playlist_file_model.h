@@ -1,17 +1,28 @@
 #pragma once
-// The rows of the current playlist: one flat entry node per entry of `current_playlist`, with
-// the display texts, kind (file, CD track or HTTP stream), size and duration that the list
-// view, the lister's queries and the player read by name. Building the rows also leaves the
-// playlist's total playing time in `playlist_total_time`.
+// The rows of the current playlist: one row per entry of `current_playlist`, with the display
+// texts, kind (file, CD track or HTTP stream), size and duration that the list view, the
+// lister's queries and the player read by name. Building the rows also leaves the playlist's
+// total playing time in `playlist_total_time`.
+//
+// A row holds only what the entry cannot give again (its path and info line, its length, its
+// place in the document); every property is worked out when it is asked for, and whether the
+// song is on disk (with its size) when a row is first read. So a long list costs little more
+// than its entries, and a refresh after one edit touches only the rows that changed.
 //
 // The model lives as long as the PlaylistFileLister's "Engine" between "new" and "delete".
 // Main thread only.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "models/model.h"
 
 namespace orvix {
+
+struct playlist_entry;
 
 class playlist_file_model : public model {
 public:
@@ -19,16 +30,20 @@ public:
     // alone when it holds no entry), so the list of the previous run is back at once.
     explicit playlist_file_model(bool folders_only);
 
-    // --- the model operations (at_end, next, go_to, count, level, set, get are shared) ---
+    // --- the model operations (at_end, next, go_to, count, level are shared) ---
     std::string text() override;
     std::string icon() override;
     // Builds the rows when none are held, then the cursor goes to the first.
     void first() override;
+    void set(const std::string& property, const std::string& value) override;
+    std::string get(const std::string& property) override;
 
-    // One entry node per entry of the current playlist below parent, their addresses
-    // inserted at position; with clear, the parent's children and the list go first.
-    void build_nodes(data_node& parent, std::size_t position, bool clear);
-    // Re-reads the working copy and rebuilds every row.
+    // Every property of the current row in its fixed order (nothing at the end).
+    std::vector<std::pair<std::string, std::string>> properties();
+
+    // One row per entry of the current playlist, replacing the rows held.
+    void build_rows();
+    // Re-reads the working copy; only the rows whose entries changed are made again.
     void refresh();
     // Opens a playlist file as the current playlist. When the current one holds unsaved
     // edits the user is asked ("DeletePlaylist") and may save it or stop here. A file that
@@ -36,6 +51,36 @@ public:
     void confirm_leave_playlist(const std::string& path);
 
     const bool folders_only;
+
+    // What a row keeps of its entry.
+    struct row {
+        const playlist_entry* entry = nullptr;  // in current_playlist, of `generation_`
+        std::size_t fingerprint = 0;             // of the entry's path and info line
+        int key = 0;                             // the entry's key in the document ("ListIndex")
+        bool measured = false;  // the length came from the sound file, not from the info line
+        // Looked up on the first read of the row: -1 not yet, 0 missing, 1 there.
+        mutable signed char on_disk = -1;
+        long long seconds = 0;  // shown length: two seconds more than the song's whole seconds
+        mutable std::uint64_t size = 0;
+    };
+
+private:
+    row make_row(int key, const playlist_entry& entry) const;
+    // Makes the rows again for the document as it is now, keeping the unchanged rows at both
+    // ends of the list.
+    void sync_rows();
+    // The rows follow the document before any of them is read: an edit may have moved its
+    // entries.
+    void follow_document();
+    void check_disk(const row& r) const;
+    // Visits the row's properties in order; `visit(name, value_of)` returns true to stop.
+    template <class Visit>
+    void visit_row(std::size_t index, Visit&& visit);
+
+    std::vector<row> rows_;
+    // Properties written through set(), by row; they go with the next build or refresh.
+    std::map<std::size_t, std::map<std::string, std::string>> written_;
+    std::uint64_t generation_ = 0;
 };
 
 // Whole seconds as "mm:ss", each part padded with "0" to two digits at least.

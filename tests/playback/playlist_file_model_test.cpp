@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,8 +75,7 @@ protected:
     static std::map<std::string, std::string> row(playlist_file_model& m, int r) {
         std::map<std::string, std::string> out;
         EXPECT_TRUE(m.go_to(static_cast<std::uint32_t>(r)));
-        if (const data_node* node = m.current_node())
-            for (const auto& child : node->children()) out[child->name] = child->value;
+        for (const auto& [name, value] : m.properties()) out[name] = value;
         return out;
     }
     static std::vector<std::string> names(playlist_file_model& m) {
@@ -300,6 +300,50 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
             EXPECT_EQ(current_playlist_file, "C:\\before.m3u");
             EXPECT_EQ(current_playlist.modified, c.modified);
         }
+    }
+}
+
+// A refresh after an edit makes again only the rows that changed: every row must read as in a
+// list built afresh, and what set() wrote goes with the refresh.
+TEST_F(playlist_file_model_test, a_refresh_after_an_edit_reads_as_a_fresh_build) {
+    struct edit_case {
+        const char* what;
+        void (*edit)();
+    };
+    const edit_case cases[] = {
+        {"insert at the top", [] { playlist_insert_file("new.mp3", 0); }},
+        {"insert in the middle", [] { playlist_insert_file("new.mp3", 2); }},
+        {"insert at the end", [] { playlist_insert_file("new.mp3", -1); }},
+        {"insert a song the list holds", [] { playlist_insert_file("b.wav", 3); }},
+        {"remove the first", [] { playlist_remove_entry("0"); }},
+        {"remove the last", [] { playlist_remove_entry("4"); }},
+        {"move down", [] { playlist_move_entry(0, 3); }},
+        {"fade", [] { playlist_set_fade_type(1, 1); }},
+        {"append", [] { playlist_append_file("c.mp3"); }},
+        {"clear", [] { playlist_clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* song : {"a.mp3", "b.wav", "new.mp3"}) folder.write(song, "");
+        std::filesystem::remove(folder.path() / "c.mp3");
+        working_copy({"#EXTINF:10,-", "a.mp3", "b.wav", "#EXTINF:20,-,FADE(0,300)", "a.mp3", "gone.mp3",
+                      "#EXTINF:5,-", "c.mp3"});
+        current_playlist = playlist_document();
+        playlist_file_model m(false);
+        for (int r = 0; r < m.count(); ++r) {
+            m.go_to(static_cast<std::uint32_t>(r));
+            m.set("X", "17");
+        }
+        c.edit();
+        folder.write("c.mp3", "there now");  // a song that turns up is no longer missing
+        m.refresh();
+        playlist_file_model fresh(false);
+        ASSERT_EQ(m.count(), fresh.count());
+        for (int r = 0; r < fresh.count(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(row(m, r), row(fresh, r));
+        }
+        EXPECT_EQ(names(m), names(fresh));
     }
 }
 
