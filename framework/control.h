@@ -188,6 +188,10 @@ private:
     // The store, synchronisation and trigger steps shared by set and set_path.
     void after_store(data_node* node, const std::string& property, const std::string& value);
     void fire_trigger(const data_node& node, const std::string& property, const std::string& value);
+    // What set off a trigger, in "OnTrigger.Typ", ".Name", ".Property" and ".Value", each
+    // stored as set_path stores it.
+    void note_trigger(const std::string& source_typ, const std::string& source_name, const std::string& property,
+                      const std::string& value);
     void visible_dimmed(bool to_screen);
 };
 

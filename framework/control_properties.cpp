@@ -1,6 +1,7 @@
 // Property reads and writes of a control, triggers, and activate: the one entry through
 // which a property write reaches a live control.
 #include <iostream>
+#include <iterator>
 
 #include "core/process_values.h"
 #include "framework/control.h"
@@ -124,11 +125,31 @@ void control::fire_trigger(const data_node& node, const std::string& property, c
     if (!target) return;
     control_manager::chain_guard guard(typ, name, property);
     if (!guard.allowed()) return;
-    target->set_path("OnTrigger.Typ", typ);
-    target->set_path("OnTrigger.Name", name);
-    target->set_path("OnTrigger.Property", property);
-    target->set_path("OnTrigger.Value", value);
+    target->note_trigger(typ, name, property, value);
     target->activate(target_property, typ + "." + name + "." + property + "." + value);
+}
+
+void control::note_trigger(const std::string& source_typ, const std::string& source_name,
+                           const std::string& property, const std::string& value) {
+    if (!entry) return;
+    static const std::string paths[] = {"OnTrigger.Typ", "OnTrigger.Name", "OnTrigger.Property", "OnTrigger.Value"};
+    const std::string* values[] = {&source_typ, &source_name, &property, &value};
+    // The four leaves share one node, looked up once; a leaf whose store may run other code
+    // (a trigger, a synchronisation) has it looked up again.
+    data_node* on_trigger = nullptr;
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        if (!on_trigger) {
+            on_trigger = entry->child("OnTrigger");
+            if (!on_trigger) on_trigger = entry->append_child("OnTrigger");
+        }
+        if (debug_flag) std::cout << name << " -> control::set ( " << paths[i] << " , " << *values[i] << " )" << std::endl;
+        data_node* leaf = on_trigger->set_value(std::string_view(paths[i]).substr(10), *values[i]);
+        if (leaf->has_trigger || synchronized) {
+            after_store(leaf, paths[i], *values[i]);
+            on_trigger = nullptr;
+            if (!entry) return;
+        }
+    }
 }
 
 // --- activate -----------------------------------------------------------------------------
