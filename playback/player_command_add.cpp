@@ -29,6 +29,16 @@ std::string cd_track_text(const std::string& track, const std::string& title, co
     return text;
 }
 
+int insertion_row(PlayerCommand& player, bool dropped_on_playlist) {
+    if (dropped_on_playlist)
+        return parse_int_or_zero(get_property("PlaylistFileLister", "C_PlaylistFileLister", "InsertAt"));
+    auto ask = [&](const std::string& question) {
+        return player.call("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", question);
+    };
+    if (control::decimal_value(ask("Count")) > 0) return control::decimal_value(ask("SelectionNr.0")) + 1;
+    return static_cast<int>(current_playlist.entries.size());
+}
+
 }  // namespace
 
 bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
@@ -37,8 +47,9 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     // The archive tree names folders: their songs take their place.
     if (drag_source_name == "C_Archiv") items = songs_below(items);
     if (items.empty()) return true;
-    // Inserted one after the other from the lister's insertion row, in order.
-    const int base = parse_int_or_zero(get_property("PlaylistFileLister", "C_PlaylistFileLister", "InsertAt"));
+    // Inserted one after the other, in order: a drop on the playlist from its insertion row,
+    // otherwise after its selected row (or at its end).
+    const int base = insertion_row(*this, drag_target_name == "C_PlaylistFileLister");
     int n = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string index = std::to_string(k);

@@ -26,6 +26,7 @@ protected:
              "(Bitmap\n(BM_Playlist\n.X = 0\n)\n)\n"
              "(Window\n(W_MainScreen\n.X = 0\n)\n)\n"
              "(Probe\n(C_ExplorerLister\n.X = 0\n)\n(C_Archiv\n.X = 0\n)\n)\n"
+             "(DragDrop\n(DND_Main\n.X = 0\n)\n)\n"
              "(PlayerCommand\n(PC_PlayerCommand\n.Window = W_MainScreen\n.DragDrop.AddToList.Allow = all\n"
              ".DragDrop.AddToList.Attribute.Default = FullPath\n)\n)\n",
              "stand_ins.db");
@@ -76,12 +77,13 @@ protected:
     }
     const std::string reload = "C_PlaylistFileLister:Visible=reload.0";
 
-    class_override classes_[6] = {{"PlaylistFileLister", &make_control<recorder>},
+    class_override classes_[7] = {{"PlaylistFileLister", &make_control<recorder>},
                                   {"PlaylistLister", &make_control<recorder>},
                                   {"Button", &make_control<recorder>},
                                   {"Bitmap", &make_control<recorder>},
                                   {"Window", &make_control<recorder>},
-                                  {"Probe", &make_control<recorder>}};
+                                  {"Probe", &make_control<recorder>},
+                                  {"DragDrop", &make_control<recorder>}};
 };
 
 // --- adding files -----------------------------------------------------------------------------
@@ -291,26 +293,43 @@ protected:
     }
 };
 
-TEST_F(add_to_list, chosen_files_are_inserted_in_order_from_the_insertion_row) {
+// A drop on the playlist inserts at its insertion row; the "Add" button after the selected row
+// of the playlist, or at its end: never at the top because of an old drop.
+TEST_F(add_to_list, chosen_files_are_inserted_in_order_where_the_user_points) {
     struct row {
+        const char* what;
+        bool dropped;
         const char* insert_at;
+        const char* selected;  // the playlist's selected row, "" for none
         std::vector<std::string> expected;
     };
     const row rows[] = {
-        {"4", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "x", "y", "z", "a4.mp3", "a5.mp3"}},
-        {"", {"x", "y", "z", "a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3"}},
-        {"40", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3", "x", "y", "z"}},
+        {"drop on row 4", true, "4", "", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "x", "y", "z", "a4.mp3", "a5.mp3"}},
+        {"drop without row", true, "", "", {"x", "y", "z", "a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3"}},
+        {"drop below the end", true, "40", "", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3", "x", "y", "z"}},
+        {"after the selected row", false, "0", "1", {"a0.mp3", "a1.mp3", "x", "y", "z", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3"}},
+        {"after the last row", false, "0", "5", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3", "x", "y", "z"}},
+        {"nothing selected", false, "2", "", {"a0.mp3", "a1.mp3", "a2.mp3", "a3.mp3", "a4.mp3", "a5.mp3", "x", "y", "z"}},
     };
     answer("C_ExplorerLister", {"x", "y", "z"});
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.insert_at);
+        SCOPED_TRACE(r.what);
         start_with(6);
         insert_at(r.insert_at);
+        const bool any = *r.selected != '\0';
+        recorder::answers()["C_PlaylistFileLister.DragDrop.Count"] = any ? "1" : "0";
+        recorder::answers()["C_PlaylistFileLister.DragDrop.SelectionNr.0"] = any ? r.selected : "-1";
+        control* dnd = manager().get_control("DragDrop", "DND_Main");
+        dnd->set_path("Source.Typ", "Probe");
+        dnd->set_path("Source.Name", "C_ExplorerLister");
+        dnd->set_path("Target.Typ", "PlaylistFileLister");
+        dnd->set_path("Target.Name", "C_PlaylistFileLister");
         writes().clear();
-        command("AddToList", "C_ExplorerLister");
+        command("AddToList", r.dropped ? "DND_Main" : "C_ExplorerLister");
         EXPECT_EQ(paths(), r.expected);
         EXPECT_TRUE(playlist_is_modified());
-        EXPECT_EQ(writes_to("C_PlaylistFileLister"), std::vector<std::string>{reload});
+        ASSERT_FALSE(writes_to("C_PlaylistFileLister").empty());
+        EXPECT_EQ(writes_to("C_PlaylistFileLister").back(), reload);
     }
 }
 

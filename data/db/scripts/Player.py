@@ -30,6 +30,9 @@ class Player:
         self.control = control
         # Position in the playlist of the entry playing or last played; -1: none yet.
         self.current = -1
+        # Its path, so that the position follows the entry when rows are added or taken
+        # away before it.
+        self.current_path = ""
 
     def entries(self):
         return max(number(enginec.ret(PLAYLIST, "Model", "Count")), 0)
@@ -44,6 +47,25 @@ class Player:
             Engine.player("PlayModel", "%s.%d" % (PLAYLIST, n))
             return True
         return False
+
+    def path_of(self, n):
+        return enginec.ret(PLAYLIST, "Model", "FullPath.%d" % n)
+
+    def remember(self, n):
+        self.current = n
+        self.current_path = self.path_of(n) if n >= 0 else ""
+
+    def playing_row(self):
+        """Where the entry that played last stands now: the nearest row with its path (the
+        list may have changed around it); where it stood when it is gone."""
+        if self.current < 0 or not self.current_path or self.path_of(self.current) == self.current_path:
+            return self.current
+        count = self.entries()
+        for distance in range(1, count):
+            for n in (self.current - distance, self.current + distance):
+                if 0 <= n < count and self.path_of(n) == self.current_path:
+                    return n
+        return self.current
 
     def answered(self):
         self.control.store("Playing", "false")
@@ -61,7 +83,7 @@ class Player:
         n = number(value)
         if n < 0:
             return
-        self.current = n
+        self.remember(n)
 
     def onPlayFade(self, value):
         # The player plays the playlist entry itself; no fade list of our own.
@@ -72,23 +94,24 @@ class Player:
         # list ends there.
         playing_from = enginec.get("PlayerCommand", "PC_PlayerCommand", "PlayingLister")
         if self.current >= 0 and playing_from == PLAYLIST:
-            self.play(self.current + 1)
+            self.play(self.playing_row() + 1)
 
     # The transport's "forward": the entry after the one that played last.
     def onNext(self, value):
-        self.play(self.current + 1)
+        self.play(self.playing_row() + 1)
 
     def onFindNextSong(self, value):
         # A plain "play": the selected entry of the playlist, else the song that played
         # last, else the first.
         n = self.selected()
         if n < 0:
-            n = self.current if 0 <= self.current < self.entries() else 0
+            n = self.playing_row()
+            n = n if 0 <= n < self.entries() else 0
         self.play(n)
 
     # The transport's "back": the entry before the one that played last.
     def onPrevious(self, value):
-        self.play(max(self.current - 1, 0))
+        self.play(max(self.playing_row() - 1, 0))
 
     def onStop(self, value):
         # Nothing to forget: a plain "play" afterwards starts the song that played last.
@@ -101,7 +124,7 @@ class Player:
         path = value[len(prefix):] if value.startswith(prefix) else value
         if path.lower().endswith(MUSIC):
             Engine.player("InfoAddToList", path)
-            self.current = self.entries() - 1
+            self.remember(self.entries() - 1)
 
     # "Open...": a playlist chosen in the file dialog takes the current one's place and
     # plays; a changed current playlist is offered for saving first.
@@ -110,5 +133,5 @@ class Player:
         path = enginec_extra.OpenFileDialog("", "Playlist", "*.m3u;*.m3u8")
         if path:
             Engine.player("PlayShell", path)
-            self.current = 0 if self.entries() > 0 else -1
+            self.remember(0 if self.entries() > 0 else -1)
         Engine.set_property("Button", "B_OpenList", "State", "Passiv")
