@@ -22,7 +22,7 @@ orvix.bmp:      the program's icon on the desktop, a light note on a blue disc.
 option*.bmp:    an option's face, a check box with room for its label, empty and ticked.
 about.bmp:      the about window's picture.
 icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus, check
-                boxes ticked and empty).
+                boxes ticked and empty); icon_*_fade.bmp, the song kinds with a fade wedge.
 """
 import os
 import struct
@@ -199,10 +199,14 @@ def icon(kind):
             if y == 6 and 5 <= x <= 9 or kind == "plus" and x == 7 and 4 <= y <= 8:
                 return (220, 230, 250)
         else:
-            colour = {"mp3": (120, 200, 250), "wav": (140, 230, 150), "cdda": (230, 160, 230)}.get(kind, (200, 200, 200))
+            song = kind[:-len("_fade")] if kind.endswith("_fade") else kind
+            colour = {"mp3": (120, 200, 250), "wav": (140, 230, 150), "cdda": (230, 160, 230)}.get(song, (200, 200, 200))
             # A note: a head and a stem.
             if (x - 6) ** 2 + (y - 8) ** 2 <= 5 or (x == 8 and 1 <= y <= 8) or (y == 1 and 8 <= x <= 11):
                 return colour
+            # A song that cross-fades into the next: a rising wedge beside the note.
+            if kind.endswith("_fade") and 12 <= x <= 15 and 46 - 3 * x <= y <= 10:
+                return (250, 200, 90)
         return back
 
     return pixel
@@ -247,6 +251,9 @@ def main():
         write_bmp(os.path.join(folder, "scroll_%s.bmp" % kind), 12, size, scroll_part(kind))
     for kind in ("folder", "folder_open", "drive", "cdrom", "network", "plus", "minus", "mp3", "wav", "cdda",
                  "file", "checked", "unchecked"):
+        write_bmp(os.path.join(folder, "icon_%s.bmp" % kind), 16, 12, icon(kind))
+    # The playlist's songs that cross-fade.
+    for kind in ("mp3_fade", "wav_fade"):
         write_bmp(os.path.join(folder, "icon_%s.bmp" % kind), 16, 12, icon(kind))
 
 
