@@ -171,6 +171,16 @@ void x_input::click(int x, int y, int button) {
     release(button);
 }
 
+void x_input::click_holding(const std::vector<std::string>& held, int x, int y) {
+    if (!display_) return;
+    auto code = [&](const std::string& n) { return XKeysymToKeycode(display_, XStringToKeysym((n + "_L").c_str())); };
+    for (const auto& h : held) XTestFakeKeyEvent(display_, code(h), True, CurrentTime);
+    sync();
+    click(x, y);
+    for (auto h = held.rbegin(); h != held.rend(); ++h) XTestFakeKeyEvent(display_, code(*h), False, CurrentTime);
+    sync();
+}
+
 void x_input::drag(point from, point to, int button) {
     move(from.x, from.y);
     press(button);

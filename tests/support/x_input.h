@@ -48,6 +48,8 @@ public:
     void press(int button = 1);
     void release(int button = 1);
     void click(int x, int y, int button = 1);
+    // A left click with "Control", "Shift" or "Alt" held.
+    void click_holding(const std::vector<std::string>& held, int x, int y);
     // Press at the first point, move there in steps, release at the second.
     void drag(point from, point to, int button = 1);
     void wheel(int x, int y, int notches);  // positive: away from the user
