@@ -97,14 +97,6 @@ void lister_control::send_player(const std::string& property, const std::string&
     manager().set("PlayerCommand", "PC_PlayerCommand", property, value);
 }
 
-void lister_control::set_if_declared(const std::string& control_typ, const std::string& control_name,
-                                     const std::string& property, const std::string& value) {
-    control_database& db = manager().database();
-    const std::string key = db.plain_key(db.qualified_key(control_typ + "." + control_name));
-    if (key.empty() || !db.root()->find(key)) return;
-    manager().set(control_typ, control_name, property, value);
-}
-
 void lister_control::show_own_group() {
     // A skin that lacks a group, or its horizontal scroll bar, has nothing there to switch.
     for (const char* group : {"ExplorerLister", "ArchivLister", "PlaylistLister"}) {

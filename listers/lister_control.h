@@ -120,10 +120,6 @@ protected:
     // The twelve "Visible" writes of "Fill": this class's four controls "enable", the
     // other folder listers' four "disable".
     void show_own_group();
-    // control_manager::set on a control the skin declares; a skin need not have every lister,
-    // scroll bar and button, and one it lacks is left out rather than reported missing.
-    static void set_if_declared(const std::string& control_typ, const std::string& control_name,
-                                const std::string& property, const std::string& value);
     // "Visible" = "reload.0": list again, keeping the top entry of the view in place.
     void reload_in_place();
     // The same without the closing redraw.
