@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "core/data_node.h"
 #include "framework/class_registry.h"
+#include "gfx/cursor_file.h"
 #include "gfx/gc.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -124,17 +124,6 @@ bool shell_execute(const std::string&, const std::string& file, const std::strin
     return platform::spawn_detached(program, split_parameters(parameters), options) != 0;
 }
 
-bool is_cursor_file(const std::string& native_path) {
-    std::ifstream in(native_path, std::ios::binary);
-    unsigned char head[12] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    // A static cursor: reserved 0, type 2, at least one image.
-    if (head[0] == 0 && head[1] == 0 && head[2] == 2 && head[3] == 0 && (head[4] | head[5]) != 0) return true;
-    // An animated cursor: a RIFF file of form "ACON".
-    return std::string(reinterpret_cast<char*>(head), 4) == "RIFF" &&
-           std::string(reinterpret_cast<char*>(head + 8), 4) == "ACON";
-}
-
 // --- Cursor ----------------------------------------------------------------------------------
 
 Cursor::Cursor() {
@@ -145,16 +134,22 @@ Cursor::Cursor() {
 bool Cursor::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
         previous_cursor = 0;
-        cursor = 0;
-        // The window system draws cursors of its own shapes only: a readable cursor file
-        // stands for the pointing hand, the shape skins give their clickable areas.
+        release();
         const std::string file = get("File");
-        if (!file.empty() && is_cursor_file(platform::to_native(file)))
-            cursor = platform::load_cursor(platform::cursor_shape::hand);
+        std::vector<platform::cursor_frame> frames;
+        std::string error;
+        if (file.empty()) return true;
+        if (read_cursor_file(platform::to_native(file), frames, error)) cursor = platform::create_cursor(std::move(frames));
+        else std::cout << "cannot read cursor file " << file << ": " << error << std::endl;
     } else if (value == "delete") {
-        cursor = 0;
+        release();
     }
     return true;
+}
+
+void Cursor::release() {
+    if (cursor) platform::destroy_cursor(cursor);
+    cursor = 0;
 }
 
 bool Cursor::Set(const std::string&, const std::string&) {

@@ -21,8 +21,11 @@ public:
     bool Reset(const std::string& property, const std::string& value);
     bool Set(const std::string& property, const std::string& value);
 
-    platform::cursor_handle cursor = 0;           // loaded from "File"; 0 = none
+    platform::cursor_handle cursor = 0;           // made from "File"; 0 = none
     platform::cursor_handle previous_cursor = 0;  // the class cursor "Set" replaced; 0 = none
+
+private:
+    void release();
 };
 
 class Shell : public control {
@@ -63,8 +66,5 @@ std::vector<std::string> split_parameters(const std::string& parameters);
 // Whether a text is an address with a scheme ("http://...", "mailto:...") rather than a path;
 // a drive letter ("C:\x") is not a scheme.
 bool is_address(const std::string& text);
-
-// Whether the file is a Windows cursor file (a ".cur" or an animated ".ani").
-bool is_cursor_file(const std::string& native_path);
 
 }  // namespace orvix

@@ -38,6 +38,10 @@ public:
     virtual void present(window_handle window, const pixel_view& frame,
                          const std::vector<rect>& damage) = 0;
     virtual void show_cursor(cursor_shape shape) = 0;
+    // A cursor of our own pictures; `id` stays the same for the same pictures until
+    // forget_cursor.
+    virtual void show_image_cursor(cursor_handle id, const std::vector<cursor_frame>& frames) = 0;
+    virtual void forget_cursor(cursor_handle /*id*/) {}
     virtual void warp_cursor(point screen) = 0;
 
     // A descriptor that becomes readable when input is waiting (-1: none).

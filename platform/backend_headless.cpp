@@ -35,7 +35,14 @@ public:
     void set_shape(window_handle, const std::vector<rect>&) override {}
     void set_accept_drops(window_handle, bool) override {}
     void present(window_handle, const pixel_view&, const std::vector<rect>&) override {}
-    void show_cursor(cursor_shape shape) override { cursor_ = shape; }
+    void show_cursor(cursor_shape shape) override {
+        cursor_ = shape;
+        frames_.clear();
+    }
+    void show_image_cursor(cursor_handle, const std::vector<cursor_frame>& frames) override {
+        cursor_ = cursor_shape::none;
+        frames_ = frames;
+    }
     void warp_cursor(point) override {}
     int input_fd() override { return -1; }
     void process_input() override {}
@@ -62,6 +69,7 @@ public:
         clock_ += ms;
     }
     cursor_shape cursor_ = cursor_shape::none;
+    std::vector<cursor_frame> frames_;  // of the image cursor shown, else empty
 
 private:
     std::chrono::steady_clock::time_point start_;
@@ -97,6 +105,7 @@ void reset() {
     queue_reset();
     backend_in_use().set_manual(0);
     backend_in_use().cursor_ = cursor_shape::none;
+    backend_in_use().frames_.clear();
 }
 
 void move_mouse(int x, int y) { input::mouse_move({x, y}); }
@@ -213,5 +222,6 @@ int present_count(window_handle top_level) {
 }
 
 cursor_shape shown_cursor() { return backend_in_use().cursor_; }
+const std::vector<cursor_frame>& shown_cursor_frames() { return backend_in_use().frames_; }
 
 }  // namespace platform::headless

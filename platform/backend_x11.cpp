@@ -1,8 +1,10 @@
 // The X11 backend: each top-level or owned popup window is an X window (XShape for regions),
 // the composed 24-bit frame is converted to the X image format over damaged rectangles only
 // and put through MIT-SHM when the display is local; X events become input through the
-// tables below; files dropped by file managers arrive through XDND as text/uri-list.
+// tables below; files dropped by file managers arrive through XDND as text/uri-list. Cursors
+// of our own pictures go through libXcursor, animated ones frame by frame with their delays.
 #include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -15,6 +17,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -161,7 +164,7 @@ public:
         auto& s = surfaces_[window];
         s.xid = xid;
         by_xid_[xid] = window;
-        if (cursor_ != cursor_shape::none) XDefineCursor(d_, xid, x_cursor(cursor_));
+        if (cursor_ != None) XDefineCursor(d_, xid, cursor_);
     }
 
     void destroy_surface(window_handle window) override {
@@ -274,13 +277,25 @@ public:
     }
 
     void show_cursor(cursor_shape shape) override {
-        cursor_ = shape;
         if (gone()) return;
-        for (auto& [h, s] : surfaces_) {
-            if (shape == cursor_shape::none) XUndefineCursor(d_, s.xid);
-            else XDefineCursor(d_, s.xid, x_cursor(shape));
+        define_cursor(shape == cursor_shape::none ? None : x_cursor(shape));
+    }
+
+    void show_image_cursor(cursor_handle id, const std::vector<cursor_frame>& frames) override {
+        if (gone()) return;
+        auto it = image_cursors_.find(id);
+        if (it == image_cursors_.end()) it = image_cursors_.emplace(id, load_image_cursor(frames)).first;
+        define_cursor(it->second ? it->second : x_cursor(cursor_shape::arrow));
+    }
+
+    void forget_cursor(cursor_handle id) override {
+        auto it = image_cursors_.find(id);
+        if (it == image_cursors_.end()) return;
+        if (!gone() && it->second) {
+            if (cursor_ == it->second) define_cursor(x_cursor(cursor_shape::arrow));
+            XFreeCursor(d_, it->second);
         }
-        XFlush(d_);
+        image_cursors_.erase(it);
     }
 
     void warp_cursor(point p) override {
@@ -370,6 +385,48 @@ private:
     surface* get(window_handle window) {
         auto it = surfaces_.find(window);
         return it == surfaces_.end() ? nullptr : &it->second;
+    }
+
+    void define_cursor(Cursor c) {
+        cursor_ = c;
+        for (auto& [h, s] : surfaces_) {
+            if (c == None) XUndefineCursor(d_, s.xid);
+            else XDefineCursor(d_, s.xid, c);
+        }
+        XFlush(d_);
+    }
+
+    // The frames as one X cursor (None when the server refuses it). Xcursor wants
+    // premultiplied alpha.
+    Cursor load_image_cursor(const std::vector<cursor_frame>& frames) {
+        XcursorImages* images = XcursorImagesCreate(static_cast<int>(frames.size()));
+        if (!images) return None;
+        for (const cursor_frame& f : frames) {
+            XcursorImage* image = XcursorImageCreate(f.width, f.height);
+            if (!image) break;
+            image->xhot = static_cast<XcursorDim>(std::clamp(f.hotspot.x, 0, f.width - 1));
+            image->yhot = static_cast<XcursorDim>(std::clamp(f.hotspot.y, 0, f.height - 1));
+            image->delay = f.delay_ms;
+            for (std::size_t i = 0; i < f.pixels.size(); ++i) image->pixels[i] = premultiplied(f.pixels[i]);
+            images->images[images->nimage++] = image;
+        }
+        x_error = false;
+        auto old = XSetErrorHandler(trap_errors);
+        Cursor c = images->nimage == 0 ? None : XcursorImagesLoadCursor(d_, images);
+        XSync(d_, False);
+        XSetErrorHandler(old);
+        XcursorImagesDestroy(images);
+        if (x_error && c != None) {
+            XFreeCursor(d_, c);
+            c = None;
+        }
+        return c;
+    }
+
+    static XcursorPixel premultiplied(std::uint32_t argb) {
+        const std::uint32_t a = argb >> 24;
+        auto scale = [a](std::uint32_t v) { return (v * a + 127) / 255; };
+        return a << 24 | scale(argb >> 16 & 0xFF) << 16 | scale(argb >> 8 & 0xFF) << 8 | scale(argb & 0xFF);
     }
 
     Cursor x_cursor(cursor_shape shape) {
@@ -610,7 +667,8 @@ private:
     std::map<window_handle, surface> surfaces_;
     std::map<Window, window_handle> by_xid_;
     std::map<cursor_shape, Cursor> cursors_;
-    cursor_shape cursor_ = cursor_shape::none;
+    std::map<cursor_handle, Cursor> image_cursors_;  // None: the server refused it
+    Cursor cursor_ = None;                           // shown on every surface
     std::vector<long> icon_;  // the _NET_WM_ICON property, empty without an icon
     Window drag_source_ = 0, drop_window_ = 0;
     point drop_at_;

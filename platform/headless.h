@@ -58,7 +58,9 @@ pixels read_window(window_handle window);  // its screen area (children and regi
 
 // How often the window system presented a top-level window (present does nothing here).
 int present_count(window_handle top_level);
-// The cursor shown last.
+// The cursor shown last: its shape (none for a cursor of pictures) and the pictures of a
+// cursor made by create_cursor (empty for a shape).
 cursor_shape shown_cursor();
+const std::vector<cursor_frame>& shown_cursor_frames();
 
 }  // namespace platform::headless

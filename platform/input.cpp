@@ -228,7 +228,11 @@ cursor_handle load_cursor(cursor_shape shape) { return static_cast<cursor_handle
 cursor_handle set_cursor(cursor_handle cursor) {
     auto& s = sys();
     cursor_handle old = s.cursor_shown;
-    if (cursor != old) s.display->show_cursor(static_cast<cursor_shape>(cursor));
+    if (cursor != old) {
+        auto image = s.image_cursors.find(cursor);
+        if (image != s.image_cursors.end()) s.display->show_image_cursor(cursor, image->second);
+        else s.display->show_cursor(static_cast<cursor_shape>(cursor));
+    }
     s.cursor_shown = cursor;
     return old;
 }
@@ -239,8 +243,34 @@ cursor_handle set_class_cursor(window_handle window, cursor_handle cursor) {
     auto* w = find(window);
     if (!w) return 0;
     cursor_handle old = w->class_cursor;
-    w->class_cursor = cursor;
+    // A handle of a cursor that is gone (or never was) shows the arrow.
+    const bool known = cursor <= static_cast<cursor_handle>(cursor_shape::size_ns) ||
+                       sys().image_cursors.count(cursor) != 0;
+    w->class_cursor = known ? cursor : load_cursor(cursor_shape::arrow);
     return old;
+}
+
+cursor_handle create_cursor(std::vector<cursor_frame> frames) {
+    if (frames.empty()) return 0;
+    for (const cursor_frame& f : frames)
+        if (f.width <= 0 || f.height <= 0 ||
+            f.pixels.size() != static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height))
+            return 0;
+    auto& s = sys();
+    const cursor_handle handle = s.next_image_cursor++;
+    s.image_cursors[handle] = std::move(frames);
+    return handle;
+}
+
+void destroy_cursor(cursor_handle cursor) {
+    auto& s = sys();
+    if (!s.image_cursors.count(cursor)) return;
+    // Nothing may go on showing a cursor that is gone.
+    for (auto& [handle, w] : s.windows)
+        if (w->class_cursor == cursor) w->class_cursor = load_cursor(cursor_shape::arrow);
+    if (s.cursor_shown == cursor) set_cursor(load_cursor(cursor_shape::arrow));
+    s.image_cursors.erase(cursor);
+    s.display->forget_cursor(cursor);
 }
 
 unsigned drop_file_count(wparam drop) {

@@ -1,6 +1,6 @@
 # The window system: neutral window tree, queue, input and compositor, with the headless and
 # X11 backends.
-pkg_check_modules(ORVIX_X11 REQUIRED IMPORTED_TARGET x11 xext)
+pkg_check_modules(ORVIX_X11 REQUIRED IMPORTED_TARGET x11 xext xcursor)
 add_library(platform_window STATIC
   window_system.cpp message_queue.cpp input.cpp compositor.cpp
   backend_headless.cpp backend_x11.cpp)

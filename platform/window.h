@@ -130,6 +130,15 @@ enum class cursor_shape { none = 0, arrow, wait, no, hand, cross, ibeam, size_al
                           size_ns };
 using cursor_handle = std::uintptr_t;  // 0 = none; a shape's handle is its number
 
+// One picture of a cursor made from images: `pixels` holds width x height 0xAARRGGBB values
+// (straight alpha), top row first; `delay_ms` is how long an animation shows it.
+struct cursor_frame {
+    int width = 0, height = 0;
+    point hotspot;
+    std::vector<std::uint32_t> pixels;
+    unsigned delay_ms = 0;
+};
+
 // A window class. `background` is a system colour index + 1 (0 = none, no erase).
 struct window_class {
     std::string name;
@@ -295,6 +304,12 @@ cursor_handle set_cursor(cursor_handle cursor);
 cursor_handle get_cursor();
 // The cursor of the window's class (shown while the pointer is over it).
 cursor_handle set_class_cursor(window_handle window, cursor_handle cursor);
+// A cursor of our own pictures, animated when there are several; 0 when `frames` is empty or
+// a frame's pixels do not match its size.
+cursor_handle create_cursor(std::vector<cursor_frame> frames);
+// Frees a cursor made by create_cursor. Windows whose class cursor it is get the arrow
+// again, and the arrow is shown when it was on the screen.
+void destroy_cursor(cursor_handle cursor);
 
 // --- Screen ---------------------------------------------------------------------------------
 int screen_width();

@@ -71,6 +71,8 @@ struct state {
     window_handle capture = 0, focus = 0, active = 0, main_window = 0;
     point cursor;
     cursor_handle cursor_shown = 0;
+    std::map<cursor_handle, std::vector<cursor_frame>> image_cursors;
+    cursor_handle next_image_cursor = 0x100;  // above every shape's number
     std::array<bool, 256> keys{};
     click_record last_click;
     std::map<wparam, drop_record> drops;

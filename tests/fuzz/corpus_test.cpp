@@ -20,6 +20,7 @@ TEST(ParserCorpora, EveryInputPassesItsCheck) {
         {"language_texts_corpus", check_language_texts_input}, {"curve_corpus", check_curve_input},
         {"scripted_rows_corpus", check_scripted_rows_input}, {"pcd_corpus", check_pcd_input},
         {"film_corpus", check_film_input},
+        {"cursor_file_corpus", check_cursor_file_input},
     };
     for (const auto& r : rows) {
         temp_folder folder;

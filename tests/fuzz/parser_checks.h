@@ -28,5 +28,7 @@ void check_scripted_rows_input(const std::uint8_t* data, std::size_t size);
 void check_pcd_input(const std::uint8_t* data, std::size_t size);
 // A visualisation film: the song's title and the engine's sample ring into an AVI file.
 void check_film_input(const std::uint8_t* data, std::size_t size);
+// A static or animated cursor file.
+void check_cursor_file_input(const std::uint8_t* data, std::size_t size);
 
 }  // namespace orvix::test

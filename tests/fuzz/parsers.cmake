@@ -3,9 +3,9 @@
 # tests; scripts/fuzz runs the targets (a clang build with -DORVIX_FUZZ=ON).
 set(_fuzz_checks http_head_fuzz.cpp job_text_fuzz.cpp color_table_fuzz.cpp cd_toc_fuzz.cpp record_fuzz.cpp
                  registry_store_fuzz.cpp language_texts_fuzz.cpp curve_fuzz.cpp scripted_rows_fuzz.cpp pcd_fuzz.cpp
-                 film_fuzz.cpp)
+                 film_fuzz.cpp cursor_file_fuzz.cpp)
 set(_fuzz_libs core_http technik_common animation_library platform_fs platform_registry core_data
-               playback_classes_sound models_scripted framework_control)
+               playback_classes_sound models_scripted framework_control gfx_bitmap)
 orvix_test(fuzz_corpus_test SOURCES corpus_test.cpp ${_fuzz_checks} LIBS ${_fuzz_libs})
 
 orvix_fuzzer(http_head_fuzzer SOURCES http_head_fuzz.cpp LIBS core_http CORPUS http_head_corpus
@@ -27,3 +27,5 @@ orvix_fuzzer(scripted_rows_fuzzer SOURCES scripted_rows_fuzz.cpp LIBS models_scr
              CHECK check_scripted_rows_input)
 orvix_fuzzer(pcd_fuzzer SOURCES pcd_fuzz.cpp LIBS framework_control CORPUS pcd_corpus CHECK check_pcd_input)
 orvix_fuzzer(film_fuzzer SOURCES film_fuzz.cpp LIBS animation_library CORPUS film_corpus CHECK check_film_input)
+orvix_fuzzer(cursor_file_fuzzer SOURCES cursor_file_fuzz.cpp LIBS gfx_bitmap CORPUS cursor_file_corpus
+             CHECK check_cursor_file_input)

@@ -7,14 +7,25 @@
 #include <thread>
 
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/cursor_bytes.h"
 
 namespace orvix::test {
 namespace {
 
 using platform::cursor_shape;
 
-// The smallest cursor file: the header of one image.
-std::string cursor_file() { return std::string("\0\0\2\0\1\0", 6) + std::string(16, '\0'); }
+// A 3 x 2 hand: blue with a see-through corner, pointing at (1, 0); and a two-frame animation
+// of a red and a green square.
+std::uint32_t hand_pixel(int x, int y) { return x == 2 && y == 1 ? 0u : 0xFF2040C0u; }
+
+std::string hand_file() { return cursor_file_bytes({{3, 2, 24, 1, 0, hand_pixel}}); }
+
+std::string busy_file() {
+    auto square = [](std::uint32_t colour) {
+        return cursor_file_bytes({{2, 2, 32, 0, 0, [colour](int, int) { return colour; }}});
+    };
+    return animation_bytes{{square(0xFFFF0000u), square(0xFF00FF00u)}, 0, 3}.file();
+}
 
 const char* const skin =
     "(Window\n(W_Test\n.Title = Test\n.Width = 120\n.Height = 80\n)\n)\n"
@@ -22,7 +33,8 @@ const char* const skin =
     "(Bitmap\n(BM_Back\n.File = green.bmp\n.Size = fixed\n.Width = 120\n.Height = 80\n)\n)\n"
     "(Probe\n(P_Link\n.X = 10\n.Y = 10\n.Width = 30\n.Height = 20\n.Cursor = CU_Hand\n(Events\n: MouseMove\n)\n)\n)\n"
     "(Cursor\n(CU_Hand\n.Window = W_Test\n.File = hand.cur\n)\n(CU_Animated\n.Window = W_Test\n.File = busy.ani\n)\n"
-    "(CU_Picture\n.Window = W_Test\n.File = green.bmp\n)\n(CU_Missing\n.Window = W_Test\n.File = none.cur\n)\n)\n"
+    "(CU_Picture\n.Window = W_Test\n.File = green.bmp\n)\n(CU_Missing\n.Window = W_Test\n.File = none.cur\n)\n"
+    "(CU_Cut\n.Window = W_Test\n.File = cut.cur\n)\n)\n"
     "(Shell\n(SH_Open\n.X = 0\n)\n)\n";
 
 class small_controls_test : public window_fixture {
@@ -30,8 +42,9 @@ protected:
     void SetUp() override {
         scene_fixture::SetUp();
         picture("green.bmp", 30, 20, 0x00C040);
-        folder.write("hand.cur", cursor_file());
-        folder.write("busy.ani", std::string("RIFF\x10\0\0\0ACONanih", 16));
+        folder.write("hand.cur", hand_file());
+        folder.write("busy.ani", busy_file());
+        folder.write("cut.cur", hand_file().substr(0, 40));
         load(skin);
         manager().get_control("Window", "W_Test");
         scene("S_Test")->activate("Visible", "true");
@@ -49,8 +62,9 @@ protected:
 
 TEST_F(small_controls_test, a_cursor_is_set_on_the_window_class_and_put_back) {
     const auto arrow = platform::load_cursor(cursor_shape::arrow);
-    const auto hand = platform::load_cursor(cursor_shape::hand);
     Cursor& c = cursor("CU_Hand");
+    const auto hand = c.cursor;
+    ASSERT_NE(hand, 0u);
     EXPECT_FALSE(c.Reset("Reset", "true"));  // nothing set yet
     EXPECT_EQ(class_cursor(), arrow);
     EXPECT_TRUE(c.Set("Set", "true"));
@@ -61,26 +75,58 @@ TEST_F(small_controls_test, a_cursor_is_set_on_the_window_class_and_put_back) {
     EXPECT_TRUE(cursor("CU_Animated").Set("Set", "true"));
     EXPECT_TRUE(c.Set("Set", "true"));
     EXPECT_TRUE(c.Reset("Reset", "true"));
-    EXPECT_EQ(class_cursor(), hand);
+    EXPECT_EQ(class_cursor(), cursor("CU_Animated").cursor);
+    // A deleted cursor is gone from the window too, and a later "Reset" to it shows the arrow.
+    EXPECT_TRUE(c.Set("Set", "true"));
     c.activate("Engine", "delete");
     EXPECT_FALSE(c.Set("Set", "true"));
+    EXPECT_EQ(class_cursor(), arrow);
+    cursor("CU_Animated").activate("Engine", "delete");
+    EXPECT_TRUE(c.Reset("Reset", "true"));
+    EXPECT_EQ(class_cursor(), arrow);
 }
 
-TEST_F(small_controls_test, a_file_that_is_no_cursor_loads_nothing_and_set_fails) {
-    for (const char* name : {"CU_Picture", "CU_Missing"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(cursor(name).Set("Set", "true"));
+TEST_F(small_controls_test, a_file_that_is_no_cursor_loads_nothing_says_why_and_set_fails) {
+    struct row {
+        const char* control;
+        const char* message;
+    } rows[] = {
+        {"CU_Picture", "cannot read cursor file green.bmp: not a cursor file"},
+        {"CU_Missing", "cannot read cursor file none.cur: cannot open the file"},
+        {"CU_Cut", "cannot read cursor file cut.cur: image 0 lies past the end of the file"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.control);
+        testing::internal::CaptureStdout();
+        Cursor& c = cursor(r.control);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(r.message), std::string::npos);
+        EXPECT_FALSE(c.Set("Set", "true"));
         EXPECT_EQ(class_cursor(), platform::load_cursor(cursor_shape::arrow));
     }
 }
 
-TEST_F(small_controls_test, the_pointer_over_a_control_with_a_cursor_shows_it) {
+TEST_F(small_controls_test, the_pointer_over_a_control_with_a_cursor_shows_its_pictures) {
     move(20, 20);
     move(22, 20);
-    EXPECT_EQ(platform::headless::shown_cursor(), cursor_shape::hand);
+    const auto& shown = platform::headless::shown_cursor_frames();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].width, 3);
+    EXPECT_EQ(shown[0].hotspot.x, 1);
+    EXPECT_EQ(shown[0].pixels, (std::vector<std::uint32_t>{0xFF2040C0u, 0xFF2040C0u, 0xFF2040C0u,
+                                                           0xFF2040C0u, 0xFF2040C0u, 0u}));
     move(80, 60);
     move(82, 60);
     EXPECT_EQ(platform::headless::shown_cursor(), cursor_shape::arrow);
+    EXPECT_TRUE(platform::headless::shown_cursor_frames().empty());
+    // An animation shows every step with its delay.
+    manager().set("Probe", "P_Link", "Cursor", "CU_Animated");
+    move(20, 20);
+    move(22, 20);
+    const auto& animated = platform::headless::shown_cursor_frames();
+    ASSERT_EQ(animated.size(), 2u);
+    EXPECT_EQ(animated[0].pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(animated[1].pixels[0], 0xFF00FF00u);
+    EXPECT_EQ(animated[1].delay_ms, 50u);
 }
 
 // --- Shell ----------------------------------------------------------------------------------
