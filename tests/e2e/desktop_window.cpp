@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace orvix::test {
 
@@ -55,6 +56,27 @@ std::vector<desktop_window> orvix_windows(const std::string& display_name) {
         out.push_back(w);
     }
     if (children) XFree(children);
+    XCloseDisplay(d);
+    return out;
+}
+
+cursor_picture shown_cursor(const std::string& display_name) {
+    cursor_picture out;
+    Display* d = XOpenDisplay(display_name.c_str());
+    if (!d) return out;
+    int event_base = 0, error_base = 0;
+    if (XFixesQueryExtension(d, &event_base, &error_base)) {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+            out.width = image->width;
+            out.height = image->height;
+            out.hot_x = image->xhot;
+            out.hot_y = image->yhot;
+            // Xlib hands each 32-bit pixel over in a long.
+            for (std::size_t i = 0; i < static_cast<std::size_t>(image->width) * image->height; ++i)
+                out.pixels.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+            XFree(image);
+        }
+    }
     XCloseDisplay(d);
     return out;
 }

@@ -307,7 +307,7 @@ struct xvfb_screen {
     }
 };
 
-TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
+TEST_F(program, the_main_window_shows_the_default_skin_and_its_cursors_on_a_display) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
     const fs::path screen_folder = folder.path() / "screen";
     fs::create_directories(screen_folder);
@@ -353,6 +353,26 @@ TEST_F(program, the_main_window_shows_the_default_skin_on_a_display) {
         EXPECT_EQ(w.icon_centre, 0xFF325AAAL);  // the blue disc of data/orvix.bmp
         EXPECT_TRUE(w.closes_by_message);
     }
+    // The skin's cursors (data/tools/make_cursors.py) under the pointer: the four-way arrow
+    // over the title strip, the animated seek arrow over the song position. A window shows a
+    // new cursor from the pointer's next move on, so the pointer keeps moving.
+    test::x_input hands(display);
+    ASSERT_TRUE(hands.connected());
+    test::cursor_picture cursor;
+    auto cursor_at = [&](int x, int y, int hot_y, auto shows) {
+        int step = 0;
+        return eventually([&] {
+            hands.move(left + x + step++ % 2, top + y);
+            cursor = test::shown_cursor(display);
+            return cursor.width == 32 && cursor.hot_x == 16 && cursor.hot_y == hot_y && shows();
+        }, 5s);
+    };
+    EXPECT_TRUE(cursor_at(200, 28, 16, [&] { return cursor.pixel(16, 16) == 0xFFFFFFFFu && cursor.pixel(0, 0) == 0; }))
+        << cursor.width << " x " << cursor.height << " at " << cursor.hot_x << ", " << cursor.hot_y;
+    // The seek arrow's band runs down its shaft: white at a pixel in one step, orange in another.
+    EXPECT_TRUE(cursor_at(130, 214, 30, [&] { return cursor.pixel(16, 10) == 0xFFFFFFFFu; }))
+        << cursor.width << " x " << cursor.height << " at " << cursor.hot_x << ", " << cursor.hot_y;
+    EXPECT_TRUE(cursor_at(130, 214, 30, [&] { return cursor.pixel(16, 10) == 0xFFFF8C00u; }));
     close_main_window();
     EXPECT_EQ(run.wait(15s), 0) << run.output();
 }
