@@ -162,6 +162,14 @@ user_folders current_user_folders() {
     return current().folders;
 }
 
+std::string music_drive() {
+    const std::string music = current_user_folders().music;
+    if (music.empty()) return {};
+    for (const auto& d : drives())
+        if (d.target == music) return d.name;
+    return {};
+}
+
 std::string user_place(const std::string& native) {
     if (native.empty()) return native;
     std::shared_lock guard(current().lock);

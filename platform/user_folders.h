@@ -32,6 +32,8 @@ void use_user_folders(const user_folders& folders, bool make_folders = true);
 // Back to no mapping (tests).
 void stop_user_folders();
 user_folders current_user_folders();
+// The drive the drive table names the music folder by ("M:"); empty when it has none.
+std::string music_drive();
 
 // A native path as the program folder's written item it may name, mapped below the user's
 // folders; any other path comes back unchanged. Relative paths are taken from the program

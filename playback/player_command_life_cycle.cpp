@@ -3,6 +3,7 @@
 #include "companion/zun_kom.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
+#include "platform/user_folders.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -39,7 +40,12 @@ void open_tree(const std::string& number, const std::string& path) {
 // Restores the tree and folder the user had open when the program last ended.
 void restore_browsing_area() {
     const std::string last = get_property("Script", "PY_Options", "Option.LastListerPath");
-    if (last.empty()) return;
+    if (last.empty()) {
+        // A first start: the explorer opens at the user's music folder.
+        const std::string music = platform::music_drive();
+        if (!music.empty()) set_property("ExplorerTree", "C_Explorer", "Goto", music);
+        return;
+    }
     const auto dot = last.find('.');
     if (last == "-" || dot == std::string::npos) {
         set_property("ExplorerLister", "C_ExplorerLister", "Fill", "c:");

@@ -239,6 +239,33 @@ TEST_F(program, a_language_without_texts_falls_back_to_english) {
     }
 }
 
+TEST_F(program, a_first_start_opens_the_explorer_at_the_music_folder_and_a_later_choice_wins) {
+    put(music() / "song.mp3", "");
+    struct row {
+        const char* out;
+        const char* shown;  // the folder the explorer's list shows
+    } rows[] = {{"first", "M:"}, {"later", "C:"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.out);
+        auto run = start({}, r.out);
+        ASSERT_TRUE(reaches_message_loop()) << run->output();
+        send({"set", "Bitmap", "BM_OpenExplorer", "CallFunction", "true"});
+        ASSERT_TRUE(eventually([&] { return value("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << run->output();
+        EXPECT_EQ(value("ExplorerLister", "C_ExplorerLister", "Fill"), r.shown);
+        EXPECT_EQ(value("Script", "PY_Options", "Option.LastListerPath"), std::string("0.") + r.shown);
+        if (std::string(r.out) == "first") {
+            send({"set", "ExplorerLister", "C_ExplorerLister", "Model", "Count"});
+            EXPECT_EQ(value("ExplorerLister", "C_ExplorerLister", "Model"), "1");  // the song
+            // The user's choice, kept for the next start.
+            send({"set", "ExplorerTree", "C_Explorer", "Goto", "C:"});
+            EXPECT_TRUE(eventually([&] { return value("ExplorerLister", "C_ExplorerLister", "Fill") == "C:"; }, 5s));
+        }
+        close_main_window();
+        ASSERT_EQ(run->wait(15s), 0) << run->output();
+        EXPECT_EQ(run->output().find("cannot find control database entry"), std::string::npos) << run->output();
+    }
+}
+
 // A program folder that earlier versions wrote into: the user's folders take its files, once.
 TEST_F(program, the_files_an_earlier_run_left_in_the_program_folder_are_taken_over_once) {
     const std::string song = platform::from_native((folder.path() / "kept.wav").string());

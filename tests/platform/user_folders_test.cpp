@@ -91,6 +91,7 @@ TEST_F(user_folders_mapping, the_music_folder_is_a_drive_of_its_own) {
     EXPECT_EQ(music.label, "Music");
     EXPECT_EQ(from_native(folders.music + "/a.mp3"), "M:\\a.mp3");
     EXPECT_TRUE(folder_exists("M:\\"));
+    EXPECT_EQ(music_drive(), "M:");
     // A letter taken by a configured drive leaves it the next free one.
     stop_user_folders();
     reset_drives();
@@ -98,6 +99,9 @@ TEST_F(user_folders_mapping, the_music_folder_is_a_drive_of_its_own) {
     use_user_folders(folders);
     ASSERT_TRUE(find_drive("E:", music));
     EXPECT_EQ(music.target, folders.music);
+    EXPECT_EQ(music_drive(), "E:");
+    stop_user_folders();
+    EXPECT_EQ(music_drive(), "");
 }
 
 TEST_F(user_folders_mapping, an_earlier_runs_files_are_taken_over_once_without_replacing) {

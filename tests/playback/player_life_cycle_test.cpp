@@ -2,6 +2,8 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "playback/lock_switch.h"
 #include "tests/playback/player_fixture.h"
 
@@ -92,6 +94,28 @@ TEST_F(player_life_cycle, load_reopens_the_tree_and_folder_of_the_last_run_witho
         EXPECT_EQ(manager().get_value(cddb_offline), "true");
         EXPECT_EQ(manager().get_value(cddb_online), "ask");
     }
+}
+
+TEST_F(player_life_cycle, a_first_load_opens_the_explorer_at_the_music_drive_and_a_saved_folder_wins) {
+    // A skin without the trees' buttons and their bar: the trees alone are opened.
+    load("(ExplorerTree\n(C_Explorer\n.X = 0\n)\n)\n(ArchivTree\n(C_Archiv\n.X = 0\n)\n)\n"
+         "(Script\n(PY_Options\n.X = 0\n)\n)\n");
+    platform::reset_drives();
+    platform::use_user_folders({folder.path().string(), "", "", (folder.path() / "Music").string(), ""}, false);
+    player();
+    for (const char* last : {"", "1.c:\\music"}) {
+        SCOPED_TRACE(last);
+        manager().set_value("Script.PY_Options.Option.LastListerPath", last);
+        writes().clear();
+        testing::internal::CaptureStdout();
+        command("Engine", "load");
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("cannot find control database entry"), std::string::npos);
+        const auto w = commands_only(writes());
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(w[0].substr(0, w[0].find(' ')), *last ? "C_Archiv:Goto=c:\\music" : "C_Explorer:Goto=M:");
+    }
+    platform::stop_user_folders();
+    platform::reset_drives();
 }
 
 TEST_F(player_life_cycle, delete_removes_the_editors_work_file_and_save_changes_nothing) {
