@@ -231,11 +231,38 @@ struct figures {
     double fastest() const { return ms.empty() ? -1 : *std::min_element(ms.begin(), ms.end()); }
 };
 
+// A playlist of `entries` songs with their info lines, as the player writes its current list.
+void write_current_list(const fs::path& file, int entries) {
+    fs::create_directories(file.parent_path());
+    std::string text = "#EXTM3U\r\n";
+    for (int i = 0; i < entries; ++i) {
+        const std::string n = std::to_string(i);
+        text += "#EXTINF:" + std::to_string(120 + i % 200) + ",Artist " + std::to_string(i % 97) + " - Song " + n + "\r\n";
+        text += "C:\\music\\album " + std::to_string(i / 12) + "\\song " + n + ".mp3\r\n";
+    }
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
 }  // namespace
 
+// startup_bench [runs]: the table for people. startup_bench --figures [runs] [--run SCRIPT]:
+// "name milliseconds" lines for scripts/bench, with the player started on an empty current
+// list and on one of 10 000 entries, and, given a script, from `SCRIPT` (scripts/run on a
+// built tree) to the painted main window.
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--bare") return run_bare_window();
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool as_figures = !args.empty() && args[0] == "--figures";
+    if (as_figures) args.erase(args.begin());
+    std::string run_script;
+    if (args.size() >= 2 && args[args.size() - 2] == "--run") {
+        run_script = args.back();
+        args.resize(args.size() - 2);
+    }
+    const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 5;
 
     char folder_template[] = "/tmp/orvix_startup_bench_XXXXXX";
     if (!mkdtemp(folder_template)) return 1;
@@ -264,6 +291,7 @@ int main(int argc, char** argv) {
         {"HOME", home.string()},
         {"XDG_CONFIG_HOME", (home / "config").string()},
         {"XDG_DATA_HOME", (home / "data").string()},
+        {"XDG_CACHE_HOME", (home / "cache").string()},
         {"XDG_RUNTIME_DIR", (home / "run").string()},
         {"DISPLAY", display},
         {"ORVIX_DISPLAY", ""},
@@ -272,26 +300,50 @@ int main(int argc, char** argv) {
         {"ORVIX_KERNEL_SCOPE", "startup_bench_" + std::to_string(getpid())},
     };
     const fs::path log = folder / "output";
-    figures bare, player;
+    const fs::path current_list = home / "data" / "orvix" / "temp.m3u";
+    auto player_run = [&](figures& into) {
+        process p;
+        into.add(time_to_paint(d, "Ombrel ORVIX",
+                               [&] { return spawn((program / "orvix").string(), {}, program, env, log); }, p));
+        p.stop();  // SIGTERM: an orderly shutdown, the engines are told to end
+        XSync(d, False);
+    };
+    figures bare, player, listed, scripted;
     for (int i = 0; i < runs; ++i) {
         process p;
         bare.add(time_to_paint(d, bare_title, [&] { return spawn(self, {"--bare"}, folder, env, log); }, p));
         p.stop();
         XSync(d, False);
-        player.add(time_to_paint(d, "Ombrel ORVIX",
-                                 [&] { return spawn((program / "orvix").string(), {}, program, env, log); }, p));
-        p.stop();  // SIGTERM: an orderly shutdown, the engines are told to end
-        XSync(d, False);
+        write_current_list(current_list, 0);
+        player_run(player);
+        if (as_figures) {
+            write_current_list(current_list, 10000);
+            player_run(listed);
+        }
+        if (!run_script.empty()) {
+            write_current_list(current_list, 0);
+            const fs::path root = fs::path(run_script).parent_path().parent_path();
+            scripted.add(time_to_paint(d, "Ombrel ORVIX", [&] { return spawn(run_script, {}, root, env, log); }, p));
+            p.stop();
+            XSync(d, False);
+        }
     }
     XCloseDisplay(d);
     server.stop();
 
-    std::printf("start to first painted window under Xvfb, %d runs (median / fastest):\n", runs);
-    std::printf("  bare Xlib window       %8.1f ms %8.1f ms\n", bare.median(), bare.fastest());
-    std::printf("  orvix, default skin    %8.1f ms %8.1f ms   (aim: 250 ms or less)\n", player.median(),
-                player.fastest());
-    const bool ok = bare.complete(runs) && player.complete(runs);
-    if (!ok) std::printf("some runs did not paint within 10 s; the player's output is in %s\n", log.c_str());
+    const bool ok = bare.complete(runs) && player.complete(runs) && (!as_figures || listed.complete(runs)) &&
+                    (run_script.empty() || scripted.complete(runs));
+    if (as_figures) {
+        // Medians: one slow run on a busy machine does not decide.
+        std::printf("bare_ms %.1f\nempty_ms %.1f\nlist_ms %.1f\n", bare.median(), player.median(), listed.median());
+        if (!run_script.empty()) std::printf("run_ms %.1f\n", scripted.median());
+    } else {
+        std::printf("start to first painted window under Xvfb, %d runs (median / fastest):\n", runs);
+        std::printf("  bare Xlib window       %8.1f ms %8.1f ms\n", bare.median(), bare.fastest());
+        std::printf("  orvix, default skin    %8.1f ms %8.1f ms   (aim: 250 ms or less)\n", player.median(),
+                    player.fastest());
+    }
+    if (!ok) std::fprintf(stderr, "some runs did not paint within 10 s; the player's output is in %s\n", log.c_str());
     else fs::remove_all(folder);
     return ok ? 0 : 1;
 }

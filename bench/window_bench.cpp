@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -97,10 +98,13 @@ int main() {
     const std::string& name = server.name();
     setenv("DISPLAY", name.c_str(), 1);
     setenv("ORVIX_DISPLAY", "x11", 1);
-    double bare = bare_frames(name);
-    double ours = window_system_frames();
-    double bare_again = bare_frames(name);
-    bare = std::min(bare, bare_again);
+    // Rounds side by side, the fastest of each: on a busy machine a slow round measures the
+    // others' load, not the code.
+    double bare = bare_frames(name), ours = window_system_frames();
+    for (int round = 1; round < 4; ++round) {
+        bare = std::min(bare, bare_frames(name));
+        ours = std::min(ours, window_system_frames());
+    }
     std::printf("800x600 frames: window system %.3f ms, bare XShmPutImage %.3f ms, ratio %.2f\n", ours, bare,
                 ours / bare);
     platform::close_window_registry();

@@ -135,13 +135,16 @@ void ipc_server::serve() {
     if (!open_ || !request_event_ || !answer_event_ || !block_) return;
     // Trace.
     if (trace_boxes()) platform::message_box(0, "Server Waiting", "Server Message");
-    // Wait for a request; the short rounds let stop_serving end the wait.
-    while (!request_event_->wait(100)) {
+    // Wait for a request; stop_serving sets the event to end the wait. A restarted program
+    // opens while the old one still holds the mark: short rounds take it once the old one is
+    // gone, so clients reach this one.
+    for (;;) {
+        const bool marked = mark_name_.empty() || mark_.held();
+        if (request_event_->wait(marked ? -1 : 100)) break;
         if (stopping_) return;
-        // A restarted program opens while the old one still holds the mark: take it once
-        // the old one is gone, so clients reach this one.
-        if (!mark_name_.empty() && !mark_.held()) mark_.acquire(mark_name_);
+        if (!marked) mark_.acquire(mark_name_);
     }
+    if (stopping_) return;
     ipc_channel_state* state = state_.data() ? static_cast<ipc_channel_state*>(state_.data()) : nullptr;
     std::optional<platform::robust_lock> lock;
     if (state) lock.emplace(state->block);
@@ -180,6 +183,12 @@ void ipc_server::serve() {
         platform::message_box(0, "Server Send Responce : \n" + answer->debug_text(), "Server Message");
     // Signal.
     answer_event_->set();
+}
+
+void ipc_server::stop_serving() {
+    stopping_ = true;
+    // Wakes a waiting serve; the next open drops the request it seems to be.
+    if (request_event_) request_event_->set();
 }
 
 void ipc_server::close() {

@@ -84,7 +84,7 @@ public:
     // Serves one request: waits for it, calls execute, writes the answer, signals it.
     // Returns at once when not open, and early when stop_serving was called.
     void serve();
-    void stop_serving() { stopping_ = true; }
+    void stop_serving();
     void close();
     bool is_open() const { return open_; }
 

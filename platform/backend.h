@@ -37,6 +37,8 @@ public:
     // Copies the damaged rectangles of the composed frame to the screen.
     virtual void present(window_handle window, const pixel_view& frame,
                          const std::vector<rect>& damage) = 0;
+    // Rectangles of pixels sent to the display so far (a present may find nothing changed).
+    virtual std::size_t image_puts() const { return 0; }
     virtual void show_cursor(cursor_shape shape) = 0;
     // A cursor of our own pictures; `id` stays the same for the same pictures until
     // forget_cursor.

@@ -1,6 +1,7 @@
 // The X11 backend: each top-level or owned popup window is an X window (XShape for regions),
 // the composed 24-bit frame is converted to the X image format over damaged rectangles only
-// and put through MIT-SHM when the display is local; X events become input through the
+// and put through MIT-SHM when the display is local; only pixels that differ from the ones
+// last put go to the server, and no present waits for it; X events become input through the
 // tables below; files dropped by file managers arrive through XDND as text/uri-list. Cursors
 // of our own pictures go through libXcursor, animated ones frame by frame with their delays.
 #include <X11/Xatom.h>
@@ -102,7 +103,17 @@ struct surface {
     bool mapped = false;
     bool above = false;  // always on top
     int width = 0, height = 0;
+    // The server's copy may differ from the image here (exposed, or never put): put whole.
+    rect stale;
+    // Shared puts the server has not finished reading; the image is not written meanwhile.
+    int pending = 0;
 };
+
+// True for the server's note that it has read a shared image put to `arg`'s window.
+Bool is_completion_for(Display*, XEvent* e, XPointer arg) {
+    const auto& want = *reinterpret_cast<std::pair<int, Window>*>(arg);
+    return e->type == want.first && reinterpret_cast<XShmCompletionEvent*>(e)->drawable == want.second;
+}
 
 class x11_backend : public backend {
 public:
@@ -114,6 +125,7 @@ public:
         const char* name = DisplayString(d_);
         bool local = name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
         use_shm_ = local && XShmQueryExtension(d_);
+        if (use_shm_) shm_completion_ = XShmGetEventBase(d_) + ShmCompletion;
         int event_base = 0, error_base = 0;
         has_shape_ = XShapeQueryExtension(d_, &event_base, &error_base);
         wm_delete_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
@@ -262,19 +274,37 @@ public:
         if (!s || gone()) return;
         if (!s->image || s->width != frame.width || s->height != frame.height) make_image(*s, frame.width, frame.height);
         if (!s->image) return;
+        wait_until_read(*s);
         GC gc = DefaultGC(d_, screen_);
+        std::vector<rect> puts;
         for (auto& r : damage) {
             if (gone()) return;
-            convert(*s->image, frame, r);
-            if (s->shared)
-                XShmPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height(), False);
-            else
-                XPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height());
+            // Where the server's copy is stale the whole rectangle goes; elsewhere only the
+            // part that changed, and nothing when nothing did.
+            const bool whole = touches(s->stale, r);
+            rect changed = convert(*s->image, frame, r);
+            if (whole) changed = r;
+            if (whole && contains(r, s->stale)) s->stale = {};
+            if (!changed.empty()) puts.push_back(changed);
         }
-        // The shared image is reused at once by the next present.
-        if (s->shared) XSync(d_, False);
-        else XFlush(d_);
+        for (std::size_t i = 0; i < puts.size(); ++i) {
+            const rect& r = puts[i];
+            if (s->shared) {
+                // The last put asks for a note when it has been read.
+                const bool last = i + 1 == puts.size();
+                XShmPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height(),
+                             last ? True : False);
+                if (last) ++s->pending;
+            } else {
+                XPutImage(d_, s->xid, gc, s->image, r.left, r.top, r.left, r.top, r.width(), r.height());
+            }
+        }
+        if (!puts.empty()) XFlush(d_);
+        ++presents_;
+        puts_ += puts.size();
     }
+
+    std::size_t image_puts() const override { return puts_; }
 
     void show_cursor(cursor_shape shape) override {
         if (gone()) return;
@@ -438,6 +468,17 @@ private:
         return c;
     }
 
+    // Waits for the server to finish reading the shared image before it is written again.
+    // Its note has usually come long before: the next present comes a frame later.
+    void wait_until_read(surface& s) {
+        std::pair<int, Window> want{shm_completion_, s.xid};
+        while (s.pending > 0 && !gone()) {
+            XEvent e;
+            XIfEvent(d_, &e, is_completion_for, reinterpret_cast<XPointer>(&want));
+            --s.pending;
+        }
+    }
+
     void drop_image(surface& s) {
         if (!s.image) return;
         if (s.shared) {
@@ -445,6 +486,7 @@ private:
                 XShmDetach(d_, &s.shm);
                 XSync(d_, False);
             }
+            s.pending = 0;  // the server is done with it; late notes find no surface
             XDestroyImage(s.image);
             shmdt(s.shm.shmaddr);
         } else {
@@ -457,6 +499,7 @@ private:
     void make_image(surface& s, int width, int height) {
         drop_image(s);
         s.width = width, s.height = height;
+        s.stale = {0, 0, width, height};
         if (width <= 0 || height <= 0) return;
         if (use_shm_ && make_shared_image(s)) return;
         s.image = XCreateImage(d_, visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
@@ -491,47 +534,87 @@ private:
         return true;
     }
 
-    // Four pixels a step: 12 bytes of blue-green-red spread to four 32-bit pixels. Reads
-    // 16 bytes, so it stops while at least six pixels are left in the row.
-    __attribute__((target("ssse3"))) static int convert_row_ssse3(const unsigned char* src,
-                                                                  std::uint32_t* dst, int n) {
+    // Four pixels a step: 12 bytes of blue-green-red spread to four 32-bit pixels, written
+    // over the image's row and compared with what it held, in one pass. Reads 16 bytes, so it
+    // stops while at least six pixels are left in the row. Widens [first, last] over the
+    // pixels that changed.
+    __attribute__((target("ssse3"))) static int update_row_ssse3(const unsigned char* src, std::uint32_t* dst,
+                                                                 int n, int& first, int& last) {
         const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
         int x = 0;
         for (; x + 6 <= n; x += 4, src += 12) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_shuffle_epi8(v, spread));
+            const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), spread);
+            auto* at = reinterpret_cast<__m128i*>(dst + x);
+            const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_loadu_si128(at))));
+            if (same == 0xF) continue;
+            _mm_storeu_si128(at, v);
+            const int lo = x + __builtin_ctz(~same & 0xF), hi = x + 31 - __builtin_clz(~same & 0xF);
+            if (first < 0) first = lo;
+            last = hi;
         }
         return x;
     }
 
-    // 24-bit BGR rows into the image, over one rectangle.
-    static void convert(XImage& image, const pixel_view& frame, const rect& r) {
+    // 24-bit BGR rows into the image, over one rectangle. Returns the part of it whose pixels
+    // differ from what the image held (empty when none did).
+    static rect convert(XImage& image, const pixel_view& frame, const rect& r) {
         const bool fast = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                           image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF &&
                           image.byte_order == LSBFirst;
+        rect changed;
         for (int y = r.top; y < r.bottom; ++y) {
             const unsigned char* src = frame.data + y * frame.stride + 3 * r.left;
+            int first = -1, last = -1;
             if (fast) {
                 auto* dst = reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line) + r.left;
-                // Four bytes read per pixel, the fourth masked off; the last pixel of the row
-                // is read in three, so nothing past the row is touched.
-                const int n = r.width();
-                static const bool ssse3 = __builtin_cpu_supports("ssse3");
-                int done = ssse3 ? convert_row_ssse3(src, dst, n) : 0;
-                src += 3 * done;
-                dst += done;
-                const int rest = n - done;
-                for (int x = 0; x + 1 < rest; ++x, src += 3) {
-                    std::uint32_t v;
-                    std::memcpy(&v, src, 4);
-                    dst[x] = v & 0xFFFFFFu;
+                update_row(src, dst, r.width(), first, last);
+            } else {
+                for (int x = 0; x < r.width(); ++x, src += 3) {
+                    const unsigned long pixel = pixel_of(image, src[2], src[1], src[0]);
+                    if (XGetPixel(&image, r.left + x, y) == pixel) continue;
+                    XPutPixel(&image, r.left + x, y, pixel);
+                    if (first < 0) first = x;
+                    last = x;
                 }
-                if (rest > 0) dst[rest - 1] = src[0] | (src[1] << 8) | (static_cast<std::uint32_t>(src[2]) << 16);
-                continue;
             }
-            for (int x = r.left; x < r.right; ++x, src += 3)
-                XPutPixel(&image, x, y, pixel_of(image, src[2], src[1], src[0]));
+            if (first >= 0) changed = unite(changed, {r.left + first, y, r.left + last + 1, y + 1});
         }
+        return changed;
+    }
+
+    // One row of 24-bit BGR pixels over 32-bit ones; [first, last] as above.
+    static void update_row(const unsigned char* src, std::uint32_t* dst, int n, int& first, int& last) {
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        const int done = ssse3 ? update_row_ssse3(src, dst, n, first, last) : 0;
+        src += 3 * done;
+        // Four bytes read per pixel, the fourth masked off; the last pixel of the row is read
+        // in three, so nothing past the row is touched.
+        for (int x = done; x < n; ++x, src += 3) {
+            std::uint32_t v;
+            if (x + 1 < n) {
+                std::memcpy(&v, src, 4);
+                v &= 0xFFFFFFu;
+            } else {
+                v = src[0] | (src[1] << 8) | (static_cast<std::uint32_t>(src[2]) << 16);
+            }
+            if (dst[x] == v) continue;
+            dst[x] = v;
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+
+    static bool touches(const rect& a, const rect& b) {
+        return !a.empty() && !b.empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    static bool contains(const rect& outer, const rect& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+               outer.bottom >= inner.bottom;
+    }
+    static rect unite(const rect& a, const rect& b) {
+        if (a.empty()) return b;
+        return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
     }
 
     static unsigned long channel(unsigned long mask, unsigned value) {
@@ -552,6 +635,11 @@ private:
     }
 
     void handle(XEvent& e) {
+        if (use_shm_ && e.type == shm_completion_) {
+            const Window xid = reinterpret_cast<XShmCompletionEvent&>(e).drawable;
+            if (auto h = handle_of(xid); h && surfaces_[h].pending > 0) --surfaces_[h].pending;
+            return;
+        }
         switch (e.type) {
         case MotionNotify:
             input::mouse_move({e.xmotion.x_root, e.xmotion.y_root});
@@ -561,9 +649,13 @@ private:
         case KeyPress:
         case KeyRelease: on_key(e.xkey); break;
         case Expose:
-            if (auto h = handle_of(e.xexpose.window))
+            if (auto h = handle_of(e.xexpose.window)) {
+                auto& s = surfaces_[h];
+                s.stale = unite(s.stale, {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                          e.xexpose.y + e.xexpose.height});
                 input::expose(h, {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                                   e.xexpose.y + e.xexpose.height});
+            }
             break;
         case ConfigureNotify:
             if (e.xconfigure.window == root_) {
@@ -662,6 +754,8 @@ private:
     Window root_ = 0;
     Visual* visual_ = nullptr;
     bool use_shm_ = false, has_shape_ = false;
+    int shm_completion_ = -1;
+    std::size_t presents_ = 0, puts_ = 0;
     Atom wm_delete_, wm_protocols_, motif_hints_;
     std::map<std::string, Atom> atoms_;
     std::map<window_handle, surface> surfaces_;

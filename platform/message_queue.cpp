@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -136,27 +138,74 @@ void gather_input() {
     s.display->process_input();
 }
 
+// The next timer's due time as a timerfd, so the loop sleeps in one poll on the display,
+// the posted events and the timers together.
+struct timer_clock {
+    int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    bool armed = false;
+    std::uint32_t armed_for = 0;
+
+    // Arms the descriptor for `due` (ticks), `from_now` milliseconds away; set again only
+    // when the due time moved.
+    void arm(std::uint32_t due, int from_now) {
+        if (fd < 0 || (armed && armed_for == due)) return;
+        timespec now_at{};
+        clock_gettime(CLOCK_MONOTONIC, &now_at);
+        itimerspec when{};
+        const long long ns = now_at.tv_nsec + static_cast<long long>(from_now) * 1000000LL;
+        when.it_value.tv_sec = now_at.tv_sec + static_cast<time_t>(ns / 1000000000LL);
+        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000LL);
+        armed = timerfd_settime(fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+        armed_for = due;
+    }
+    void disarm() {
+        if (fd < 0 || !armed) return;
+        itimerspec off{};
+        timerfd_settime(fd, 0, &off, nullptr);
+        armed = false;
+    }
+    // After poll: an expiry read disarms it.
+    void drain() {
+        std::uint64_t expiries;
+        if (fd >= 0 && read(fd, &expiries, sizeof expiries) == sizeof expiries) armed = false;
+    }
+};
+
+timer_clock& timers_clock() {
+    static timer_clock c;
+    return c;
+}
+
 void wait_for_something(window_handle filter) {
     auto& s = sys();
     present_now();
     std::uint32_t due = 0;
     int timeout = -1;
+    auto& clock = timers_clock();
     if (next_timer_due(due)) {
         std::uint32_t t = now();
-        timeout = due > t ? static_cast<int>(due - t) : 0;
-        if (timeout > 0 && !s.display->clock_is_real()) {
+        const int left = due > t ? static_cast<int>(due - t) : 0;
+        if (left > 0 && !s.display->clock_is_real()) {
             s.display->jump_clock(due);
             return;
         }
+        if (left == 0) timeout = 0;
+        else if (clock.fd >= 0) clock.arm(due, left);
+        else timeout = left;
+    } else {
+        clock.disarm();
     }
-    pollfd fds[4];
+    pollfd fds[5];
     int n = 0;
     fds[n++] = {q().wake_fd, POLLIN, 0};
     if (int fd = s.display->input_fd(); fd >= 0) fds[n++] = {fd, POLLIN, 0};
     if (signal_pipe[0] >= 0) fds[n++] = {signal_pipe[0], POLLIN, 0};
     fds[n++] = {main_thread_wake_fd(), POLLIN, 0};
-    poll(fds, n, timeout);
-    drain_fd(q().wake_fd);
+    const int timer_slot = clock.armed ? n : -1;
+    if (timer_slot >= 0) fds[n++] = {clock.fd, POLLIN, 0};
+    if (poll(fds, n, timeout) <= 0) return;
+    if (fds[0].revents) drain_fd(q().wake_fd);
+    if (timer_slot >= 0 && fds[timer_slot].revents) clock.drain();
 }
 
 }  // namespace

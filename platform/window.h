@@ -174,6 +174,8 @@ constexpr unsigned high_word(std::uintptr_t v) { return static_cast<unsigned>((v
 void open_window_system();
 // "headless" or "x11".
 std::string backend_name();
+// Rectangles of pixels sent to the display so far: a redraw that changes no pixel sends none.
+std::size_t display_image_puts();
 // SIGINT and SIGTERM call `hook` on the main thread, from the message loop (default: a close
 // message to the main window, see set_main_window).
 void set_termination_hook(std::function<void()> hook);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -48,10 +50,85 @@ registry& reg() {
     return *r;
 }
 
+// The socket folder and the processes registered in it, kept while nothing changes there:
+// a look-up touches the file system only after the folder changed (inotify says so) or the
+// environment that names it did.
+struct folder_cache {
+    std::mutex mutex;
+    std::string key;     // the environment the folder was found for
+    std::string folder;  // "" until found
+    int watch_fd = -1;   // inotify on the folder; -1 when it could not be watched
+    bool listed = false;
+    std::vector<int> processes;
+};
+
+folder_cache& cache() {
+    static folder_cache* c = new folder_cache;  // used by the serving thread too
+    return *c;
+}
+
+std::string environment_key() {
+    std::string key;
+    for (const char* name : {"XDG_RUNTIME_DIR", "ORVIX_KERNEL_SCOPE", "DISPLAY", "ORVIX_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        key += value ? value : "";
+        key += '\n';
+    }
+    return key;
+}
+
+void forget_folder(folder_cache& c) {
+    if (c.watch_fd >= 0) close(c.watch_fd);
+    c.watch_fd = -1;
+    c.folder.clear();
+    c.listed = false;
+}
+
+// Drains the folder's events; true when something in it (or the folder itself) changed.
+bool folder_changed(folder_cache& c) {
+    if (c.watch_fd < 0) return true;
+    alignas(inotify_event) char buf[4096];
+    bool changed = false;
+    for (ssize_t n; (n = read(c.watch_fd, buf, sizeof buf)) > 0;) {
+        changed = true;
+        for (char* at = buf; at < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) forget_folder(c);
+            at += sizeof(inotify_event) + e->len;
+        }
+        if (c.watch_fd < 0) break;
+    }
+    return changed;
+}
+
+// Makes the folder (when needed) and starts watching it; the cache's lock is held.
+const std::string& known_folder(folder_cache& c) {
+    const std::string key = environment_key();
+    if (key != c.key) {
+        forget_folder(c);
+        c.key = key;
+    }
+    if (c.folder.empty() || c.watch_fd < 0) {
+        forget_folder(c);
+        std::string folder = private_runtime_folder() + "/windows";
+        mkdir(folder.c_str(), 0700);
+        c.watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (c.watch_fd >= 0 &&
+            inotify_add_watch(c.watch_fd, folder.c_str(),
+                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
+            close(c.watch_fd);
+            c.watch_fd = -1;
+        }
+        c.folder = folder;
+    }
+    return c.folder;
+}
+
 std::string socket_folder() {
-    std::string folder = private_runtime_folder() + "/windows";
-    mkdir(folder.c_str(), 0700);
-    return folder;
+    folder_cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (folder_changed(c)) c.listed = false;
+    return known_folder(c);
 }
 
 bool make_address(const std::string& path, sockaddr_un& address) {
@@ -253,15 +330,27 @@ std::string ask_process(int process, const std::string& packet, bool* silent_out
     return reply;
 }
 
-std::vector<int> registered_processes() {
+std::vector<int> list_processes(const std::string& folder) {
     std::vector<int> out;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(socket_folder(), ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+        if (!name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos)
             out.push_back(std::stoi(name));
     }
     return out;
+}
+
+std::vector<int> registered_processes() {
+    folder_cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (folder_changed(c)) c.listed = false;
+    const std::string folder = known_folder(c);
+    if (!c.listed || c.watch_fd < 0) {
+        c.processes = list_processes(folder);
+        c.listed = c.watch_fd >= 0;
+    }
+    return c.processes;
 }
 
 bool send_to(const found_window& target, const std::vector<std::string>& fields) {

@@ -146,6 +146,8 @@ void open_window_system() { sys(); }
 
 std::string backend_name() { return sys().display->name(); }
 
+std::size_t display_image_puts() { return sys().display->image_puts(); }
+
 void set_main_window(window_handle window) { sys().main_window = window; }
 
 bool register_class(const window_class& cls) {

@@ -18,6 +18,8 @@
 namespace technik {
 namespace {
 
+constexpr int status_period_ms = 20;
+
 std::string file_path(const job& j) {
     // "file000", path
     return j.parameters.size() >= 2 ? j.parameters[1] : "";
@@ -39,13 +41,16 @@ bool handle_guarded(engine& e, const job& j) {
 }  // namespace
 
 int engine::run() {
-    publish_status();
+    exit_when_parent_gone();
     for (;;) {
-        exit_when_parent_gone();
-        std::string text = next_job_text(20);
+        // While a song plays or a long job works the status moves on its own: it is published
+        // every period. Otherwise only a job changes it, and the engine sleeps until one comes.
+        // Looked at before publishing, so the last move of an ending song is published too.
+        const bool moving = player_.playing() || jobs_.running();
+        publish_status();
+        std::string text = next_job_text(moving ? status_period_ms : -1);
         job j;
         if (!text.empty() && parse_job(text, j) && !handle_guarded(*this, j)) return 0;
-        publish_status();
     }
 }
 

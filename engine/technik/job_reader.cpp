@@ -1,8 +1,13 @@
 #include "engine/technik/job_reader.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "companion/zun_kom.h"
@@ -50,6 +55,13 @@ std::string next_job_text(int timeout_ms) {
     return buffer.data();
 }
 
+namespace {
+
+// A descriptor that becomes readable when the process ends; -1 when the system has none.
+int process_end_fd(int process) { return static_cast<int>(syscall(SYS_pidfd_open, process, 0)); }
+
+}  // namespace
+
 void exit_when_parent_gone() {
     // The program that started us; a test may name another process to outlive.
     static const int parent = getppid();
@@ -57,8 +69,39 @@ void exit_when_parent_gone() {
         const char* p = std::getenv("ORVIX_ENGINE_PARENT");
         return p ? std::atoi(p) : 0;
     }();
-    if (parent > 1 && getppid() != parent) std::_Exit(0);
-    if (named > 0 && !platform::process_alive(named)) std::_Exit(0);
+    auto check = [] {
+        if (parent > 1 && getppid() != parent) std::_Exit(0);
+        if (named > 0 && !platform::process_alive(named)) std::_Exit(0);
+    };
+    check();
+    static const bool watching = [&] {
+        std::vector<int> processes;
+        for (int process : {parent, named})
+            if (process > 1) processes.push_back(process);
+        if (processes.empty()) return false;
+        std::vector<pollfd> ends;
+        for (int process : processes) {
+            const int fd = process_end_fd(process);
+            if (fd < 0 && errno == ESRCH) std::_Exit(0);
+            if (fd >= 0) ends.push_back({fd, POLLIN, 0});
+        }
+        check();  // the ids were still the ones we meant when the descriptors were taken
+        const bool all = ends.size() == processes.size();
+        std::thread([ends, all, check]() mutable {
+            if (!all) {
+                // Without descriptors for every process: look now and then instead.
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    check();
+                }
+            }
+            while (poll(ends.data(), ends.size(), -1) <= 0) {
+            }
+            std::_Exit(0);
+        }).detach();
+        return true;
+    }();
+    (void)watching;
 }
 
 }  // namespace technik

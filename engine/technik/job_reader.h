@@ -15,11 +15,14 @@ struct job {
 // False for texts that are not jobs (blank runs, partial texts).
 bool parse_job(const std::string& text, job& out);
 
-// Waits up to `timeout_ms` for the next job text on channel 0; "" when none came.
+// Waits up to `timeout_ms` (negative: until one comes) for the next job text on channel 0;
+// "" when none came.
 std::string next_job_text(int timeout_ms);
 
 // Ends the process when the program that started it is gone, or the process named by
-// ORVIX_ENGINE_PARENT (tests set it so that no engine outlives a failed test).
+// ORVIX_ENGINE_PARENT (tests set it so that no engine outlives a failed test): at once when
+// that is so already, and later from a thread that sleeps until one of them ends, so the
+// engine may wait for its jobs without a time limit.
 void exit_when_parent_gone();
 
 }  // namespace technik

@@ -39,6 +39,8 @@ public:
     void set_effects_bypass(bool bypass) { bypass_ = bypass; }
 
     bool running() const { return running_; }
+    // A song moves on: started, not paused and not at its end.
+    bool playing() const { return running_ && !ended_ && !paused_; }
     int length_ms() const;
     int position_ms() const;
     // Thousandths of the song; 1000 once it has ended.

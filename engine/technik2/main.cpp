@@ -12,9 +12,8 @@ int main() {
     if (!single.acquire("technik2")) return 0;
     platform::register_window(1, "ThunderRT5Form", "OmbrelORVIXw2");
     for (;;) {
-        technik::exit_when_parent_gone();
         technik::job j;
-        if (technik::parse_job(technik::next_job_text(100), j) && j.verb == "ende") break;
+        if (technik::parse_job(technik::next_job_text(-1), j) && j.verb == "ende") break;
     }
     platform::close_window_registry();
     return 0;

@@ -1,5 +1,7 @@
 // The engine programs started from a temporary program folder, driven as the program does.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -225,3 +227,28 @@ TEST_F(engine_link, command_line_client_reaches_the_controls_through_the_command
 }
 
 }  // namespace
+
+// Idle engines sleep until a job comes: a job after a quiet spell is still answered at once,
+// and both end as soon as the process they outlive is gone.
+TEST_F(engine_link, sleeping_engines_answer_jobs_and_end_with_their_parent) {
+    testing::internal::CaptureStdout();
+    pid_t keeper = fork();
+    if (keeper == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(keeper, 0);
+    setenv("ORVIX_ENGINE_PARENT", std::to_string(keeper).c_str(), 1);
+    start_engines();
+    std::this_thread::sleep_for(300ms);  // nothing to do: both wait for a job
+    orvix::engine_job stop("stop");
+    stop.line("dummy").line("dummy");
+    send(stop);
+    EXPECT_EQ(orvix::engine_status::read().state(), "stop");
+
+    const int t1 = technik_window().process, t2 = technik2_window().process;
+    kill(keeper, SIGKILL);
+    waitpid(keeper, nullptr, 0);
+    EXPECT_TRUE(eventually([&] { return !platform::process_alive(t1) && !platform::process_alive(t2); }, 3000ms));
+    testing::internal::GetCapturedStdout();
+}

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -212,6 +213,85 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     pump_for(100);
     EXPECT_FALSE(above_state(x_window_at(peer, 305, 305)));
     destroy_window(tip);
+
+    destroy_window(w);
+    pump_for(50);
+    XCloseDisplay(peer);
+}
+
+// The loop sleeps on the display, its timers and its events together; what it sends to the
+// server is only what changed on screen.
+TEST(x11_backend, sends_only_changed_pixels_and_sleeps_until_a_timer_or_a_post) {
+    orvix::test::xvfb server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("ORVIX_DISPLAY", "x11", 1);
+    ASSERT_EQ(backend_name(), "x11");
+    Display* peer = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(peer, nullptr);
+
+    register_class({"quiet", 0, proc, 0, 0});
+    auto w = create_window(0, "quiet", "Quiet", ws::popup, 40, 40, 64, 32, 0);
+    auto fill = [&](unsigned char blue, unsigned char red, int x0, int width) {
+        std::vector<unsigned char> px(row_bytes(64) * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                px[y * row_bytes(64) + 3 * x] = x >= x0 && x < x0 + width ? blue : 0x20;
+                px[y * row_bytes(64) + 3 * x + 2] = red;
+            }
+        blit_to_window(w, {px.data(), 64, 32, row_bytes(64)}, 0, 0, 64, 32, 0, 0);
+    };
+    fill(0x20, 0x80, 0, 0);
+    show_window(w, show_command::show);
+    pump_for(200);
+    EXPECT_EQ(read_pixel(peer, 50, 50), 0x800020u);
+
+    // The same pixels drawn again: nothing goes to the server.
+    const std::size_t before = display_image_puts();
+    for (int i = 0; i < 5; ++i) {
+        fill(0x20, 0x80, 0, 0);
+        pump_for(10);
+    }
+    EXPECT_EQ(display_image_puts(), before);
+
+    // One column changes: it is sent and shows, the rest stays.
+    fill(0xFF, 0x80, 10, 1);
+    pump_for(50);
+    EXPECT_EQ(display_image_puts(), before + 1);
+    EXPECT_EQ(read_pixel(peer, 50, 50), 0x8000FFu);
+    EXPECT_EQ(read_pixel(peer, 51, 50), 0x800020u);
+
+    // Hidden and shown again, the server lost the pixels: they are sent again whole.
+    show_window(w, show_command::hide);
+    pump_for(50);
+    show_window(w, show_command::show);
+    pump_for(200);
+    EXPECT_GT(display_image_puts(), before + 1);
+    EXPECT_EQ(read_pixel(peer, 50, 50), 0x8000FFu);
+    EXPECT_EQ(read_pixel(peer, 60, 60), 0x800020u);
+
+    // Timers of two periods fire in the order they fall due while the loop sleeps between.
+    std::vector<std::pair<std::uint32_t, wparam>> fired;  // due time, timer
+    set_timer(w, 1, 20);
+    set_timer(w, 2, 50);
+    message m;
+    while (fired.size() < 8 && get_message(m))
+        if (m.id == msg::timer) fired.push_back({m.time, m.w});
+    kill_timer(w, 1);
+    kill_timer(w, 2);
+    const auto ones = std::count_if(fired.begin(), fired.end(), [](auto& f) { return f.second == 1; });
+    EXPECT_GE(ones, 5);
+    EXPECT_LT(ones, 8);
+    EXPECT_TRUE(std::is_sorted(fired.begin(), fired.end(), [](auto& a, auto& b) { return a.first < b.first; }));
+
+    // No timer left: a post from another thread wakes the sleeping loop.
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        post_message(w, msg::user + 9, 0, 0);
+    });
+    while (get_message(m) && m.id != msg::user + 9) dispatch_message(m);
+    poster.join();
+    EXPECT_EQ(m.id, msg::user + 9);
 
     destroy_window(w);
     pump_for(50);
