@@ -4,10 +4,13 @@
 // image file appearing, changing or going, a simulated drive folder's "toc.txt" likewise.
 // A disc swapped between two looks is reported as removed, then arrived.
 //
+// Files and folders are watched through inotify: the watch looks when one of them changed or
+// the drive table did. Only a device drive (or a path that cannot be watched) makes it look
+// every period besides.
+//
 // Thread rules: the watch looks on a thread of its own and calls `report` there; the drive
 // table is read through its own lock.
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -38,13 +41,20 @@ public:
 private:
     void run();
     void look(bool report_changes);
+    // Watches what the cdrom drives stand on; true when every one of them could be watched.
+    bool watch_drives();
+    void wake();
 
     report report_;
     std::chrono::milliseconds period_;
     std::map<char, std::string> held_;  // drive letter -> what it holds ("" none)
     std::mutex mutex_;
-    std::condition_variable wake_;
     bool stopping_ = false;
+    bool table_changed_ = false;
+    bool watched_at_start_ = false;
+    int wake_fd_ = -1;     // an eventfd: stop, or the drive table changed
+    int changes_fd_ = -1;  // inotify
+    int listener_ = 0;
     std::thread thread_;
 };
 

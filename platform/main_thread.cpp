@@ -1,5 +1,6 @@
 // Thread rules: requests are queued under `mutex`; the eventfd counts as readable while the
-// queue is not empty. A waiting caller holds no lock while the main thread runs its work.
+// queue is not empty. It is written and read under the mutex, so `signalled` tells whether
+// it is readable and an idle call reads nothing. A waiting caller holds no lock while the main thread runs its work.
 #include "platform/main_thread.h"
 
 #include <sys/eventfd.h>
@@ -19,6 +20,7 @@ struct request_queue {
     std::mutex mutex;
     std::deque<std::function<void()>> pending;
     int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    bool signalled = false;
     std::once_flag main_once;
     std::thread::id main_id;
 };
@@ -34,12 +36,12 @@ void claim_main_if_unset() {
 
 void push(std::function<void()> work) {
     request_queue& q = queue();
-    {
-        std::lock_guard lock(q.mutex);
-        q.pending.push_back(std::move(work));
-    }
+    std::lock_guard lock(q.mutex);
+    q.pending.push_back(std::move(work));
+    if (q.signalled) return;
     std::uint64_t one = 1;
     [[maybe_unused]] auto n = write(q.wake_fd, &one, sizeof one);
+    q.signalled = true;
 }
 
 }  // namespace
@@ -92,8 +94,11 @@ int serve_main_thread_requests() {
         {
             std::lock_guard lock(q.mutex);
             if (q.pending.empty()) {
-                std::uint64_t count;
-                [[maybe_unused]] auto n = read(q.wake_fd, &count, sizeof count);  // not readable any more
+                if (q.signalled) {
+                    std::uint64_t count;
+                    [[maybe_unused]] auto n = read(q.wake_fd, &count, sizeof count);  // not readable any more
+                    q.signalled = false;
+                }
                 return served;
             }
             work = std::move(q.pending.front());

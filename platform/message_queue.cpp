@@ -51,11 +51,14 @@ std::map<std::string, unsigned>& registered() {
 }
 
 int signal_pipe[2] = {-1, -1};
+// Set after the pipe is written: the loop reads the pipe only when a signal came.
+volatile std::sig_atomic_t signal_came = 0;
 std::function<void()> termination_hook;
 
 void on_signal(int) {
     char c = 1;
     if (signal_pipe[1] >= 0) [[maybe_unused]] auto n = write(signal_pipe[1], &c, 1);
+    signal_came = 1;
 }
 
 void drain_fd(int fd) {
@@ -65,7 +68,8 @@ void drain_fd(int fd) {
 }
 
 void serve_termination() {
-    if (signal_pipe[0] < 0) return;
+    if (signal_pipe[0] < 0 || !signal_came) return;
+    signal_came = 0;
     char buf[16];
     bool requested = false;
     while (read(signal_pipe[0], buf, sizeof buf) > 0) requested = true;
@@ -236,22 +240,30 @@ std::uint32_t now() { return sys().display->ticks(); }
 
 bool make_due_timer(message& out, window_handle filter) {
     std::uint32_t t = now();
+    // The one that fell due first, when a late loop finds several.
+    window_handle first_window = 0;
+    timer_record* first = nullptr;
+    unsigned first_id = 0;
     for (auto& [handle, w] : sys().windows) {
         if (w->destroyed || (filter && handle != filter)) continue;
         for (auto& [id, timer] : w->timers) {
             if (static_cast<std::int32_t>(t - timer.due) < 0) continue;
-            out = message{};
-            out.window = handle;
-            out.id = msg::timer;
-            out.w = id;
-            out.time = timer.due;
-            out.cursor = sys().cursor;
-            // One message however late: the next one a full period from now.
-            timer.due = t + timer.period;
-            return true;
+            if (first && static_cast<std::int32_t>(timer.due - first->due) >= 0) continue;
+            first_window = handle;
+            first = &timer;
+            first_id = id;
         }
     }
-    return false;
+    if (!first) return false;
+    out = message{};
+    out.window = first_window;
+    out.id = msg::timer;
+    out.w = first_id;
+    out.time = first->due;
+    out.cursor = sys().cursor;
+    // One message however late: the next one a full period from now.
+    first->due = t + first->period;
+    return true;
 }
 
 bool next_timer_due(std::uint32_t& due) {

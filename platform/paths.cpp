@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <map>
 #include <shared_mutex>
 
 namespace platform {
@@ -166,37 +167,81 @@ std::vector<drive_entry> drives() {
     return t.entries;
 }
 
+struct table_listeners {
+    std::mutex lock;  // held during calls, so a removed listener is never called afterwards
+    int next_id = 0;
+    std::map<int, std::function<void()>> calls;
+};
+
+table_listeners& listeners() {
+    static table_listeners l;
+    return l;
+}
+
+void table_changed() {
+    auto& l = listeners();
+    std::lock_guard guard(l.lock);
+    for (auto& [id, call] : l.calls) call();
+}
+
+int add_drive_table_listener(std::function<void()> listener) {
+    auto& l = listeners();
+    std::lock_guard guard(l.lock);
+    l.calls[++l.next_id] = std::move(listener);
+    return l.next_id;
+}
+
+void remove_drive_table_listener(int id) {
+    auto& l = listeners();
+    std::lock_guard guard(l.lock);
+    l.calls.erase(id);
+}
+
 bool set_drive(const drive_entry& entry) {
     if (!valid_name(entry.name) || entry.target.empty()) return false;
     drive_entry e = entry;
     if (e.name.size() == 1) e.name += ':';
-    auto& t = table();
-    std::unique_lock guard(t.lock);
-    t.put(std::move(e));
+    {
+        auto& t = table();
+        std::unique_lock guard(t.lock);
+        t.put(std::move(e));
+    }
+    table_changed();
     return true;
 }
 
 bool remove_drive(const std::string& name) {
     if (name.empty()) return false;
-    auto& t = table();
-    std::unique_lock guard(t.lock);
-    auto it = std::find_if(t.entries.begin(), t.entries.end(),
-                           [&](const drive_entry& e) { return upper(e.name[0]) == upper(name[0]); });
-    if (it == t.entries.end()) return false;
-    t.entries.erase(it);
+    {
+        auto& t = table();
+        std::unique_lock guard(t.lock);
+        auto it = std::find_if(t.entries.begin(), t.entries.end(),
+                               [&](const drive_entry& e) { return upper(e.name[0]) == upper(name[0]); });
+        if (it == t.entries.end()) return false;
+        t.entries.erase(it);
+    }
+    table_changed();
     return true;
 }
 
 bool load_drives(const std::string& text) {
-    auto& t = table();
-    std::unique_lock guard(t.lock);
-    return t.parse(text);
+    bool parsed;
+    {
+        auto& t = table();
+        std::unique_lock guard(t.lock);
+        parsed = t.parse(text);
+    }
+    table_changed();
+    return parsed;
 }
 
 void reset_drives() {
-    auto& t = table();
-    std::unique_lock guard(t.lock);
-    t.fill_default();
+    {
+        auto& t = table();
+        std::unique_lock guard(t.lock);
+        t.fill_default();
+    }
+    table_changed();
 }
 
 bool find_drive(const std::string& path, drive_entry& out) {

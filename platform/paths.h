@@ -12,6 +12,7 @@
 // drive folder (any other target; see cd_drive.h).
 // With a LABEL the target is everything between the first and the last ","; without one a
 // target may not hold ",". Example: ORVIX_DRIVES="D=cdrom,/dev/sr0;E=removable,/media/usb,STICK"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ bool remove_drive(const std::string& name);
 bool load_drives(const std::string& text);
 // Back to the default table: "C:" -> "/", plus ORVIX_DRIVES.
 void reset_drives();
+// Calls `listener` after each change of the drive table, on the thread that changed it.
+// Returns an id for remove_drive_table_listener, which waits for a call in progress.
+int add_drive_table_listener(std::function<void()> listener);
+void remove_drive_table_listener(int id);
 // The entry of the drive that a path starts with ("d:", "D:\x"); false when there is none.
 bool find_drive(const std::string& path, drive_entry& out);
 

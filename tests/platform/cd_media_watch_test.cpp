@@ -35,13 +35,13 @@ protected:
         watch.reset();
         reset_drives();
     }
-    void start() {
+    void start(std::chrono::milliseconds period = 20ms) {
         watch = std::make_unique<cd_media_watch>(
             [this](const std::string& drive, cd_media_change change) {
                 std::lock_guard guard(mutex);
                 seen.push_back(drive + (change == cd_media_change::arrived ? " arrived" : " removed"));
             },
-            20ms);
+            period);
     }
     // The reports once `count` of them came (or two seconds passed).
     std::vector<std::string> reports(std::size_t count) {
@@ -90,6 +90,22 @@ TEST_F(CdMediaWatch, ADiscImageGoesAndComesBackAndTheWatchStops) {
     std::filesystem::remove(cue);
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(reports(0).empty());
+}
+
+// Without a device drive the watch needs no period: files, folders and the table itself tell
+// it when to look, a drive added later and a folder made later included.
+TEST_F(CdMediaWatch, FilesFoldersAndTheTableAreWatchedWithoutAPeriod) {
+    start(std::chrono::hours(1));
+    std::filesystem::remove(folder.path() / "cd" / "toc.txt");
+    EXPECT_EQ(reports(1), std::vector<std::string>{"D: removed"});
+    std::filesystem::remove(cue);
+    EXPECT_EQ(reports(1), std::vector<std::string>{"e: removed"});
+
+    ASSERT_TRUE(set_drive({"F:", drive_kind::cdrom, (folder.path() / "later").string(), ""}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(reports(0).empty());  // empty when first seen
+    folder.write("later/toc.txt", disc_b);
+    EXPECT_EQ(reports(1), std::vector<std::string>{"F: arrived"});
 }
 
 TEST(CdDiscIdentity, NoDiscNoCdDrive) {

@@ -175,6 +175,19 @@ TEST_F(window_system, timers_fire_per_period_and_coalesce) {
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(window_system, a_late_loop_fires_its_timers_in_the_order_they_fell_due) {
+    auto a = top(0, 0, 10, 10), b = top(20, 0, 10, 10);
+    set_timer(a, 1, 50);
+    set_timer(a, 2, 30);
+    set_timer(b, 1, 40);
+    hl::advance_clock(100);
+    hl::run_pending();
+    std::vector<std::pair<window_handle, wparam>> fired;
+    for (auto& s : log_)
+        if (s.id == msg::timer) fired.push_back({s.window, s.w});
+    EXPECT_EQ(fired, (std::vector<std::pair<window_handle, wparam>>{{a, 2}, {b, 1}, {a, 1}}));
+}
+
 TEST_F(window_system, a_waiting_loop_moves_the_test_clock_to_the_next_timer) {
     auto t = top(0, 0, 10, 10);
     hl::set_clock(100);
