@@ -13,6 +13,7 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <sys/ipc.h>
+#include <poll.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -471,11 +472,17 @@ private:
     // Waits for the server to finish reading the shared image before it is written again.
     // Its note has usually come long before: the next present comes a frame later.
     void wait_until_read(surface& s) {
+        // Never blocks inside Xlib: a server that goes away meanwhile ends the wait (and the
+        // program, in order), one that does not answer within a second is not waited for.
         std::pair<int, Window> want{shm_completion_, s.xid};
         while (s.pending > 0 && !gone()) {
             XEvent e;
-            XIfEvent(d_, &e, is_completion_for, reinterpret_cast<XPointer>(&want));
-            --s.pending;
+            if (XCheckIfEvent(d_, &e, is_completion_for, reinterpret_cast<XPointer>(&want))) {
+                --s.pending;
+                continue;
+            }
+            pollfd readable{ConnectionNumber(d_), POLLIN, 0};
+            if (poll(&readable, 1, 1000) == 0) s.pending = 0;
         }
     }
 
