@@ -27,36 +27,22 @@ def outlined(inside, x, y):
     return None
 
 
-def image_32(pixel):
-    """A 32-bit BMP image with alpha and its AND mask, rows bottom-up."""
+def image(pixel, bits):
+    """A 32-bit BMP image with alpha, or a 24-bit one, and its AND mask, rows bottom-up; in a
+    24-bit image the mask alone makes pixels see-through."""
+    width = bits // 8
     colours, mask = bytearray(), bytearray()
     for y in range(SIZE - 1, -1, -1):
-        bits = 0
+        row_mask = 0
         for x in range(SIZE):
             c = pixel(x, y)
             if c is None:
-                colours += b"\0\0\0\0"
-                bits |= 1 << (31 - x)
+                colours += bytes(width)
+                row_mask |= 1 << (31 - x)
             else:
-                colours += bytes((c[2], c[1], c[0], 255))
-        mask += struct.pack(">I", bits)
-    return info(32, len(colours) + len(mask)) + colours + mask
-
-
-def image_24(pixel):
-    """A 24-bit BMP image and its AND mask: the mask alone makes pixels see-through."""
-    colours, mask = bytearray(), bytearray()
-    for y in range(SIZE - 1, -1, -1):
-        bits = 0
-        for x in range(SIZE):
-            c = pixel(x, y)
-            if c is None:
-                colours += b"\0\0\0"
-                bits |= 1 << (31 - x)
-            else:
-                colours += bytes((c[2], c[1], c[0]))
-        mask += struct.pack(">I", bits)
-    return info(24, len(colours) + len(mask)) + colours + mask
+                colours += bytes((c[2], c[1], c[0], 255)[:width])
+        mask += struct.pack(">I", row_mask)
+    return info(bits, len(colours) + len(mask)) + colours + mask
 
 
 def info(bits, size):
@@ -114,8 +100,8 @@ def animated_cursor(frames, sequence, jiffies):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     with open(os.path.join(folder, "move.cur"), "wb") as out:
-        out.write(cursor_file(image_32(lambda x, y: outlined(move_arrow, x, y)), 16, 16))
-    frames = [cursor_file(image_24(seek_frame(step)), 16, 30) for step in range(4)]
+        out.write(cursor_file(image(lambda x, y: outlined(move_arrow, x, y), 32), 16, 16))
+    frames = [cursor_file(image(seek_frame(step), 24), 16, 30) for step in range(4)]
     with open(os.path.join(folder, "seek.ani"), "wb") as out:
         out.write(animated_cursor(frames, [0, 1, 2, 3, 2, 1], 8))
 

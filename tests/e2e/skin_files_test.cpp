@@ -239,18 +239,26 @@ private:
     Display* x_;
 };
 
-TEST_F(files, songs_dropped_from_a_file_manager_join_the_playlist_as_they_are_named) {
+// Songs that come from a file manager: "Who?.wav" (escaped as the file manager sends it)
+// and "a_b.wav" dropped on the playlist.
+class dropping : public files {
+protected:
+    bool drop_two_songs() {
+        file_manager manager(display_name());
+        const auto over_playlist = at(200, 80);
+        return manager.drop(over_playlist.x, over_playlist.y,
+                            "file://" + (music / "Who%3F.wav").string() + "\r\nfile://" + (music / "a_b.wav").string() +
+                                "\r\n");
+    }
+    std::string entry(int k) {
+        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "FullPath." + std::to_string(k));
+    }
+};
+
+TEST_F(dropping, songs_dropped_from_a_file_manager_join_the_playlist_as_they_are_named) {
     ASSERT_TRUE(start()) << output();
     const auto expected = list_tree(music);
-    file_manager manager(display_name());
-    const auto over_playlist = at(200, 80);
-    ASSERT_TRUE(manager.drop(over_playlist.x, over_playlist.y,
-                             "file://" + (music / "Who%3F.wav").string() + "\r\nfile://" + (music / "a_b.wav").string() +
-                                 "\r\n"))
-        << output();
-    auto entry = [&](int k) {
-        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "FullPath." + std::to_string(k));
-    };
+    ASSERT_TRUE(drop_two_songs()) << output();
     EXPECT_TRUE(eventually([&] { return entry(0) == win(music / "Who?.wav") && entry(1) == win(music / "a_b.wav"); },
                            5s))
         << output();
@@ -259,17 +267,10 @@ TEST_F(files, songs_dropped_from_a_file_manager_join_the_playlist_as_they_are_na
 
 // The current playlist's menu (Play, Wave editor, Delete, New playlist): Delete takes the row
 // out of the list and leaves the file where it is.
-TEST_F(files, the_playlists_menu_removes_an_entry_and_never_the_file) {
+TEST_F(dropping, the_playlists_menu_removes_an_entry_and_never_the_file) {
     ASSERT_TRUE(start()) << output();
     const auto expected = list_tree(music);
-    file_manager manager(display_name());
-    const auto over_playlist = at(200, 80);
-    ASSERT_TRUE(manager.drop(over_playlist.x, over_playlist.y,
-                             "file://" + (music / "Who%3F.wav").string() + "\r\nfile://" + (music / "a_b.wav").string() +
-                                 "\r\n"));
-    auto entry = [&](int k) {
-        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "FullPath." + std::to_string(k));
-    };
+    ASSERT_TRUE(drop_two_songs()) << output();
     ASSERT_TRUE(eventually([&] { return entry(1) == win(music / "a_b.wav"); }, 5s)) << output();
     const int y = std::atoi(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Y.0").c_str());
     choose(at(60, y + 6), 2);
