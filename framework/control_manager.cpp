@@ -32,7 +32,6 @@ control_manager::~control_manager() {
 
 void control_manager::reset() {
     live_.clear();
-    live_index_.clear();
     retired_.clear();
     database_ = std::make_unique<control_database>("mp3player.db");
     synchronize_root_ = nullptr;
@@ -121,40 +120,8 @@ base::event_type control_manager::event_type(const std::string& event_name) cons
 // --- controls -----------------------------------------------------------------------------
 
 control* control_manager::find_control(const std::string& name) const {
-    if (live_index_.empty()) return nullptr;
-    const std::size_t hash = std::hash<std::string_view>{}(name);
-    const std::size_t mask = live_index_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const live_slot& slot = live_index_[i];
-        if (!slot.c) return nullptr;
-        if (slot.hash == hash && slot.c->name == name) return slot.c;
-    }
-}
-
-void control_manager::index_live(control* c) {
-    if (2 * live_.size() > live_index_.size()) {
-        reindex_live();
-        return;
-    }
-    const std::size_t hash = std::hash<std::string_view>{}(c->name);
-    const std::size_t mask = live_index_.size() - 1;
-    std::size_t i = hash & mask;
-    while (live_index_[i].c) i = (i + 1) & mask;
-    live_index_[i] = {hash, c};
-}
-
-void control_manager::reindex_live() {
-    std::size_t size = 16;
-    while (size < 2 * live_.size()) size *= 2;
-    live_index_.assign(live_.empty() ? 0 : size, live_slot{});
-    if (live_.empty()) return;
-    const std::size_t mask = size - 1;
-    for (const auto& [name, c] : live_) {
-        const std::size_t hash = std::hash<std::string_view>{}(c->name);
-        std::size_t i = hash & mask;
-        while (live_index_[i].c) i = (i + 1) & mask;
-        live_index_[i] = {hash, c.get()};
-    }
+    auto it = live_.find(name);
+    return it == live_.end() ? nullptr : it->second.get();
 }
 
 control* control_manager::get_control(const std::string& typ, const std::string& name) {
@@ -177,14 +144,10 @@ control* control_manager::get_control(const std::string& typ, const std::string&
     control* c = made.get();
     c->name = name;  // found by it from now on
     live_[name] = std::move(made);
-    index_live(c);
     // Without an entry the control cannot work: it is dropped and the write does nothing.
     if (!c->create(*database_, typ, name)) {
         auto it = live_.find(name);
-        if (it != live_.end() && it->second.get() == c) {
-            live_.erase(it);
-            reindex_live();
-        }
+        if (it != live_.end() && it->second.get() == c) live_.erase(it);
         return nullptr;
     }
     c->activate("Engine", "new");
@@ -280,7 +243,6 @@ void control_manager::delete_controls() {
     // The objects stay allocated until the manager goes.
     for (auto& [name, c] : live_) retired_.push_back(std::move(c));
     live_.clear();
-    live_index_.clear();
 }
 
 // --- chain depth --------------------------------------------------------------------------

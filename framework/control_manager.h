@@ -83,16 +83,6 @@ private:
     std::map<std::string, base::event_type> event_names_;
     std::unique_ptr<control_database> database_;
     std::unordered_map<std::string, std::unique_ptr<control>> live_;
-    // The live controls by name in one open-addressed table (a power of two long, at most
-    // half full), so that a lookup reads one slot and the control: triggers look up their
-    // target at every write.
-    struct live_slot {
-        std::size_t hash = 0;
-        control* c = nullptr;
-    };
-    std::vector<live_slot> live_index_;
-    void index_live(control* c);
-    void reindex_live();
     // Controls taken out of the live map stay allocated until the manager goes, so a
     // group or a running handler never holds a dangling pointer.
     std::vector<std::unique_ptr<control>> retired_;
