@@ -39,14 +39,21 @@ double window_system_frames() {
     std::vector<unsigned char> pixels(platform::row_bytes(width) * height);
     platform::message m;
     while (platform::peek_message(m)) platform::dispatch_message(m);
+    const std::size_t puts = platform::display_image_puts();
     auto t = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        std::fill(pixels.begin(), pixels.end(), static_cast<unsigned char>(i));
+        // Never the black the window was shown with: each frame changes every pixel.
+        std::fill(pixels.begin(), pixels.end(), static_cast<unsigned char>(i % 255 + 1));
         platform::blit_to_window(w, {pixels.data(), width, height, platform::row_bytes(width)}, 0, 0, width,
                                  height, 0, 0);
         while (platform::peek_message(m)) platform::dispatch_message(m);  // presents when dry
     }
     double total = ms_since(t);
+    // Each frame must have gone to the server.
+    if (platform::display_image_puts() - puts < frames) {
+        std::fprintf(stderr, "window_bench: frames were not sent to the server\n");
+        std::exit(1);
+    }
     platform::destroy_window(w);
     return total / frames;
 }

@@ -17,8 +17,6 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +25,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/pixel_rows.h"
 #include "platform/text_encoding.h"
 #include "platform/window_system.h"
 
@@ -541,74 +540,27 @@ private:
         return true;
     }
 
-    // Four pixels a step: 12 bytes of blue-green-red spread to four 32-bit pixels, written
-    // over the image's row and compared with what it held, in one pass. Reads 16 bytes, so it
-    // stops while at least six pixels are left in the row. Widens [first, last] over the
-    // pixels that changed.
-    __attribute__((target("ssse3"))) static int update_row_ssse3(const unsigned char* src, std::uint32_t* dst,
-                                                                 int n, int& first, int& last) {
-        const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-        int x = 0;
-        for (; x + 6 <= n; x += 4, src += 12) {
-            const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), spread);
-            auto* at = reinterpret_cast<__m128i*>(dst + x);
-            const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_loadu_si128(at))));
-            if (same == 0xF) continue;
-            _mm_storeu_si128(at, v);
-            const int lo = x + __builtin_ctz(~same & 0xF), hi = x + 31 - __builtin_clz(~same & 0xF);
-            if (first < 0) first = lo;
-            last = hi;
-        }
-        return x;
-    }
-
     // 24-bit BGR rows into the image, over one rectangle. Returns the part of it whose pixels
     // differ from what the image held (empty when none did).
     static rect convert(XImage& image, const pixel_view& frame, const rect& r) {
         const bool fast = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
                           image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF &&
                           image.byte_order == LSBFirst;
+        if (fast) return update_rgb32(frame, reinterpret_cast<std::uint32_t*>(image.data), image.bytes_per_line, r);
         rect changed;
         for (int y = r.top; y < r.bottom; ++y) {
             const unsigned char* src = frame.data + y * frame.stride + 3 * r.left;
             int first = -1, last = -1;
-            if (fast) {
-                auto* dst = reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line) + r.left;
-                update_row(src, dst, r.width(), first, last);
-            } else {
-                for (int x = 0; x < r.width(); ++x, src += 3) {
-                    const unsigned long pixel = pixel_of(image, src[2], src[1], src[0]);
-                    if (XGetPixel(&image, r.left + x, y) == pixel) continue;
-                    XPutPixel(&image, r.left + x, y, pixel);
-                    if (first < 0) first = x;
-                    last = x;
-                }
+            for (int x = 0; x < r.width(); ++x, src += 3) {
+                const unsigned long pixel = pixel_of(image, src[2], src[1], src[0]);
+                if (XGetPixel(&image, r.left + x, y) == pixel) continue;
+                XPutPixel(&image, r.left + x, y, pixel);
+                if (first < 0) first = x;
+                last = x;
             }
             if (first >= 0) changed = unite(changed, {r.left + first, y, r.left + last + 1, y + 1});
         }
         return changed;
-    }
-
-    // One row of 24-bit BGR pixels over 32-bit ones; [first, last] as above.
-    static void update_row(const unsigned char* src, std::uint32_t* dst, int n, int& first, int& last) {
-        static const bool ssse3 = __builtin_cpu_supports("ssse3");
-        const int done = ssse3 ? update_row_ssse3(src, dst, n, first, last) : 0;
-        src += 3 * done;
-        // Four bytes read per pixel, the fourth masked off; the last pixel of the row is read
-        // in three, so nothing past the row is touched.
-        for (int x = done; x < n; ++x, src += 3) {
-            std::uint32_t v;
-            if (x + 1 < n) {
-                std::memcpy(&v, src, 4);
-                v &= 0xFFFFFFu;
-            } else {
-                v = src[0] | (src[1] << 8) | (static_cast<std::uint32_t>(src[2]) << 16);
-            }
-            if (dst[x] == v) continue;
-            dst[x] = v;
-            if (first < 0) first = x;
-            last = x;
-        }
     }
 
     static bool touches(const rect& a, const rect& b) {

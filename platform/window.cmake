@@ -2,7 +2,7 @@
 # X11 backends.
 pkg_check_modules(ORVIX_X11 REQUIRED IMPORTED_TARGET x11 xext xcursor)
 add_library(platform_window STATIC
-  window_system.cpp message_queue.cpp input.cpp compositor.cpp
+  window_system.cpp message_queue.cpp input.cpp compositor.cpp pixel_rows.cpp
   backend_headless.cpp backend_x11.cpp)
 target_link_libraries(platform_window PUBLIC platform_kernel PRIVATE PkgConfig::ORVIX_X11)
 

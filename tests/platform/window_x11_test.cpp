@@ -219,6 +219,93 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     XCloseDisplay(peer);
 }
 
+// What the server shows is what was drawn: a whole window of odd width (padded rows), a part
+// of it, and a child window over it, composed with the parent.
+TEST(x11_backend, the_screen_shows_the_drawn_pixels_whole_in_part_and_under_a_child) {
+    orvix::test::xvfb server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("ORVIX_DISPLAY", "x11", 1);
+    ASSERT_EQ(backend_name(), "x11");
+    Display* peer = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(peer, nullptr);
+
+    constexpr int left = 200, top = 150, width = 37, height = 21;
+    std::vector<std::uint32_t> model(width * height);  // 0xRRGGBB, as the window should show
+    auto pattern = [](int x, int y, int seed) {
+        return static_cast<std::uint32_t>((x * 73 + y * 151 + seed * 0x9E3779) * 2654435761u) & 0xFFFFFF;
+    };
+    // Pixels of `seed` as a bitmap of w x h with padded rows.
+    auto bitmap = [&](int w, int h, int seed) {
+        std::vector<unsigned char> px(row_bytes(w) * h, 0xEE);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t c = pattern(x, y, seed);
+                px[y * row_bytes(w) + 3 * x] = c & 0xFF;
+                px[y * row_bytes(w) + 3 * x + 1] = (c >> 8) & 0xFF;
+                px[y * row_bytes(w) + 3 * x + 2] = c >> 16;
+            }
+        return px;
+    };
+    auto paint = [&](window_handle to, int dx, int dy, int w, int h, int seed, bool in_model) {
+        auto px = bitmap(w, h, seed);
+        blit_to_window(to, {px.data(), w, h, row_bytes(w)}, dx, dy, w, h, 0, 0);
+        if (in_model)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) model[(dy + y) * width + dx + x] = pattern(x, y, seed);
+    };
+    // The first pixel where the server differs from the model, after pumping a while for it.
+    auto mismatch = [&]() -> std::string {
+        std::string found;
+        for (int tries = 0; tries < 100; ++tries) {
+            pump_for(20);
+            XImage* img = XGetImage(peer, DefaultRootWindow(peer), left, top, width, height, AllPlanes, ZPixmap);
+            if (!img) return "no image";
+            found.clear();
+            for (int y = 0; y < height && found.empty(); ++y)
+                for (int x = 0; x < width && found.empty(); ++x)
+                    if (const auto p = XGetPixel(img, x, y) & 0xFFFFFF; p != model[y * width + x])
+                        found = "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(p) +
+                                ", not " + std::to_string(model[y * width + x]);
+            XDestroyImage(img);
+            if (found.empty()) break;
+        }
+        return found;
+    };
+
+    register_class({"pixels", 0, proc, 0, 0});
+    auto w = create_window(0, "pixels", "Pixels", ws::popup, left, top, width, height, 0);
+    paint(w, 0, 0, width, height, 1, true);
+    show_window(w, show_command::show);
+    EXPECT_EQ(mismatch(), "") << "whole";
+    paint(w, 11, 5, 13, 7, 2, true);
+    EXPECT_EQ(mismatch(), "") << "a part";
+
+    // A child drawn over the parent; the parent drawn anew stays beneath it.
+    auto child = create_window(0, "pixels", "", ws::child, 20, 3, 9, 11, w);
+    paint(child, 0, 0, 9, 11, 3, false);
+    show_window(child, show_command::show);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 9; ++x) model[(3 + y) * width + 20 + x] = pattern(x, y, 3);
+    EXPECT_EQ(mismatch(), "") << "a child shown";
+    auto beneath = model;
+    paint(w, 0, 0, width, height, 4, true);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 9; ++x) {
+            beneath[(3 + y) * width + 20 + x] = model[(3 + y) * width + 20 + x];
+            model[(3 + y) * width + 20 + x] = pattern(x, y, 3);
+        }
+    EXPECT_EQ(mismatch(), "") << "the parent drawn under the child";
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 9; ++x) model[(3 + y) * width + 20 + x] = beneath[(3 + y) * width + 20 + x];
+    show_window(child, show_command::hide);
+    EXPECT_EQ(mismatch(), "") << "the child hidden";
+
+    destroy_window(w);
+    pump_for(50);
+    XCloseDisplay(peer);
+}
+
 // The loop sleeps on the display, its timers and its events together; what it sends to the
 // server is only what changed on screen.
 TEST(x11_backend, sends_only_changed_pixels_and_sleeps_until_a_timer_or_a_post) {
