@@ -7,6 +7,8 @@ background.bmp: the main window's backdrop, a dark blue gradient with a lighter 
 startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
 panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
+tab.bmp, tab_on.bmp: the browser's tabs, at rest (muted) and lit.
+splitter.bmp:   the grip between the browser's tree and list.
 button_small.bmp: the same face, narrower, for rows of many buttons.
 button_tiny.bmp: narrower still, for the wave editor's rows of eight.
 key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer;
@@ -82,6 +84,27 @@ def button_face(width):
 
 
 button = button_face(96)
+
+
+def tab_face(lit):
+    """A 120 x 18 tab: a rim, and a face lighter when lit."""
+
+    def pixel(x, y):
+        if x in (0, 119) or y in (0, 17):
+            return (20, 30, 50)
+        lift = 20 - y
+        return (170 + lift, 200 + lift, 150 + lift) if lit else (100 + lift, 120 + lift, 140 + lift)
+
+    return pixel
+
+
+def splitter(x, y):
+    """6 x 160: a dark rim round a lighter middle, with grip dots every 8 rows."""
+    if x in (0, 5):
+        return (20, 30, 50)
+    if x in (2, 3) and y % 8 == 4:
+        return (20, 30, 50)
+    return (110, 140, 120)
 
 
 def key_face(top, bottom, rim, width=80):
@@ -229,6 +252,9 @@ def main():
     write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
     write_bmp(os.path.join(folder, "button_small.bmp"), 64, 20, button_face(64))
     write_bmp(os.path.join(folder, "button_tiny.bmp"), 55, 20, button_face(55))
+    write_bmp(os.path.join(folder, "tab.bmp"), 120, 18, tab_face(False))
+    write_bmp(os.path.join(folder, "tab_on.bmp"), 120, 18, tab_face(True))
+    write_bmp(os.path.join(folder, "splitter.bmp"), 6, 160, splitter)
     # The keys at rest, pressed and under the pointer, in three widths.
     states = {"": ((190, 210, 240), (120, 150, 200), (20, 30, 50)),
               "_down": ((90, 120, 170), (140, 170, 220), (20, 30, 50)),

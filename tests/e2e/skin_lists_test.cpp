@@ -1,7 +1,7 @@
 // The playlists as a user works them in the default skin: songs added from the explorer after
 // the chosen row (and Forward and Back still going from the song that plays), rows moved by
 // dragging and given a cross-fade with its icon, a playlist saved under a second name, and the
-// playlists window with its scroll bar.
+// browser's playlists with their scroll bar.
 #include <filesystem>
 #include <fstream>
 
@@ -183,7 +183,7 @@ TEST_F(lists, a_playlist_saved_under_a_second_name_leaves_the_first_file_alone) 
     EXPECT_NE(second.find("two.wav"), std::string::npos) << second;
 }
 
-TEST_F(lists, the_playlists_window_lists_the_chosen_folder_and_scrolls) {
+TEST_F(lists, the_browsers_playlists_list_the_chosen_folder_and_scroll) {
     // Thirty playlists in the program's playlist folder, more than the list shows at once.
     const std::string one = song("songs", "one.wav");
     for (int i = 0; i < 30; ++i) {
@@ -193,11 +193,12 @@ TEST_F(lists, the_playlists_window_lists_the_chosen_folder_and_scrolls) {
     }
     ASSERT_TRUE(start()) << output();
 
-    // Tools, then "Playlists".
+    // Tools, then "Playlists": the browser at its playlists' tab.
     click(280 + 40, 8 + 10);
     ASSERT_TRUE(eventually([&] { return get("Szene", "S_Tools", "Status") == "open"; }, 5s)) << output();
     click(280 + 4 + 40, 30 + 100 + 10);
-    ASSERT_TRUE(eventually([&] { return get("Szene", "S_Playlists", "Status") == "open"; }, 5s)) << output();
+    ASSERT_TRUE(eventually([&] { return get("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << output();
+    ASSERT_TRUE(eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == "2"; }, 5s)) << output();
     // The folder "Mine", chosen in the tree, lists its playlists.
     int mine = -1;
     ASSERT_TRUE(eventually([&] {
@@ -212,7 +213,7 @@ TEST_F(lists, the_playlists_window_lists_the_chosen_folder_and_scrolls) {
         << output();
 
     // The scroll bar's lower arrow, at the list's right edge, scrolls the list down.
-    const int list_right = tool_x + 180 + 248, list_bottom = tool_y + 32 + 160;
+    const int list_right = tool_x + 182 + 246, list_bottom = tool_y + 32 + 160;
     EXPECT_EQ(get("ListView", "LV_PlaylistLister", "Ystart"), "0");
     for (int i = 0; i < 20; ++i) click(list_right + 6, list_bottom - 6);
     EXPECT_TRUE(eventually([&] { return std::atoi(get("ListView", "LV_PlaylistLister", "Ystart").c_str()) > 0; }, 5s))

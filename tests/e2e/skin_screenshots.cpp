@@ -61,7 +61,7 @@ TEST_F(screenshots, every_scene_and_dialog) {
 
     const std::pair<const char*, const char*> tools[] = {
         {"BM_OpenEqualizer", "S_Equalizer"}, {"BM_OpenVisual", "S_Visual"}, {"BM_OpenEdit", "S_Edit"},
-        {"BM_OpenGrab", "S_Grab"},           {"BM_OpenPlaylists", "S_Playlists"}};
+        {"BM_OpenGrab", "S_Grab"}};
     for (const auto& [entry, scene] : tools) {
         press("Bitmap", "BM_OpenTools");
         press("Bitmap", entry);
@@ -70,8 +70,14 @@ TEST_F(screenshots, every_scene_and_dialog) {
         close(scene);
     }
 
+    // The browser on each of its tabs: the first below the explorer's title, the others
+    // stacked at the bar's bottom until chosen.
     press("Bitmap", "BM_OpenExplorer");
-    shoot("explorer");
+    shoot("browser_files");
+    click(16 + 8 + 60, 40 + 156 + 9);
+    shoot("browser_archive");
+    click(16 + 8 + 60, 40 + 174 + 9);
+    shoot("browser_playlists");
     press("Bitmap", "BM_CloseExplorer");
 
     press("Bitmap", "BM_OpenOptions");
