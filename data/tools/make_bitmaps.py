@@ -23,6 +23,7 @@ scroll_*.bmp:   the parts of a vertical scroll bar: track, arrows, bar and its t
 orvix.bmp:      the program's icon on the desktop, a light note on a blue disc.
 option*.bmp:    an option's face, a check box with room for its label, empty and ticked.
 about.bmp:      the about window's picture.
+tip.bmp:        the quick tip's backdrop tile, a pale cream.
 icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus and minus, check
                 boxes ticked and empty); icon_*_fade.bmp, the song kinds with a fade wedge.
 """
@@ -160,6 +161,10 @@ def about(x, y):
     return (24 + y // 8, 32 + y // 8, 60 + y // 6)
 
 
+def tip(x, y):
+    return (250, 240, 200)
+
+
 def list_tile(x, y):
     if y % 16 == 0:
         return (26, 36, 64)
@@ -267,6 +272,7 @@ def main():
     write_bmp(os.path.join(folder, "volume.bmp"), 104, 16 * 21,
               slider_strip(104, 16, 21, (140, 220, 150), (20, 28, 52), wedge=True))
     write_bmp(os.path.join(folder, "list.bmp"), 32, 32, list_tile)
+    write_bmp(os.path.join(folder, "tip.bmp"), 8, 8, tip)
     write_bmp(os.path.join(folder, "orvix.bmp"), 32, 32, program_icon)
     write_bmp(os.path.join(folder, "dialog.bmp"), 320, 100, dialog)
     write_bmp(os.path.join(folder, "option.bmp"), 160, 20, option_face(False))

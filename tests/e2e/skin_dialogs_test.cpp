@@ -102,6 +102,63 @@ TEST_F(dialogs, each_option_switch_turns_its_option_over_takes_effect_and_is_kep
     EXPECT_EQ(option("AlwaysOnTop"), "true");
 }
 
+// Buttons of the main window and of a tool window, by their place, with their tips.
+struct tip_case {
+    const char* where;
+    int x, y;
+    const char* text;
+};
+const tip_case tips[] = {
+    {"main", 146, 248, "Play the chosen song"},
+    {"main", 458, 18, "Close ORVIX"},
+    {"tools", 264 + 4 + 40, 30 + 4 + 10, "Shape the sound"},
+};
+
+TEST_F(dialogs, a_resting_pointer_shows_the_tip_of_the_button_under_it_until_a_key_or_a_click) {
+    ASSERT_TRUE(start()) << output();
+    const auto tip_text = [&] { return get("TextOutput", "TO_QuickTip", "Text"); };
+    for (const auto& c : tips) {
+        SCOPED_TRACE(c.text);
+        if (std::string(c.where) == "tools") {
+            click(294, 18);
+            ASSERT_TRUE(eventually([&] { return status("S_Tools") == "open"; }, 5s)) << output();
+        }
+        const auto p = at(c.x, c.y);
+        hands().move(p.x - 2, p.y);
+        hands().move(p.x, p.y);
+        // After the delay a small bordered window just above the pointer, on its pale backdrop.
+        std::optional<x_input::area> tip;
+        ASSERT_TRUE(eventually([&] { return (tip = hands().window_area("QuickTip")).has_value(); }, 5s)) << output();
+        EXPECT_EQ(tip_text(), c.text);
+        EXPECT_EQ(tip->x, p.x + 3);
+        EXPECT_EQ(tip->y + tip->height, p.y - 1);
+        EXPECT_GT(tip->width, 40);
+        EXPECT_LT(tip->height, 40);
+        EXPECT_TRUE(eventually([&] { return hands().pixel(tip->x + 3, tip->y + tip->height / 2) == 0xFAF0C8; }, 5s))
+            << std::hex << hands().pixel(tip->x + 3, tip->y + tip->height / 2);
+        // A key closes it; resting on, the pointer gets it back, and a click closes it again.
+        hands().key("Shift_L");
+        EXPECT_TRUE(eventually([&] { return !hands().window_area("QuickTip"); }, 5s)) << output();
+        hands().move(p.x + 1, p.y);
+        ASSERT_TRUE(eventually([&] { return hands().window_area("QuickTip").has_value(); }, 5s)) << output();
+        if (std::string(c.where) == "main" && c.x > 400) {
+            hands().key("Escape");  // a click on "Close" would end the program
+        } else {
+            hands().click(p.x + 1, p.y);
+        }
+        EXPECT_TRUE(eventually([&] { return !hands().window_area("QuickTip"); }, 5s)) << output();
+    }
+
+    // With the option off no tip comes.
+    ASSERT_TRUE(open_options()) << output();
+    click_option(8 + 40, 32 + 10);
+    ASSERT_TRUE(is_now([&] { return option("QuickTips"); }, "false"));
+    const auto p = at(332 + 32, 18);  // on "Explorer", which has a tip
+    hands().move(p.x, p.y);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(hands().window_area("QuickTip"));
+}
+
 TEST_F(dialogs, the_language_chosen_in_the_options_is_the_next_starts) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_options()) << output();
