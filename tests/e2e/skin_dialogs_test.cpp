@@ -136,16 +136,14 @@ TEST_F(dialogs, a_resting_pointer_shows_the_tip_of_the_button_under_it_until_a_k
         EXPECT_LT(tip->height, 40);
         EXPECT_TRUE(eventually([&] { return hands().pixel(tip->x + 3, tip->y + tip->height / 2) == 0xFAF0C8; }, 5s))
             << std::hex << hands().pixel(tip->x + 3, tip->y + tip->height / 2);
-        // A key closes it; resting on, the pointer gets it back, and a click closes it again.
+        // A key closes it; resting on, the pointer gets it back, and a click or a key closes it again.
         hands().key("Shift_L");
         EXPECT_TRUE(eventually([&] { return !hands().window_area("QuickTip"); }, 5s)) << output();
         hands().move(p.x + 1, p.y);
         ASSERT_TRUE(eventually([&] { return hands().window_area("QuickTip").has_value(); }, 5s)) << output();
-        if (std::string(c.where) == "main" && c.x > 400) {
-            hands().key("Escape");  // a click on "Close" would end the program
-        } else {
-            hands().click(p.x + 1, p.y);
-        }
+        // (A click on "Close" would end the program, one on the menu would open a tool.)
+        if (std::string(c.text) == "Play the chosen song") hands().click(p.x + 1, p.y);
+        else hands().key("Escape");
         EXPECT_TRUE(eventually([&] { return !hands().window_area("QuickTip"); }, 5s)) << output();
     }
 

@@ -78,5 +78,31 @@ TEST_F(playlist, is_saved_to_a_file_and_opened_again) {
     EXPECT_TRUE(count_is("2")) << output();
 }
 
+TEST_F(playlist, open_starts_in_the_playlists_folder_then_where_a_playlist_was_last_saved) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+    // A playlist in the user's playlists folder.
+    const fs::path playlists = user_folder() / "data" / "orvix" / "Playlist";
+    fs::create_directories(playlists);
+    std::ofstream(playlists / "favourites.m3u") << "#EXTM3U\r\n" << song("three.wav") << "\r\n";
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+
+    // Its bare name is found where the dialog starts.
+    press_open();
+    ASSERT_TRUE(choose_in_dialog("Open", "favourites.m3u")) << output();
+    ASSERT_TRUE(count_is("1")) << output();
+
+    const fs::path saved = user_folder() / "lists" / "mine.m3u";
+    fs::create_directories(saved.parent_path());
+    press_save();
+    ASSERT_TRUE(choose_in_dialog("Save As", saved.string())) << output();
+    ASSERT_TRUE(eventually([&] { return fs::exists(saved); }, 5s)) << output();
+    press_new();
+    ASSERT_TRUE(count_is("0")) << output();
+    press_open();
+    ASSERT_TRUE(choose_in_dialog("Open", "mine.m3u")) << output();
+    EXPECT_TRUE(count_is("1")) << output();
+}
+
 }  // namespace
 }  // namespace orvix::test

@@ -33,6 +33,9 @@ class Player:
         # Its path, so that the position follows the entry when rows are added or taken
         # away before it.
         self.current_path = ""
+        # The playlist file last opened or saved, and the save seen last, to tell a new one.
+        self.last_list = ""
+        self.saved_seen = ""
 
     def entries(self):
         return max(number(enginec.ret(PLAYLIST, "Model", "Count")), 0)
@@ -126,12 +129,24 @@ class Player:
             Engine.player("InfoAddToList", path)
             self.remember(self.entries() - 1)
 
+    def list_folder(self):
+        """Where the open dialog starts: the folder of the playlist last opened or saved,
+        else the user's playlists folder."""
+        saved = Engine.get_property("PlayerCommand", "PC_PlayerCommand", "SavePlaylist")
+        if saved and saved != self.saved_seen:
+            self.saved_seen = saved
+            self.last_list = saved
+        if "\\" in self.last_list:
+            return self.last_list.rsplit("\\", 1)[0]
+        return Engine.get_property("Script", "PY_Options", "Option.PlaylistPath")
+
     # "Open...": a playlist chosen in the file dialog takes the current one's place and
     # plays; a changed current playlist is offered for saving first.
     def onOpenList(self, value):
         Engine.player("CheckSavePlaylist")
-        path = enginec_extra.OpenFileDialog("", "Playlist", "*.m3u;*.m3u8")
+        path = enginec_extra.OpenFileDialog(self.list_folder(), "Playlist", "*.m3u;*.m3u8")
         if path:
+            self.last_list = path
             Engine.player("PlayShell", path)
             self.remember(0 if self.entries() > 0 else -1)
         Engine.set_property("Button", "B_OpenList", "State", "Passiv")
