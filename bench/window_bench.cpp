@@ -58,6 +58,33 @@ double window_system_frames() {
     return total / frames;
 }
 
+// The same with what a skinned window has: an outline with cut corners and a child window
+// drawn with it, so that each present composes the frame.
+double shaped_frames() {
+    auto w = platform::create_window(0, "bench", "shaped", platform::ws::popup, 0, 0, width, height, 0);
+    platform::set_window_region(w, {{20, 0}, {width - 20, 0}, {width, 20}, {width, height - 20},
+                                    {width - 20, height}, {20, height}, {0, height - 20}, {0, 20}},
+                                false);
+    constexpr int child_width = 300, child_height = 200;
+    auto child = platform::create_window(0, "bench", "", platform::ws::child, 250, 200, child_width, child_height, w);
+    platform::show_window(child, platform::show_command::show);
+    platform::show_window(w, platform::show_command::show);
+    std::vector<unsigned char> pixels(platform::row_bytes(width) * height);
+    platform::message m;
+    while (platform::peek_message(m)) platform::dispatch_message(m);
+    auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        std::fill(pixels.begin(), pixels.end(), static_cast<unsigned char>(i % 255 + 1));
+        const platform::pixel_view view{pixels.data(), width, height, platform::row_bytes(width)};
+        platform::blit_to_window(w, view, 0, 0, width, height, 0, 0);
+        platform::blit_to_window(child, view, 0, 0, child_width, child_height, 0, 0);
+        while (platform::peek_message(m)) platform::dispatch_message(m);
+    }
+    double total = ms_since(t);
+    platform::destroy_window(w);
+    return total / frames;
+}
+
 double bare_frames(const std::string& name) {
     Display* d = XOpenDisplay(name.c_str());
     if (!d) {
@@ -97,7 +124,9 @@ double bare_frames(const std::string& name) {
 }  // namespace
 
 int main() {
-    orvix::test::xvfb server;
+    // Without -noreset the server resets when the bare run's connection, its last, closes, and
+    // refuses the window system's connection meanwhile.
+    orvix::test::xvfb server("1024x768x24", {"-noreset"});
     if (!server.running()) {
         std::fprintf(stderr, "window_bench: Xvfb did not start\n");
         return 1;
@@ -107,13 +136,15 @@ int main() {
     setenv("ORVIX_DISPLAY", "x11", 1);
     // Rounds side by side, the fastest of each: on a busy machine a slow round measures the
     // others' load, not the code.
-    double bare = bare_frames(name), ours = window_system_frames();
+    double bare = bare_frames(name), ours = window_system_frames(), shaped = shaped_frames();
     for (int round = 1; round < 4; ++round) {
         bare = std::min(bare, bare_frames(name));
         ours = std::min(ours, window_system_frames());
+        shaped = std::min(shaped, shaped_frames());
     }
     std::printf("800x600 frames: window system %.3f ms, bare XShmPutImage %.3f ms, ratio %.2f\n", ours, bare,
                 ours / bare);
+    std::printf("shaped 800x600 frames with a child: %.3f ms, ratio %.2f\n", shaped, shaped / bare);
     platform::close_window_registry();
     return 0;
 }

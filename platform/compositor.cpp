@@ -72,6 +72,27 @@ point frame_origin(const window_record& w) {
     return p;
 }
 
+// Calls f(left, right) for each run of covered pixels in row `row` of w's region, in frame
+// columns (the window's column 0 at `x0`), clipped to [left, right); then, with `gaps`, for
+// the uncovered pixels instead.
+template <class F>
+void for_each_run(const window_record& w, int row, int x0, int left, int right, F f) {
+    for (auto [begin, end] : w.mask_runs[row]) {
+        const int l = std::max(begin + x0, left), r = std::min(end + x0, right);
+        if (l < r) f(l, r);
+    }
+}
+
+template <class F>
+void for_each_gap(const window_record& w, int row, int x0, int left, int right, F f) {
+    int x = left;
+    for_each_run(w, row, x0, left, right, [&](int l, int r) {
+        if (x < l) f(x, l);
+        x = r;
+    });
+    if (x < right) f(x, right);
+}
+
 // Draws `w` (origin `at` in the frame) and its children into the frame, inside `clip`.
 void compose_into(window_record& w, point at, const rect& clip, unsigned char* frame, int stride) {
     rect own = intersect(clip, {at.x, at.y, at.x + w.width(), at.y + w.height()});
@@ -81,13 +102,11 @@ void compose_into(window_record& w, point at, const rect& clip, unsigned char* f
     for (int y = own.top; y < own.bottom; ++y) {
         const unsigned char* src = w.surface.data() + (y - at.y) * src_stride;
         unsigned char* dst = frame + y * stride;
-        if (!masked) {
-            std::memcpy(dst + 3 * own.left, src + 3 * (own.left - at.x), 3 * own.width());
-            continue;
-        }
-        const unsigned char* m = w.mask.data() + (y - at.y) * w.width();
-        for (int x = own.left; x < own.right; ++x)
-            if (m[x - at.x]) std::memcpy(dst + 3 * x, src + 3 * (x - at.x), 3);
+        auto copy = [&](int l, int r) { std::memcpy(dst + 3 * l, src + 3 * (l - at.x), 3 * (r - l)); };
+        if (masked)
+            for_each_run(w, y - at.y, at.x, own.left, own.right, copy);
+        else
+            copy(own.left, own.right);
     }
     for (auto h : w.children) {
         auto* c = find(h);
@@ -97,16 +116,17 @@ void compose_into(window_record& w, point at, const rect& clip, unsigned char* f
         if (masked) {
             // A region clips children too: compose the child on a scratch copy and keep
             // only the pixels inside the parent's region.
-            std::vector<unsigned char> keep(static_cast<std::size_t>(own.height()) * 3 * own.width());
+            const std::size_t keep_stride = 3 * static_cast<std::size_t>(own.width());
+            std::vector<unsigned char> keep(own.height() * keep_stride);
             for (int y = own.top; y < own.bottom; ++y)
-                std::memcpy(&keep[(y - own.top) * 3 * own.width()], frame + y * stride + 3 * own.left,
-                            3 * own.width());
+                std::memcpy(&keep[(y - own.top) * keep_stride], frame + y * stride + 3 * own.left, keep_stride);
             compose_into(*c, {at.x + c->area.left, at.y + c->area.top}, child_clip, frame, stride);
             for (int y = own.top; y < own.bottom; ++y) {
-                const unsigned char* m = w.mask.data() + (y - at.y) * w.width();
-                for (int x = own.left; x < own.right; ++x)
-                    if (!m[x - at.x])
-                        std::memcpy(frame + y * stride + 3 * x, &keep[(y - own.top) * 3 * own.width() + 3 * (x - own.left)], 3);
+                const unsigned char* kept = &keep[(y - own.top) * keep_stride];
+                unsigned char* dst = frame + y * stride;
+                for_each_gap(w, y - at.y, at.x, own.left, own.right, [&](int l, int r) {
+                    std::memcpy(dst + 3 * l, kept + 3 * (l - own.left), 3 * (r - l));
+                });
             }
             continue;
         }
@@ -169,6 +189,33 @@ std::vector<rect> mask_rects(const std::vector<unsigned char>& mask, int width, 
     return out;
 }
 
+std::vector<std::vector<std::pair<int, int>>> row_runs(const std::vector<unsigned char>& mask, int width,
+                                                       int height) {
+    std::vector<std::vector<std::pair<int, int>>> runs(mask.empty() ? 0 : height);
+    for (int y = 0; y < static_cast<int>(runs.size()); ++y) {
+        const unsigned char* m = mask.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width;) {
+            if (!m[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && m[x]) ++x;
+            runs[y].push_back({start, x});
+        }
+    }
+    return runs;
+}
+
+// The window's region as coverage and as runs, made anew from its outline (none: no region).
+void make_mask(window_record& w) {
+    if (w.region.empty())
+        w.mask.clear();
+    else
+        w.mask = fill_polygon(w.region, w.width(), w.height());
+    w.mask_runs = row_runs(w.mask, w.width(), w.height());
+}
+
 window_handle hit_children(window_record& w, point local) {
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
         auto* c = find(*it);
@@ -186,7 +233,7 @@ window_handle hit_children(window_record& w, point local) {
 
 void resize_surface(window_record& w) {
     w.surface.assign(static_cast<std::size_t>(row_bytes(w.width())) * w.height(), 0);
-    if (!w.region.empty()) w.mask = fill_polygon(w.region, w.width(), w.height());
+    if (!w.region.empty()) make_mask(w);
 }
 
 void damage_window(window_record& w, const rect& client_area) {
@@ -209,9 +256,12 @@ void compose_frame(window_record& top) {
     for (auto& d : top.damage) {
         rect r = intersect(d, {0, 0, top.width(), top.height()});
         if (r.empty()) continue;
+        // Outside a region the frame is black.
         if (!top.mask.empty())
             for (int y = r.top; y < r.bottom; ++y)
-                std::memset(top.frame.data() + y * stride + 3 * r.left, 0, 3 * r.width());
+                for_each_gap(top, y, 0, r.left, r.right, [&](int l, int right) {
+                    std::memset(top.frame.data() + y * stride + 3 * l, 0, 3 * (right - l));
+                });
         compose_into(top, {0, 0}, r, top.frame.data(), stride);
     }
 }
@@ -252,11 +302,7 @@ void present_damage() {
 }
 
 void apply_shape(window_record& w) {
-    if (w.region.empty()) {
-        w.mask.clear();
-    } else {
-        w.mask = fill_polygon(w.region, w.width(), w.height());
-    }
+    make_mask(w);
     if (w.top_level()) {
         std::vector<rect> shape;
         if (!w.mask.empty()) {

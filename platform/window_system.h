@@ -35,6 +35,8 @@ struct window_record {
     bool in_paint = false;
     std::vector<point> region;            // outline, empty: none
     std::vector<unsigned char> mask;      // region coverage per pixel, empty: none
+    // The covered pixels of each row of the mask as [begin, end) runs, for composing.
+    std::vector<std::vector<std::pair<int, int>>> mask_runs;
     std::map<unsigned, timer_record> timers;
     cursor_handle class_cursor = 0;
     // Top-level only.

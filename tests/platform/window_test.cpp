@@ -304,6 +304,62 @@ TEST_F(window_system, compositor_draws_children_clipped_to_parent_and_region) {
     EXPECT_FALSE(set_window_region(t, {{0, 0}, {1, 1}}, false));
 }
 
+// Each pixel of the composed frame is the front window's at that point, as hit-testing finds
+// it: children over parents, clipped to their parent and to every region on the way; black
+// outside the top window's region. Drawn whole and drawn again in parts.
+TEST_F(window_system, each_composed_pixel_is_the_front_window_s_inside_every_region) {
+    auto t = top(5, 5, 61, 41);
+    auto a = child(t, -5, 10, 25, 30);  // hangs over the left and bottom edges
+    auto g = child(a, 10, 5, 30, 20);   // a grandchild beyond its parent's right edge
+    auto b = child(t, 40, -3, 30, 15);  // in front of a
+    ASSERT_TRUE(set_window_region(t, {{6, 0}, {55, 0}, {61, 6}, {61, 35}, {55, 41}, {6, 41}, {0, 35}, {0, 6}}, false));
+    ASSERT_TRUE(set_window_region(a, {{0, 0}, {25, 0}, {0, 30}}, false));
+    ASSERT_TRUE(set_window_region(b, {{15, 0}, {30, 7}, {20, 15}, {10, 15}, {0, 7}}, false));
+    const window_handle windows[] = {t, a, g, b};
+    int generation[4] = {};
+    auto pattern = [](int index, int gen, point p) {
+        return static_cast<unsigned>((index * 64 + gen * 16) << 16 | (p.x & 0xFF) << 8 | (p.y & 0xFF));
+    };
+    auto paint = [&](int index) {
+        const window_handle w = windows[index];
+        rect r;
+        get_client_rect(w, r);
+        ++generation[index];
+        std::vector<unsigned char> px(row_bytes(r.width()) * r.height());
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) {
+                const unsigned c = pattern(index, generation[index], {x, y});
+                auto* p = &px[y * row_bytes(r.width()) + 3 * x];
+                p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c >> 16;
+            }
+        blit_to_window(w, {px.data(), r.width(), r.height(), row_bytes(r.width())}, 0, 0, r.width(), r.height(), 0, 0);
+    };
+    auto expect_front_windows = [&](const char* step) {
+        SCOPED_TRACE(step);
+        hl::run_pending();
+        const auto px = hl::read_window(t);
+        ASSERT_EQ(px.width, 61);
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 61; ++x) {
+                const window_handle front = window_from_point({5 + x, 5 + y});
+                unsigned want = 0;
+                for (int i = 0; i < 4; ++i)
+                    if (front == windows[i]) {
+                        point origin{0, 0};
+                        client_to_screen(front, origin);
+                        want = pattern(i, generation[i], {5 + x - origin.x, 5 + y - origin.y});
+                    }
+                ASSERT_EQ(px.pixel(x, y), want) << "pixel " << x << "," << y;
+            }
+    };
+    for (int i = 0; i < 4; ++i) paint(i);
+    expect_front_windows("all drawn");
+    for (int i : {2, 1, 3, 0}) {
+        paint(i);
+        expect_front_windows("one drawn again");
+    }
+}
+
 TEST_F(window_system, region_uses_the_winding_rule) {
     // A pentagram: with the winding rule its centre is filled (even-odd would leave a hole).
     auto t = top(0, 0, 100, 100);
