@@ -70,6 +70,26 @@ TEST_F(screenshots, every_scene_and_dialog) {
         close(scene);
     }
 
+    // The burn window, opened from the grabber, with the drives open and two songs of the
+    // playlist in the compilation.
+    const fs::path songs = user_folder() / "songs";
+    fs::create_directories(songs);
+    std::string list = "#EXTM3U\r\n";
+    for (const char* name : {"First Song.wav", "Second Song.wav"}) {
+        std::ofstream(songs / name) << "RIFF";
+        list += (songs / name).string() + "\r\n";
+    }
+    std::ofstream(user_folder() / "data" / "orvix" / "temp.m3u", std::ios::binary) << list;
+    press("Bitmap", "BM_OpenTools");
+    press("Bitmap", "BM_OpenGrab");
+    press("Bitmap", "BM_BurnList");
+    send({"set", "Script", "PY_BurnFiles", "Open", "Model.drives"});
+    send({"set", "Script", "PY_BurnFiles", "Model.drives.NodeState", "open"});
+    send({"set", "TreeView", "C_BurnFiles", "Visible", "screenupdate"});
+    press("Bitmap", "BM_BurnFillPlaylist");
+    shoot("burn");
+    close("S_Burn");
+
     // The browser on each of its tabs: the first below the explorer's title, the others
     // stacked at the bar's bottom until chosen.
     press("Bitmap", "BM_OpenExplorer");

@@ -423,21 +423,155 @@ TEST_F(cd_grabber, shows_the_discs_titles_and_grabs_the_ticked_tracks_into_the_a
     EXPECT_FALSE(grabbed("Opening"));
 }
 
-TEST_F(cd_grabber, burns_the_playlist_and_copies_the_cd_as_engine_jobs) {
+TEST_F(cd_grabber, copies_the_cd_and_burns_the_playlist_as_engine_jobs) {
     const fs::path one = song("one.wav", tone_wave(1));
     write("temp.m3u", "#EXTM3U\r\n" + one.string() + "\r\n");
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
-    press_burn();
-    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
     // The list and the images go to the user's data folder, never into the program's.
     const fs::path data = user_folder() / "data" / "orvix";
-    EXPECT_TRUE(eventually([&] { return read_bytes(data / "burnaudio.img") == read_bytes(one); }, 20s))
-        << output();
     press_copy();
     EXPECT_TRUE(eventually([&] { return fs::exists(data / "cdcopy.img"); }, 20s)) << output();
+    // The burn window: the playlist into the compilation, then burnt.
+    press_burn();
+    ASSERT_TRUE(shown("S_Burn")) << output();
+    click(16 + 40, 40 + 16);
+    ASSERT_TRUE(eventually([&] { return get("Script", "PY_BurnAudioModel", "CalcSize") == "1000"; }, 5s)) << output();
+    click(16 + 184, 40 + 16);
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
+    EXPECT_TRUE(eventually([&] { return read_bytes(data / "burnaudio.img") == read_bytes(one); }, 20s))
+        << output();
     for (const char* name : {"burn.lst", "burnaudio.img", "cdcopy.img"})
         EXPECT_FALSE(fs::exists(program_folder() / name)) << name;
+}
+
+
+// --- the burn window ----------------------------------------------------------------------
+
+class burn_window : public tool_window {
+protected:
+    void SetUp() override {
+        tool_window::SetUp();
+        // The songs on a drive of their own, a short way down from the tree's "Drives".
+        extra_environment["ORVIX_DRIVES"] = "M=fixed," + (user_folder() / "songs").string();
+    }
+    // The window stands at 16, 40; the file tree at 8, the compilation at 156, the burn list
+    // at 304, all 32 down.
+    static constexpr int window_x = 16, window_y = 40;
+    void press_grab_burn() { click(16 + 156, 40 + 16); }
+    void press_playlist() { click(window_x + 40, window_y + 16); }
+    void press_burn() { click(window_x + 184, window_y + 16); }
+
+    // The pointer off the rows, where no quick tip comes up.
+    void rest() {
+        const auto p = at(window_x + 300, window_y + 16);
+        hands().move(p.x, p.y);
+    }
+    // What a get answers for a property that is empty or missing.
+    static constexpr const char* none = "$%$";
+    std::string node(const std::string& model, const std::string& address, const std::string& property) {
+        return get("Script", model, address + "." + property);
+    }
+    int number(const std::string& model, const std::string& address, const std::string& property) {
+        return std::atoi(node(model, address, property).c_str());
+    }
+    // A point on a drawn node's text, in main-window pixels.
+    x_input::point on_row(const std::string& model, const std::string& address) {
+        return at(window_x + number(model, address, "X") + 4, window_y + number(model, address, "Y") + 5);
+    }
+    // A press on the open/close sign of a drawn node of the file tree.
+    void press_sign(const std::string& address) {
+        const int x = (number("PY_BurnFiles", address, "NodeActionX0") + number("PY_BurnFiles", address, "NodeActionX1")) / 2;
+        click(window_x + 8 + x, window_y + number("PY_BurnFiles", address, "Y") + 5);
+        rest();
+    }
+    bool drawn(const std::string& model, const std::string& address) {
+        return eventually([&] { return !node(model, address, "Y").empty(); }, 5s);
+    }
+    // Drags a row of the file tree into the compilation, below its rows.
+    void drag_in(const std::string& address) {
+        hands().drag(on_row("PY_BurnFiles", address), at(window_x + 156 + 60, window_y + 32 + 120));
+    }
+    ::testing::AssertionResult plays(const std::string& name) {
+        std::string now;
+        auto playing = [&] {
+            now = get("PlayerCommand", "PC_PlayerCommand", "PlayingFile");
+            return now.substr(now.find_last_of("\\/") + 1);
+        };
+        if (eventually([&] { return playing() == name; }, 5s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "playing \"" << now << "\", not " << name;
+    }
+    std::string burn_row(int k) { return ask("ScriptedLister", "C_BurnList", "Model", "Name." + std::to_string(k)); }
+    int burn_rows() { return std::atoi(ask("ScriptedLister", "C_BurnList", "Model", "Count").c_str()); }
+    x_input::point burn_list_row(int k) {
+        return at(window_x + 304 + 40,
+                  window_y + std::atoi(ask("ScriptedLister", "C_BurnList", "Model", "Y." + std::to_string(k)).c_str()) + 5);
+    }
+    // The songs the simulated burn put on the disc, by file name.
+    std::vector<std::string> burnt() {
+        std::vector<std::string> names;
+        std::ifstream in(user_folder() / "data" / "orvix" / "burnaudio.log");
+        for (std::string line; std::getline(in, line);) names.push_back(fs::path(line).filename().string());
+        return names;
+    }
+};
+
+TEST_F(burn_window, songs_and_playlists_dragged_into_the_compilation_are_listed_deleted_and_burnt_in_order) {
+    const fs::path one = song("one.wav", tone_wave(1));
+    const fs::path two = song("two.wav", tone_wave(2));
+    song("mix.m3u", "#EXTM3U\r\n" + two.string() + "\r\n" + one.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
+    press_grab_burn();
+    ASSERT_TRUE(shown("S_Burn")) << output();
+
+    // Open "Drives" and the songs' drive by their signs: the drive's songs and playlist appear.
+    ASSERT_TRUE(drawn("PY_BurnFiles", "Model.drives")) << output();
+    press_sign("Model.drives");
+    ASSERT_TRUE(drawn("PY_BurnFiles", "Model.drives.m:")) << output();
+    press_sign("Model.drives.m:");
+    for (const char* song : {"one", "two", "mix"}) ASSERT_TRUE(drawn("PY_BurnFiles", std::string("Model.drives.m:.") + song)) << song;
+    EXPECT_EQ(node("PY_BurnFiles", "Model.drives.m:", "NodeState"), "open");
+
+    // A song, then a playlist with its two entries: three rows in the compilation and in the list.
+    drag_in("Model.drives.m:.one");
+    ASSERT_TRUE(reads("Script", "PY_BurnAudioModel", "Model.one.Name", "one")) << output();
+    drag_in("Model.drives.m:.mix");
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 3; }, 5s)) << burn_rows() << output();
+    EXPECT_EQ((std::vector<std::string>{burn_row(0), burn_row(1), burn_row(2)}),
+              (std::vector<std::string>{"01 one 0:01", "02 two 0:02", "03 one 0:01"}));
+    // The length of what is to be burnt, for the player's size check: 1 + 2 + 1 seconds.
+    EXPECT_EQ(get("Script", "PY_BurnAudioModel", "CalcSize"), "4000");
+
+    // The burn list: the song chosen by a click or an arrow key is told to its script, which
+    // plays it.
+    // The pointer leaves the rows, whose full paths would come up as quick tips.
+    auto p = burn_list_row(1);
+    hands().click(p.x, p.y);
+    rest();
+    EXPECT_TRUE(reads("Script", "PY_BurnList", "Selection", "1"));
+    EXPECT_TRUE(plays("two.wav"));
+    hands().key("Down");
+    EXPECT_TRUE(reads("Script", "PY_BurnList", "Selection", "2"));
+    EXPECT_TRUE(plays("one.wav"));
+
+    // Closing the songs' drive by its sign hides its rows.
+    press_sign("Model.drives.m:");
+    EXPECT_TRUE(reads("Script", "PY_BurnFiles", "Model.drives.m:.NodeState", "closed"));
+
+    // The single song chosen in the compilation and deleted with the Delete key.
+    p = on_row("PY_BurnAudioModel", "Model.one");
+    hands().click(p.x, p.y);
+    rest();
+    hands().key("Delete");
+    EXPECT_TRUE(eventually([&] { return node("PY_BurnAudioModel", "Model.one", "Name") == none; }, 5s));
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 2; }, 5s)) << burn_rows();
+
+    press_burn();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
+    EXPECT_TRUE(eventually([&] { return burnt() == std::vector<std::string>{"two.wav", "one.wav"}; }, 20s)) << output();
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "orvix" / "burnaudio.img"), read_bytes(two) + read_bytes(one));
 }
 
 }  // namespace

@@ -1,44 +1,142 @@
-# The script behind "PY_BurnSzene": the CD grabber's "Burn" button writes the songs of the
-# current playlist, in its order, into the list file "burn.lst" beside the user's data and
-# has the player burn them as an audio CD; "Copy CD" has the player copy the CD in the
-# drive. The burn settings (speed, simulation, copies, title) are this control's options.
+# The scripts of the burn window. "PY_BurnFiles" fills the tree of drives and the archive as
+# its rows are opened; "PY_BurnAudioModel" holds the compilation that the user drags together
+# in the tree "C_BurnTree" and keeps its songs, walked in order, and their total length;
+# "PY_BurnList" lists those songs and plays the one chosen; "PY_BurnSzene" writes them into the list file "burn.lst"
+# beside the user's data and has the player burn them as an audio CD, or copies the CD in the
+# drive. The burn settings (speed, simulation, copies, title) are PY_BurnSzene's options.
 import enginec
+import enginec_kiv
 import enginec_places
 
+import Engine
+
 PLAYER = "PC_PlayerCommand"
-PLAYLIST = "C_PlaylistFileLister"
+COMPILATION = "C_BurnTree"
+NAMESPACE = "AudioCD"
+MUSIC = ("mp3", "wav", "cda")
 # Where the player looks for the list: with the user's data.
 LIST_FILE = enginec_places.place("burn.lst")
 
+# The compilation's songs in burning order, as the last walk found them: (name, path, ms).
+songs = []
 
-def playlist_songs():
-    enginec.set("PlaylistFileLister", PLAYLIST, "Model", "Count")
-    try:
-        rows = int(enginec.get("PlaylistFileLister", PLAYLIST, "Model") or "0")
-    except ValueError:
-        rows = 0
-    songs = []
-    for row in range(rows):
-        enginec.set("PlaylistFileLister", PLAYLIST, "Model", "FullPath.%d" % row)
-        path = enginec.get("PlaylistFileLister", PLAYLIST, "Model")
-        if path:
-            songs.append(path)
+
+def extension(path):
+    dot = path.rfind(".")
+    return path[dot + 1:].lower() if dot >= 0 else ""
+
+
+def base_name(path):
+    """The last part of a path."""
+    return path.replace("\\", "/").rstrip("/").rsplit("/", 1)[-1]
+
+
+def title(path):
+    """The song's file name without its folder and extension."""
+    name = base_name(path)
+    dot = name.rfind(".")
+    return name[:dot] if dot > 0 else name
+
+
+def length_text(ms):
+    seconds = max(int(ms), 0) // 1000
+    return "%d:%02d" % (seconds // 60, seconds % 60)
+
+
+def walk_compilation():
+    """Lets the compilation tree report every node to PY_BurnAudioModel, which collects the
+    songs in their order."""
+    enginec.set("TreeView", COMPILATION, "Walker", "Model")
     return songs
 
 
+class BurnFiles:
+    """The drives and the archive to choose songs from."""
+
+    def __init__(self, control):
+        self.control = control
+
+    def onVisible(self, value):
+        # The archive, where the grabbed songs are, as a second top row once it is known.
+        archive = Engine.Control("PY_Options").get_path("Option.ArchivPath")
+        if archive and not self.control.get_path("Model.archive.FullPath"):
+            for prop, text in (("Name", base_name(archive)), ("Typ", "Folder"), ("FullPath", archive),
+                               ("NodeTyp", "node"), ("NodeState", "closed"), ("Icon", "BM_FOLDER")):
+                self.control.store_path("Model.archive." + prop, text)
+
+    def onOpen(self, address):
+        # A playlist opens to its entries, a drive or folder to what it holds.
+        if self.control.get_path(address + ".Typ") == "Playlist":
+            enginec_kiv.BuildPlaylistNode(self.control.name, address, NAMESPACE)
+        else:
+            enginec_kiv.BuildFileSystemNode(self.control.name, address, NAMESPACE)
+
+
+class BurnAudioModel:
+    """The compilation: its songs in order and their length."""
+
+    def __init__(self, control):
+        self.control = control
+        self.found = []
+
+    def onStatus(self, value):
+        # Something was added or taken out: the songs and the length follow, and the list.
+        walk_compilation()
+        enginec.set("TreeView", COMPILATION, "Visible", "screenupdate")
+        enginec.set("ScriptedLister", "C_BurnList", "Visible", "reload")
+
+    def onWalkerBegin(self, address):
+        self.found = []
+
+    def onWalker(self, address):
+        path = self.control.get_path(address + ".FullPath")
+        if path and extension(path) in MUSIC:
+            self.found.append((title(path), path, enginec_kiv.GetSongLength(path)))
+
+    def onWalkerEnd(self, address):
+        songs[:] = self.found
+        # The player warns before burning more than fits on the CD.
+        self.control.store("CalcSize", sum(ms for _, _, ms in songs))
+
+
+class BurnList:
+    """The rows of the burn list: number, song and length. Choosing a row, by a click or the
+    arrow keys, plays that song, to listen to the CD before it is burnt."""
+
+    def __init__(self, control):
+        self.control = control
+
+    def onCount(self, value):
+        self.control.store("Count", len(songs))
+
+    def onGet(self, value):
+        index = int(value)
+        if not 0 <= index < len(songs):
+            return
+        name, path, ms = songs[index]
+        ext = extension(path)
+        fields = (("Name", "%02d %s %s" % (index + 1, name, length_text(ms))), ("FullPath", path),
+                  ("Typ", "File"), ("Extension", ext),
+                  ("Icon", {"mp3": "BM_MP3", "wav": "BM_WAV"}.get(ext, "BM_CDDA")))
+        for prop, text in fields:
+            self.control.store_path("Model." + prop, text)
+
+    def onSelection(self, row):
+        Engine.player("PlayModel", "C_BurnList.%s" % row)
+
+
 class BurnSzene:
-    """Burns the playlist, copies the CD."""
+    """Burns the compilation, copies the CD."""
 
     def __init__(self, control):
         self.control = control
 
     def onBurn(self, value):
-        songs = playlist_songs()
-        if not songs:
+        if not walk_compilation():
             return
         with open(LIST_FILE, "w", encoding="latin-1", errors="replace", newline="\r\n") as out:
-            for song in songs:
-                out.write(song + "\n")
+            for _, path, _ in songs:
+                out.write(path + "\n")
         enginec.set("PlayerCommand", PLAYER, "BurnAudio", "true")
 
     def onCopy(self, value):
