@@ -73,8 +73,7 @@ point frame_origin(const window_record& w) {
 }
 
 // Calls f(left, right) for each run of covered pixels in row `row` of w's region, in frame
-// columns (the window's column 0 at `x0`), clipped to [left, right); then, with `gaps`, for
-// the uncovered pixels instead.
+// columns (the window's column 0 at `x0`), clipped to [left, right).
 template <class F>
 void for_each_run(const window_record& w, int row, int x0, int left, int right, F f) {
     for (auto [begin, end] : w.mask_runs[row]) {
@@ -83,6 +82,7 @@ void for_each_run(const window_record& w, int row, int x0, int left, int right, 
     }
 }
 
+// The same for the runs of pixels the region leaves out.
 template <class F>
 void for_each_gap(const window_record& w, int row, int x0, int left, int right, F f) {
     int x = left;
@@ -112,25 +112,27 @@ void compose_into(window_record& w, point at, const rect& clip, unsigned char* f
         auto* c = find(h);
         if (!c || !c->visible) continue;
         // Children are clipped to the parent and to the parent's region.
-        rect child_clip = own;
-        if (masked) {
-            // A region clips children too: compose the child on a scratch copy and keep
-            // only the pixels inside the parent's region.
-            const std::size_t keep_stride = 3 * static_cast<std::size_t>(own.width());
-            std::vector<unsigned char> keep(own.height() * keep_stride);
-            for (int y = own.top; y < own.bottom; ++y)
-                std::memcpy(&keep[(y - own.top) * keep_stride], frame + y * stride + 3 * own.left, keep_stride);
-            compose_into(*c, {at.x + c->area.left, at.y + c->area.top}, child_clip, frame, stride);
-            for (int y = own.top; y < own.bottom; ++y) {
-                const unsigned char* kept = &keep[(y - own.top) * keep_stride];
-                unsigned char* dst = frame + y * stride;
-                for_each_gap(w, y - at.y, at.x, own.left, own.right, [&](int l, int r) {
-                    std::memcpy(dst + 3 * l, kept + 3 * (l - own.left), 3 * (r - l));
-                });
-            }
+        const point child_at{at.x + c->area.left, at.y + c->area.top};
+        const rect under = intersect(own, {child_at.x, child_at.y, child_at.x + c->width(), child_at.y + c->height()});
+        if (under.empty()) continue;
+        if (!masked) {
+            compose_into(*c, child_at, under, frame, stride);
             continue;
         }
-        compose_into(*c, {at.x + c->area.left, at.y + c->area.top}, child_clip, frame, stride);
+        // A region clips children too: keep what the child will cover, compose it, and put
+        // back what lies outside the parent's region.
+        const std::size_t keep_stride = 3 * static_cast<std::size_t>(under.width());
+        std::vector<unsigned char> keep(under.height() * keep_stride);
+        for (int y = under.top; y < under.bottom; ++y)
+            std::memcpy(&keep[(y - under.top) * keep_stride], frame + y * stride + 3 * under.left, keep_stride);
+        compose_into(*c, child_at, under, frame, stride);
+        for (int y = under.top; y < under.bottom; ++y) {
+            const unsigned char* kept = &keep[(y - under.top) * keep_stride];
+            unsigned char* dst = frame + y * stride;
+            for_each_gap(w, y - at.y, at.x, under.left, under.right, [&](int l, int r) {
+                std::memcpy(dst + 3 * l, kept + 3 * (l - under.left), 3 * (r - l));
+            });
+        }
     }
 }
 
