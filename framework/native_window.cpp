@@ -102,28 +102,31 @@ native_window* native_window_of(const control* window_control) {
 bool native_window::on_dispatch(base::event& e) { return dispatch_event(e); }
 
 bool native_window::dispatch_event(base::event& e) {
+    // The record's class, looked at once: a timer tick reaches every subscriber.
+    const bool drop_or_command = is_drop_or_command(e);
     // A capture owner takes everything but drop and command records.
-    if (capture_owner && !is_drop_or_command(e)) {
+    if (capture_owner && !drop_or_command) {
         if (auto h = capture_owner->get_handler(e.type)) {
             capture_owner->layout();
             (capture_owner->*h)(e);
         }
         return true;
     }
+    const bool mouse_move = e.is<base::mousemoveevent>();
+    const bool mouse_down = e.is<base::mousedownevent>();
+    const bool key_down = e.is<base::keydownevent>();
     // A move forgets the cursor: the control under the pointer sets it again, else it is reset below.
-    if (e.is<base::mousemoveevent>()) current_cursor_name.clear();
+    if (mouse_move) current_cursor_name.clear();
     auto it = e.type ? subscribers.find(std::type_index(*e.type)) : subscribers.end();
     if (it != subscribers.end()) {
         // By index: a handler may create a control that subscribes while we deliver.
         for (std::size_t i = 0; i < it->second.size(); ++i) {
             control& c = *it->second[i];
-            if (e.is<base::mousemoveevent>()) track_cursor(c, base::as<base::mousemoveevent>(e));
-            if (e.is<base::mousedownevent>()) move_focus_by_mouse(c, base::as<base::mousedownevent>(e));
-            if (e.is<base::keydownevent>() &&
-                (!progress_event_filter(c, e) || c.name != focused_control_name))
-                continue;
+            if (mouse_move) track_cursor(c, base::as<base::mousemoveevent>(e));
+            if (mouse_down) move_focus_by_mouse(c, base::as<base::mousedownevent>(e));
+            if (key_down && (!progress_event_filter(c, e) || c.name != focused_control_name)) continue;
             deliver(c, e);
-            if ((!is_drop_or_command(e) && capture_owner) || e.consumed) break;
+            if ((!drop_or_command && capture_owner) || e.consumed) break;
         }
     }
     if (current_cursor_name.empty()) reset_cursor();

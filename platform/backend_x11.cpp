@@ -339,7 +339,7 @@ public:
 
     void process_input() override {
         if (gone()) return;
-        XFlush(d_);
+        // XPending sends what is buffered first; an XFlush before it would read the socket twice.
         while (!gone() && XPending(d_)) {
             XEvent e;
             XNextEvent(d_, &e);

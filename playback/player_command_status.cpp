@@ -58,16 +58,21 @@ void show_position(const engine_status& status) {
     if (is_live("TO_Time")) set_property("Bitmap", "TO_Time", "SetText", time_text(status.time_ms()));
 }
 
+// A button already showing the state keeps it: a write would redraw it on every tick. One
+// under the pointer keeps its roll-over.
+void show_state(const char* button, const char* state, bool over_roll_over) {
+    const std::string shown = get_property("Button", button, "State");
+    if (shown == state || (!over_roll_over && shown == "RollOver")) return;
+    set_property("Button", button, "State", state);
+}
+
 void show_buttons() {
     if (!is_live("B_Play")) return;
     if (song_playing) {
-        set_property("Button", "B_Play", "State", "Aktiv");
-        if (song_paused)
-            set_property("Button", "B_Pause", "State", "Aktiv");
-        else if (get_property("Button", "B_Pause", "State") != "RollOver")
-            set_property("Button", "B_Pause", "State", "Passiv");
-    } else if (get_property("Button", "B_Play", "State") != "RollOver") {
-        set_property("Button", "B_Play", "State", "Passiv");
+        show_state("B_Play", "Aktiv", true);
+        show_state("B_Pause", song_paused ? "Aktiv" : "Passiv", song_paused);
+    } else {
+        show_state("B_Play", "Passiv", false);
     }
 }
 

@@ -200,9 +200,12 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
         {"stopped", stopped, "Aktiv", "Passiv", {"B_Play:State=Passiv"}},
         {"stopped, pointer over play", stopped, "RollOver", "Passiv", {}},
         // The user paused the song; this tick still saw it move before the engine paused it.
-        {"paused", playing, "Aktiv", "Aktiv", {"B_Play:State=Aktiv", "B_Pause:State=Aktiv"}, true},
-        {"paused, pointer over pause", playing, "Aktiv", "RollOver", {"B_Play:State=Aktiv", "B_Pause:State=Aktiv"},
-         true},
+        {"paused", playing, "Aktiv", "Passiv", {"B_Pause:State=Aktiv"}, true},
+        {"paused, pointer over pause", playing, "Aktiv", "RollOver", {"B_Pause:State=Aktiv"}, true},
+        // Buttons already showing their state are not written again (a write redraws them).
+        {"playing, unchanged", playing, "Aktiv", "Passiv", {}},
+        {"stopped, unchanged", stopped, "Passiv", "Passiv", {}},
+        {"paused, unchanged", playing, "Aktiv", "Aktiv", {}, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
