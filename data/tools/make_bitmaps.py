@@ -3,7 +3,10 @@
 
     python3 data/tools/make_bitmaps.py [output folder]
 
-background.bmp: the main window's backdrop, a dark blue gradient with a lighter band.
+background.bmp: the main window's backdrop tile, dark blue with faint diagonal lines; it tiles
+                without a seam at any window size.
+titlestrip.bmp: the title strip, a slice of a darker gradient over a light band, repeated
+                across the window's width.
 startup.bmp:    the start-up picture, a warm gradient with a simple note shape.
 panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
@@ -50,11 +53,16 @@ def write_bmp(path, width, height, pixel):
 
 
 def background(x, y):
-    band = 30 <= y <= 32
-    shade = 40 + (y * 60) // 136
-    if band:
+    if (x + y) % 8 == 0:
+        return (26, 40, 98)
+    return (22, 34, 84)
+
+
+def title_strip(x, y):
+    if y >= 30:
         return (90, 140, 220)
-    return (shade // 3, shade // 2, shade + (x * 40) // 240)
+    shade = 40 + (y * 40) // 30
+    return (shade // 3, shade // 2, shade + 20)
 
 
 def startup(x, y):
@@ -251,7 +259,8 @@ def program_icon(x, y):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    write_bmp(os.path.join(folder, "background.bmp"), 240, 136, background)
+    write_bmp(os.path.join(folder, "background.bmp"), 32, 32, background)
+    write_bmp(os.path.join(folder, "titlestrip.bmp"), 4, 33, title_strip)
     write_bmp(os.path.join(folder, "startup.bmp"), 240, 120, startup)
     write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
     write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)

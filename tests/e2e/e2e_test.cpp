@@ -348,22 +348,22 @@ TEST_F(program, the_main_window_shows_the_default_skin_and_its_cursors_on_a_disp
     program_run& run = *started;
     ASSERT_TRUE(reaches_message_loop()) << run.output();
     EXPECT_EQ(run.output().find("control typ : Bitmap missing"), std::string::npos) << run.output();
-    // The window is centred on the 800 x 600 screen. The background picture (240 x 136,
-    // data/tools/make_bitmaps.py) is tiled over it: its light band at rows 30 to 32, its
-    // gradient in the right margin beside the playlist, and the title drawn in light
-    // blue-white near the top left.
+    // The window is centred on the 800 x 600 screen. The backdrop's tile (data/tools/
+    // make_bitmaps.py) fills it, the title strip's light band lies at rows 30 to 32, the tile's
+    // base colour shows in the right margin beside the playlist, and the title is drawn in
+    // light blue-white near the top left.
     const int left = (800 - 480) / 2, top = (600 - 270) / 2;
     auto title_drawn = [&](const xvfb_screen& s) {
         for (int y = top + 8; y < top + 28; ++y)
             for (int x = left + 16; x < left + 200; ++x)
-                if (s.pixel(x, y) >> 16 > 0xA0) return true;  // the gradient's red stays below 0x30
+                if (s.pixel(x, y) >> 16 > 0xA0) return true;  // the strip's red stays below 0x30
         return false;
     };
     xvfb_screen screen;
     EXPECT_TRUE(eventually([&] {
         if (!screen.read(screen_folder / "Xvfb_screen0")) return false;
-        return screen.pixel(left + 400, top + 31) == 0x5A8CDCu && screen.pixel(left + 400, top + 167) == 0x5A8CDCu &&
-               screen.pixel(left + 472, top + 100) == 0x1C2A7Au && title_drawn(screen);
+        return screen.pixel(left + 400, top + 31) == 0x5A8CDCu && screen.pixel(left + 472, top + 100) == 0x162254u &&
+               title_drawn(screen);
     }, 10s)) << run.output();
     // The desktop knows the window: its class, its title in UTF-8, its process and its icon.
     std::vector<test::desktop_window> windows;
