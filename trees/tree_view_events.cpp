@@ -197,6 +197,18 @@ bool TreeView::on_drag(base::event& e) {
     return true;
 }
 
+namespace {
+
+// A copied node's addresses point into the tree it came from: the walk would report them to
+// this model. Without them, the drawing and the walk give the copy its own.
+void forget_addresses(data_node& node) {
+    for (const char* property : {"Address", "Parent"})
+        if (const data_node* stale = node.child(property)) node.remove_child(stale);
+    for (const auto& child : node.children()) forget_addresses(*child);
+}
+
+}  // namespace
+
 bool TreeView::on_drop(base::event& e) {
     auto& d = static_cast<drop_request&>(base::as<base::dropevent>(e));
     // A drag out of this same model is refused.
@@ -230,6 +242,7 @@ bool TreeView::drop_into_model(const std::string& source_name, const std::string
             if (build) build(value("FullPath"), model_control->name, "Model", "AudioCD");
         } else if (!target->child(source_node->name)) {
             append_node_copy(*target, *source_node);
+            forget_addresses(*target->children().back());
         }
     }
     model_control->activate("Status", "add");

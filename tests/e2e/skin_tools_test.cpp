@@ -517,10 +517,11 @@ protected:
     }
 };
 
-TEST_F(burn_window, songs_and_playlists_dragged_into_the_compilation_are_listed_deleted_and_burnt_in_order) {
+TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are_listed_deleted_and_burnt_in_order) {
     const fs::path one = song("one.wav", tone_wave(1));
     const fs::path two = song("two.wav", tone_wave(2));
     song("mix.m3u", "#EXTM3U\r\n" + two.string() + "\r\n" + one.string() + "\r\n");
+    const fs::path three = song("album/three.wav", tone_wave(3));
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
     press_grab_burn();
@@ -531,18 +532,20 @@ TEST_F(burn_window, songs_and_playlists_dragged_into_the_compilation_are_listed_
     press_sign("Model.drives");
     ASSERT_TRUE(drawn("PY_BurnFiles", "Model.drives.m:")) << output();
     press_sign("Model.drives.m:");
-    for (const char* song : {"one", "two", "mix"}) ASSERT_TRUE(drawn("PY_BurnFiles", std::string("Model.drives.m:.") + song)) << song;
+    for (const char* song : {"album", "one", "two", "mix"}) ASSERT_TRUE(drawn("PY_BurnFiles", std::string("Model.drives.m:.") + song)) << song;
     EXPECT_EQ(node("PY_BurnFiles", "Model.drives.m:", "NodeState"), "open");
 
-    // A song, then a playlist with its two entries: three rows in the compilation and in the list.
+    // A song, a playlist with its two entries and a folder with its song: four rows in the
+    // compilation and in the list.
     drag_in("Model.drives.m:.one");
     ASSERT_TRUE(reads("Script", "PY_BurnAudioModel", "Model.one.Name", "one")) << output();
     drag_in("Model.drives.m:.mix");
-    ASSERT_TRUE(eventually([&] { return burn_rows() == 3; }, 5s)) << burn_rows() << output();
-    EXPECT_EQ((std::vector<std::string>{burn_row(0), burn_row(1), burn_row(2)}),
-              (std::vector<std::string>{"01 one 0:01", "02 two 0:02", "03 one 0:01"}));
-    // The length of what is to be burnt, for the player's size check: 1 + 2 + 1 seconds.
-    EXPECT_EQ(get("Script", "PY_BurnAudioModel", "CalcSize"), "4000");
+    drag_in("Model.drives.m:.album");
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 4; }, 5s)) << burn_rows() << output();
+    EXPECT_EQ((std::vector<std::string>{burn_row(0), burn_row(1), burn_row(2), burn_row(3)}),
+              (std::vector<std::string>{"01 one 0:01", "02 two 0:02", "03 one 0:01", "04 three 0:03"}));
+    // The length of what is to be burnt, for the player's size check: 1 + 2 + 1 + 3 seconds.
+    EXPECT_EQ(get("Script", "PY_BurnAudioModel", "CalcSize"), "7000");
 
     // The burn list: the song chosen by a click or an arrow key is told to its script, which
     // plays it.
@@ -556,7 +559,7 @@ TEST_F(burn_window, songs_and_playlists_dragged_into_the_compilation_are_listed_
     EXPECT_TRUE(reads("Script", "PY_BurnList", "Selection", "2"));
     EXPECT_TRUE(plays("one.wav"));
 
-    // Closing the songs' drive by its sign hides its rows.
+    // The songs' drive closed by its sign.
     press_sign("Model.drives.m:");
     EXPECT_TRUE(reads("Script", "PY_BurnFiles", "Model.drives.m:.NodeState", "closed"));
 
@@ -566,12 +569,30 @@ TEST_F(burn_window, songs_and_playlists_dragged_into_the_compilation_are_listed_
     rest();
     hands().key("Delete");
     EXPECT_TRUE(eventually([&] { return node("PY_BurnAudioModel", "Model.one", "Name") == none; }, 5s));
-    ASSERT_TRUE(eventually([&] { return burn_rows() == 2; }, 5s)) << burn_rows();
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 3; }, 5s)) << burn_rows();
 
     press_burn();
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
-    EXPECT_TRUE(eventually([&] { return burnt() == std::vector<std::string>{"two.wav", "one.wav"}; }, 20s)) << output();
-    EXPECT_EQ(read_bytes(user_folder() / "data" / "orvix" / "burnaudio.img"), read_bytes(two) + read_bytes(one));
+    EXPECT_TRUE(eventually([&] { return burnt() == std::vector<std::string>{"two.wav", "one.wav", "three.wav"}; }, 20s))
+        << output();
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "orvix" / "burnaudio.img"),
+              read_bytes(two) + read_bytes(one) + read_bytes(three));
+
+    // "Clear" empties the compilation; an entry of the playlist opened in the file tree is
+    // dragged in alone.
+    click(window_x + 112, window_y + 16);
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 0; }, 5s)) << burn_rows();
+    EXPECT_TRUE(reads("Script", "PY_BurnAudioModel", "CalcSize", "0"));
+    press_sign("Model.drives.m:");
+    press_sign("Model.drives.m:.mix");
+    EXPECT_TRUE(reads("Script", "PY_BurnFiles", "Model.drives.m:.mix.NodeState", "open"));
+    // Its first entry, two.wav, is the row below it.
+    const int pitch = number("PY_BurnFiles", "Model.drives.m:.mix", "Y") - number("PY_BurnFiles", "Model.drives.m:.album", "Y");
+    const auto entry = at(window_x + number("PY_BurnFiles", "Model.drives.m:.mix", "X") + 24,
+                          window_y + number("PY_BurnFiles", "Model.drives.m:.mix", "Y") + pitch + 5);
+    hands().drag(entry, at(window_x + 156 + 60, window_y + 32 + 120));
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 1; }, 5s)) << burn_rows() << output();
+    EXPECT_EQ(burn_row(0), "01 two 0:02");
 }
 
 }  // namespace

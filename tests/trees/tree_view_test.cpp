@@ -712,9 +712,15 @@ protected:
 
 TEST_F(tree_view_drop_test, a_dropped_node_is_copied_once_under_the_row_or_the_root) {
     TreeView& t = prepare();
+    // Drawn in its own tree, the source knows its addresses there.
+    model("M_Other").entry->find("Model.s")->set_child("Address", "Model.s");
+    model("M_Other").entry->find("Model.s.part")->set_child("Address", "Model.s.part");
     drop(t, 0);  // on Alpha
     EXPECT_EQ(children_named("Model.a", "s"), 1u);
     EXPECT_EQ(prop("Model.a.s.part.Name"), "Part");
+    // The copy is drawn at its new place; its hidden child has no address until it is.
+    EXPECT_EQ(prop("Model.a.s.Address"), "Model.a.s");
+    EXPECT_EQ(prop("Model.a.s.part.Address"), "");
     EXPECT_EQ(model_probe::writes().front(), "Status=add");
     // The copy is the model's own: the source's later changes do not reach it.
     model("M_Other").entry->find("Model.s")->set_child("Name", "Changed");
