@@ -421,6 +421,18 @@ TEST_F(cd_grabber, shows_the_discs_titles_and_grabs_the_ticked_tracks_into_the_a
     };
     EXPECT_TRUE(eventually([&] { return grabbed("Encore"); }, 20s)) << output();
     EXPECT_FALSE(grabbed("Opening"));
+    // The track lands in the archive's working folder (the archive lives in the music folder),
+    // and the browser goes there: its
+    // archive tab, with the folder's songs listed.
+    bool in_new = false;
+    std::error_code missing;
+    for (const auto& item : fs::directory_iterator(user_folder() / "Music" / "New", missing))
+        in_new = in_new || item.path().filename().string().find("Encore") != std::string::npos;
+    EXPECT_TRUE(in_new);
+    EXPECT_TRUE(eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == "1"; }, 20s)) << output();
+    EXPECT_TRUE(eventually([&] {
+        return ask("ArchivLister", "C_ArchivLister", "Model", "Name.0").find("Encore") != std::string::npos;
+    }, 5s)) << output();
 }
 
 TEST_F(cd_grabber, copies_the_cd_and_burns_the_playlist_as_engine_jobs) {
