@@ -559,10 +559,19 @@ TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are
     // The length of what is to be burnt, for the player's size check: 1 + 2 + 1 + 3 seconds.
     EXPECT_EQ(get("Script", "PY_BurnAudioModel", "CalcSize"), "7000");
 
+    // The playlist's entries are named by their paths, too long for the tree: resting on one
+    // shows the whole text as a quick tip. The compilation's second row is the first entry.
+    const int pitch = number("PY_BurnFiles", "Model.drives.m:.mix", "Y") - number("PY_BurnFiles", "Model.drives.m:.album", "Y");
+    auto p = at(window_x + 156 + 60, window_y + number("PY_BurnAudioModel", "Model.one", "Y") + pitch + 5);
+    hands().move(p.x, p.y);
+    EXPECT_TRUE(eventually([&] { return get("TextOutput", "TO_QuickTip", "Text").ends_with("two.wav"); }, 5s))
+        << get("TextOutput", "TO_QuickTip", "Text");
+    rest();
+
     // The burn list: the song chosen by a click or an arrow key is told to its script, which
     // plays it.
     // The pointer leaves the rows, whose full paths would come up as quick tips.
-    auto p = burn_list_row(1);
+    p = burn_list_row(1);
     hands().click(p.x, p.y);
     rest();
     EXPECT_TRUE(reads("Script", "PY_BurnList", "Selection", "1"));
@@ -599,7 +608,6 @@ TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are
     press_sign("Model.drives.m:.mix");
     EXPECT_TRUE(reads("Script", "PY_BurnFiles", "Model.drives.m:.mix.NodeState", "open"));
     // Its first entry, two.wav, is the row below it.
-    const int pitch = number("PY_BurnFiles", "Model.drives.m:.mix", "Y") - number("PY_BurnFiles", "Model.drives.m:.album", "Y");
     const auto entry = at(window_x + number("PY_BurnFiles", "Model.drives.m:.mix", "X") + 24,
                           window_y + number("PY_BurnFiles", "Model.drives.m:.mix", "Y") + pitch + 5);
     hands().drag(entry, at(window_x + 156 + 60, window_y + 32 + 120));
