@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -86,23 +88,58 @@ void restart_technik_2_clearing(int blanks) {
     start_engine("technik2.exe", false);
 }
 
-void check_technik() {
-    // The look-up waits on the engines' sockets, so it never runs on the caller's (main)
-    // thread; a check still running makes this one unnecessary.
-    static std::atomic<bool> checking{false};
-    if (checking.exchange(true)) return;
-    try {
-        std::thread([] {
+namespace {
+
+// The watchdog's one thread: it sleeps until a tick asks for a look-up, so the check every
+// two seconds starts no thread. Never destroyed: it may still wait when the program exits.
+struct engine_watch {
+    std::mutex lock;
+    std::condition_variable asked;
+    bool wanted = false;
+    std::atomic<bool> checking{false};
+    bool started = false;
+
+    void run() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                asked.wait(guard, [this] { return wanted; });
+                wanted = false;
+            }
             try {
                 check_engines();
             } catch (...) {
                 log_line("engine check failed");
             }
             checking = false;
-        }).detach();
-    } catch (const std::system_error&) {
-        checking = false;
+        }
     }
+};
+
+engine_watch& watch() {
+    static engine_watch* w = new engine_watch;
+    return *w;
+}
+
+}  // namespace
+
+void check_technik() {
+    // The look-up waits on the engines' sockets, so it never runs on the caller's (main)
+    // thread; a check still running makes this one unnecessary.
+    engine_watch& w = watch();
+    if (w.checking.exchange(true)) return;
+    std::lock_guard<std::mutex> guard(w.lock);
+    if (!w.started) {
+        try {
+            std::thread([&w] { w.run(); }).detach();
+            w.started = true;
+        } catch (const std::system_error&) {
+            w.checking = false;
+            return;
+        }
+    }
+    w.wanted = true;
+    w.asked.notify_one();
 }
 
 void close_technik() {

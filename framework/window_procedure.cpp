@@ -35,6 +35,10 @@ const std::map<int, std::int32_t> key_codes = {
     {vk::apps, base::key_apps},
 };
 
+// Set when the pointer left every window and any tip was closed; the check then skips the
+// closer on every further tick outside.
+bool tip_closed_outside = false;
+
 // The hook reads quick_tip_pending to call off a pending tip and clears it itself.
 void close_quick_tip() {
     if (auto& hook = window_procedure_links().close_quick_tip) {
@@ -353,9 +357,12 @@ void quick_tip_check(native_window& window) {
     get_cursor_pos(p);
     window_handle under = window_from_point(p);
     if (!find_native_window(under)) {
-        close_quick_tip();
+        // Once is enough: only a tip event from inside a window opens a tip again.
+        if (!tip_closed_outside || quick_tip_pending) close_quick_tip();
+        tip_closed_outside = true;
         return;
     }
+    tip_closed_outside = false;
     if (under != window.handle) return;
     point c = p;
     screen_to_client(window.handle, c);

@@ -477,6 +477,26 @@ TEST_F(delivery, quick_tip_after_the_cursor_rested_longer_than_the_delay) {
     EXPECT_EQ(only("tip").size(), 1u);
 }
 
+TEST_F(delivery, a_pointer_outside_every_window_closes_the_tip_on_its_first_tick_only) {
+    load("(Sub\n(T\n.Window = W1\n.X = 100\n.Y = 0\n.Width = 40\n.Height = 40\n)\n)\n", "tip.db");
+    sub("T");
+    int closed = 0;
+    window_procedure_links().close_quick_tip = [&] {
+        ++closed;
+        quick_tip_pending = false;
+    };
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        hl::move_mouse(100 + 110 + visit, 100 + 10);
+        hl::run_for(1300);
+        EXPECT_EQ(only("tip").size(), static_cast<std::size_t>(visit));
+        const int before = closed;
+        hl::move_mouse(900, 700);
+        hl::run_for(1000);
+        EXPECT_EQ(closed, before + 1);
+    }
+}
+
 TEST_F(delivery, paint_copies_the_back_buffer_and_sends_update) {
     w1->gc.back_buffer.fill(0x12, 0x34, 0x56);
     platform::invalidate_window(w1->handle, false);
