@@ -101,6 +101,14 @@ TEST_F(browser, the_tabs_switch_between_files_archive_and_playlists_each_with_it
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_browser()) << output();
     ASSERT_TRUE(tab_shows(0)) << output();
+    // The pointer resting on a tab tells what it shows.
+    const auto archive_tab = at(win_x + 8 + 60, win_y + bar_bottom - 2 * tab_height + tab_height / 2);
+    hands().move(archive_tab.x - 2, archive_tab.y);
+    hands().move(archive_tab.x, archive_tab.y);
+    EXPECT_TRUE(eventually([&] {
+        return hands().window_area("QuickTip") && get("TextOutput", "TO_QuickTip", "Text") == "Your archive of songs";
+    }, 5s)) << output();
+    hands().key("Escape");
     send({"set", "ExplorerTree", "C_Explorer", "Goto", platform::from_native((user_folder() / "songs").string())});
     ASSERT_TRUE(counts("ExplorerLister", "C_ExplorerLister", "1")) << output();
 
