@@ -12,6 +12,7 @@ panel.bmp:      the explorer window's backdrop tile, a muted green grid.
 button.bmp:     a push-button face for labelled Bitmap controls, light with a dark rim.
 tab.bmp, tab_on.bmp: the browser's tabs, at rest (muted) and lit.
 splitter.bmp:   the grip between the browser's tree and list.
+panel_gap.bmp:  the explorer window's backdrop where a button stands at (8, 6), to cover it.
 button_small.bmp: the same face, narrower, for rows of many buttons.
 button_tiny.bmp: narrower still, for the wave editor's rows of eight.
 key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer;
@@ -269,6 +270,7 @@ def main():
     write_bmp(os.path.join(folder, "tab.bmp"), 120, 18, tab_face(False))
     write_bmp(os.path.join(folder, "tab_on.bmp"), 120, 18, tab_face(True))
     write_bmp(os.path.join(folder, "splitter.bmp"), 6, 160, splitter)
+    write_bmp(os.path.join(folder, "panel_gap.bmp"), 96, 20, lambda x, y: panel((x + 8) % 64, (y + 6) % 64))
     # The keys at rest, pressed and under the pointer, in three widths.
     states = {"": ((190, 210, 240), (120, 150, 200), (20, 30, 50)),
               "_down": ((90, 120, 170), (140, 170, 220), (20, 30, 50)),
