@@ -55,6 +55,8 @@ void desktop::TearDown() {
         const std::string out = run_->output();
         EXPECT_EQ(out.find("cannot find control database entry"), std::string::npos) << out;
         EXPECT_EQ(out.find(" > missing"), std::string::npos) << out;
+        // ...and drew nothing before its window was there.
+        EXPECT_EQ(out.find("window not found for"), std::string::npos) << out;
     }
     run_.reset();
     platform::set_registry_folder("");

@@ -296,6 +296,22 @@ TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {
     EXPECT_EQ(time(), "00:00");
 }
 
+TEST_F(dialogs, a_cd_copy_without_a_disc_ends_with_its_message_which_takes_a_click) {
+    ASSERT_TRUE(start()) << output();
+    send({"set", "SzeneManager", "SM_Main", "Open", "S_Grab"});
+    ASSERT_TRUE(eventually([&] { return status("S_Grab") == "open"; }, 5s)) << output();
+    click(16 + 208 + 48, 40 + 6 + 10);  // Copy CD
+    // The progress dialog's frame (350 wide) gives way to the engine's "no CD" message: a
+    // box with the red sign of an error left of its text.
+    std::optional<x_input::area> box;
+    ASSERT_TRUE(eventually([&] { return (box = hands().window_area("ORVIX")) && box->width != 350; }, 20s)) << output();
+    const int sign_x = box->x + 14 + 5, sign_y = box->y + 24 + 14 + 16;
+    EXPECT_TRUE(eventually([&] { return hands().pixel(sign_x, sign_y) == 0xD02020; }, 5s))
+        << std::hex << hands().pixel(sign_x, sign_y);
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_EQ(status("S_Grab"), "open");
+}
+
 TEST_F(dialogs, a_long_job_shows_its_progress_dialog_painted_and_its_cancel_takes_a_click) {
     // A disc of two long tracks in a drive simulated by a folder.
     const fs::path cd = user_folder() / "cd";
