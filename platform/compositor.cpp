@@ -93,16 +93,44 @@ void for_each_gap(const window_record& w, int row, int x0, int left, int right, 
     if (x < right) f(x, right);
 }
 
+// The parts of `own` that shown children without a region draw over whole: the parent's own
+// pixels there would only be drawn over.
+std::vector<rect> opaque_children(const window_record& w, point at, const rect& own) {
+    std::vector<rect> out;
+    for (auto h : w.children) {
+        auto* c = find(h);
+        if (!c || !c->visible || !c->mask.empty()) continue;
+        const rect r = intersect(own, {at.x + c->area.left, at.y + c->area.top, at.x + c->area.right,
+                                       at.y + c->area.bottom});
+        if (!r.empty()) out.push_back(r);
+    }
+    return out;
+}
+
 // Draws `w` (origin `at` in the frame) and its children into the frame, inside `clip`.
 void compose_into(window_record& w, point at, const rect& clip, unsigned char* frame, int stride) {
     rect own = intersect(clip, {at.x, at.y, at.x + w.width(), at.y + w.height()});
     if (own.empty()) return;
     const int src_stride = row_bytes(w.width());
     const bool masked = !w.mask.empty();
+    const std::vector<rect> covered = opaque_children(w, at, own);
+    std::vector<std::pair<int, int>> hidden;  // of one row, left to right
     for (int y = own.top; y < own.bottom; ++y) {
         const unsigned char* src = w.surface.data() + (y - at.y) * src_stride;
         unsigned char* dst = frame + y * stride;
-        auto copy = [&](int l, int r) { std::memcpy(dst + 3 * l, src + 3 * (l - at.x), 3 * (r - l)); };
+        hidden.clear();
+        for (const auto& c : covered)
+            if (y >= c.top && y < c.bottom) hidden.push_back({c.left, c.right});
+        std::sort(hidden.begin(), hidden.end());
+        // Copies [l, r) but where a child will draw.
+        auto copy = [&](int l, int r) {
+            for (auto [from, to] : hidden) {
+                if (from >= r) break;
+                if (from > l) std::memcpy(dst + 3 * l, src + 3 * (l - at.x), 3 * (from - l));
+                l = std::max(l, to);
+            }
+            if (l < r) std::memcpy(dst + 3 * l, src + 3 * (l - at.x), 3 * (r - l));
+        };
         if (masked)
             for_each_run(w, y - at.y, at.x, own.left, own.right, copy);
         else

@@ -312,13 +312,15 @@ TEST_F(window_system, each_composed_pixel_is_the_front_window_s_inside_every_reg
     auto a = child(t, -5, 10, 25, 30);  // hangs over the left and bottom edges
     auto g = child(a, 10, 5, 30, 20);   // a grandchild beyond its parent's right edge
     auto b = child(t, 40, -3, 30, 15);  // in front of a
+    auto d = child(t, 15, 20, 30, 12);  // without a region, in front of a and b
+    auto e = child(d, 20, 6, 15, 10);   // hangs out of d
     ASSERT_TRUE(set_window_region(t, {{6, 0}, {55, 0}, {61, 6}, {61, 35}, {55, 41}, {6, 41}, {0, 35}, {0, 6}}, false));
     ASSERT_TRUE(set_window_region(a, {{0, 0}, {25, 0}, {0, 30}}, false));
     ASSERT_TRUE(set_window_region(b, {{15, 0}, {30, 7}, {20, 15}, {10, 15}, {0, 7}}, false));
-    const window_handle windows[] = {t, a, g, b};
-    int generation[4] = {};
+    const window_handle windows[] = {t, a, g, b, d, e};
+    int generation[6] = {};
     auto pattern = [](int index, int gen, point p) {
-        return static_cast<unsigned>((index * 64 + gen * 16) << 16 | (p.x & 0xFF) << 8 | (p.y & 0xFF));
+        return static_cast<unsigned>((index * 36 + gen * 7) << 16 | (p.x & 0xFF) << 8 | (p.y & 0xFF));
     };
     auto paint = [&](int index) {
         const window_handle w = windows[index];
@@ -343,7 +345,7 @@ TEST_F(window_system, each_composed_pixel_is_the_front_window_s_inside_every_reg
             for (int x = 0; x < 61; ++x) {
                 const window_handle front = window_from_point({5 + x, 5 + y});
                 unsigned want = 0;
-                for (int i = 0; i < 4; ++i)
+                for (int i = 0; i < 6; ++i)
                     if (front == windows[i]) {
                         point origin{0, 0};
                         client_to_screen(front, origin);
@@ -352,9 +354,9 @@ TEST_F(window_system, each_composed_pixel_is_the_front_window_s_inside_every_reg
                 ASSERT_EQ(px.pixel(x, y), want) << "pixel " << x << "," << y;
             }
     };
-    for (int i = 0; i < 4; ++i) paint(i);
+    for (int i = 0; i < 6; ++i) paint(i);
     expect_front_windows("all drawn");
-    for (int i : {2, 1, 3, 0}) {
+    for (int i : {2, 1, 3, 5, 4, 0}) {
         paint(i);
         expect_front_windows("one drawn again");
     }
