@@ -1,12 +1,56 @@
 // Construction of a control: the record, the create step, triggers and the script object.
 #include "framework/control.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "framework/control_manager.h"
 #include "framework/persistent_values.h"
 
 namespace orvix {
+
+namespace {
+
+using binding_list = property_table::binding_list;
+
+binding_list::const_iterator lower_bound(const binding_list& list, std::string_view name) {
+    return std::lower_bound(list.begin(), list.end(), name,
+                            [](const property_table::binding& b, std::string_view n) { return b.first < n; });
+}
+
+}  // namespace
+
+void property_table::bind(const std::string& name, action_handler handler) {
+    auto at = lower_bound(*actions_, name);
+    const bool bound = at != actions_->end() && at->first == name;
+    if (bound && at->second == handler) return;
+    if (actions_.use_count() > 1) {
+        const auto offset = at - actions_->begin();
+        actions_ = std::make_shared<binding_list>(*actions_);
+        at = actions_->begin() + offset;
+    }
+    if (bound)
+        actions_->at(at - actions_->begin()).second = handler;
+    else
+        actions_->emplace(at, name, handler);
+}
+
+action_handler property_table::find(std::string_view name) const {
+    const auto at = lower_bound(*actions_, name);
+    return at != actions_->end() && at->first == name ? at->second : nullptr;
+}
+
+void property_table::share() {
+    // One list per set of bindings, kept for the process: there are about as many as classes.
+    static std::vector<std::shared_ptr<binding_list>> lists;
+    for (const auto& list : lists) {
+        if (*list == *actions_) {
+            actions_ = list;
+            return;
+        }
+    }
+    lists.push_back(actions_);
+}
 
 control::control() : properties(std::make_unique<property_table>(this)) {}
 
@@ -51,6 +95,7 @@ bool control::create(control_database& db, const std::string& new_typ, const std
     bind("LoadTriggers", &control::LoadTriggers);
     bind("Hittest", &control::Hittest);
     bind("Internal", &control::accept_action);
+    properties->share();
     load_persistent(*properties);
     load_triggers();
     setup_script();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/control_database.h"
@@ -27,25 +29,30 @@ class control;
 using action_handler = bool (control::*)(const std::string& property, const std::string& value);
 
 // Action name to handler, plus the two flags that change how `activate` stores and chooses.
+// Every write looks its property up here: the bindings sit in one sorted array, shared by
+// the controls that have the same ones, so that the lookup stays in the cache.
 class property_table {
 public:
-    explicit property_table(control* owner) : owner(owner) {}
+    using binding = std::pair<std::string, action_handler>;
+    using binding_list = std::vector<binding>;
 
-    // Inserts or replaces the binding of `name`.
-    void bind(const std::string& name, action_handler handler) { actions_[name] = handler; }
+    explicit property_table(control* owner) : owner(owner), actions_(std::make_shared<binding_list>()) {}
+
+    // Inserts or replaces the binding of `name`; a shared list is copied first.
+    void bind(const std::string& name, action_handler handler);
     // The handler bound to `name`, or null.
-    action_handler find(const std::string& name) const {
-        auto it = actions_.find(name);
-        return it == actions_.end() ? nullptr : it->second;
-    }
-    const std::map<std::string, action_handler, std::less<>>& actions() const { return actions_; }
+    action_handler find(std::string_view name) const;
+    // In name order.
+    const binding_list& actions() const { return *actions_; }
+    // Takes the list of an earlier table with the same bindings, if there is one.
+    void share();
 
     control* owner;
     bool no_store = false;  // set around control::call: the written value is not stored
     bool activex = false;   // properties go to the "ActiveXCall" handler
 
 private:
-    std::map<std::string, action_handler, std::less<>> actions_;
+    std::shared_ptr<binding_list> actions_;
 };
 
 class control : public event_receiver<control> {
@@ -188,11 +195,24 @@ private:
     // The store, synchronisation and trigger steps shared by set and set_path.
     void after_store(data_node* node, const std::string& property, const std::string& value);
     void fire_trigger(const data_node& node, const std::string& property, const std::string& value);
+    // A trigger's target as last found, valid while no control has come or gone since.
+    struct trigger_target {
+        std::string text;      // the trigger text it was found for
+        std::string property;  // the target property
+        control* target = nullptr;
+        std::uint64_t live_version = 0;
+    };
+    static constexpr std::size_t max_trigger_targets = 32;
+    // The target of a trigger text, found again when the live controls changed; null when
+    // the text names no property.
+    const trigger_target* trigger_target_of(const std::string& text);
     // What set off a trigger, in "OnTrigger.Typ", ".Name", ".Property" and ".Value", each
     // stored as set_path stores it.
     void note_trigger(const std::string& source_typ, const std::string& source_name, const std::string& property,
                       const std::string& value);
     void visible_dimmed(bool to_screen);
+
+    std::vector<trigger_target> trigger_targets_;
 };
 
 // "Typ.Name.Property": true when both dots were found (typ and name are set anyway).

@@ -33,6 +33,7 @@ control_manager::~control_manager() {
 void control_manager::reset() {
     live_.clear();
     retired_.clear();
+    ++live_version_;
     database_ = std::make_unique<control_database>("mp3player.db");
     synchronize_root_ = nullptr;
     fill_event_names();
@@ -144,10 +145,14 @@ control* control_manager::get_control(const std::string& typ, const std::string&
     control* c = made.get();
     c->name = name;  // found by it from now on
     live_[name] = std::move(made);
+    ++live_version_;
     // Without an entry the control cannot work: it is dropped and the write does nothing.
     if (!c->create(*database_, typ, name)) {
         auto it = live_.find(name);
-        if (it != live_.end() && it->second.get() == c) live_.erase(it);
+        if (it != live_.end() && it->second.get() == c) {
+            live_.erase(it);
+            ++live_version_;
+        }
         return nullptr;
     }
     c->activate("Engine", "new");
@@ -243,6 +248,7 @@ void control_manager::delete_controls() {
     // The objects stay allocated until the manager goes.
     for (auto& [name, c] : live_) retired_.push_back(std::move(c));
     live_.clear();
+    ++live_version_;
 }
 
 // --- chain depth --------------------------------------------------------------------------
@@ -252,10 +258,12 @@ control_manager::chain_guard::chain_guard(const std::string& typ, const std::str
     int& depth = instance().chain_depth_;
     allowed_ = depth < max_chain_depth;
     if (allowed_)
-        ++depth;
+        depth_ = ++depth;
     else
         std::cout << "trigger chain too deep, stopped at " << typ << "." << name << "." << property << std::endl;
 }
+
+std::string& control_manager::chain_guard::text() { return instance().chain_texts_[depth_ - 1]; }
 
 control_manager::chain_guard::~chain_guard() {
     if (allowed_) --instance().chain_depth_;

@@ -5,6 +5,8 @@
 //
 // Reach it with `control_manager::instance()`. Main thread only: other threads hand their
 // requests to the main thread (platform/main_thread.h) before calling it.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +40,9 @@ public:
 
     control* get_control(const std::string& typ, const std::string& name);
     control* find_control(const std::string& name) const;
+    // Changes whenever a control joins or leaves the live ones: a control found earlier
+    // by name is still the one found while it is unchanged.
+    std::uint64_t live_version() const { return live_version_; }
 
     void set(const std::string& typ, const std::string& name, const std::string& property,
              const std::string& value);
@@ -71,9 +76,12 @@ public:
         chain_guard& operator=(const chain_guard&) = delete;
         // False when the chain is too deep; the caller then skips its write.
         bool allowed() const { return allowed_; }
+        // A text buffer of this depth, kept from one chain to the next (allowed guards only).
+        std::string& text();
 
     private:
         bool allowed_;
+        int depth_ = 0;  // the depth this guard holds, from 1
     };
 
 private:
@@ -87,7 +95,9 @@ private:
     // group or a running handler never holds a dangling pointer.
     std::vector<std::unique_ptr<control>> retired_;
     data_node* synchronize_root_ = nullptr;
+    std::uint64_t live_version_ = 0;
     int chain_depth_ = 0;
+    std::array<std::string, max_chain_depth> chain_texts_;
 };
 
 // set_property: control_manager::set on the one manager; get_property: its get.

@@ -1,5 +1,6 @@
 // Property reads and writes of a control, triggers, and activate: the one entry through
 // which a property write reaches a live control.
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 
@@ -114,19 +115,45 @@ void control::after_store(data_node* node, const std::string& property, const st
 }
 
 void control::fire_trigger(const data_node& node, const std::string& property, const std::string& value) {
-    // The trigger text is "TargetName.TargetProperty"; further parts are ignored.
-    const std::string& text = node.trigger;
-    const auto dot = text.find('.');
-    if (dot == std::string::npos) return;
-    const auto end = text.find('.', dot + 1);
-    const std::string target_name = text.substr(0, dot);
-    const std::string target_property = text.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
-    control* target = control_manager::instance().find_control(target_name);
+    const trigger_target* found = trigger_target_of(node.trigger);
+    if (!found) return;
+    control* target = found->target;
     if (!target) return;
+    // A copy: a write further down the chain may add to the table that holds it.
+    const std::string target_property = found->property;
     control_manager::chain_guard guard(typ, name, property);
     if (!guard.allowed()) return;
     target->note_trigger(typ, name, property, value);
-    target->activate(target_property, typ + "." + name + "." + property + "." + value);
+    // "Typ.Name.Property.Value", built in this depth's own buffer so that a chain allocates
+    // nothing once its buffers have grown.
+    std::string& text = guard.text();
+    text.assign(typ).append(1, '.').append(name).append(1, '.').append(property).append(1, '.').append(value);
+    target->activate(target_property, text);
+}
+
+const control::trigger_target* control::trigger_target_of(const std::string& text) {
+    // The trigger text is "TargetName.TargetProperty"; further parts are ignored.
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) return nullptr;
+    control_manager& manager = control_manager::instance();
+    auto known = std::find_if(trigger_targets_.begin(), trigger_targets_.end(),
+                              [&](const trigger_target& t) { return t.text == text; });
+    if (known == trigger_targets_.end()) {
+        // Texts that were rewritten since do not pile up.
+        if (trigger_targets_.size() >= max_trigger_targets) trigger_targets_.clear();
+        const auto end = text.find('.', dot + 1);
+        trigger_target made;
+        made.text = text;
+        made.property = text.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
+        trigger_targets_.push_back(std::move(made));
+        known = std::prev(trigger_targets_.end());
+    } else if (known->live_version == manager.live_version()) {
+        return &*known;
+    }
+    // Looked up again whenever a control came or went since.
+    known->target = manager.find_control(text.substr(0, dot));
+    known->live_version = manager.live_version();
+    return &*known;
 }
 
 void control::note_trigger(const std::string& source_typ, const std::string& source_name,
@@ -187,7 +214,7 @@ void control::activate(const std::string& property, const std::string& value) {
         }
     }
     const bool to_activex = properties->activex && property != "Engine" && !commander_busy;
-    const action_handler handler = properties->find(to_activex ? std::string("ActiveXCall") : property);
+    const action_handler handler = properties->find(to_activex ? std::string_view("ActiveXCall") : property);
     // Stored (synchronised, triggered) before the handler runs.
     if (!properties->no_store) set_path(property, value);
     if (!handler) return;

@@ -155,6 +155,69 @@ TEST_F(framework_test, a_trigger_tells_its_target_and_performs_the_target_proper
     EXPECT_EQ(manager().find_control("B_Gone"), nullptr);
 }
 
+TEST_F(framework_test, a_trigger_reaches_the_control_live_under_its_target_name_at_each_write) {
+    load("(Probe\n(T_Src\n(Trigger\n.State = T_A.Show\n)\n)\n(T_A\n.X = 0\n)\n(T_B\n.X = 0\n)\n)\n");
+    control* src = manager().get_control("Probe", "T_Src");
+    calls().clear();
+    src->activate("State", "1");
+    EXPECT_TRUE(calls().empty());
+    // The target comes to life after a write that missed it.
+    manager().get_control("Probe", "T_A");
+    calls().clear();
+    src->activate("State", "2");
+    EXPECT_THAT(calls(), ElementsAre("T_A:Show=Probe.T_Src.State.2"));
+    // A trigger text read again names another target.
+    src->set_path("Trigger.State", "T_B.Show");
+    src->activate("LoadTriggers", "");
+    manager().get_control("Probe", "T_B");
+    calls().clear();
+    src->activate("State", "3");
+    EXPECT_THAT(calls(), ElementsAre("T_B:Show=Probe.T_Src.State.3"));
+    // Controls that left are not written; one made again under the name is.
+    manager().delete_controls();
+    calls().clear();
+    src->activate("State", "4");
+    EXPECT_TRUE(calls().empty());
+    manager().get_control("Probe", "T_B");
+    calls().clear();
+    src->activate("State", "5");
+    EXPECT_THAT(calls(), ElementsAre("T_B:Show=Probe.T_Src.State.5"));
+}
+
+// Passes what it hears on through "Out" (whose trigger reaches the next control), twice, and
+// then tells what it heard.
+class relay : public probe {
+public:
+    relay() { bind("Pass", &relay::pass); }
+    bool pass(const std::string& property, const std::string& value) {
+        activate("Out", "a");
+        activate("Out", "b");
+        log().push_back(name + ":" + property + " heard " + value);
+        return true;
+    }
+};
+
+ORVIX_REGISTER_CONTROL_CLASS("Relay", relay);
+
+TEST_F(framework_test, each_hop_of_a_chain_keeps_its_own_text_while_later_hops_run) {
+    load("(Relay\n"
+         "(R1\n(Trigger\n.Out = R2.Pass\n)\n)\n"
+         "(R2\n(Trigger\n.Out = R3.Pass\n)\n)\n"
+         "(R3\n(Trigger\n.Out = R4.Show\n)\n)\n"
+         "(R4\n.X = 0\n)\n"
+         ")\n");
+    for (const char* name : {"R1", "R2", "R3", "R4"}) manager().get_control("Relay", name);
+    calls().clear();
+    manager().find_control("R1")->activate("Out", "go");
+    EXPECT_THAT(calls(), ElementsAre("R4:Show=Relay.R3.Out.a", "R4:Show=Relay.R3.Out.b",
+                                     "R3:Pass heard Relay.R2.Out.a",  //
+                                     "R4:Show=Relay.R3.Out.a", "R4:Show=Relay.R3.Out.b",
+                                     "R3:Pass heard Relay.R2.Out.b",  //
+                                     "R2:Pass heard Relay.R1.Out.go"));
+    EXPECT_EQ(manager().find_control("R2")->get("Pass"), "Relay.R1.Out.go");
+    EXPECT_EQ(manager().find_control("R4")->get_path("OnTrigger.Value"), "b");
+}
+
 TEST_F(framework_test, load_triggers_makes_the_nodes_of_underscored_keys) {
     load("(Probe\n(T1\n(Trigger\n.A_B_C = T2.Show\n)\n)\n)\n");
     control* t1 = manager().get_control("Probe", "T1");

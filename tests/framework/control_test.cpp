@@ -30,6 +30,24 @@ TEST_F(framework_test, create_binds_the_shared_handlers_over_the_class_ones) {
     EXPECT_EQ(g->width, 0);
 }
 
+TEST_F(framework_test, a_binding_made_on_one_control_leaves_the_others_of_its_class_alone) {
+    load("(Probe\n(B1\n.X = 0\n)\n(B2\n.X = 0\n)\n)\n");
+    control* b1 = manager().get_control("Probe", "B1");
+    control* b2 = manager().get_control("Probe", "B2");
+    EXPECT_EQ(b1->properties->actions(), b2->properties->actions());
+    b1->bind("Extra", &control::accept_action);
+    b1->bind("Show", &control::Hittest);
+    EXPECT_NE(b1->properties->find("Extra"), nullptr);
+    EXPECT_EQ(b2->properties->find("Extra"), nullptr);
+    EXPECT_EQ(b1->properties->find("Show"), static_cast<action_handler>(&control::Hittest));
+    calls().clear();
+    b2->activate("Show", "x");
+    EXPECT_THAT(calls(), ElementsAre("B2:Show=x"));
+    // A control made later has the class's bindings, not the changed ones.
+    load("(Probe\n(B3\n.X = 0\n)\n)\n", "more.db");
+    EXPECT_EQ(manager().get_control("Probe", "B3")->properties->actions(), b2->properties->actions());
+}
+
 TEST_F(framework_test, a_script_control_gets_its_object_and_hears_writes_first) {
     class_override scripted("ScriptControl", &make_control<probe>);
     std::vector<std::string> seen;
