@@ -125,8 +125,9 @@ double bare_frames(const std::string& name) {
 
 int main() {
     // Without -noreset the server resets when the bare run's connection, its last, closes, and
-    // refuses the window system's connection meanwhile.
-    orvix::test::xvfb server("1024x768x24", {"-noreset"});
+    // refuses the window system's connection meanwhile. Static, so that an exit() on the way
+    // (ours, or the window system's when it loses the display) ends the server too.
+    static orvix::test::xvfb server("1024x768x24", {"-noreset"});
     if (!server.running()) {
         std::fprintf(stderr, "window_bench: Xvfb did not start\n");
         return 1;
