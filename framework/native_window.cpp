@@ -29,6 +29,10 @@ bool is_drop_or_command(const base::event& e) {
     return e.is<base::dropevent>() || e.is<base::commandevent>();
 }
 
+bool is_tick(const base::event& e) {
+    return e.is<base::commandevent>() && static_cast<const base::commandevent&>(e).command == "timer";
+}
+
 bool active(const control& c) { return c.enabled; }
 
 void send_focus(const std::string& name, bool gained, const std::string& from, const std::string& to,
@@ -115,6 +119,7 @@ bool native_window::dispatch_event(base::event& e) {
     const bool mouse_move = e.is<base::mousemoveevent>();
     const bool mouse_down = e.is<base::mousedownevent>();
     const bool key_down = e.is<base::keydownevent>();
+    const bool tick = drop_or_command && is_tick(e);
     // A move forgets the cursor: the control under the pointer sets it again, else it is reset below.
     if (mouse_move) current_cursor_name.clear();
     auto it = e.type ? subscribers.find(std::type_index(*e.type)) : subscribers.end();
@@ -125,7 +130,7 @@ bool native_window::dispatch_event(base::event& e) {
             if (mouse_move) track_cursor(c, base::as<base::mousemoveevent>(e));
             if (mouse_down) move_focus_by_mouse(c, base::as<base::mousedownevent>(e));
             if (key_down && (!progress_event_filter(c, e) || c.name != focused_control_name)) continue;
-            deliver(c, e);
+            deliver(c, e, tick);
             if ((!drop_or_command && capture_owner) || e.consumed) break;
         }
     }
@@ -133,10 +138,12 @@ bool native_window::dispatch_event(base::event& e) {
     return true;
 }
 
-void native_window::deliver(control& c, base::event& e) {
+void native_window::deliver(control& c, base::event& e, bool tick) {
     auto h = c.get_handler(e.type);
     if (!h || !progress_event_filter(c, e)) return;
-    c.layout();
+    // A tick reaches every subscriber 25 times a second and mostly finds nothing to do: the
+    // handlers that act on it lay their control out first themselves.
+    if (!tick) c.layout();
     (c.*h)(e);
 }
 

@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    void deliver(control& c, base::event& e);
+    void deliver(control& c, base::event& e, bool tick);
     void track_cursor(control& c, const base::mousemoveevent& e);
     void move_focus_by_mouse(control& c, const base::mousedownevent& e);
 };

@@ -159,6 +159,7 @@ bool Button::on_command(base::event&) {
     }
     // The fade starts once the pointer has left the button.
     if (state != "RollOver") return true;
+    layout();
     if (mouse_inside) {
         gc* window = get_window();
         platform::point cursor;

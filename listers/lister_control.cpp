@@ -358,6 +358,7 @@ bool lister_control::on_command(base::event& e) {
     if (!song_playing || !enabled) return true;
     if (current_song_path == *traits.timer_song) return true;
     *traits.timer_song = current_song_path;
+    layout();
     redraw();
     return true;
 }

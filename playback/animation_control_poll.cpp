@@ -46,6 +46,7 @@ bool Animation::on_command(base::event& e) {
     if (base::as<base::commandevent>(e).command != "timer") return true;
     if (!animations_on) return false;
     if (lib().IsStateChanged() < 0) return true;
+    layout();
     // Each setting changed inside the library is reported through the function named for it.
     const int motion = lib().IsMotionChanged();
     if (motion >= 0 && motion <= 10) send_report("MotionFunction", motion == 10 ? "Y" : std::to_string(motion));

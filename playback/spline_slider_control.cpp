@@ -183,7 +183,9 @@ bool SplineSlider::on_mouseup(base::event&) {
 }
 
 bool SplineSlider::on_command(base::event& e) {
-    if (base::as<base::commandevent>(e).command == "timer" && animating && !dragging) animation_step();
+    if (base::as<base::commandevent>(e).command != "timer" || !animating || dragging) return true;
+    layout();
+    animation_step();
     return true;
 }
 

@@ -208,6 +208,7 @@ bool PlaylistTree::on_drop(base::event& e) {
 bool PlaylistTree::on_command(base::event& e) {
     const auto& c = base::as<base::commandevent>(e);
     if (c.command != "timer" || !drag_scroll) return true;
+    layout();
     // A drag whose release never reached us is over as well.
     if (!platform::key_down(platform::vk::left_button)) {
         drag_scroll = false;

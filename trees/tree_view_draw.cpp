@@ -156,6 +156,7 @@ bool TreeView::on_command(base::event& e) {
 void TreeView::pulse_icon() {
     // Only the current row pulses, and only while it is shown and the view has the focus.
     if (current_address.empty() || !enabled || !has_focus || !model_control) return;
+    layout();
     const bool shown = std::any_of(row_addresses.begin(), row_addresses.end(),
                                    [&](const auto& row) { return row.second == current_address; });
     if (!shown) return;

@@ -191,6 +191,19 @@ TEST_F(button_test, a_roll_over_fades_back_in_twelve_steps_once_the_pointer_has_
     EXPECT_EQ(b.state, "Passiv");
 }
 
+TEST_F(button_test, a_fade_step_draws_where_the_skin_has_moved_the_button_since) {
+    open(button_skin(plain_states));
+    Button& b = button();
+    move(12, 22);
+    move(60, 60);
+    // Written straight into the database, as a script does: nothing lays the button out.
+    manager().set_value("Button.B_Play.X", "50");
+    tick(b);
+    EXPECT_EQ(b.fade, 20);
+    EXPECT_EQ(screen(10, 20), blue);
+    EXPECT_GT(screen(50, 20) & 0xFF, grey & 0xFF) << "the blend of the two pictures";
+}
+
 TEST_F(button_test, without_animations_there_is_no_roll_over) {
     open(button_skin(plain_states));
     Button& b = button();
