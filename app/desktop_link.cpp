@@ -1,9 +1,14 @@
 #include "app/desktop_link.h"
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -132,6 +137,48 @@ bool unlink(const std::string& type, const std::string& program, link_table& lin
     return entry_written;
 }
 
+// xdg-mime is a shell script that can take seconds on a busy desktop: the links are made in
+// order on a thread of their own, so that the options window never waits for them. What is
+// queued when the program ends is still done.
+class link_queue {
+public:
+    ~link_queue() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    void post(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool closing_ = false;
+    std::thread worker_;
+};
+
 }  // namespace
 
 std::string desktop_media_type(const std::string& ext) {
@@ -163,6 +210,11 @@ bool link_desktop_type(const std::string& ext, bool on, const std::string& progr
     const bool done = on ? link(type, program, links) : unlink(type, program, links);
     if (links != before && !write_links(links)) return false;
     return done;
+}
+
+void link_desktop_type_later(const std::string& ext, bool on, const std::string& program) {
+    static link_queue queue;
+    queue.post([=] { link_desktop_type(ext, on, program); });
 }
 
 }  // namespace orvix

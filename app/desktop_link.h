@@ -18,5 +18,7 @@ std::string desktop_entry_text(const std::string& program, const std::vector<std
 // Links or unlinks one dotted extension for `program`. Only a change runs xdg-mime. False
 // when the desktop could not be told (no xdg-mime, an unwritable folder).
 bool link_desktop_type(const std::string& ext, bool on, const std::string& program);
+// The same on the desktop-link thread, in the order asked; the caller does not wait.
+void link_desktop_type_later(const std::string& ext, bool on, const std::string& program);
 
 }  // namespace orvix

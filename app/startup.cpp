@@ -212,7 +212,7 @@ void run_program(int argc, char** argv) {
     const std::string language = select_language();
     init_debug_flags();
     desktop_link_hook() = [](const std::string& ext, bool on) {
-        link_desktop_type(ext, on, platform::to_native(program_path));
+        link_desktop_type_later(ext, on, platform::to_native(program_path));
     };
     register_progids(prog_id, program_path);
     // Without a display the program stops here, before any engine runs.
