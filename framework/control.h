@@ -211,8 +211,21 @@ private:
     void note_trigger(const std::string& source_typ, const std::string& source_name, const std::string& property,
                       const std::string& value);
     void visible_dimmed(bool to_screen);
+    // A child of the entry as last found, and its place there.
+    struct remembered_child {
+        data_node* node = nullptr;
+        std::size_t at = 0;
+    };
+    // The entry's first child named `child_name`, appended when missing (entry must be set).
+    // A remembered child is taken again while the entry holds it at the same place: children
+    // are only appended or removed, so the nodes before it are the ones that were searched.
+    // That check reads the entry's child array and none of the nodes, which on a control
+    // not touched for a while each cost a cache miss.
+    data_node* entry_child(std::string_view child_name, remembered_child& remembered);
 
     std::vector<trigger_target> trigger_targets_;
+    remembered_child last_written_;  // the first part of the last path written
+    remembered_child on_trigger_;    // "OnTrigger", written on every trigger that reaches it
 };
 
 // "Typ.Name.Property": true when both dots were found (typ and name are set anyway).

@@ -93,9 +93,7 @@ std::string control::set_path(const std::string& path, const std::string& value)
     if (debug_flag) std::cout << name << " -> control::set ( " << path << " , " << value << " )" << std::endl;
     if (!entry) return {};
     const auto dot = path.find('.');
-    data_node* first = entry->child(dot == std::string::npos ? std::string_view(path)
-                                                              : std::string_view(path).substr(0, dot));
-    if (!first) first = entry->append_child(path.substr(0, dot));
+    data_node* first = entry_child(std::string_view(path).substr(0, dot), last_written_);
     data_node* leaf = first;
     if (dot == std::string::npos)
         first->value = value;
@@ -165,10 +163,7 @@ void control::note_trigger(const std::string& source_typ, const std::string& sou
     // (a trigger, a synchronisation) has it looked up again.
     data_node* on_trigger = nullptr;
     for (std::size_t i = 0; i < std::size(paths); ++i) {
-        if (!on_trigger) {
-            on_trigger = entry->child("OnTrigger");
-            if (!on_trigger) on_trigger = entry->append_child("OnTrigger");
-        }
+        if (!on_trigger) on_trigger = entry_child("OnTrigger", on_trigger_);
         if (debug_flag) std::cout << name << " -> control::set ( " << paths[i] << " , " << *values[i] << " )" << std::endl;
         data_node* leaf = on_trigger->set_value(std::string_view(paths[i]).substr(10), *values[i]);
         if (leaf->has_trigger || synchronized) {
@@ -177,6 +172,18 @@ void control::note_trigger(const std::string& source_typ, const std::string& sou
             if (!entry) return;
         }
     }
+}
+
+data_node* control::entry_child(std::string_view child_name, remembered_child& remembered) {
+    const auto& children = entry->children();
+    if (remembered.at < children.size() && children[remembered.at].get() == remembered.node &&
+        remembered.node->name == child_name)
+        return remembered.node;
+    data_node* found = entry->child(child_name);
+    if (!found) found = entry->append_child(std::string(child_name));
+    const auto at = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == found; });
+    remembered = {found, static_cast<std::size_t>(at - children.begin())};
+    return found;
 }
 
 // --- activate -----------------------------------------------------------------------------

@@ -184,6 +184,28 @@ TEST_F(framework_test, a_trigger_reaches_the_control_live_under_its_target_name_
     EXPECT_THAT(calls(), ElementsAre("T_B:Show=Probe.T_Src.State.5"));
 }
 
+TEST_F(framework_test, writes_find_the_nodes_of_an_entry_whose_children_were_removed) {
+    load(trigger_db);
+    control* x = manager().get_control("Probe", "B_X");
+    control* src = manager().get_control("Probe", "B_Src");
+    src->activate("State", "1");
+    x->set_path("Plain.Leaf", "a");
+    // The node last written and the trigger's notes go; so does a sibling before them.
+    data_node* entry = x->entry;
+    entry->remove_child(entry->child("Plain"));
+    entry->remove_child(entry->child("OnTrigger"));
+    entry->remove_child(entry->child("X"));
+    x->set_path("Plain.Leaf", "b");
+    src->activate("State", "2");
+    x->set_path("Plain.Other", "c");
+    EXPECT_EQ(x->get_path("Plain.Leaf"), "b");
+    EXPECT_EQ(x->get_path("Plain.Other"), "c");
+    EXPECT_EQ(x->get_path("OnTrigger.Value"), "2");
+    std::vector<std::string> names;
+    for (const auto& child : entry->children()) names.push_back(child->name);
+    EXPECT_THAT(names, ElementsAre("Engine", "Show", "Plain", "OnTrigger"));
+}
+
 // Passes what it hears on through "Out" (whose trigger reaches the next control), twice, and
 // then tells what it heard.
 class relay : public probe {
