@@ -71,6 +71,25 @@ void send_client(Display* d, Window to, const char* type, long l0, long l1, long
     XFlush(d);
 }
 
+// A private server for the backend under test, and a second connection that looks at it.
+struct x_session {
+    orvix::test::xvfb server;
+    Display* peer = nullptr;
+
+    ::testing::AssertionResult open() {
+        if (!server.running()) return ::testing::AssertionFailure() << "Xvfb did not start";
+        setenv("DISPLAY", server.name().c_str(), 1);
+        setenv("ORVIX_DISPLAY", "x11", 1);
+        if (backend_name() != "x11") return ::testing::AssertionFailure() << "backend " << backend_name();
+        peer = XOpenDisplay(server.name().c_str());
+        if (!peer) return ::testing::AssertionFailure() << "no second connection";
+        return ::testing::AssertionSuccess();
+    }
+    ~x_session() {
+        if (peer) XCloseDisplay(peer);
+    }
+};
+
 // Runs in a fresh process (threadsafe death test), before anything opened the window system.
 TEST(x11_backend, without_a_display_the_program_stops_with_a_clear_message) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -109,11 +128,9 @@ TEST(x11_backend, a_lost_display_ends_the_message_loop) {
 }
 
 TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
-    orvix::test::xvfb server;
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    setenv("DISPLAY", server.name().c_str(), 1);
-    setenv("ORVIX_DISPLAY", "x11", 1);
-    ASSERT_EQ(backend_name(), "x11");
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
     EXPECT_EQ(screen_width(), 1024);
 
     register_class({"smoke", cs::double_clicks, proc, 0, 0});
@@ -129,8 +146,6 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     show_window(w, show_command::show);
     pump_for(300);
 
-    Display* peer = XOpenDisplay(server.name().c_str());
-    ASSERT_NE(peer, nullptr);
     EXPECT_EQ(read_pixel(peer, 105, 105), 0xFF0000u);
     EXPECT_EQ(read_pixel(peer, 295, 195), 0x000000u);  // shaped away: the black root shows
 
@@ -216,19 +231,14 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
 
     destroy_window(w);
     pump_for(50);
-    XCloseDisplay(peer);
 }
 
 // What the server shows is what was drawn: a whole window of odd width (padded rows), a part
 // of it, and a child window over it, composed with the parent.
 TEST(x11_backend, the_screen_shows_the_drawn_pixels_whole_in_part_and_under_a_child) {
-    orvix::test::xvfb server;
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    setenv("DISPLAY", server.name().c_str(), 1);
-    setenv("ORVIX_DISPLAY", "x11", 1);
-    ASSERT_EQ(backend_name(), "x11");
-    Display* peer = XOpenDisplay(server.name().c_str());
-    ASSERT_NE(peer, nullptr);
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
 
     constexpr int left = 200, top = 150, width = 37, height = 21;
     std::vector<std::uint32_t> model(width * height);  // 0xRRGGBB, as the window should show
@@ -303,19 +313,14 @@ TEST(x11_backend, the_screen_shows_the_drawn_pixels_whole_in_part_and_under_a_ch
 
     destroy_window(w);
     pump_for(50);
-    XCloseDisplay(peer);
 }
 
 // The loop sleeps on the display, its timers and its events together; what it sends to the
 // server is only what changed on screen.
 TEST(x11_backend, sends_only_changed_pixels_and_sleeps_until_a_timer_or_a_post) {
-    orvix::test::xvfb server;
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    setenv("DISPLAY", server.name().c_str(), 1);
-    setenv("ORVIX_DISPLAY", "x11", 1);
-    ASSERT_EQ(backend_name(), "x11");
-    Display* peer = XOpenDisplay(server.name().c_str());
-    ASSERT_NE(peer, nullptr);
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
 
     register_class({"quiet", 0, proc, 0, 0});
     auto w = create_window(0, "quiet", "Quiet", ws::popup, 40, 40, 64, 32, 0);
@@ -382,7 +387,6 @@ TEST(x11_backend, sends_only_changed_pixels_and_sleeps_until_a_timer_or_a_post) 
 
     destroy_window(w);
     pump_for(50);
-    XCloseDisplay(peer);
 }
 
 }  // namespace
