@@ -323,10 +323,13 @@ void python_interpreter::start() {
 
 // A file a script writes beside the program (the burn list, the editor's work file) lands
 // where the program's own do: an installed program folder is read-only and shared.
-// "enginec_places.place(name)" gives the native path to use.
+// "enginec_places.place(name)" gives the native path to use; "native(path)" the native path of
+// a path as the trees name it (drive letters included), for a script that reads the file.
 void python_interpreter::place_script_files() {
     register_module("enginec_places",
                     {{"place", 1, [](const std::vector<std::string>& a) -> script_value { return platform::user_place(a[0]); },
+                      {}},
+                     {"native", 1, [](const std::vector<std::string>& a) -> script_value { return platform::to_native(a[0]); },
                       {}}});
 }
 

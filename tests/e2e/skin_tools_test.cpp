@@ -520,10 +520,12 @@ protected:
         return at(window_x + 304 + 40,
                   window_y + std::atoi(ask("ScriptedLister", "C_BurnList", "Model", "Y." + std::to_string(k)).c_str()) + 5);
     }
+    void press_audio() { click(window_x + 224 + 32, window_y + 16); }
+    void press_data() { click(window_x + 296 + 32, window_y + 16); }
     // The songs the simulated burn put on the disc, by file name.
-    std::vector<std::string> burnt() {
+    std::vector<std::string> burnt(const std::string& verb = "burnaudio") {
         std::vector<std::string> names;
-        std::ifstream in(user_folder() / "data" / "orvix" / "burnaudio.log");
+        std::ifstream in(user_folder() / "data" / "orvix" / (verb + ".log"));
         for (std::string line; std::getline(in, line);) names.push_back(fs::path(line).filename().string());
         return names;
     }
@@ -613,6 +615,53 @@ TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are
     hands().drag(entry, at(window_x + 156 + 60, window_y + 32 + 120));
     ASSERT_TRUE(eventually([&] { return burn_rows() == 1; }, 5s)) << burn_rows() << output();
     EXPECT_EQ(burn_row(0), "01 two 0:02");
+}
+
+TEST_F(burn_window, a_data_cd_has_its_own_compilation_of_files_refuses_playlists_and_burns_them) {
+    const fs::path one = song("one.wav", tone_wave(1));
+    song("mix.m3u", "#EXTM3U\r\n" + one.string() + "\r\n");
+    const fs::path three = song("album/three.wav", tone_wave(3));
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
+    press_grab_burn();
+    ASSERT_TRUE(shown("S_Burn")) << output();
+    auto format_shown = [&](const char* audio, const char* data) {
+        return eventually([&] {
+            return get("Button", "B_Audio", "State") == audio && get("Button", "B_CDRom", "State") == data;
+        }, 5s);
+    };
+    EXPECT_TRUE(format_shown("Aktiv", "Passiv")) << output();
+
+    press_data();
+    ASSERT_TRUE(format_shown("Passiv", "Aktiv")) << output();
+    EXPECT_EQ(get("Script", "PY_BurnSzene", "Mode"), "iso");
+    EXPECT_EQ(get("Options", "O_General", "Option.WriterTyp.Value"), "Cdrom");
+
+    ASSERT_TRUE(drawn("PY_BurnFiles", "Model.drives")) << output();
+    press_sign("Model.drives");
+    ASSERT_TRUE(drawn("PY_BurnFiles", "Model.drives.m:")) << output();
+    press_sign("Model.drives.m:");
+    for (const char* name : {"album", "one", "mix"}) ASSERT_TRUE(drawn("PY_BurnFiles", std::string("Model.drives.m:.") + name)) << name;
+    // A playlist is no file of a data CD: the drop adds nothing; a song and a folder's files do.
+    drag_in("Model.drives.m:.mix");
+    drag_in("Model.drives.m:.one");
+    drag_in("Model.drives.m:.album");
+    ASSERT_TRUE(eventually([&] { return burn_rows() == 2; }, 5s)) << burn_rows() << output();
+    EXPECT_EQ((std::vector<std::string>{burn_row(0), burn_row(1)}), (std::vector<std::string>{"01 one.wav", "02 three.wav"}));
+    EXPECT_EQ(get("Script", "PY_BurnModel", "CalcSize"), std::to_string(fs::file_size(one) + fs::file_size(three)));
+
+    press_burn();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
+    EXPECT_TRUE(eventually([&] { return burnt("burniso") == std::vector<std::string>{"one.wav", "three.wav"}; }, 20s))
+        << output();
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "orvix" / "burniso.img"), read_bytes(one) + read_bytes(three));
+    EXPECT_FALSE(fs::exists(user_folder() / "data" / "orvix" / "burnaudio.img"));
+
+    // Back to the audio CD, whose compilation is still empty.
+    press_audio();
+    ASSERT_TRUE(format_shown("Aktiv", "Passiv")) << output();
+    EXPECT_EQ(get("Script", "PY_BurnSzene", "Mode"), "audio");
+    EXPECT_TRUE(eventually([&] { return burn_rows() == 0; }, 5s)) << burn_rows();
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 # The scripts of the burn window. "PY_BurnFiles" fills the tree of drives and the archive as
 # its rows are opened; "PY_BurnAudioModel" holds the compilation that the user drags together
-# in the tree "C_BurnTree" and keeps its songs, walked in order, and their total length;
-# "PY_BurnList" lists those songs and plays the one chosen; "PY_BurnSzene" writes them into the list file "burn.lst"
-# beside the user's data and has the player burn them as an audio CD, or copies the CD in the
-# drive. The burn settings (speed, simulation, copies, title) are PY_BurnSzene's options.
+# in the tree "C_BurnTree" for an audio CD and keeps its songs, walked in order, and their
+# total length; "PY_BurnModel" does the same for a data CD with its files and their size;
+# "PY_BurnList" lists them and plays the one chosen; "PY_BurnSzene" switches between the two
+# ("Mode" "audio" or "iso"), writes the compilation into the list file "burn.lst" beside the
+# user's data and has the player burn it, or copies the CD in the drive. The burn settings
+# (speed, simulation, copies, title) are PY_BurnSzene's options.
+import os
+
 import enginec
 import enginec_kiv
 import enginec_places
@@ -13,11 +17,14 @@ import Engine
 PLAYER = "PC_PlayerCommand"
 COMPILATION = "C_BurnTree"
 NAMESPACE = "AudioCD"
+# The compilation's model for each writer format, and the player's command that burns it.
+FORMATS = {"Audio": ("audio", "PY_BurnAudioModel", "BurnAudio"), "Cdrom": ("iso", "PY_BurnModel", "BurnIso")}
 MUSIC = ("mp3", "wav", "cda")
 # Where the player looks for the list: with the user's data.
 LIST_FILE = enginec_places.place("burn.lst")
 
-# The compilation's songs in burning order, as the last walk found them: (name, path, ms).
+# The compilation's songs or files in burning order, as the last walk found them:
+# (name, path, ms), ms being None for a data CD's file.
 songs = []
 
 
@@ -39,13 +46,15 @@ def title(path):
 
 
 def length_text(ms):
+    if ms is None:
+        return ""
     seconds = max(int(ms), 0) // 1000
     return "%d:%02d" % (seconds // 60, seconds % 60)
 
 
 def walk_compilation():
-    """Lets the compilation tree report every node to PY_BurnAudioModel, which collects the
-    songs in their order."""
+    """Lets the compilation tree report every node to its model, which collects the songs or
+    files in their order."""
     enginec.set("TreeView", COMPILATION, "Walker", "Model")
     return songs
 
@@ -99,6 +108,26 @@ class BurnAudioModel:
         self.control.store("CalcSize", sum(ms for _, _, ms in songs))
 
 
+class BurnModel(BurnAudioModel):
+    """The data compilation: its files in order and their size in bytes."""
+
+    def onWalker(self, address):
+        path = self.control.get_path(address + ".FullPath")
+        if path and self.control.get_path(address + ".Typ") == "File":
+            self.found.append((base_name(path), path, None))
+
+    def onWalkerEnd(self, address):
+        songs[:] = self.found
+        self.control.store("CalcSize", sum(file_size(path) for _, path, _ in songs))
+
+
+def file_size(path):
+    try:
+        return os.path.getsize(enginec_places.native(path))
+    except OSError:
+        return 0
+
+
 class BurnList:
     """The rows of the burn list: number, song and length. Choosing a row, by a click or the
     arrow keys, plays that song, to listen to the CD before it is burnt."""
@@ -115,7 +144,7 @@ class BurnList:
             return
         name, path, ms = songs[index]
         ext = extension(path)
-        fields = (("Name", "%02d %s %s" % (index + 1, name, length_text(ms))), ("FullPath", path),
+        fields = (("Name", ("%02d %s %s" % (index + 1, name, length_text(ms))).rstrip()), ("FullPath", path),
                   ("Typ", "File"), ("Extension", ext),
                   ("Icon", {"mp3": "BM_MP3", "wav": "BM_WAV"}.get(ext, "BM_CDDA")))
         for prop, text in fields:
@@ -131,13 +160,36 @@ class BurnSzene:
     def __init__(self, control):
         self.control = control
 
+    def format(self):
+        return "Cdrom" if self.control.get("Mode") == "iso" else "Audio"
+
+    def onRestore(self, value):
+        # The burn window opens with the format last chosen.
+        chosen = Engine.Control("O_General").get_path("Option.WriterTyp.Value")
+        self.onFormat(chosen if chosen in FORMATS else "Audio")
+
+    def onFormat(self, value):
+        if value not in FORMATS:
+            return
+        mode, model, _ = FORMATS[value]
+        Engine.player("SetWriterFormat", value)
+        self.control.store("Mode", mode)
+        # Each format keeps its own compilation; the tree and the list show the chosen one.
+        Engine.Control(COMPILATION).store("Model", model)
+        enginec.set("TreeView", COMPILATION, "Visible", "screenupdate")
+        walk_compilation()
+        enginec.set("ScriptedLister", "C_BurnList", "Visible", "reload")
+
+    def onCleared(self, value):
+        enginec.set("Script", FORMATS[self.format()][1], "Status", "del")
+
     def onBurn(self, value):
         if not walk_compilation():
             return
         with open(LIST_FILE, "w", encoding="latin-1", errors="replace", newline="\r\n") as out:
             for _, path, _ in songs:
                 out.write(path + "\n")
-        enginec.set("PlayerCommand", PLAYER, "BurnAudio", "true")
+        enginec.set("PlayerCommand", PLAYER, FORMATS[self.format()][2], "true")
 
     def onCopy(self, value):
         enginec.set("PlayerCommand", PLAYER, "CDCopy", "true")
