@@ -192,6 +192,13 @@ private:
         }
     }
     data_node* find_node(const std::string& path) const;
+    // A child of the entry as last found, and its place there.
+    struct remembered_child {
+        data_node* node = nullptr;
+        std::size_t at = 0;
+    };
+    // set_path's store, with the remembered first part of the path to try first.
+    void store_path(const std::string& path, const std::string& value, remembered_child& first_part);
     // The store, synchronisation and trigger steps shared by set and set_path.
     void after_store(data_node* node, const std::string& property, const std::string& value);
     void fire_trigger(const data_node& node, const std::string& property, const std::string& value);
@@ -211,11 +218,6 @@ private:
     void note_trigger(const std::string& source_typ, const std::string& source_name, const std::string& property,
                       const std::string& value);
     void visible_dimmed(bool to_screen);
-    // A child of the entry as last found, and its place there.
-    struct remembered_child {
-        data_node* node = nullptr;
-        std::size_t at = 0;
-    };
     // The entry's first child named `child_name`, appended when missing (entry must be set).
     // A remembered child is taken again while the entry holds it at the same place: children
     // are only appended or removed, so the nodes before it are the ones that were searched.

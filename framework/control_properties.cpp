@@ -90,17 +90,21 @@ std::string control::set(const std::string& property, const std::string& value) 
 }
 
 std::string control::set_path(const std::string& path, const std::string& value) {
+    store_path(path, value, last_written_);
+    return {};
+}
+
+void control::store_path(const std::string& path, const std::string& value, remembered_child& first_part) {
     if (debug_flag) std::cout << name << " -> control::set ( " << path << " , " << value << " )" << std::endl;
-    if (!entry) return {};
+    if (!entry) return;
     const auto dot = path.find('.');
-    data_node* first = entry_child(std::string_view(path).substr(0, dot), last_written_);
+    data_node* first = entry_child(std::string_view(path).substr(0, dot), first_part);
     data_node* leaf = first;
     if (dot == std::string::npos)
         first->value = value;
     else
         leaf = first->set_value(std::string_view(path).substr(dot + 1), value);
     after_store(leaf, path, value);
-    return {};
 }
 
 void control::set_int(const std::string& property, int value) { set(property, std::to_string(value)); }
@@ -156,22 +160,11 @@ const control::trigger_target* control::trigger_target_of(const std::string& tex
 
 void control::note_trigger(const std::string& source_typ, const std::string& source_name,
                            const std::string& property, const std::string& value) {
-    if (!entry) return;
-    static const std::string paths[] = {"OnTrigger.Typ", "OnTrigger.Name", "OnTrigger.Property", "OnTrigger.Value"};
-    const std::string* values[] = {&source_typ, &source_name, &property, &value};
-    // The four leaves share one node, looked up once; a leaf whose store may run other code
-    // (a trigger, a synchronisation) has it looked up again.
-    data_node* on_trigger = nullptr;
-    for (std::size_t i = 0; i < std::size(paths); ++i) {
-        if (!on_trigger) on_trigger = entry_child("OnTrigger", on_trigger_);
-        if (debug_flag) std::cout << name << " -> control::set ( " << paths[i] << " , " << *values[i] << " )" << std::endl;
-        data_node* leaf = on_trigger->set_value(std::string_view(paths[i]).substr(10), *values[i]);
-        if (leaf->has_trigger || synchronized) {
-            after_store(leaf, paths[i], *values[i]);
-            on_trigger = nullptr;
-            if (!entry) return;
-        }
-    }
+    // Its own remembered node: between two triggers the target writes other properties.
+    store_path("OnTrigger.Typ", source_typ, on_trigger_);
+    store_path("OnTrigger.Name", source_name, on_trigger_);
+    store_path("OnTrigger.Property", property, on_trigger_);
+    store_path("OnTrigger.Value", value, on_trigger_);
 }
 
 data_node* control::entry_child(std::string_view child_name, remembered_child& remembered) {
