@@ -1,6 +1,7 @@
 #pragma once
 // Where the engine's samples go: the ALSA "default" device (so PipeWire and PulseAudio
-// desktops work), or a silent output that takes samples at the pace of a device.
+// desktops work), a silent output that takes samples at the pace of a device, or a capture
+// into a WAV file for tests. Every output takes one format: output_rate, stereo, 16-bit.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,12 +9,15 @@
 
 namespace technik {
 
+constexpr int output_rate = 44100;
+constexpr int output_channels = 2;
+
 class audio_output {
 public:
     virtual ~audio_output() = default;
-    // Prepares for a format; false when the output cannot take it.
-    virtual bool open(int rate, int channels) = 0;
-    // Blocks about as long as the frames take to play.
+    // Prepares the output; false when it cannot play.
+    virtual bool open() = 0;
+    // Interleaved stereo frames at output_rate; blocks about as long as they take to play.
     virtual void write(const std::int16_t* samples, std::size_t frames) = 0;
     // Throws away what is queued (stop, seek).
     virtual void drop() = 0;
@@ -22,8 +26,14 @@ public:
 // Silent output that keeps time; with `fast`, it takes samples as quickly as they come.
 std::unique_ptr<audio_output> make_silent_output(bool fast);
 
+// Writes what a device would play into a WAV file at `native_path` (output format), at the
+// pace of a device unless `fast`. The file's sizes are valid after every write, so it can be
+// read while the engine plays. Null when the file cannot be created.
+std::unique_ptr<audio_output> make_capture_output(const std::string& native_path, bool fast);
+
 // The output the environment asks for: silent with ORVIX_AUDIO=null (fast with
-// ORVIX_ENGINE_FAST=1), else the sound device, else silent with one line saying so.
+// ORVIX_ENGINE_FAST=1), a capture with ORVIX_AUDIO=capture into ORVIX_AUDIO_CAPTURE, else
+// the sound device, else silent with one line saying so.
 std::unique_ptr<audio_output> make_audio_output();
 
 }  // namespace technik

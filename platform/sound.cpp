@@ -22,7 +22,8 @@ namespace {
 
 bool device_allowed() {
     const char* audio = std::getenv("ORVIX_AUDIO");
-    if (audio && std::strcmp(audio, "null") == 0) return false;
+    // A capture is for the engine's sound; the program's own sounds stay silent then.
+    if (audio && (std::strcmp(audio, "null") == 0 || std::strcmp(audio, "capture") == 0)) return false;
     return !headless_display();
 }
 

@@ -21,7 +21,7 @@ void song_player::start(std::unique_ptr<audio_source> source) {
     paused_ = false;
     phase_ = 0;
     running_ = true;
-    if (!source || !output_->open(source->rate(), source->channels())) {
+    if (!source || !output_->open()) {
         length_ = 0;
         ended_ = true;
         return;
@@ -100,26 +100,29 @@ void song_player::run() {
 
 void song_player::emit(const std::int16_t* samples, std::size_t frames, int channels) {
     const double gain = std::clamp(GetVol(), 0, 100) / 100.0;
-    const double step = speed();
+    const double step = speed() * rate_ / output_rate;
     // One buffer for the whole song: a period is written every 20 ms.
     std::vector<std::int16_t>& out = emitted_;
     out.clear();
-    out.reserve(static_cast<std::size_t>(frames / step + 2) * channels);
+    out.reserve(static_cast<std::size_t>(frames / step + 2) * output_channels);
+    // A mono source plays on both sides; a source with more channels plays its first two.
+    const int right = channels > 1 ? 1 : 0;
     // Linear interpolation over the period; the phase carries over between periods.
     for (; phase_ < static_cast<double>(frames); phase_ += step) {
         const std::size_t i = static_cast<std::size_t>(phase_);
         const double t = phase_ - static_cast<double>(i);
         const std::size_t j = std::min(i + 1, frames - 1);
-        for (int c = 0; c < channels; ++c) {
+        for (int c : {0, right}) {
             const double v = samples[i * channels + c] * (1 - t) + samples[j * channels + c] * t;
             out.push_back(static_cast<std::int16_t>(std::lround(v * gain)));
         }
     }
     phase_ -= static_cast<double>(frames);
-    if (!bypass_) effects_.process(out.data(), out.size() / channels, channels, rate_);
+    const std::size_t out_frames = out.size() / output_channels;
+    if (!bypass_) effects_.process(out.data(), out_frames, output_channels, output_rate);
     // What the visualisation shows; a source that fills the ring has counted its bytes already.
-    if (publish_) publish_samples(out.data(), out.size() / channels, channels, rate_);
-    output_->write(out.data(), out.size() / channels);
+    if (publish_) publish_samples(out.data(), out_frames, output_channels, output_rate);
+    output_->write(out.data(), out_frames);
 }
 
 }  // namespace technik

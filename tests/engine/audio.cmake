@@ -3,3 +3,9 @@
 orvix_test(engine_audio_test SOURCES audio_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
   LIBS technik_common mp3lame)
 orvix_test(engine_loop_test SOURCES engine_loop_test.cpp LIBS technik_common)
+# The output format and its capture file; capture_file.* reads it back and measures tones.
+pkg_check_modules(ORVIX_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(engine_capture_file STATIC capture_file.cpp)
+target_include_directories(engine_capture_file PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(engine_capture_file PUBLIC PkgConfig::ORVIX_TEST_SNDFILE)
+orvix_test(engine_output_test SOURCES output_test.cpp LIBS technik_common engine_capture_file)
