@@ -110,8 +110,7 @@ void engine::start_song(const job& j, std::unique_ptr<audio_source> source, cons
     job_progress_ = -1;
     player_.set_effects_bypass(false);
     state_ = "play";
-    song_key_ = std::to_string(j.number);  // a new key for every song
-    player_.start(std::move(source));
+    player_.start(std::move(source), std::to_string(j.number));  // a new key for every song
 }
 
 void engine::play(const job& j) {
@@ -182,7 +181,7 @@ std::string engine::status_text() const {
                             "time",
                             std::to_string(player_.position_ms()),
                             "song",
-                            song_key_,
+                            player_.song_key(),
                             "length",
                             std::to_string(player_.length_ms()),
                             "message",

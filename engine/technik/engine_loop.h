@@ -34,7 +34,6 @@ private:
 
     int job_number_ = 0;
     std::string state_ = "stop";
-    std::string song_key_;
     std::string message_ = "0";
     int job_progress_ = -1;  // set for jobs that are not songs
     song_player player_{make_audio_output()};

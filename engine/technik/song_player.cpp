@@ -3,44 +3,141 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <vector>
 
 #include "companion/zun_kom.h"
+#include "engine/technik/deck.h"
 #include "engine/technik/export_feed.h"
 
 namespace technik {
+namespace {
+
+constexpr std::size_t period_frames = output_rate / 50;  // 20 ms
+
+// Gains of the song fading out and the song fading in at `t` (0..1) of a fade.
+std::pair<float, float> fade_gains(int type, double t) {
+    if (type == 2) return {static_cast<float>(1 - t), static_cast<float>(t)};
+    return {static_cast<float>(std::cos(M_PI / 2 * t)), static_cast<float>(std::sin(M_PI / 2 * t))};
+}
+
+}  // namespace
+
+// An entry being opened on a thread of its own. The player may leave it (a stop while a
+// stream connects): the thread then drops the song when it is done.
+class song_player::pending_open {
+public:
+    static std::shared_ptr<pending_open> start(const std::function<opened_song()>& open) {
+        auto pending = std::make_shared<pending_open>();
+        std::thread([pending, open] {
+            opened_song result;
+            try {
+                if (open) result = open();
+            } catch (...) {
+                result = {};
+            }
+            if (!result.source && result.failure.empty()) result.failure = "notaudio";
+            std::lock_guard guard(pending->mutex_);
+            pending->result_ = std::move(result);
+            pending->done_ = true;
+            pending->ready_.notify_all();
+        }).detach();
+        return pending;
+    }
+
+    // Waits for the song; false when `stop` came first.
+    bool wait(const std::atomic<bool>& stop) {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (stop) return false;
+            ready_.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    opened_song take() {
+        std::lock_guard guard(mutex_);
+        return std::move(result_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool done_ = false;
+    opened_song result_;
+};
+
+struct song_player::fade_state {
+    int type = 1;
+    std::int64_t length = 0;  // output frames
+    std::int64_t done = 0;
+};
 
 song_player::song_player(std::unique_ptr<audio_output> output) : output_(std::move(output)) {}
 
 song_player::~song_player() { stop(); }
 
-void song_player::start(std::unique_ptr<audio_source> source) {
+void song_player::start(std::unique_ptr<audio_source> source, const std::string& key) {
+    song_entry entry;
+    entry.key = key;
+    std::vector<song_entry> one;
+    one.push_back(std::move(entry));
+    play(std::move(one), opened_song{std::move(source), ""});
+}
+
+void song_player::play(std::vector<song_entry> entries) {
+    if (entries.empty()) return play(std::move(entries), opened_song{});
+    auto open = entries.front().open;
+    opened_song first = open ? open() : opened_song{};
+    play(std::move(entries), std::move(first));
+}
+
+void song_player::play(std::vector<song_entry> entries, opened_song first) {
     stop();
-    position_ = 0;
+    entries_ = std::move(entries);
     seek_to_ = -1;
     paused_ = false;
-    phase_ = 0;
+    stop_ = false;
     running_ = true;
-    if (!source || !output_->open()) {
-        length_ = 0;
+    ended_ = false;
+    converting_ = false;
+    list_over_ = false;
+    next_ = entries_.empty() ? 0 : 1;
+    show(entries_.empty() ? "" : entries_.front().key, 0, output_rate);
+    if (entries_.empty() || !output_->open()) {
         ended_ = true;
         return;
     }
-    ended_ = false;
-    length_ = source->length_frames();
-    rate_ = source->rate();
-    publish_ = !source->fills_sample_ring();
-    source_ = std::move(source);
-    stop_ = false;
+    if (first.source) {
+        upcoming_ = std::make_unique<deck>(std::move(first.source));
+        upcoming_entry_ = 0;
+        show(entries_.front().key, upcoming_->length(), upcoming_->rate());
+    } else if (!first.failure.empty()) {
+        fail(entries_.front(), first.failure);
+    }
+    if (!upcoming_ && next_ >= entries_.size()) {
+        ended_ = true;  // nothing to play
+        return;
+    }
     thread_ = std::thread([this] { run(); });
 }
 
 void song_player::stop() {
     stop_ = true;
-    if (source_) source_->interrupt();
+    {
+        // A stream waiting for data lets go at once.
+        std::lock_guard guard(decks_mutex_);
+        for (deck* d : {now_.get(), leaving_.get(), upcoming_.get()})
+            if (d) d->source().interrupt();
+    }
     if (thread_.joinable()) thread_.join();
     output_->drop();
-    source_.reset();
+    {
+        std::lock_guard guard(decks_mutex_);
+        now_.reset();
+        leaving_.reset();
+        upcoming_.reset();
+    }
+    fade_.reset();
+    ahead_.reset();  // an entry still opening is dropped by its own thread
+    entries_.clear();
     running_ = false;
     paused_ = false;
 }
@@ -62,67 +159,187 @@ double song_player::speed() const {
     return (1.0 + pitch_ / 100.0) * (1.0 + (jog_ - 500) / 2500.0);
 }
 
-int song_player::length_ms() const { return rate_ > 0 ? static_cast<int>(length_ * 1000 / rate_) : 0; }
+std::string song_player::song_key() const {
+    std::lock_guard guard(shown_mutex_);
+    return key_;
+}
+
+song_failure song_player::last_failure() const {
+    std::lock_guard guard(shown_mutex_);
+    return failure_;
+}
+
+int song_player::length_ms() const {
+    const int rate = rate_;
+    return rate > 0 ? static_cast<int>(length_ * 1000 / rate) : 0;
+}
 
 int song_player::position_ms() const {
     if (!running_) return 0;
     if (ended_) return length_ms();
-    return rate_ > 0 ? static_cast<int>(position_ * 1000 / rate_) : 0;
+    const int rate = rate_;
+    return rate > 0 ? static_cast<int>(position_ * 1000 / rate) : 0;
 }
 
 int song_player::progress() const {
     if (!running_) return 0;
     if (ended_ || length_ <= 0) return ended_ ? 1000 : 0;
-    return static_cast<int>(std::min<std::int64_t>(999, position_ * 1000 / length_));
+    return static_cast<int>(std::clamp<std::int64_t>(position_ * 1000 / length_, 0, 999));
+}
+
+void song_player::show(const std::string& key, std::int64_t length, int rate) {
+    {
+        std::lock_guard guard(shown_mutex_);
+        key_ = key;
+    }
+    position_ = 0;
+    length_ = length;
+    rate_ = rate;
+}
+
+void song_player::fail(const song_entry& entry, const std::string& reason) {
+    std::lock_guard guard(shown_mutex_);
+    failure_ = {entry.key, reason, entry.where};
+}
+
+void song_player::prefetch() {
+    if (ahead_ || next_ >= entries_.size()) return;
+    ahead_entry_ = next_++;
+    ahead_ = pending_open::start(entries_[ahead_entry_].open);
+}
+
+bool song_player::resolve_upcoming() {
+    while (!upcoming_ && !stop_) {
+        prefetch();
+        if (!ahead_) return false;  // no entry left
+        if (!ahead_->wait(stop_)) return false;
+        opened_song opened = ahead_->take();
+        ahead_.reset();
+        if (!opened.source) {
+            fail(entries_[ahead_entry_], opened.failure);
+            continue;
+        }
+        std::lock_guard guard(decks_mutex_);
+        upcoming_ = std::make_unique<deck>(std::move(opened.source));
+        upcoming_entry_ = ahead_entry_;
+    }
+    return upcoming_ != nullptr;
+}
+
+bool song_player::take_next() {
+    if (!resolve_upcoming()) return false;
+    {
+        std::lock_guard guard(decks_mutex_);
+        now_ = std::move(upcoming_);
+    }
+    now_entry_ = upcoming_entry_;
+    show(entries_[now_entry_].key, now_->length(), now_->rate());
+    converting_ = now_->converting();
+    prefetch();  // the next song opens while this one plays
+    return true;
+}
+
+std::int64_t song_player::fade_frames(std::int64_t left) {
+    const song_entry& entry = entries_[now_entry_];
+    if (entry.fade_type == 0 || entry.fade_ms <= 0 || now_->length() <= 0 || left < 0) return 0;
+    std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(entry.fade_ms) * output_rate / 1000,
+                                                 now_->output_length() / 2);
+    // The next song's length bounds the fade too: it is opened once the fade comes near.
+    if (left > frames + static_cast<std::int64_t>(period_frames)) return frames;
+    if (!resolve_upcoming() || upcoming_->length() <= 0) return 0;  // a stream is never faded
+    return std::min(frames, upcoming_->output_length() / 2);
+}
+
+void song_player::begin_fade(std::int64_t frames) {
+    {
+        std::lock_guard guard(decks_mutex_);
+        leaving_ = std::move(now_);
+    }
+    fade_ = std::make_unique<fade_state>();
+    fade_->type = entries_[now_entry_].fade_type;
+    fade_->length = frames;
+    take_next();
+}
+
+std::size_t song_player::mix_period(std::size_t frames) {
+    mix_.assign(frames * 2, 0.0f);
+    const double step = speed();
+    std::size_t done = 0;
+    while (done < frames && !stop_) {
+        if (!now_ && !take_next()) {
+            list_over_ = true;
+            break;
+        }
+        std::size_t limit = frames - done;
+        if (!fade_) {
+            const std::int64_t left = now_->frames_left(step);
+            const std::int64_t fade = fade_frames(left);
+            if (fade > 0 && left <= fade && upcoming_) {
+                begin_fade(fade);
+                continue;
+            }
+            if (fade > 0 && left > fade) limit = std::min<std::size_t>(limit, static_cast<std::size_t>(left - fade));
+        }
+        float* at = mix_.data() + 2 * done;
+        std::size_t got;
+        if (fade_) {
+            limit = std::min<std::size_t>(limit, static_cast<std::size_t>(fade_->length - fade_->done));
+            const fade_state f = *fade_;
+            auto at_fade = [&f](std::size_t i) { return static_cast<double>(f.done + static_cast<std::int64_t>(i)) / f.length; };
+            got = now_->mix_into(at, limit, step, [&](std::size_t i) { return fade_gains(f.type, at_fade(i)).second; });
+            leaving_->mix_into(at, limit, step, [&](std::size_t i) { return fade_gains(f.type, at_fade(i)).first; });
+            fade_->done += static_cast<std::int64_t>(limit);
+            if (fade_->done >= fade_->length || got < limit) end_fade();
+        } else {
+            got = now_->mix_into(at, limit, step, [](std::size_t) { return 1.0f; });
+        }
+        position_ = now_->position();
+        converting_ = now_->converting();
+        done += got;
+        if (got < limit) {
+            // The song has ended: the next one follows in the same period, without a gap.
+            std::lock_guard guard(decks_mutex_);
+            now_.reset();
+        }
+    }
+    return done;
+}
+
+void song_player::end_fade() {
+    std::lock_guard guard(decks_mutex_);
+    leaving_.reset();
+    fade_.reset();
 }
 
 void song_player::run() {
-    const int channels = source_->channels();
-    const std::size_t period = static_cast<std::size_t>(std::max(rate_ / 50, 1));  // 20 ms
-    std::vector<std::int16_t> buffer(period * channels);
     while (!stop_) {
         if (paused_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        if (!now_ && !take_next()) break;  // seeks go to the song shown
         if (const std::int64_t to = seek_to_.exchange(-1); to >= 0) {
-            std::lock_guard guard(mutex_);
-            if (source_->seek(to)) position_ = to;
+            end_fade();
+            if (now_->seek(to)) position_ = to;
             output_->drop();
         }
-        const std::size_t got = source_->read(buffer.data(), period);
-        if (got == 0) break;
-        position_ += static_cast<std::int64_t>(got);
-        emit(buffer.data(), got, channels);
+        const std::size_t frames = mix_period(period_frames);
+        if (frames > 0) write_period(frames);
+        if (list_over_) break;
     }
     if (!stop_) ended_ = true;
 }
 
-void song_player::emit(const std::int16_t* samples, std::size_t frames, int channels) {
-    const double gain = std::clamp(GetVol(), 0, 100) / 100.0;
-    const double step = speed() * rate_ / output_rate;
-    // One buffer for the whole song: a period is written every 20 ms.
-    std::vector<std::int16_t>& out = emitted_;
-    out.clear();
-    out.reserve(static_cast<std::size_t>(frames / step + 2) * output_channels);
-    // A mono source plays on both sides; a source with more channels plays its first two.
-    const int right = channels > 1 ? 1 : 0;
-    // Linear interpolation over the period; the phase carries over between periods.
-    for (; phase_ < static_cast<double>(frames); phase_ += step) {
-        const std::size_t i = static_cast<std::size_t>(phase_);
-        const double t = phase_ - static_cast<double>(i);
-        const std::size_t j = std::min(i + 1, frames - 1);
-        for (int c : {0, right}) {
-            const double v = samples[i * channels + c] * (1 - t) + samples[j * channels + c] * t;
-            out.push_back(static_cast<std::int16_t>(std::lround(v * gain)));
-        }
-    }
-    phase_ -= static_cast<double>(frames);
-    const std::size_t out_frames = out.size() / output_channels;
-    if (!bypass_) effects_.process(out.data(), out_frames, output_channels, output_rate);
+void song_player::write_period(std::size_t frames) {
+    const float gain = static_cast<float>(std::clamp(GetVol(), 0, 100) / 100.0);
+    emitted_.resize(frames * 2);
+    for (std::size_t i = 0; i < frames * 2; ++i)
+        emitted_[i] = static_cast<std::int16_t>(std::clamp(std::lround(mix_[i] * gain), -32768L, 32767L));
+    if (!bypass_) effects_.process(emitted_.data(), frames, output_channels, output_rate);
     // What the visualisation shows; a source that fills the ring has counted its bytes already.
-    if (publish_) publish_samples(out.data(), out_frames, output_channels, output_rate);
-    output_->write(out.data(), out_frames);
+    const bool fills_ring = now_ && now_->source().fills_sample_ring();
+    if (!fills_ring) publish_samples(emitted_.data(), frames, output_channels, output_rate);
+    output_->write(emitted_.data(), frames);
 }
 
 }  // namespace technik
