@@ -5,6 +5,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "core/http_download.h"
@@ -69,6 +70,26 @@ std::optional<float> leading_float(const std::string& text) {
     if (error != std::errc() || end == text.data() + start) return std::nullopt;
     return value;
 }
+
+}  // namespace
+
+std::optional<float> offered_version(const std::string& line) {
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return std::nullopt;
+    const std::size_t end = line.find_last_not_of(" \t\r") + 1;
+    const std::string_view text(line.data() + start, end - start);
+    const std::size_t point = text.find('.');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(text.substr(0, point)) || (point != std::string_view::npos && !digits(text.substr(point + 1))))
+        return std::nullopt;
+    float value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+namespace {
 
 // The check the update thread runs; the guard is released by the caller.
 void run_check() {
@@ -170,7 +191,7 @@ bool check_update(const std::string& url, const std::string& version, std::chron
     std::getline(file, offered_line);
     std::getline(file, second_line);  // read past; not used
     auto own = leading_float(version);
-    auto offered = leading_float(offered_line);
+    auto offered = offered_version(offered_line);
     return own && offered && *offered > *own;
 }
 

@@ -11,6 +11,7 @@
 // if the check is still running then.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvix {
@@ -34,8 +35,13 @@ void set_update_source(const std::string& update_url, const std::string& own_ver
 // "Option.Toggle.OnlineUpdate" is "false".
 void update_thread(std::chrono::milliseconds wait);
 
-// True when the version file at `url` offers a version greater than `version` (both read
-// as decimal numbers). Throws nothing; gives up (false) once `limit` has passed.
+// The version a version file's first line offers: a decimal number such as "1.5" or "2",
+// blanks around it allowed. Anything else ("210 x 1002", "1.6 beta", "inf") offers nothing.
+std::optional<float> offered_version(const std::string& line);
+
+// True when the version file at `url` offers a version (see offered_version) greater than
+// `version` (read as a decimal number from its start). Throws nothing; gives up (false) once
+// `limit` has passed.
 bool check_update(const std::string& url, const std::string& version,
                   std::chrono::milliseconds limit = update_check_limit);
 

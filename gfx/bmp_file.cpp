@@ -195,11 +195,37 @@ void convert_row(const bmp_header& h, const byte* in, byte* out) {
     }
 }
 
-bool read_plain(std::istream& in, const bmp_header& h, std::uint64_t file_size, bitmap_data& out,
-                std::string& error) {
-    const std::uint64_t line = (static_cast<std::uint64_t>(h.width) * h.bits + 31) / 32 * 4;
-    if (file_size < h.data_offset || file_size - h.data_offset < line * h.rows)
+// The bytes of one stored row of an uncompressed picture, padded to 32 bits.
+std::uint64_t plain_line_bytes(const bmp_header& h) {
+    return (static_cast<std::uint64_t>(h.width) * h.bits + 31) / 32 * 4;
+}
+
+// The run-length stream: what the file holds after the data offset, no more than the header's
+// image size says, and no more than even a run of one pixel per two bytes would need.
+std::uint64_t rle_stream_bytes(const bmp_header& h, std::uint64_t file_size) {
+    if (file_size <= h.data_offset) return 0;
+    std::uint64_t length = std::min<std::uint64_t>(file_size - h.data_offset, h.rows * (2 * h.width + 4) + 2);
+    if (h.image_size != 0) length = std::min<std::uint64_t>(length, h.image_size);
+    return length;
+}
+
+// Whether the file can hold the pixels its header declares, asked before the picture is
+// allocated: a tiny file must not cost a huge block. Plain rows must all be there; a run
+// stream of n bytes produces at most 255 pixels per two bytes.
+bool holds_declared_pixels(const bmp_header& h, std::uint64_t file_size, std::string& error) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.rows);
+    if (h.compression == bi_rle8 || h.compression == bi_rle4) {
+        const std::uint64_t stream = rle_stream_bytes(h, file_size);
+        if (stream < 2 || stream / 2 * 255 < pixels) return fail(error, "truncated pixel data");
+        return true;
+    }
+    if (file_size < h.data_offset || file_size - h.data_offset < plain_line_bytes(h) * h.rows)
         return fail(error, "truncated pixel data");
+    return true;
+}
+
+bool read_plain(std::istream& in, const bmp_header& h, bitmap_data& out, std::string& error) {
+    const std::uint64_t line = plain_line_bytes(h);
     std::vector<byte> data(line);
     in.seekg(static_cast<std::streamoff>(h.data_offset));
     const int stride = platform::row_bytes(static_cast<int>(h.width));
@@ -248,11 +274,7 @@ void decode_rle(const bmp_header& h, const std::vector<byte>& data, bitmap_data&
 
 bool read_rle(std::istream& in, const bmp_header& h, std::uint64_t file_size, bitmap_data& out,
               std::string& error) {
-    if (file_size <= h.data_offset) return fail(error, "truncated pixel data");
-    // Even a run of one pixel per two bytes needs no more than this.
-    std::uint64_t length = std::min<std::uint64_t>(file_size - h.data_offset, h.rows * (2 * h.width + 4) + 2);
-    if (h.image_size != 0) length = std::min<std::uint64_t>(length, h.image_size);
-    std::vector<byte> data(length);
+    std::vector<byte> data(rle_stream_bytes(h, file_size));
     in.seekg(static_cast<std::streamoff>(h.data_offset));
     if (!read_bytes(in, data.data(), data.size())) return fail(error, "truncated pixel data");
     decode_rle(h, data, out);
@@ -265,11 +287,12 @@ bool decode_bmp(std::istream& file, bitmap_data& out, bool& bottom_up, std::stri
     bmp_header h;
     if (!read_header(file, h, error)) return false;
     const std::uint64_t file_size = stream_size(file);
+    if (!holds_declared_pixels(h, file_size, error)) return false;
     const std::int64_t size = static_cast<std::int64_t>(platform::row_bytes(static_cast<int>(h.width))) * h.rows;
     bitmap_data record;
     record.pixels = std::make_shared<std::uint8_t[]>(static_cast<std::size_t>(size));
     const bool rle = h.compression == bi_rle8 || h.compression == bi_rle4;
-    if (!(rle ? read_rle(file, h, file_size, record, error) : read_plain(file, h, file_size, record, error)))
+    if (!(rle ? read_rle(file, h, file_size, record, error) : read_plain(file, h, record, error)))
         return false;
     record.width = static_cast<int>(h.width);
     record.height = static_cast<int>(h.rows);

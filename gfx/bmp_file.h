@@ -11,7 +11,9 @@ namespace orvix {
 
 // Reads the file from its start into `out`, rows in file order (`bottom_up` tells which order
 // that is). False, with a short reason in `error`, for a file that can't be read; sizes past
-// 65536 pixels a side or 1 GiB of pixels are refused before anything is allocated.
+// 65536 pixels a side or 1 GiB of pixels, and files too short for the pixels they declare
+// (a run-length stream makes at most 255 pixels of two bytes), are refused before anything is
+// allocated.
 bool decode_bmp(std::istream& file, bitmap_data& out, bool& bottom_up, std::string& error);
 
 }  // namespace orvix

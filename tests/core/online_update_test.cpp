@@ -147,10 +147,19 @@ TEST_F(online_update_test, versions_compare_as_decimal_numbers) {
         {"2.0\r\n", "1.5", true},
         {"1.10\r\n", "1.9", false},
         {"1.5\r\n", "1.5", false},
-        {"1.6 beta\n", "1.5", true},
+        {" 2 \r\nhttps://example.org/get\r\n", "1.5", true},
         {"\r\n2.0\r\n", "1.5", false},
         {"new\r\n", "1.5", false},
         {"2.0", "abc", false},
+        // Only a whole version is one: a line that merely starts with digits offers nothing.
+        {"1.6 beta\n", "1.5", false},
+        {"210 x 1002 \x89PNG\r\n", "1.5", false},
+        {"2.0.1\n", "1.5", false},
+        {"2.\n", "1.5", false},
+        {".5\n", "0.1", false},
+        {"inf\n", "1.5", false},
+        {"1e9\n", "1.5", false},
+        {"+2.0\n", "1.5", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.offered) + " against " + r.own);

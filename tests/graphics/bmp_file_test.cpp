@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -14,6 +17,23 @@
 #include "tests/graphics/bmp_fuzz.h"
 #include "tests/graphics/pixels.h"
 #include "tests/support/temp_folder.h"
+
+// Every byte asked of operator new while a meter runs, so a test can see what a decode costs.
+namespace {
+std::atomic<bool> metering{false};
+std::atomic<std::uint64_t> metered_bytes{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (metering) metered_bytes += size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace orvix {
 namespace {
@@ -199,6 +219,74 @@ TEST(BmpForms, ForeignFormsAndDamagedFilesAreRefusedWithTheirReason) {
         EXPECT_EQ(error, r.reason);
         EXPECT_EQ(record.pixels, nullptr);
     }
+}
+
+// Tiny files whose headers declare huge pictures: the pixels they can hold decide, before
+// anything of the picture's size is allocated.
+TEST(BmpForms, AFileTooShortForItsPixelsIsRefusedBeforeAllocating) {
+    auto header = [](std::int32_t width, std::int32_t height, int bits, std::uint32_t compression,
+                     std::uint32_t info_size, std::uint32_t colours, const std::string& tail) {
+        std::string info;
+        put(info, info_size, 4);
+        put(info, static_cast<std::uint32_t>(width), 4);
+        put(info, static_cast<std::uint32_t>(height), 4);
+        put(info, 1, 2);
+        put(info, bits, 2);
+        put(info, compression, 4);
+        put(info, 0, 4);
+        put(info, 2834, 4);
+        put(info, 2834, 4);
+        put(info, colours, 4);
+        put(info, 0, 4);
+        if (info_size >= 52)
+            for (std::uint32_t m : {0xFF0000u, 0xFF00u, 0xFFu}) put(info, m, 4);
+        info.resize(info_size, '\0');
+        for (std::uint32_t i = 0; i < colours; ++i) put(info, 0x00FFFFFF * (i % 2), 4);
+        std::string file = "BM";
+        put(file, static_cast<std::uint32_t>(14 + info.size() + tail.size()), 4);
+        put(file, 0, 4);
+        put(file, static_cast<std::uint32_t>(14 + info.size()), 4);
+        return file + info + tail;
+    };
+    std::string runs;
+    for (int i = 0; i < 19; ++i) runs += bytes({255, i % 2});
+    runs += bytes({0});  // the first byte of an end that never comes
+    struct row {
+        const char* what;
+        std::string file;
+    } rows[] = {
+        {"32-bit bit fields, 2834 x 65532 top-down in 144 bytes",
+         header(2834, -65532, 32, 3, 124, 0, std::string(6, '\x7f'))},
+        {"RLE8 of 32773 x 515 in 101 bytes", header(32773, 515, 8, 1, 40, 2, runs)},
+        {"RLE4 of 65536 x 4000 with an empty stream", header(65536, 4000, 4, 2, 40, 2, "")},
+        {"24-bit rows one byte short", bmp_file(forms[7]).substr(0, bmp_file(forms[7]).size() - 1)},
+    };
+    ASSERT_EQ(rows[0].file.size(), 144u);
+    ASSERT_EQ(rows[1].file.size(), 101u);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::istringstream file(r.file);
+        bitmap_data record;
+        bool bottom_up = false;
+        std::string error;
+        metered_bytes = 0;
+        metering = true;
+        const bool read = decode_bmp(file, record, bottom_up, error);
+        metering = false;
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error, "truncated pixel data");
+        EXPECT_EQ(record.pixels, nullptr);
+        EXPECT_LT(metered_bytes, 64u * 1024);
+    }
+    // A small run stream that covers its picture still reads.
+    std::istringstream covered(header(255, 1, 8, 1, 40, 2, bytes({255, 1, 0, 1})));
+    bitmap_data record;
+    bool bottom_up = false;
+    std::string error;
+    ASSERT_TRUE(decode_bmp(covered, record, bottom_up, error)) << error;
+    EXPECT_EQ(record.width, 255);
+    EXPECT_EQ((bgr{record.pixels[3 * 254], record.pixels[3 * 254 + 1], record.pixels[3 * 254 + 2]}),
+              (bgr{255, 255, 255}));
 }
 
 // Through the image cache: a skin's 8-bit and RLE pictures load by name like 24-bit ones.
