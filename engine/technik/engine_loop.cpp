@@ -1,6 +1,7 @@
 #include "engine/technik/engine_loop.h"
 
 #include <array>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "companion/zun_kom.h"
 #include "engine/technik/editor_ring.h"
 #include "engine/technik/export_feed.h"
+#include "core/path_utils.h"
+#include "engine/technik/song_opener.h"
 #include "engine/technik/stream_source.h"
 #include "platform/named_event.h"
 #include "platform/paths.h"
@@ -62,6 +65,8 @@ bool engine::handle(const job& j) {
     }
     if (j.verb == "play") {
         play(j);
+    } else if (j.verb == "playfade") {
+        play_fade(j);
     } else if (j.verb == "playhttp") {
         play_stream(j);
     } else if (j.verb == "play_audio_cd_analog" || j.verb == "play_audio_cd_digital") {
@@ -102,21 +107,47 @@ bool engine::handle(const job& j) {
     return true;
 }
 
-void engine::start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown) {
-    if (!source) std::printf("technik: cannot play %s\n", shown.c_str());
-    std::fflush(stdout);
+void engine::before_songs() {
     jobs_.cancel();
     job_word_.clear();
     job_progress_ = -1;
     player_.set_effects_bypass(false);
     state_ = "play";
-    player_.start(std::move(source), std::to_string(j.number));  // a new key for every song
+}
+
+void engine::start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown) {
+    before_songs();
+    song_entry entry;
+    entry.key = std::to_string(j.number);  // a new key for every song
+    entry.where = shown;
+    opened_song first{std::move(source), ""};
+    if (!first.source) first.failure = "missing";
+    std::vector<song_entry> one;
+    one.push_back(std::move(entry));
+    play_entries(std::move(one), std::move(first));
+}
+
+void engine::play_entries(std::vector<song_entry> entries, std::optional<opened_song> first) {
+    player_.play(std::move(entries), std::move(first));
+}
+
+song_entry engine::entry_for(const std::string& key, const std::string& where) {
+    song_entry entry;
+    entry.key = key;
+    entry.where = where;
+    entry.open = [where] { return open_song(where); };
+    return entry;
 }
 
 void engine::play(const job& j) {
+    // A file opens at once, so that one that cannot play ends with its job; a stream connects
+    // on the song thread's helper and holds no job back.
+    before_songs();
     const std::string path = file_path(j);
-    const std::string native = platform::to_native(path);
-    start_song(j, native.empty() ? nullptr : open_audio(native), path);
+    std::vector<song_entry> one{entry_for(std::to_string(j.number), path)};
+    std::optional<opened_song> first;
+    if (!orvix::is_url(path)) first = open_song(path);
+    play_entries(std::move(one), std::move(first));
 }
 
 void engine::play_cd_track(const job& j) {
@@ -127,10 +158,24 @@ void engine::play_cd_track(const job& j) {
 }
 
 void engine::play_stream(const job& j) {
-    // The URL is outside input: it names only where to read from; nothing in it is run.
-    player_.stop();
-    const std::string url = file_path(j);
-    start_song(j, open_stream(url), url);
+    before_songs();
+    play_entries({entry_for(std::to_string(j.number), file_path(j))}, std::nullopt);
+}
+
+void engine::play_fade(const job& j) {
+    // Four lines an entry: key, path, fade type (one digit), fade time in milliseconds.
+    before_songs();
+    std::vector<song_entry> entries;
+    for (std::size_t at = 0; at + 3 < j.parameters.size(); at += 4) {
+        song_entry entry = entry_for(j.parameters[at], j.parameters[at + 1]);
+        const std::string& type = j.parameters[at + 2];
+        entry.fade_type = !type.empty() && std::isdigit(static_cast<unsigned char>(type[0])) ? type[0] - '0' : 0;
+        entry.fade_ms = std::max(std::atoi(j.parameters[at + 3].c_str()), 0);
+        entries.push_back(std::move(entry));
+    }
+    std::optional<opened_song> first;
+    if (!entries.empty() && !orvix::is_url(entries.front().where)) first = open_song(entries.front().where);
+    play_entries(std::move(entries), std::move(first));
 }
 
 void engine::audio(const job& j) {
@@ -173,6 +218,7 @@ std::string engine::status_text() const {
     const int progress = job ? jobs_.progress() : job_progress_ >= 0 ? job_progress_ : player_.progress();
     // The editor waits for "editor_save" to go: once the file is written the engine is idle.
     const bool saved = job_word_ == "editor_save" && !jobs_.running();
+    const song_failure failed = player_.last_failure();
     std::string fields[] = {"#technik",
                             std::to_string(job_number_),
                             saved ? std::string("stop") : state_,
@@ -185,7 +231,11 @@ std::string engine::status_text() const {
                             "length",
                             std::to_string(player_.length_ms()),
                             "message",
-                            job ? jobs_.message() : message_};
+                            job ? jobs_.message() : message_,
+                            "error",
+                            failed.key,
+                            failed.reason,
+                            failed.where};
     std::string text;
     for (const auto& f : fields) text += f + "\r";
     return text;

@@ -3,9 +3,17 @@
 // "ORVIXTechnikFinished" after each job, and ends on "ende". Songs play through
 // song_player; the long jobs run in long_job_runner.
 //
-// Status text, 13 CR-ended fields: "#technik", job number, state, "progress", per mille,
-// "time", milliseconds, "song", song key, "length", milliseconds, "message", message code.
+// Status text, 17 CR-ended fields: "#technik", job number, state, "progress", per mille,
+// "time", milliseconds, "song", song key, "length", milliseconds, "message", message code,
+// "error", then the key, reason word and path or URL of the song that failed last (empty
+// until one fails).
+//
+// "playfade" plays a list, four lines an entry: key, path, fade type, fade time (ms); an
+// entry's fade joins it to the next. The song key shown turns to the next entry's when its
+// fade-in begins.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
@@ -23,8 +31,13 @@ public:
     std::string status_text() const;
 
 private:
+    // What every job that plays songs does first: a long job in work ends.
+    void before_songs();
     void start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown);
+    void play_entries(std::vector<song_entry> entries, std::optional<opened_song> first);
+    static song_entry entry_for(const std::string& key, const std::string& where);
     void play(const job& j);
+    void play_fade(const job& j);
     void play_cd_track(const job& j);
     void play_stream(const job& j);
     void audio(const job& j);

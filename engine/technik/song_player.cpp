@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "companion/zun_kom.h"
 #include "engine/technik/deck.h"
@@ -82,14 +83,7 @@ void song_player::start(std::unique_ptr<audio_source> source, const std::string&
     play(std::move(one), opened_song{std::move(source), ""});
 }
 
-void song_player::play(std::vector<song_entry> entries) {
-    if (entries.empty()) return play(std::move(entries), opened_song{});
-    auto open = entries.front().open;
-    opened_song first = open ? open() : opened_song{};
-    play(std::move(entries), std::move(first));
-}
-
-void song_player::play(std::vector<song_entry> entries, opened_song first) {
+void song_player::play(std::vector<song_entry> entries, std::optional<opened_song> first) {
     stop();
     entries_ = std::move(entries);
     seek_to_ = -1;
@@ -99,18 +93,18 @@ void song_player::play(std::vector<song_entry> entries, opened_song first) {
     ended_ = false;
     converting_ = false;
     list_over_ = false;
-    next_ = entries_.empty() ? 0 : 1;
+    next_ = first && !entries_.empty() ? 1 : 0;
     show(entries_.empty() ? "" : entries_.front().key, 0, output_rate);
     if (entries_.empty() || !output_->open()) {
         ended_ = true;
         return;
     }
-    if (first.source) {
-        upcoming_ = std::make_unique<deck>(std::move(first.source));
+    if (first && first->source) {
+        upcoming_ = std::make_unique<deck>(std::move(first->source));
         upcoming_entry_ = 0;
         show(entries_.front().key, upcoming_->length(), upcoming_->rate());
-    } else if (!first.failure.empty()) {
-        fail(entries_.front(), first.failure);
+    } else if (first && !first->failure.empty()) {
+        fail(entries_.front(), first->failure);
     }
     if (!upcoming_ && next_ >= entries_.size()) {
         ended_ = true;  // nothing to play
@@ -198,6 +192,8 @@ void song_player::show(const std::string& key, std::int64_t length, int rate) {
 }
 
 void song_player::fail(const song_entry& entry, const std::string& reason) {
+    std::printf("technik: cannot play %s (%s)\n", entry.where.c_str(), reason.c_str());
+    std::fflush(stdout);
     std::lock_guard guard(shown_mutex_);
     failure_ = {entry.key, reason, entry.where};
 }

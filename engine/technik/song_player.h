@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,9 +57,9 @@ public:
     // has ended at once.
     void start(std::unique_ptr<audio_source> source, const std::string& key = "");
     // Plays the entries in turn, ending what played before; an entry that cannot be opened
-    // is reported and skipped. `first` is the first entry already opened.
-    void play(std::vector<song_entry> entries, opened_song first);
-    void play(std::vector<song_entry> entries);
+    // is reported and skipped. `first`: the first entry, opened already; without it the
+    // first entry opens on the song thread's helper too.
+    void play(std::vector<song_entry> entries, std::optional<opened_song> first = std::nullopt);
     void stop();
     void toggle_pause();
     // Moves to a position in thousandths of the song.

@@ -27,28 +27,30 @@ public:
         if (handle_) mpg123_delete(handle_);
     }
 
-    bool open(const std::string& text) {
+    // Why the stream cannot play ("refused", "http:<code>", "notaudio"); "" when it plays.
+    std::string open(const std::string& text) {
         orvix::url address;
         address.split(text);
-        if (address.host.empty()) return false;
+        if (address.host.empty()) return "refused";
         try {
             in_ = std::make_unique<orvix::socket_istream>(address.host, address.port, stall_deadline());
         } catch (const std::string&) {
-            return false;
+            return "refused";
         }
         orvix::socket_ostream out(in_->buffer());
         out.version = "1.0";
         out.set_get(address.path.empty() ? "/" : address.path);
         out.send_request();
+        if (out.head_too_large) return "notaudio";
         // Radio servers may answer "ICY 200 OK", which carries no HTTP status code.
-        if (out.head_too_large || (!out.status_code.empty() && out.status_code != "200")) return false;
+        if (!out.status_code.empty() && out.status_code != "200") return "http:" + out.status_code;
         orvix::http_head head;
         head.headers = out.response_headers;
         body_ = std::make_unique<orvix::http_body>(*in_->buffer(), head);
-        if (!body_->acceptable()) return false;
+        if (!body_->acceptable()) return "notaudio";
         int error = 0;
         handle_ = mpg123_new(nullptr, &error);
-        if (!handle_ || mpg123_open_feed(handle_) != MPG123_OK) return false;
+        if (!handle_ || mpg123_open_feed(handle_) != MPG123_OK) return "notaudio";
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
         // The first frame fixes the format.
         std::vector<std::int16_t> probe(4608);
@@ -56,10 +58,10 @@ public:
         for (int round = 0; round < 256; ++round) {
             const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(probe.data()),
                                            probe.size() * 2, &done);
-            if (result == MPG123_NEW_FORMAT) return take_mp3_format(handle_);
-            if (result != MPG123_NEED_MORE || !feed()) return false;
+            if (result == MPG123_NEW_FORMAT) return take_mp3_format(handle_) ? "" : "notaudio";
+            if (result != MPG123_NEED_MORE || !feed()) return "notaudio";
         }
-        return false;
+        return "notaudio";
     }
 
     // The song thread's reader: whatever goes wrong ends the song, nothing leaves it.
@@ -113,14 +115,17 @@ private:
 
 void set_stream_stall_limit(std::chrono::milliseconds limit) { stall_limit_ms = limit.count(); }
 
-std::unique_ptr<audio_source> open_stream(const std::string& url) {
+std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure) {
+    std::string why;
     try {
         auto source = std::make_unique<stream_source>();
-        if (!source->open(url)) return nullptr;
-        return source;
+        why = source->open(url);
+        if (why.empty()) return source;
     } catch (...) {
-        return nullptr;  // a hostile server's answer is an unplayable song, never the engine's end
+        why = "notaudio";  // a hostile server's answer is an unplayable song, never the engine's end
     }
+    if (failure) *failure = why;
+    return nullptr;
 }
 
 }  // namespace technik

@@ -8,11 +8,11 @@
 
 namespace technik {
 
-// Connects and reads up to the first decoded frame; null when the server cannot be reached,
-// answers with an error or a head past its bounds, or sends nothing that decodes. A
-// chunked body is decoded. A stream that does not deliver its next piece within the stall
-// limit has ended.
-std::unique_ptr<audio_source> open_stream(const std::string& url);
+// Connects and reads up to the first decoded frame; null when the server cannot be reached
+// (`failure` "refused"), answers with another status than 200 ("http:404"), or sends a head
+// past its bounds or nothing that decodes ("notaudio"). A chunked body is decoded. A stream
+// that does not deliver its next piece within the stall limit has ended.
+std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure = nullptr);
 
 // The stall limit (10 s; tests shorten it).
 void set_stream_stall_limit(std::chrono::milliseconds limit);

@@ -20,20 +20,32 @@ captured_sound read_capture(const std::string& native_path) {
     return out;
 }
 
+std::size_t capture_frames(const std::string& native_path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(native_path.c_str(), SFM_READ, &info);
+    if (!file) return 0;
+    sf_close(file);
+    return static_cast<std::size_t>(info.frames);
+}
+
 std::vector<double> tone_envelope(const captured_sound& sound, double hz, int block_ms) {
     std::vector<double> levels;
     const std::size_t block = static_cast<std::size_t>(sound.rate) * block_ms / 1000;
     if (block == 0) return levels;
     const double coefficient = 2 * std::cos(2 * M_PI * hz / sound.rate);
+    // A Hann window keeps a neighbouring tone from leaking into the level.
+    std::vector<double> window(block);
+    double window_sum = 0;
+    for (std::size_t i = 0; i < block; ++i) window_sum += window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / block);
     for (std::size_t start = 0; start + block <= sound.frames(); start += block) {
         double s1 = 0, s2 = 0;
         for (std::size_t i = 0; i < block; ++i) {
-            const double s = sound.samples[(start + i) * sound.channels] + coefficient * s1 - s2;
+            const double s = window[i] * sound.samples[(start + i) * sound.channels] + coefficient * s1 - s2;
             s2 = s1;
             s1 = s;
         }
         const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        levels.push_back(2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(block));
+        levels.push_back(2 * std::sqrt(std::max(power, 0.0)) / window_sum);
     }
     return levels;
 }

@@ -17,8 +17,11 @@ struct captured_sound {
 // The WAV file as it stands now (the engine may still be writing it); empty when unreadable.
 captured_sound read_capture(const std::string& native_path);
 
+// Frames the file holds now, read from its header alone.
+std::size_t capture_frames(const std::string& native_path);
+
 // Level (amplitude, 0..32767) of a tone of `hz` in the left channel, one value per block of
-// `block_ms`, by a Goertzel filter per block.
+// `block_ms`, by a Goertzel filter per block (Hann-windowed).
 std::vector<double> tone_envelope(const captured_sound& sound, double hz, int block_ms = 10);
 
 // The first and last block at or above `level`; -1 when none is.

@@ -1,0 +1,15 @@
+#pragma once
+// Opening a song as a job names it: a file (Windows form or native path) or an HTTP stream,
+// with the word that says why it cannot play.
+#include <string>
+
+#include "engine/technik/song_player.h"
+
+namespace technik {
+
+// Failure words: "missing", "unreadable", "notaudio" for files; "refused", "http:<code>",
+// "notaudio" for streams.
+opened_song open_song(const std::string& path_or_url);
+opened_song open_file(const std::string& native_path);
+
+}  // namespace technik
