@@ -1,0 +1,138 @@
+// Songs that cannot play say why: the engine's status names the failing song's key, a reason
+// word and the path or URL after the field "error", and keeps them until the next failure.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "companion/zun_kom.h"
+#include "engine/technik/engine_loop.h"
+#include "platform/paths.h"
+#include "tests/core/http_test_server.h"
+#include "tests/platform/kernel_scope.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A port on 127.0.0.1 where nothing listens: bound, then let go.
+int closed_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class engine_failure : public ::testing::Test {
+protected:
+    void TearDown() override { KomClose(); }
+    std::string field(std::size_t index) const {
+        std::vector<std::string> fields;
+        std::string text = engine.status_text(), piece;
+        for (char c : text) {
+            if (c == '\r') fields.push_back(std::exchange(piece, {}));
+            else piece += c;
+        }
+        return index < fields.size() ? fields[index] : "";
+    }
+    // Fields 13 to 16.
+    std::vector<std::string> failure() const { return {field(13), field(14), field(15), field(16)}; }
+    std::string listed(const std::string& name) { return platform::from_native((folder.path() / name).string()); }
+
+    kernel_scope kernel;
+    temp_folder folder;
+    technik::engine engine;
+};
+
+TEST_F(engine_failure, a_file_that_cannot_play_ends_its_song_at_once_and_says_why) {
+    EXPECT_EQ(failure(), (std::vector<std::string>{"error", "", "", ""}));
+    folder.write("empty.wav", "");
+    std::string noise(20000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    folder.write("noise.mp3", noise);
+    std::filesystem::create_directory(folder.path() / "folder.wav");
+    struct row {
+        const char* name;
+        const char* reason;
+    };
+    int number = 20;
+    for (const row r : {row{"gone.wav", "missing"}, row{"empty.wav", "notaudio"}, row{"noise.mp3", "notaudio"},
+                        row{"folder.wav", "unreadable"}}) {
+        SCOPED_TRACE(r.name);
+        const std::string key = std::to_string(++number);
+        engine.handle({number, "play", {"file000", listed(r.name)}});
+        EXPECT_EQ(field(2), "play");
+        EXPECT_EQ(field(4), "1000");
+        EXPECT_EQ(field(8), key);
+        EXPECT_EQ(failure(), (std::vector<std::string>{"error", key, r.reason, listed(r.name)}));
+    }
+    // A song that plays leaves the last failure in place.
+    folder.write("good.wav", wave_bytes(1, 1, 8000, 16, std::string(16000, '\0')));
+    engine.handle({40, "play", {"file000", listed("good.wav")}});
+    EXPECT_EQ(field(8), "40");
+    EXPECT_EQ(failure(), (std::vector<std::string>{"error", std::to_string(number), "unreadable", listed("folder.wav")}));
+}
+
+TEST_F(engine_failure, a_stream_that_cannot_play_says_why) {
+    http_test_server server({{http_response("404 Not Found", "no")},
+                             {"HTTP/1.0 200 OK\r\n\r\n" + std::string(6000, 'x')}});
+    struct row {
+        const char* name;
+        std::string url;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"closed port", "http://127.0.0.1:" + std::to_string(closed_port()) + "/radio", "refused"},
+        {"not found", server.url("/missing"), "http:404"},
+        {"not MP3", server.url("/noise"), "notaudio"},
+    };
+    int number = 50;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string key = std::to_string(++number);
+        engine.handle({number, "playhttp", {"file000", r.url}});
+        EXPECT_EQ(field(8), key);
+        ASSERT_TRUE(eventually([&] { return field(14) == key; }));
+        EXPECT_EQ(failure(), (std::vector<std::string>{"error", key, r.reason, r.url}));
+        EXPECT_TRUE(eventually([&] { return field(4) == "1000"; }));
+    }
+}
+
+// A server that takes the connection and never answers holds back neither the job nor a stop.
+TEST_F(engine_failure, a_stream_that_never_answers_holds_no_job_back) {
+    http_test_server server({{"", http_reply::silent}});
+    engine.handle({60, "playhttp", {"file000", server.url("/live")}});
+    EXPECT_EQ(field(2), "play");
+    EXPECT_EQ(field(8), "60");
+    EXPECT_EQ(field(4), "0");
+    EXPECT_EQ(field(14), "");  // the answer is still awaited
+    engine.handle({61, "stop", {"dummy", "dummy"}});
+    EXPECT_EQ(field(2), "stop");
+    EXPECT_EQ(field(14), "");
+}
+
+}  // namespace
+}  // namespace orvix::test
