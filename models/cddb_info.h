@@ -44,11 +44,24 @@ public:
     bool load_from_local_database(const std::string& drive);
 
     // CDDB over HTTP: the category of the disc's first match ("" on any failure), and the
-    // titles read from that category. Both block until the exchange ends, at most the
-    // server limit: a lookup (its query and its read) fails once the limit has passed.
+    // titles read from that category. Both return when the exchange ends, at most the
+    // server limit, or the deadline of a live deadline_scope when that comes first: a lookup
+    // (its query and its read) fails once its limit has passed. The exchange runs off the
+    // main thread, which meanwhile pumps messages; an exchange asked for while another
+    // waits fails.
     std::string query(const std::string& server, int port, const std::string& drive);
     bool lookup_online(const std::string& server, int port, const std::string& drive);
     static void set_server_limit(std::chrono::milliseconds limit);
+
+    // One deadline for every exchange of the lookups made while it lives (the driver's, for
+    // all its servers).
+    class deadline_scope {
+    public:
+        explicit deadline_scope(std::chrono::steady_clock::time_point deadline);
+        ~deadline_scope();
+        deadline_scope(const deadline_scope&) = delete;
+        deadline_scope& operator=(const deadline_scope&) = delete;
+    };
 
     // artist and album from title, split at its first "/" (at position 2 or later).
     void split_title();

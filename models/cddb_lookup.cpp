@@ -1,5 +1,7 @@
 #include "models/cddb_lookup.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "core/control_database.h"
@@ -14,6 +16,7 @@ namespace orvix {
 namespace {
 
 constexpr std::uint32_t default_timeout_ms = 3000;
+constexpr std::uint32_t shortest_exchange_ms = 1000;
 constexpr int answer_no = 6;
 constexpr int buttons_ok = 0, buttons_yes_no = 4;
 
@@ -51,30 +54,46 @@ private:
     platform::cursor_handle previous_ = 0;
 };
 
-// The servers, one after another, until one knows the disc or time is up.
-bool ask_servers(cddb_info& info, const std::string& drive, std::uint32_t start, server_cursor& cursor) {
+// When the lookup began: the tick count the limit between servers is measured from, and the
+// clock its exchanges' deadline is.
+struct lookup_start {
+    std::uint32_t ticks = platform::get_tick_count();
+    std::chrono::steady_clock::time_point clock = std::chrono::steady_clock::now();
+};
+
+// The lookup's limit in milliseconds: "Timeout" of "CDDB.CDDB", else the default.
+std::uint32_t time_limit(const data_node* cddb) {
+    const data_node* timeout = cddb ? cddb->child("Timeout") : nullptr;
+    return timeout ? std::uint32_t(parse_int_or_zero(timeout->value)) : default_timeout_ms;
+}
+
+// The servers, one after another, until one knows the disc or time is up. The limit is also
+// the deadline of every exchange, so a silent or slow server cannot hold the lookup past it.
+bool ask_servers(cddb_info& info, const std::string& drive, const lookup_start& start, server_cursor& cursor) {
     const cddb_server_settings& settings = cddb_servers();
     const data_node* cddb = database_node("CDDB.CDDB");
     if (cddb)
         if (const data_node* file = cddb->child("Cursor")) cursor.show(file->value);
+    const std::uint32_t limit = time_limit(cddb);
+    // A limit too short to hear any server still lets the first one answer.
+    const cddb_info::deadline_scope deadline(start.clock +
+                                             std::chrono::milliseconds(std::max(limit, shortest_exchange_ms)));
     const data_node* list = cddb ? cddb->child("Server") : nullptr;
     if (!list) return info.lookup_online(settings.default_server, settings.port, drive);
 
-    const data_node* timeout = cddb->child("Timeout");
-    const std::uint32_t limit = timeout ? std::uint32_t(parse_int_or_zero(timeout->value)) : default_timeout_ms;
     std::vector<std::string> servers;
     for (const auto& child : list->children()) servers.push_back(child->value);
     for (const std::string& server : servers) {
         if (info.lookup_online(server, settings.port, drive)) return true;
         // The limit is looked at only between servers, so the first is always asked.
-        if (std::uint32_t(platform::get_tick_count() - start) > limit) break;
+        if (std::uint32_t(platform::get_tick_count() - start.ticks) > limit) break;
     }
     info.remember_failed_disc();
     if (cddb_online_allowed(false)) message_box_main("NoCDDBFound", buttons_ok);
     return false;
 }
 
-bool lookup_steps(cddb_info& info, const std::string& drive, std::uint32_t start, server_cursor& cursor) {
+bool lookup_steps(cddb_info& info, const std::string& drive, const lookup_start& start, server_cursor& cursor) {
     if (info.is_failed_disc(drive)) return false;
     if (info.is_current_disc_loaded(drive)) return true;
     if (info.load_from_cache(drive)) return true;
@@ -86,6 +105,9 @@ bool lookup_steps(cddb_info& info, const std::string& drive, std::uint32_t start
     }
     return ask_servers(info, drive, start, cursor);
 }
+
+// True while a lookup runs: messages pumped while it waits for a server may ask for another.
+bool lookup_running = false;
 
 }  // namespace
 
@@ -108,13 +130,18 @@ bool cddb_online_allowed(bool ask) {
 }
 
 bool cddb_lookup_disc(cddb_info& info, const std::string& drive) {
-    const std::uint32_t start = platform::get_tick_count();
+    // One at a time: a lookup asked for while another waits finds nothing and records nothing.
+    if (lookup_running) return false;
+    lookup_running = true;
+    const lookup_start start;
     server_cursor cursor;  // restored on every way out
+    bool found = false;
     try {
-        return lookup_steps(info, drive, start, cursor);
+        found = lookup_steps(info, drive, start, cursor);
     } catch (...) {
-        return false;
     }
+    lookup_running = false;
+    return found;
 }
 
 }  // namespace orvix

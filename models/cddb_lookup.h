@@ -3,13 +3,16 @@
 // order: the discs that failed before, the titles held, the cache file "cddb.db", the local
 // title database "pdata" (when offline lookups are allowed), then the CDDB servers of the
 // database node "CDDB.CDDB" (when online lookups are allowed and the user agrees).
-// Main thread only; it blocks, and may ask a question and show a message.
+// Main thread only; it may ask a question and show a message. While a server is asked the
+// window goes on drawing and answering (messages are pumped); a lookup asked for meanwhile
+// returns false and records nothing.
 //
 // Settings read from the control database at every call:
 //     Script.PY_Options.Option.Toggle.CDDBOffline   "true": the local title database
 //     Script.PY_Options.Option.Toggle.CDDBOnline    "true": the servers
 //     CDDB.CDDB.Cursor    cursor file shown while the servers are asked
-//     CDDB.CDDB.Timeout   milliseconds after which no further server is tried (3000)
+//     CDDB.CDDB.Timeout   milliseconds after which no further server is tried (3000); also
+//                         the deadline of every exchange (at least a second)
 //     CDDB.CDDB.Server    its children's values: the server host names, in order
 #include <string>
 

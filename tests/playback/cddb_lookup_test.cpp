@@ -1,8 +1,12 @@
 // The CDDB lookup driver: the order of the sources, the options, the question, the server
 // list with its time limit, the failed list and the message.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "core/commander.h"
+#include "core/ipc_server.h"
+#include "platform/main_thread.h"
 #include "platform/window.h"
 #include "tests/playback/cddb_fixture.h"
 
@@ -219,6 +223,78 @@ TEST_F(CddbLookup, DefaultServerWithoutSettings) {
     EXPECT_FALSE(cddb_lookup_disc(info, "d:"));
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(boxes(), keys{"OnlineQuery"});
+}
+
+// A server that never answers, and one that sends a byte now and then (never long enough
+// apart for a receive time-out): the lookup ends by its "Timeout", as a failure of every
+// server, and all the while the window answers the message server's requests at once.
+TEST_F(CddbLookup, ASilentOrSlowServerHoldsNeitherTheLookupNorTheWindow) {
+    using namespace std::chrono;
+    platform::set_main_thread();
+    set("Texte.T_Probe.Text", "here");
+    commander messages({[](const std::string&, const std::string&, const std::string&, const std::string&) {},
+                        [](const std::string& typ, const std::string& name, const std::string& property) {
+                            return control_manager::instance().get(typ, name, property);
+                        }});
+    struct row {
+        const char* name;
+        test::http_reply reply;
+    } rows[] = {
+        {"silent", {"", test::http_reply::silent}},
+        {"a byte every 300 ms", {"HTTP/1.0 200 OK\r\n\r\n200 ", test::http_reply::close, 0, "r", 100000, 300}},
+    };
+    constexpr auto limit = milliseconds(1500);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        allow(false, true);
+        test::http_test_server server({r.reply});
+        cddb_servers().port = server.port();
+        servers({"127.0.0.1", "127.0.0.1"});
+        set("CDDB.CDDB.Timeout", std::to_string(limit.count()));
+
+        std::atomic<bool> looking{true};
+        std::atomic<int> gets{0}, wrong{0};
+        std::atomic<long long> slowest_ms{0};
+        std::thread engine([&] {
+            while (looking) {
+                ipc_message request, answer;
+                request.pack({"get", "Texte", "T_Probe", "Text"});
+                const auto asked = steady_clock::now();
+                messages.execute(answer, request);
+                const long long took = duration_cast<milliseconds>(steady_clock::now() - asked).count();
+                if (took > slowest_ms) slowest_ms = took;
+                std::vector<std::string> words;
+                answer.unpack(words);
+                if (words != std::vector<std::string>{"get", "true", "0", "here"}) ++wrong;
+                ++gets;
+                std::this_thread::sleep_for(milliseconds(20));
+            }
+        });
+        const auto began = steady_clock::now();
+        cddb_info info;
+        const bool found = cddb_lookup_disc(info, "d:");
+        const auto took = steady_clock::now() - began;
+        // The engine's last request is answered while it stops.
+        looking = false;
+        std::atomic<bool> stopped{false};
+        std::thread waiter([&] {
+            engine.join();
+            stopped = true;
+        });
+        while (!stopped) {
+            platform::serve_main_thread_requests();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        waiter.join();
+
+        EXPECT_FALSE(found);
+        EXPECT_LT(took, limit + milliseconds(700));
+        EXPECT_EQ(info.failed_ids, std::vector<std::uint32_t>{example_id});
+        EXPECT_EQ(boxes(), (keys{"OnlineQuery", "NoCDDBFound"}));
+        EXPECT_GT(gets.load(), 10);
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_LT(slowest_ms.load(), 100);
+    }
 }
 
 TEST_F(CddbLookup, CursorComesBack) {
