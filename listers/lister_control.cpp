@@ -317,7 +317,7 @@ bool lister_control::on_mousedown(base::event& e) {
     // A double-click plays.
     const std::string action = view_action();
     if (!action.empty()) {
-        list_model->go_to_text(action);
+        choose_action_row(action);
         send_player("PlaySong", "true");
         run_selection_update();
         return true;

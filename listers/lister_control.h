@@ -13,7 +13,7 @@
 // The handlers are spread over topic files:
 //   lister_control.cpp  "Engine", "Visible", "Fill", positions, "Goto", "NextSong", "Model",
 //                       mouse, wheel, focus, timer and the shared steps
-//   lister_keys.cpp     key down
+//   lister_keys.cpp     key down, and the keys of several rows
 //   lister_drag.cpp     drag, drop, "DragDrop", "Selection"
 // Main thread only.
 #include <cstdint>
@@ -174,6 +174,20 @@ protected:
     void play_or_stop(bool shift);
     // Apps: the context menu at the selected row, or the close request to an open popup.
     void open_menu();
+
+    // --- several rows (lister_keys.cpp), where the ListView takes them ("MultiSelection") ---
+    bool multiple_rows() const;
+    // Ctrl+A: every row selected; "Selected" names row 0 when it named no row.
+    void select_all();
+    // Shift with Right (`forward`) or Left: the range from "Selected" grows or shrinks by a
+    // row at its moving end, which the view follows. False when nothing changed.
+    bool extend_by_key(bool forward);
+    // A double-click plays its own row: a selection of several rows gives way to it, as the
+    // player plays the first selected row.
+    void choose_action_row(const std::string& action);
+    // The moving end of a Shift+key range and the "Selected" row it started from.
+    std::int32_t range_end = -1;
+    std::int32_t range_anchor = -1;
 };
 
 }  // namespace orvix

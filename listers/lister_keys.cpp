@@ -3,6 +3,7 @@
 // PgUp and PgDn scroll by a row, Space plays or stops, Delete, Insert and F2 hand the
 // selection to the player command, Apps opens the context menu, F5 reloads.
 #include <algorithm>
+#include <cstdlib>
 
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
@@ -124,6 +125,51 @@ lister_control::row_move lister_control::move_row(bool forward) {
     const row_move m = forward ? next_row() : previous_row();
     if (m.row >= 0) mark_row(m.row);
     return m;
+}
+
+bool lister_control::multiple_rows() const { return view && view->get("Selection") == "MultiSelection"; }
+
+void lister_control::select_all() {
+    orvix::selection& chosen = list_model->selection;
+    chosen.clear();
+    chosen.toggle_all();
+    range_end = -1;
+    const std::int32_t n = list_model->count();
+    if (n == 0) return;
+    const std::string sel = view_selected();
+    if (sel.empty() || decimal_value(sel) < 0 || decimal_value(sel) >= n) set_view_number("Selected", 0);
+    run_selection_update();
+}
+
+bool lister_control::extend_by_key(bool forward) {
+    const std::string sel = view_selected();
+    if (sel.empty()) return false;
+    const std::int32_t anchor = decimal_value(sel);
+    orvix::selection& chosen = list_model->selection;
+    // A range that a click or another key changed starts again at "Selected".
+    if (range_anchor != anchor || range_end < 0 || !chosen.contains(range_end)) {
+        range_anchor = range_end = anchor;
+        chosen.insert(anchor);
+    }
+    const std::int32_t next = range_end + (forward ? 1 : -1);
+    if (next < 0 || next >= list_model->count()) return false;
+    // Away from the anchor the range takes the row; back towards it, it lets go of its end.
+    if (std::abs(next - anchor) > std::abs(range_end - anchor))
+        chosen.insert(next);
+    else
+        chosen.erase(range_end);
+    range_end = next;
+    const std::int32_t ys = view_number("Ystart"), ye = view_number("Yend");
+    if (next < ys) set_view_number("Ystart", next);
+    if (next > ye) set_view_number("Ystart", ys + next - ye);
+    return true;
+}
+
+void lister_control::choose_action_row(const std::string& action) {
+    const std::int32_t row = decimal_value(action);
+    const orvix::selection& chosen = list_model->selection;
+    if (chosen.count() != 1 || !chosen.contains(row)) select_only(row);
+    list_model->go_to_text(action);
 }
 
 lister_control::row_move lister_control::next_row() {

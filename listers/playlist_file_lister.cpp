@@ -1,5 +1,6 @@
 #include "listers/playlist_file_lister.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/process_values.h"
@@ -42,6 +43,9 @@ const std::pair<const char*, file_lister_action> playlist_file_actions[] = {
     {"SavePosition", &PlaylistFileLister::SavePosition},
     {"LoadPosition", &PlaylistFileLister::LoadPosition},
 };
+
+// Ctrl+A as the keyboard types it.
+constexpr unsigned char select_all_character = 1;
 
 bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -133,33 +137,28 @@ bool PlaylistFileLister::DragDrop(const std::string& property, const std::string
     return lister_control::DragDrop(property, value);
 }
 
-void PlaylistFileLister::set_fade_of_selection(void (*set_fade)(int, int), const std::string& value) {
+void PlaylistFileLister::set_fade_of_selection(void (*set_fade)(const std::vector<int>&, int),
+                                               const std::string& value) {
     if (!ready()) return;
     // Rows outside the list are skipped.
-    const int fade = decimal_value(value);
-    std::vector<std::int32_t> done;
-    const std::int32_t count = list_model->count();
-    for (std::int32_t row : list_model->selection.indices) {
-        if (row < 0 || row >= count) continue;
-        set_fade(row, fade);
-        done.push_back(row);
-    }
+    const std::vector<int> done = selected_rows();
+    set_fade(done, decimal_value(value));
     // One redraw on the screen for the whole change.
     screen_updates_off = true;
     run_action("Visible", "reload.0");
     list_model->selection.clear();
-    for (std::int32_t row : done) list_model->selection.insert(row);
+    for (int row : done) list_model->selection.insert(row);
     screen_updates_off = false;
     redraw();
 }
 
 bool PlaylistFileLister::SetFadeTyp(const std::string&, const std::string& value) {
-    set_fade_of_selection(&playlist_set_fade_type, value);
+    set_fade_of_selection(&playlist_set_fade_types, value);
     return true;
 }
 
 bool PlaylistFileLister::SetFadeTime(const std::string&, const std::string& value) {
-    set_fade_of_selection(&playlist_set_fade_time, value);
+    set_fade_of_selection(&playlist_set_fade_times, value);
     return true;
 }
 
@@ -176,7 +175,7 @@ bool PlaylistFileLister::on_mousedown(base::event& e) {
     // A double-click updates the selection first, then plays.
     const std::string action = view_action();
     if (!action.empty()) {
-        list_model->go_to_text(action);
+        choose_action_row(action);
         selection_changed();
         send_player("PlaySong", "true");
         return true;
@@ -186,8 +185,19 @@ bool PlaylistFileLister::on_mousedown(base::event& e) {
 }
 
 bool PlaylistFileLister::on_keydown(base::event& e) {
+    const auto& key = base::as<base::keydownevent>(e);
     // Insert adds nothing here: these rows are the playlist already.
-    if (base::as<base::keydownevent>(e).key_code == base::key_insert) return enabled;
+    if (key.key_code == base::key_insert) return enabled;
+    if (!enabled || !ready() || !multiple_rows()) return lister_control::on_keydown(e);
+    if (key.key_code == 0 && key.character == select_all_character) {
+        select_all();
+        return true;
+    }
+    const bool right = key.key_code == base::key_right, left = key.key_code == base::key_left;
+    if (key.modifier == base::key_shift && (right || left)) {
+        if (extend_by_key(right)) selection_changed();
+        return true;
+    }
     return lister_control::on_keydown(e);
 }
 
@@ -198,7 +208,7 @@ bool PlaylistFileLister::on_drop(base::event& e) {
     // A row of this list: a release without a move never reorders.
     if (d.name == name) {
         if (d.dragging || !d.moved) return true;
-        move_dropped_row(boundary);
+        move_dropped_rows(boundary);
         return true;
     }
     // From another control: the command that the drop runs reads the insertion row.
@@ -210,19 +220,30 @@ bool PlaylistFileLister::on_drop(base::event& e) {
     return true;
 }
 
-void PlaylistFileLister::move_dropped_row(std::int32_t boundary) {
-    // Only the lowest selected entry moves.
-    const std::int32_t from = list_model->selection.nth(0);
-    if (from < 0 || boundary == from || boundary == from + 1) return;
-    const std::int32_t to = from < boundary ? boundary : boundary + 1;
+std::vector<int> PlaylistFileLister::selected_rows() {
+    std::vector<int> rows;
+    const std::int32_t count = list_model->count();
+    const auto& chosen = list_model->selection.indices;
+    for (auto at = chosen.lower_bound(0); at != chosen.end() && *at < count; ++at) rows.push_back(*at);
+    return rows;
+}
+
+void PlaylistFileLister::move_dropped_rows(std::int32_t boundary) {
+    const std::vector<int> from = selected_rows();
+    if (from.empty()) return;
+    const std::int32_t b = std::clamp<std::int32_t>(boundary, 0, list_model->count());
+    // One unbroken run dropped on its own place or its own rows stays where it is.
+    const bool one_run = from.back() - from.front() + 1 == static_cast<int>(from.size());
+    if (one_run && b >= from.front() && b <= from.back() + 1) return;
     run_action("SavePosition", "FullPath");
-    playlist_move_entry(from, to);
+    // The entries keep their fade and title.
+    const playlist_moved moved = playlist_move_entries(from, b);
     list_model->selection.clear();
     rows().refresh();
     reset_scroll();
     attach();
-    // The moved entry stays selected at its new place.
-    list_model->selection.insert(boundary < list_model->count() ? to - 1 : list_model->count() - 1);
+    // The moved entries stay selected at their new place.
+    for (int k = 0; k < moved.rows; ++k) list_model->selection.insert(moved.first_row + k);
     show_time_list();
     run_action("LoadPosition", "FullPath");
     if (control* fade = manager().find_control("PY_FadeSzene")) fade->activate("ShowFade", "0");

@@ -2,11 +2,14 @@
 // The control class "PlaylistFileLister" ("C_PlaylistFileLister"): the entries of the current
 // playlist, shown through the playlist file model. The family's lister (lister_control.h)
 // with these differences: "Fill" opens a playlist file; the playlist's total time is shown
-// on "BM_TimeList"; a row dropped within the list moves that entry, a drop from another
+// on "BM_TimeList"; rows dropped within the list move there, a drop from another
 // control leaves its insertion row in "InsertAt"; "SetFadeTyp" and "SetFadeTime" set the
 // cross-fade of the selected entries; "Burn" hands the whole list to the burn command;
-// Insert does nothing. Main thread only.
+// Insert does nothing. Where its ListView takes several rows, Ctrl+A chooses them all and
+// Shift with Right or Left stretches a range; the rows chosen are dragged, faded and
+// removed together. Main thread only.
 #include <string>
+#include <vector>
 
 #include "listers/lister_control.h"
 
@@ -41,11 +44,14 @@ public:
 
 private:
     playlist_file_model& rows();
-    // A row of the list dropped on it: moves the lowest selected entry to the drop point.
-    void move_dropped_row(std::int32_t boundary);
+    // The selected rows that the list has, ascending.
+    std::vector<int> selected_rows();
+    // Rows of the list dropped on it: the selected entries move together, in order, to the
+    // drop point.
+    void move_dropped_rows(std::int32_t boundary);
     // The fade actions: `set_fade` on every selected row, then the list reloaded with the
     // same rows selected.
-    void set_fade_of_selection(void (*set_fade)(int, int), const std::string& value);
+    void set_fade_of_selection(void (*set_fade)(const std::vector<int>&, int), const std::string& value);
 };
 
 }  // namespace orvix

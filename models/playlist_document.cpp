@@ -5,6 +5,9 @@
 #include <cctype>
 #include <charconv>
 #include <iostream>
+#include <vector>
+#include <set>
+#include <iterator>
 
 #include "companion/zun_kom.h"
 #include "core/path_utils.h"
@@ -154,9 +157,10 @@ namespace {
 
 enum class fade_part { type, time };
 
-void set_fade_part(int position, fade_part part, int value) {
+// One fade part of the entry's info line; false when no entry has the key.
+bool rewrite_fade_part(int position, fade_part part, int value) {
     auto it = current_playlist.entries.find(position);
-    if (it == current_playlist.entries.end()) return;
+    if (it == current_playlist.entries.end()) return false;
     playlist_entry& entry = it->second;
     std::cout << (part == fade_part::type ? "set fade on " : "set fade time on ") << entry.path << std::endl;
     std::string duration, title, fade_type, fade_time;
@@ -165,6 +169,11 @@ void set_fade_part(int position, fade_part part, int value) {
     if (fade_time.empty()) fade_time = "0";
     (part == fade_part::type ? fade_type : fade_time) = std::to_string(value);
     build_extinf_line(entry, duration, title, fade_type, fade_time);
+    return true;
+}
+
+void set_fade_part(int position, fade_part part, int value) {
+    if (!rewrite_fade_part(position, part, value)) return;
     current_playlist.changed();
     current_playlist.save();
     current_playlist.load();
@@ -204,6 +213,80 @@ void show_playlist_caption() {
     std::size_t dot = name.rfind('.');
     std::string caption = dot == std::string::npos ? std::string(" ") : name.substr(0, dot);
     control_manager::instance().set("Bitmap", "BM_Playlist", "SetText", caption);
+}
+
+// --- several entries at once ------------------------------------------------------------------
+// A selection of many rows is edited in memory and the working copy written once: one write
+// per entry would take minutes on a long list.
+
+namespace {
+
+void set_fade_parts(const std::vector<int>& positions, fade_part part, int value) {
+    bool any = false;
+    for (int position : positions) any = rewrite_fade_part(position, part, value) || any;
+    if (!any) return;
+    current_playlist.changed();
+    current_playlist.save();
+    current_playlist.load();
+    current_playlist.modified = true;
+}
+
+}  // namespace
+
+void playlist_set_fade_types(const std::vector<int>& positions, int type) {
+    set_fade_parts(positions, fade_part::type, type);
+}
+
+void playlist_set_fade_times(const std::vector<int>& positions, int time) {
+    set_fade_parts(positions, fade_part::time, time);
+}
+
+void playlist_remove_entries(const std::vector<std::string>& positions) {
+    for (const std::string& position : positions) {
+        int key = 0;
+        if (!read_leading_int(position, key)) continue;
+        auto it = current_playlist.entries.find(key);
+        if (it != current_playlist.entries.end()) it->second = playlist_entry{};
+    }
+    current_playlist.changed();
+    current_playlist.save();
+    current_playlist.modified = true;
+}
+
+playlist_moved playlist_move_entries(const std::vector<int>& positions, int boundary) {
+    playlist_moved result;
+    auto& entries = current_playlist.entries;
+    // Emptied entries are not written, so they take no row and do not move.
+    const auto movable = [&](int key) {
+        auto it = entries.find(key);
+        return it != entries.end() && !it->second.path.empty();
+    };
+    if (std::none_of(positions.begin(), positions.end(), movable)) return result;
+    const std::set<int> chosen(positions.begin(), positions.end());
+    std::vector<playlist_entry> kept, moved;
+    std::size_t before = 0;
+    for (auto& [key, entry] : entries) {
+        if (entry.path.empty()) continue;
+        if (chosen.count(key)) {
+            moved.push_back(std::move(entry));
+            continue;
+        }
+        if (key < boundary) ++before;
+        kept.push_back(std::move(entry));
+    }
+    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(before), std::make_move_iterator(moved.begin()),
+                std::make_move_iterator(moved.end()));
+    entries.clear();
+    current_playlist.walk = entries.end();
+    current_playlist.next_position = 0;
+    for (auto& entry : kept) entries.emplace_hint(entries.end(), current_playlist.next_position++, std::move(entry));
+    current_playlist.changed();
+    current_playlist.save();
+    current_playlist.load();
+    current_playlist.modified = true;
+    result.first_row = static_cast<int>(before);
+    result.rows = static_cast<int>(moved.size());
+    return result;
 }
 
 }  // namespace orvix

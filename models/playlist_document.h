@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "models/m3u_file.h"
 
@@ -73,6 +74,20 @@ void playlist_move_entry(int from, int to);
 void playlist_set_fade_type(int position, int type);
 void playlist_set_fade_time(int position, int time);
 void playlist_clear();
+// The same edits on several entries at once, with one write of "temp.m3u" for all of them.
+// Positions name entries as above; those that name none are skipped.
+void playlist_set_fade_types(const std::vector<int>& positions, int type);
+void playlist_set_fade_times(const std::vector<int>& positions, int time);
+void playlist_remove_entries(const std::vector<std::string>& positions);
+// Moves the entries at `positions` together, in their order, to the row boundary `boundary`
+// of the list as it is (before the entry with that key; past the end: last). Unlike
+// playlist_move_entry they keep their info lines, title and fade included. The list is
+// reloaded; where the moved entries now stand comes back (no rows when none moved).
+struct playlist_moved {
+    int first_row = -1;
+    int rows = 0;
+};
+playlist_moved playlist_move_entries(const std::vector<int>& positions, int boundary);
 // Writes the list to the user's file `path`, which becomes the current playlist path. False
 // when it could not be written: path, caption and modified flag then stay as they were.
 bool playlist_save_as(const std::string& path);

@@ -1,6 +1,9 @@
 #pragma once
 // The set of selected entries of one model, by entry index (0 = first entry in display
 // order). Only toggle_all asks the model anything: its entry count. Main thread only.
+//
+// `indices` is read freely; it changes only through the members below, which also keep the
+// memo that makes walking the selection in order (nth(0), nth(1), ...) cheap on long lists.
 #include <cstdint>
 #include <set>
 
@@ -30,6 +33,15 @@ public:
     std::set<std::int32_t> indices;
     std::uint8_t all_selected = 0;
     model* owner = nullptr;
+
+private:
+    void changed() const { memo_size = -1; }
+    // The last answer of nth: its n and index, valid while the set has `memo_size` indices
+    // and still holds that index. Commands ask for every selected entry in turn, and a walk
+    // from the start each time would take quadratic time over a long selection.
+    mutable std::int64_t memo_size = -1;
+    mutable std::uint32_t memo_n = 0;
+    mutable std::int32_t memo_index = 0;
 };
 
 }  // namespace orvix

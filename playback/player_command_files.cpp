@@ -100,7 +100,7 @@ bool PlayerCommand::Delete(const std::string&, const std::string& value) {
     // Entries of the current playlist: positions, removed from the document only. Each
     // removal keeps the other keys, so every item still names the entry it named at first.
     if (source_typ == "PlaylistFileLister") {
-        for (const std::string& position : items) playlist_remove_entry(position);
+        playlist_remove_entries(items);
         reload(source_typ, source_name, "reload.0");
         return true;
     }

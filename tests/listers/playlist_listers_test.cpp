@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -422,6 +423,282 @@ TEST_F(playlist_listers_test, file_lister_clicks_keys_and_queries) {
     }
 }
 
+// --- several rows of the PlaylistFileLister -------------------------------------------------
+
+// The playlist with its ListView taking Shift and Ctrl selections, as the default skin has it.
+class playlist_rows_test : public playlist_listers_test {
+protected:
+    PlaylistFileLister& multi_lister(int n) {
+        songs(n);
+        PlaylistFileLister& l = file_lister();
+        l.view->set("Selection", "MultiSelection");
+        l.activate("Visible", "reload.0");
+        writes().clear();
+        return l;
+    }
+    // A click on shown row `row`, with Shift or Ctrl held (or neither).
+    static void click(PlaylistFileLister& l, int row, int modifier = base::mouse_none) {
+        auto e = press(*l.view, row, false);
+        e.modifier = modifier;
+        l.on_mousedown(e);
+    }
+    static base::keydownevent ctrl_a() {
+        auto e = key(0, base::key_ctrl);
+        e.character = 1;
+        return e;
+    }
+    // What "PC_PlayerCommand" learns of the chosen rows: the count, then each row by rank.
+    static std::vector<std::string> asked_rows(PlaylistFileLister& l, const char* property) {
+        std::vector<std::string> rows;
+        const int n = std::atoi(l.call("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", "Count").c_str());
+        for (int k = 0; k < n; ++k)
+            rows.push_back(
+                l.call("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", property + ("." + std::to_string(k))));
+        return rows;
+    }
+};
+
+constexpr int shift = base::mouse_shift, ctrl = base::mouse_ctrl;
+
+TEST_F(playlist_rows_test, clicks_with_shift_and_ctrl_choose_several_rows) {
+    struct click_case {
+        const char* what;
+        bool multiple;                              // the ListView takes several rows
+        std::vector<std::pair<int, int>> clicks;    // row, modifier
+        std::vector<std::int32_t> selected;
+        const char* shown;                          // the ListView's "Selected"
+    };
+    const click_case cases[] = {
+        {"shift-click below the chosen row", true, {{2, 0}, {5, shift}}, {2, 3, 4, 5}, "2"},
+        {"shift-click above the chosen row", true, {{5, 0}, {2, shift}}, {2, 3, 4, 5}, "5"},
+        {"ctrl-clicks add rows", true, {{2, 0}, {4, ctrl}, {6, ctrl}}, {2, 4, 6}, "2"},
+        {"ctrl-click takes a chosen row away", true, {{2, 0}, {4, ctrl}, {2, ctrl}}, {4}, "2"},
+        {"shift-click joins the runs around it", true, {{2, 0}, {6, ctrl}, {4, shift}}, {2, 3, 4, 5, 6}, "2"},
+        {"shift-click on a chosen run lets go of it", true, {{2, 0}, {4, shift}, {7, ctrl}, {3, shift}}, {7}, "2"},
+        {"a plain click on a chosen row keeps them all", true, {{2, 0}, {4, shift}, {3, 0}}, {2, 3, 4}, "2"},
+        {"a plain click elsewhere chooses that row alone", true, {{2, 0}, {4, shift}, {7, 0}}, {7}, "7"},
+        {"one row at a time without the skin's consent", false, {{2, 0}, {5, shift}, {6, ctrl}}, {6}, "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaylistFileLister& l = multi_lister(8);
+        if (!c.multiple) l.view->set("Selection", "");
+        for (const auto& [row, modifier] : c.clicks) click(l, row, modifier);
+        EXPECT_EQ(selected(l), c.selected);
+        EXPECT_EQ(l.view->get("Selected"), c.shown);
+    }
+}
+
+TEST_F(playlist_rows_test, ctrl_a_chooses_all_and_shift_with_right_or_left_stretches_a_range) {
+    struct key_case {
+        const char* what;
+        bool multiple;
+        int chosen;  // the row clicked first; -1: none
+        std::vector<base::keydownevent> keys;
+        std::vector<std::int32_t> selected;
+        const char* shown;
+    };
+    const auto right = key(base::key_right, base::key_shift), left = key(base::key_left, base::key_shift);
+    const auto all = ctrl_a();
+    const key_case cases[] = {
+        {"Ctrl+A with nothing chosen", true, -1, {all}, {0, 1, 2, 3, 4, 5}, "0"},
+        {"Ctrl+A keeps the chosen row as the one shown", true, 3, {all}, {0, 1, 2, 3, 4, 5}, "3"},
+        {"Ctrl+A twice still chooses all", true, 3, {all, all}, {0, 1, 2, 3, 4, 5}, "3"},
+        {"Shift+Right twice", true, 2, {right, right}, {2, 3, 4}, "2"},
+        {"Shift+Right, then Shift+Left back past the start", true, 2, {right, left, left, left}, {0, 1, 2}, "2"},
+        {"Shift+Right stops at the last row", true, 4, {right, right, right}, {4, 5}, "4"},
+        {"Shift+Left stops at the first row", true, 1, {left, left, left}, {0, 1}, "1"},
+        {"Shift+Right with nothing chosen does nothing", true, -1, {right}, {}, ""},
+        {"without the skin's consent Ctrl+A does nothing", false, 3, {all}, {3}, "3"},
+        {"without the skin's consent Shift+Right moves the row", false, 3, {right}, {4}, "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaylistFileLister& l = multi_lister(6);
+        if (!c.multiple) l.view->set("Selection", "");
+        l.view->set("Selected", "");
+        if (c.chosen >= 0) click(l, c.chosen);
+        for (auto k : c.keys) EXPECT_TRUE(l.on_keydown(k));
+        EXPECT_EQ(selected(l), c.selected);
+        EXPECT_EQ(l.view->get("Selected"), c.shown);
+    }
+}
+
+TEST_F(playlist_rows_test, shift_with_right_keeps_the_moving_end_in_view) {
+    PlaylistFileLister& l = multi_lister(40);
+    const int last_shown = std::atoi(l.view->get("Yend").c_str());
+    ASSERT_GT(last_shown, 2);
+    ASSERT_LT(last_shown, 39);
+    click(l, last_shown - 1);
+    auto right = key(base::key_right, base::key_shift);
+    for (int k = 0; k < 3; ++k) l.on_keydown(right);
+    EXPECT_EQ(selected(l), (std::vector<std::int32_t>{last_shown - 1, last_shown, last_shown + 1, last_shown + 2}));
+    EXPECT_EQ(l.view->get("Ystart"), std::to_string(2));
+    EXPECT_EQ(l.view->get("Yend"), std::to_string(last_shown + 2));
+}
+
+TEST_F(playlist_rows_test, fade_marks_every_chosen_row) {
+    PlaylistFileLister& l = multi_lister(6);
+    click(l, 1);
+    click(l, 3, shift);
+    l.activate("SetFadeTyp", "1");
+    l.activate("SetFadeTime", "2000");
+    for (const auto& [key, entry] : current_playlist.entries)
+        EXPECT_EQ(entry.info, key >= 1 && key <= 3 ? "#EXTINF:10,-,FADE(1,2000)" : "#EXTINF:10,-") << key;
+    const std::string written = read_file(folder.path() / "temp.m3u");
+    EXPECT_NE(written.find("#EXTINF:10,-,FADE(1,2000)\r\ns3.mp3"), std::string::npos) << written;
+    EXPECT_EQ(selected(l), (std::vector<std::int32_t>{1, 2, 3}));
+    // "No fade" on a row of them and one more.
+    click(l, 0);
+    click(l, 1, ctrl);
+    l.activate("SetFadeTyp", "0");
+    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:10,-,FADE(0,0)");
+    EXPECT_EQ(current_playlist.entries[1].info, "#EXTINF:10,-,FADE(0,2000)");
+    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:10,-,FADE(1,2000)");
+}
+
+TEST_F(playlist_rows_test, delete_removes_the_chosen_rows) {
+    struct remove_case {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks;
+        std::vector<std::string> asked;
+        std::vector<std::string> left;
+    };
+    const remove_case cases[] = {
+        {"a range", {{2, 0}, {4, shift}}, {"2", "3", "4"}, paths({0, 1, 5, 6})},
+        {"rows picked one by one", {{1, 0}, {3, ctrl}, {6, ctrl}}, {"1", "3", "6"}, paths({0, 2, 4, 5})},
+        {"all of them", {{0, 0}, {6, shift}}, {"0", "1", "2", "3", "4", "5", "6"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaylistFileLister& l = multi_lister(7);
+        for (const auto& [row, modifier] : c.clicks) click(l, row, modifier);
+        auto del = key(base::key_delete);
+        l.on_keydown(del);
+        EXPECT_EQ(writes(), std::vector<std::string>{"PC_PlayerCommand:Delete=C_PlaylistFileLister"});
+        // What the player's "Delete" does with the rows it learns.
+        const std::vector<std::string> asked = asked_rows(l, "SelectionNr");
+        EXPECT_EQ(asked, c.asked);
+        playlist_remove_entries(asked);
+        l.activate("Visible", "reload.0");
+        EXPECT_EQ(order(), c.left);
+        EXPECT_EQ(l.list_model->count(), static_cast<std::int32_t>(c.left.size()));
+        EXPECT_TRUE(current_playlist.modified);
+    }
+}
+
+TEST_F(playlist_rows_test, a_drag_carries_the_chosen_rows_and_moves_them_together) {
+    PlaylistFileLister& l = multi_lister(5);
+    click(l, 1);
+    click(l, 3, ctrl);
+    drag_request g;
+    g.type = base::type_of<base::dragevent>();
+    g.x = l.view->x + 5;
+    g.y = l.view->y + 5;
+    l.on_drag(g);
+    EXPECT_EQ(g.icon, "BM_MULTI");
+    EXPECT_EQ(asked_rows(l, "FullPath"), paths({1, 3}));
+
+    struct move_case {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks;
+        int row;     // shown row under the pointer
+        bool lower;  // in its lower part
+        std::vector<std::string> order;
+        std::vector<std::int32_t> selected;
+    };
+    const move_case cases[] = {
+        {"two rows down", {{0, 0}, {1, shift}}, 4, false, paths({2, 3, 0, 1, 4}), {2, 3}},
+        {"two rows up", {{3, 0}, {4, shift}}, 0, false, paths({3, 4, 0, 1, 2}), {0, 1}},
+        {"two apart, to between them", {{0, 0}, {2, ctrl}}, 2, false, paths({1, 0, 2, 3, 4}), {1, 2}},
+        {"two apart, below the last row", {{0, 0}, {3, ctrl}}, 7, false, paths({1, 2, 4, 0, 3}), {3, 4}},
+        {"a run onto itself stays", {{1, 0}, {2, shift}}, 2, true, paths({0, 1, 2, 3, 4}), {1, 2}},
+        {"one row, as before", {{0, 0}}, 3, false, paths({1, 2, 0, 3, 4}), {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaylistFileLister& again = multi_lister(5);
+        for (const auto& [row, modifier] : c.clicks) click(again, row, modifier);
+        const ListView& lv = *again.view;
+        auto d = drop(lv.x + 5, row_y(lv, c.row, c.lower), "PlaylistFileLister", "C_PlaylistFileLister", false, true);
+        again.on_drop(d);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(selected(again), c.selected);
+        EXPECT_EQ(read_file(folder.path() / "temp.m3u").find("s0.mp3") != std::string::npos, true);
+    }
+}
+
+TEST_F(playlist_rows_test, moved_rows_keep_their_fade_and_title) {
+    songs(4);
+    folder.write("temp.m3u",
+                 "#EXTM3U\r\n#EXTINF:10,Intro,FADE(1,2000)\r\ns0.mp3\r\n#EXTINF:10,-\r\ns1.mp3\r\n"
+                 "#EXTINF:10,Slow,FADE(2,500)\r\ns2.mp3\r\n#EXTINF:10,-\r\ns3.mp3\r\n");
+    for (const std::vector<std::pair<int, int>>& clicks :
+         {std::vector<std::pair<int, int>>{{0, 0}}, std::vector<std::pair<int, int>>{{0, 0}, {2, ctrl}}}) {
+        SCOPED_TRACE(clicks.size());
+        PlaylistFileLister& l = file_lister();
+        l.view->set("Selection", "MultiSelection");
+        l.activate("Visible", "reload.0");
+        for (const auto& [row, modifier] : clicks) click(l, row, modifier);
+        const ListView& lv = *l.view;
+        auto d = drop(lv.x + 5, row_y(lv, 6, false), "PlaylistFileLister", "C_PlaylistFileLister", false, true);
+        l.on_drop(d);
+        const std::string written = read_file(folder.path() / "temp.m3u");
+        EXPECT_NE(written.find("#EXTINF:10,Intro,FADE(1,2000)\r\ns0.mp3\r\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("#EXTINF:10,Slow,FADE(2,500)\r\ns2.mp3\r\n"), std::string::npos) << written;
+        // Back as it was for the next round.
+        folder.write("temp.m3u",
+                     "#EXTM3U\r\n#EXTINF:10,Intro,FADE(1,2000)\r\ns0.mp3\r\n#EXTINF:10,-\r\ns1.mp3\r\n"
+                     "#EXTINF:10,Slow,FADE(2,500)\r\ns2.mp3\r\n#EXTINF:10,-\r\ns3.mp3\r\n");
+    }
+}
+
+TEST_F(playlist_rows_test, a_double_click_among_chosen_rows_plays_its_own_row) {
+    PlaylistFileLister& l = multi_lister(5);
+    click(l, 1);
+    click(l, 3, shift);
+    auto twice = press(*l.view, 2, true);
+    l.on_mousedown(twice);
+    EXPECT_TRUE(wrote("PC_PlayerCommand:PlaySong=true"));
+    EXPECT_EQ(selected(l), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(l.call("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", "FullPath.0"), "s2.mp3");
+}
+
+TEST_F(playlist_rows_test, the_chosen_rows_are_named_in_order_while_the_choice_changes) {
+    // The player asks for one row after the other; the answers follow every change between.
+    PlaylistFileLister& l = multi_lister(9);
+    orvix::selection& chosen = l.list_model->selection;
+    for (int row : {1, 3, 5, 7}) chosen.insert(row);
+    struct step {
+        const char* what;
+        void (*change)(orvix::selection&);
+        std::vector<std::int32_t> walk;
+    };
+    const step steps[] = {
+        {"as chosen", [](orvix::selection&) {}, {1, 3, 5, 7}},
+        {"one more below", [](orvix::selection& s) { s.insert(0); }, {0, 1, 3, 5, 7}},
+        {"one fewer in the middle", [](orvix::selection& s) { s.erase(3); }, {0, 1, 5, 7}},
+        {"swapped, same number", [](orvix::selection& s) { s.erase(1); s.insert(2); }, {0, 2, 5, 7}},
+        {"a gap filled", [](orvix::selection& s) { s.extend_to(6); }, {0, 2, 5, 6, 7}},
+        {"all", [](orvix::selection& s) { s.clear(); s.toggle_all(); }, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"none", [](orvix::selection& s) { s.toggle_all(); }, {}},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        // Half a walk before the change, then whole walks forwards and backwards after it.
+        chosen.nth(0);
+        chosen.nth(1);
+        st.change(chosen);
+        std::vector<std::int32_t> forwards, backwards;
+        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(chosen.count()); ++k) forwards.push_back(chosen.nth(k));
+        for (std::uint32_t k = static_cast<std::uint32_t>(chosen.count()); k-- > 0;)
+            backwards.insert(backwards.begin(), chosen.nth(k));
+        EXPECT_EQ(forwards, st.walk);
+        EXPECT_EQ(backwards, st.walk);
+        EXPECT_EQ(chosen.nth(static_cast<std::uint32_t>(chosen.count())), -1);
+    }
+}
+
 // --- PlaylistLister -------------------------------------------------------------------------
 
 class playlist_lister_test : public playlist_listers_test {
@@ -490,7 +767,8 @@ TEST_F(playlist_lister_test, a_double_click_opens_the_playlist_and_keys_only_mov
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.what);
-        l.list_model->selection.indices = {k.before.begin(), k.before.end()};
+        l.list_model->selection.clear();
+        for (std::int32_t row : k.before) l.list_model->selection.insert(row);
         writes().clear();
         auto e = key(k.code);
         EXPECT_TRUE(l.on_keydown(e));
