@@ -27,7 +27,10 @@
 //   player_command_pictures.cpp   picture list and archive folders
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/engine_job.h"
 #include "framework/control.h"
 
 namespace orvix {
@@ -57,6 +60,13 @@ public:
 
     // --- engine status on the timer (player_command_status.cpp) -------------------------
     bool on_command(base::event& e);
+    // One tick's reading of a status that begins with "#"; the result of the tick.
+    bool follow_status(const engine_status& status);
+    // A song the engine could not play (fields 13 to 16): logged, told to the player script
+    // and, once per failing key, shown to the user.
+    void note_failure(const engine_status& status);
+    // The boxes the tick has queued, one after the other; none while one is open.
+    void show_queued_boxes();
 
     // --- transport (player_command_transport.cpp) ---------------------------------------
     bool Stop(const std::string& property, const std::string& value);
@@ -171,6 +181,12 @@ public:
     std::map<std::string, std::string> language_map;  // the control's "Language" list
     std::string current_language;     // the language code last chosen
     bool job_sent = false;            // a play job was sent, the engine has not reported it yet
+    std::string failed_song_key;      // song key of the last failure the tick has seen
+    std::string shown_time;           // the text the time display was last given by the tick
+    bool engine_paused = false;       // the last full status said "pause"
+    bool box_open = false;            // a box of the tick is open (its timer ticks go on inside)
+    // Boxes the tick still has to show: the text key and its values.
+    std::vector<std::pair<std::string, std::vector<std::string>>> queued_boxes;
 };
 
 }  // namespace orvix

@@ -47,11 +47,14 @@ bool offer_to_script(PlayerCommand& player) {
     return script_took_over();
 }
 
-// A song of the playlist may be part of a fade list that the script plays.
-bool offer_fade_to_script(const std::string& position) {
+// A song of the playlist may be part of a fade list that the script plays. A list the script
+// took over is followed by the next song as a job sent here would be, also after a Stop.
+bool offer_fade_to_script(PlayerCommand& player, const std::string& position, bool single) {
     tell_player_script("PlayFadeNr", position);
     tell_player_script("PlayFade", "true");
-    return script_took_over();
+    if (!script_took_over()) return false;
+    if (!single) player.continue_flag = true;
+    return true;
 }
 
 // What to play: a CD track by drive and number, else a file or stream by its path.
@@ -136,7 +139,7 @@ bool play_selection(PlayerCommand& player, const std::string& value, bool single
     const item_query ask = [&](const std::string& property) {
         return player.call(source_typ, source, "DragDrop", property + ".0");
     };
-    if (source == "C_PlaylistFileLister" && offer_fade_to_script(ask("SelectionNr"))) return true;
+    if (source == "C_PlaylistFileLister" && offer_fade_to_script(player, ask("SelectionNr"), single)) return true;
     const play_item item = read_item(ask);
     if (item.key.empty()) {
         tell_player_script("FindNextSong", "true");
@@ -169,7 +172,7 @@ bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
     const std::string lister = pieces[0];
     const std::string index = pieces[1];
     log_line("playmodel from " + lister);
-    if (lister == "C_PlaylistFileLister" && offer_fade_to_script(index)) return true;
+    if (lister == "C_PlaylistFileLister" && offer_fade_to_script(*this, index, false)) return true;
     // The lister must be live; it is asked for entry `index` of its model.
     current_song_is_stream = false;
     const control* source = control_manager::instance().find_control(lister);

@@ -1,8 +1,10 @@
 // The hub's half of the polling: on every timer tick of its window it reads the engine's
 // status and moves the position slider and the time display, asks the script for the next
 // song, shows the title of a fade-list song, clears the playing file when the engine has
-// stopped and keeps the play and pause buttons. The same handler asks about a downloaded
-// update and hands dropped files to the playlist. Main thread only.
+// stopped and keeps the play and pause buttons. A song the engine could not play is logged,
+// told to the player script and shown in a box once the next song is asked for. The same
+// handler asks about a downloaded update and hands dropped files to the playlist. Main
+// thread only.
 #include <cstdio>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "playback/player_command.h"
 
@@ -22,6 +25,7 @@ namespace {
 constexpr int song_end = 1000;
 constexpr int answer_yes = 5;
 constexpr int buttons_yes_no = 4;
+constexpr int buttons_ok = 0;
 const std::string fade_lister = "C_PlaylistFileLister";
 
 bool is_live(const std::string& name) { return control_manager::instance().find_control(name) != nullptr; }
@@ -52,10 +56,21 @@ bool ask_for_update(control& hub) {
     return true;
 }
 
-void show_position(const engine_status& status) {
+void show_time(PlayerCommand& hub, const engine_status& status) {
+    if (!is_live("TO_Time")) return;
+    hub.shown_time = time_text(status.time_ms());
+    set_property("Bitmap", "TO_Time", "SetText", hub.shown_time);
+}
+
+void show_position(PlayerCommand& hub, const engine_status& status) {
     if (!position_dragging && is_live("MBM_POSITION"))
         set_property("MultiBitmap", "MBM_POSITION", "StepTo", status.field(4));
-    if (is_live("TO_Time")) set_property("Bitmap", "TO_Time", "SetText", time_text(status.time_ms()));
+    show_time(hub, status);
+}
+
+// A stream has no length: its progress stays at 0 while it plays, only its time moves.
+bool without_length(const engine_status& status) {
+    return status.fields.size() > 10 && parse_int_or_zero(status.field(10)) <= 0;
 }
 
 // A button already showing the state keeps it: a write would redraw it on every tick. One
@@ -66,14 +81,31 @@ void show_state(const char* button, const char* state, bool over_roll_over) {
     set_property("Button", button, "State", state);
 }
 
-void show_buttons() {
+// While the engine holds the song, play shows that nothing moves and pause stays pressed.
+void show_buttons(bool engine_paused) {
     if (!is_live("B_Play")) return;
-    if (song_playing) {
+    if (song_playing && !engine_paused) {
         show_state("B_Play", "Aktiv", true);
         show_state("B_Pause", song_paused ? "Aktiv" : "Passiv", song_paused);
+    } else if (song_playing) {
+        show_state("B_Play", "Passiv", false);
+        show_state("B_Pause", "Aktiv", true);
     } else {
         show_state("B_Play", "Passiv", false);
     }
+}
+
+// The text of a failure's reason word and its values; the reason as it came when unknown.
+std::pair<std::string, std::vector<std::string>> failure_text(const std::string& reason, const std::string& path) {
+    if (reason == "missing") return {"PlayFailedMissing", {path}};
+    if (reason == "notaudio") return {"PlayFailedNotAudio", {path}};
+    if (reason == "refused") return {"PlayFailedRefused", {path}};
+    if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
+    return {"PlayFailedUnreadable", {path}};
+}
+
+std::vector<message_arg> message_args(const std::vector<std::string>& values) {
+    return {values.begin(), values.end()};
 }
 
 }  // namespace
@@ -92,10 +124,64 @@ bool PlayerCommand::on_command(base::event& e) {
     if (!status.valid()) return false;
     next_song_sent = false;
     if (ask_for_update(*this)) return true;
+    // Told before the end of the song asks for the next one, so the script knows it failed.
+    const std::string failed_before = failed_song_key;
+    note_failure(status);
+    const bool result = follow_status(status);
+    // The player script gives up on a playlist of which no song could be played.
+    if ((next_song_sent || failed_song_key != failed_before) &&
+        get_property("Script", "PY_Player", "PlaylistDead") == "true") {
+        set_property("Script", "PY_Player", "PlaylistDead", "false");
+        log_line("no song of the playlist could be played");
+        queued_boxes.push_back({"PlaylistDead", {}});
+    }
+    // The next song is already asked for: a box never holds the jukebox up.
+    show_queued_boxes();
+    return result;
+}
+
+void PlayerCommand::note_failure(const engine_status& status) {
+    if (status.field(13) != "error") return;
+    const std::string key = status.field(14);
+    if (key.empty() || key == failed_song_key) return;
+    failed_song_key = key;
+    const std::string reason = status.field(15), path = status.field(16);
+    const auto [text_key, values] = failure_text(reason, path);
+    const std::string text = texte::text("T_Texte", text_key, message_args(values));
+    log_line("cannot play " + path + " (" + reason + "): " + text);
+    set_property("Script", "PY_Player", "Failed", key);
+    // One failure box at a time: the failures meanwhile are only logged.
+    if (box_open) return;
+    for (const auto& queued : queued_boxes)
+        if (queued.first != "PlaylistDead") return;
+    queued_boxes.push_back({text_key, values});
+}
+
+void PlayerCommand::show_queued_boxes() {
+    // The box's own loop goes on ticking; a tick inside it leaves the queue to this one.
+    if (box_open || queued_boxes.empty()) return;
+    box_open = true;
+    const platform::window_handle owner = owner_of(*this);
+    while (!queued_boxes.empty()) {
+        const auto [text_key, values] = queued_boxes.front();
+        queued_boxes.erase(queued_boxes.begin());
+        message_box(owner, text_key, buttons_ok, message_args(values));
+    }
+    box_open = false;
+}
+
+bool PlayerCommand::follow_status(const engine_status& status) {
     // Only a full status can say "play".
     if (status.fields.size() >= 5) {
         song_playing = false;
-        if (status.state() == "play") {
+        const bool resumed = engine_paused;
+        engine_paused = false;
+        if (status.state() == "pause") {
+            // The song stays loaded and keeps its place in the lists.
+            song_playing = true;
+            song_paused = true;
+            engine_paused = true;
+        } else if (status.state() == "play") {
             const int progress = status.progress();
             song_progress = progress;
             if (progress < song_end) {
@@ -105,10 +191,13 @@ bool PlayerCommand::on_command(base::event& e) {
             // Nothing has moved since the last tick. A new song counts as a move even at the
             // same progress: a song that cannot play ends at 1000 at once, like the one before.
             const std::string key = status.song_key();
-            if (progress == last_song_progress && key == last_song_key) return false;
+            if (progress == last_song_progress && key == last_song_key && !resumed) {
+                if (without_length(status) && time_text(status.time_ms()) != shown_time) show_time(*this, status);
+                return false;
+            }
             last_song_progress = progress;
             last_song_key = key;
-            show_position(status);
+            show_position(*this, status);
             // Each song's end asks for the next song once.
             if (continue_flag && progress == song_end && key != ended_song_key) {
                 NextSong("NextSong", "true");
@@ -136,7 +225,7 @@ bool PlayerCommand::on_command(base::event& e) {
     if (state == "stop") song_playing = false;
     if ((state == "stop" || !song_playing) && get("PlayingFile") != "-" && !next_song_sent && !job_sent)
         set("PlayingFile", "-");
-    show_buttons();
+    show_buttons(engine_paused);
     return true;
 }
 

@@ -219,9 +219,11 @@ std::string engine::status_text() const {
     // The editor waits for "editor_save" to go: once the file is written the engine is idle.
     const bool saved = job_word_ == "editor_save" && !jobs_.running();
     const song_failure failed = player_.last_failure();
+    // A song the user holds shows "pause": the program keeps its pause key pressed meanwhile.
+    const bool paused = state_ == "play" && player_.running() && !player_.playing() && player_.progress() < 1000;
     std::string fields[] = {"#technik",
                             std::to_string(job_number_),
-                            saved ? std::string("stop") : state_,
+                            saved ? std::string("stop") : paused ? std::string("pause") : state_,
                             "progress",
                             std::to_string(progress),
                             "time",

@@ -1,5 +1,7 @@
 // The play commands: what the engine receives for each kind of item, what the hub records,
 // how the player script takes requests over, and where the commands stop early.
+#include <functional>
+
 #include "tests/playback/song_lister_stand_in.h"
 
 namespace orvix::test {
@@ -228,6 +230,34 @@ TEST_F(player_play, play_model_offers_a_playlist_entry_to_the_script_by_its_inde
     EXPECT_TRUE(player().PlayModel("PlayModel", "C_PlaylistFileLister.3"));
     EXPECT_TRUE(wrote("PY_Player:PlayFadeNr=3"));
     EXPECT_TRUE(jobs().empty());
+}
+
+// A fade list the script plays after a Stop must still go on with the next entry when it ends,
+// as a song the hub sent itself does; PlaySingle alone ends with its song.
+TEST_F(player_play, a_fade_list_the_script_takes_over_after_a_stop_goes_on_unless_single) {
+    script_stand_in::takes_over() = "PlayFade";
+    fill("C_PlaylistFileLister", 5, {2});
+    const struct {
+        const char* what;
+        std::function<bool(PlayerCommand&)> request;
+        bool goes_on;
+    } rows[] = {
+        {"Play", [](PlayerCommand& p) { return p.Play("Play", "C_PlaylistFileLister"); }, true},
+        {"PlayList", [](PlayerCommand& p) { return p.PlayList("PlayList", "C_PlaylistFileLister"); }, true},
+        {"PlayModel", [](PlayerCommand& p) { return p.PlayModel("PlayModel", "C_PlaylistFileLister.3"); }, true},
+        {"PlaySingle", [](PlayerCommand& p) { return p.PlaySingle("PlaySingle", "C_PlaylistFileLister"); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(player().Stop("Stop", "true"));
+        ASSERT_FALSE(player().continue_flag);
+        drain_jobs();
+
+        EXPECT_TRUE(row.request(player()));
+
+        EXPECT_TRUE(jobs().empty());
+        EXPECT_EQ(player().continue_flag, row.goes_on);
+    }
 }
 
 }  // namespace

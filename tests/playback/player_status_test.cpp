@@ -2,6 +2,10 @@
 // titles, the stopped test, the play and pause buttons and the update question.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
 #include "core/process_values.h"
 #include "platform/message_box.h"
 #include "tests/playback/player_fixture.h"
@@ -193,6 +197,7 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
     };
     const std::string playing = status_text("play", 500, 0, "k");
     const std::string stopped = status_text("stop", 0, 0, "");
+    const std::string held = status_text("pause", 500, 0, "k");
     const row rows[] = {
         {"playing", playing, "Passiv", "Aktiv", {"B_Play:State=Aktiv", "B_Pause:State=Passiv"}},
         {"playing, pointer over play", playing, "RollOver", "Aktiv", {"B_Play:State=Aktiv", "B_Pause:State=Passiv"}},
@@ -206,6 +211,10 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
         {"playing, unchanged", playing, "Aktiv", "Passiv", {}},
         {"stopped, unchanged", stopped, "Passiv", "Passiv", {}},
         {"paused, unchanged", playing, "Aktiv", "Aktiv", {}, true},
+        // The engine holds the song: play shows that nothing moves, pause stays pressed.
+        {"engine paused", held, "Aktiv", "Passiv", {"B_Play:State=Passiv", "B_Pause:State=Aktiv"}},
+        {"engine paused, pointer over play", held, "RollOver", "Aktiv", {}},
+        {"engine paused, unchanged", held, "Passiv", "Aktiv", {}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -282,6 +291,192 @@ TEST_F(player_status, a_file_drop_reads_no_status) {
     EXPECT_THAT(writes(), Not(Contains("TO_Time:SetText=00:05")));
     EXPECT_TRUE(update_available);
     EXPECT_EQ(last_song_progress, -1);
+}
+
+// A status as the engine writes it in full: the length in field 10 and, when given, a failure
+// ("error", the failing song's key, the reason word, the path) in fields 13 to 16.
+std::string full_status(const std::string& state, int progress, int ms, const std::string& key, int length_ms,
+                        const std::vector<std::string>& failure = {}) {
+    std::string text = "#technik\r1\r" + state + "\rprogress\r" + std::to_string(progress) + "\rtime\r" +
+                       std::to_string(ms) + "\rsong\r" + key + "\rlength\r" + std::to_string(length_ms) +
+                       "\rmessage\r\r";
+    if (!failure.empty()) text += "error\r";
+    for (const auto& f : failure) text += f + "\r";
+    return text;
+}
+
+TEST_F(player_status, the_time_of_a_song_without_a_length_runs_while_its_progress_stays) {
+    struct tick_row {
+        int progress;
+        int ms;
+        std::vector<std::string> written;
+    };
+    const struct {
+        const char* name;
+        int length_ms;
+        std::vector<tick_row> ticks;
+    } rows[] = {
+        {"a stream",
+         0,
+         {{0, 0, {"MBM_POSITION:StepTo=0", "TO_Time:SetText=00:00"}},
+          {0, 400, {}},  // the same second: nothing to redraw
+          {0, 1000, {"TO_Time:SetText=00:01"}},
+          {0, 1600, {}},
+          {0, 61000, {"TO_Time:SetText=01:01"}}}},
+        {"a song with a length stops as before",
+         180000,
+         {{100, 18000, {"MBM_POSITION:StepTo=100", "TO_Time:SetText=00:18"}}, {100, 19000, {}}, {100, 20000, {}}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset_play_state();
+        hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}});
+        for (const auto& t : r.ticks) {
+            SCOPED_TRACE(t.ms);
+            writes().clear();
+            tick(full_status("play", t.progress, t.ms, r.name, r.length_ms));
+            EXPECT_EQ(writes(), t.written);
+        }
+    }
+}
+
+TEST_F(player_status, a_paused_song_keeps_its_place_and_resuming_shows_it_playing_at_once) {
+    PlayerCommand& p = hub({{"Button", "B_Play"}, {"Button", "B_Pause"}});
+    p.set("PlayingFile", "c:\\a.mp3");
+    tick_play(500);
+    tick(status_text("pause", 500, 0, "k1"));
+    EXPECT_TRUE(song_playing);
+    EXPECT_TRUE(song_paused);
+    EXPECT_EQ(p.get("PlayingFile"), "c:\\a.mp3");
+    EXPECT_EQ(get_property("Button", "B_Play", "State"), "Passiv");
+    EXPECT_EQ(get_property("Button", "B_Pause", "State"), "Aktiv");
+
+    // Resumed: the song has not moved a thousandth yet, the buttons follow all the same.
+    p.Pause("Pause", "true");
+    tick_play(500);
+    EXPECT_EQ(get_property("Button", "B_Play", "State"), "Aktiv");
+    EXPECT_EQ(get_property("Button", "B_Pause", "State"), "Passiv");
+}
+
+// Songs the engine cannot play: the user reads why in a box that opens only once the next
+// song is asked for; the player script hears of each failure before that.
+class player_failure : public player_status {
+protected:
+    void SetUp() override {
+        player_status::SetUp();
+        recorder::bound().push_back("Failed");
+        load("(Texte\n(T_Texte\n"
+             ".PlayFailedMissing.Text = %s is not there\n.PlayFailedMissing.Header = ORVIX\n"
+             ".PlayFailedUnreadable.Text = %s cannot be read\n"
+             ".PlayFailedNotAudio.Text = %s is no sound\n"
+             ".PlayFailedRefused.Text = %s refused\n"
+             ".PlayFailedHttp.Text = %s answered %s\n"
+             ".PlaylistDead.Text = no song could be played\n)\n)\n",
+             "texts.db");
+        // The box drawn by a stand-in that can tick inside it, as the real box's loop does; a
+        // headless run would only log boxes.
+        if (const char* display = std::getenv("ORVIX_DISPLAY")) saved_display = display;
+        ::setenv("ORVIX_DISPLAY", "", 1);
+        platform::set_message_box_drawer([this](platform::window_handle, const std::string& text,
+                                                const std::string& caption, platform::box_buttons,
+                                                platform::box_icon) {
+            std::vector<std::string> to_script;
+            for (const auto& w : writes())
+                if (w.rfind("PY_Player:", 0) == 0) to_script.push_back(w);
+            boxes.push_back({caption, text, to_script});
+            if (inside_box) {
+                auto act = std::move(inside_box);
+                inside_box = nullptr;
+                act();
+            }
+            return platform::box_answer::ok;
+        });
+    }
+    void TearDown() override {
+        platform::set_message_box_drawer(nullptr);
+        if (saved_display) ::setenv("ORVIX_DISPLAY", saved_display->c_str(), 1);
+        else ::unsetenv("ORVIX_DISPLAY");
+        player_status::TearDown();
+    }
+    // A song that failed and ended at once, as the engine reports it.
+    bool tick_failed(const std::string& key, const std::string& reason, const std::string& path) {
+        return tick(full_status("play", 1000, 0, key, 0, {key, reason, path}));
+    }
+    struct box {
+        std::string caption;
+        std::string text;
+        std::vector<std::string> writes_before;  // what the script had heard when it opened
+    };
+    std::vector<box> boxes;
+    std::function<void()> inside_box;  // run once, while the next box is open
+    std::optional<std::string> saved_display;
+    class_override texts{"Texte", &make_control<recorder>};
+};
+
+TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_for) {
+    const struct {
+        const char* reason;
+        const char* text;
+    } rows[] = {
+        {"missing", "C:\\gone.mp3 is not there"},
+        {"unreadable", "C:\\gone.mp3 cannot be read"},
+        {"notaudio", "C:\\gone.mp3 is no sound"},
+        {"refused", "C:\\gone.mp3 refused"},
+        {"http:404", "C:\\gone.mp3 answered 404"},
+        {"a word not known yet", "C:\\gone.mp3 cannot be read"},
+    };
+    int key = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.reason);
+        hub({{"Script", "PY_Player"}});
+        boxes.clear();
+        const std::string k = std::to_string(++key);
+        tick_failed(k, r.reason, "C:\\gone.mp3");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, r.text);
+        EXPECT_EQ(boxes[0].writes_before,
+                  (std::vector<std::string>{"PY_Player:Failed=" + k, "PY_Player:NextSong=true"}));
+    }
+}
+
+TEST_F(player_failure, a_failure_is_told_once_and_no_box_opens_over_another) {
+    PlayerCommand& p = hub({{"Script", "PY_Player"}});
+    // A second song fails while the first one's box is open: the box's own loop ticks on.
+    inside_box = [&] { tick_failed("8", "missing", "C:\\b.mp3"); };
+    tick_failed("7", "missing", "C:\\a.mp3");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "C:\\a.mp3 is not there");
+    EXPECT_THAT(writes(), Contains("PY_Player:Failed=8"));
+    EXPECT_FALSE(p.box_open);
+
+    // The engine keeps reporting the last failure: it is not told again.
+    writes().clear();
+    tick(full_status("play", 300, 3000, "9", 10000, {"8", "missing", "C:\\b.mp3"}));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(writes(), Not(Contains("PY_Player:Failed=8")));
+
+    // A failure after the box has closed has a box of its own.
+    tick_failed("10", "refused", "http://127.0.0.1:9/");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "http://127.0.0.1:9/ refused");
+}
+
+TEST_F(player_failure, a_dead_playlist_is_said_once_also_when_a_failure_box_is_open) {
+    hub({{"Script", "PY_Player"}});
+    // The script gives up on the failure told inside the open box.
+    inside_box = [&] {
+        manager().set_value("Script.PY_Player.PlaylistDead", "true");
+        tick_failed("8", "missing", "C:\\b.mp3");
+    };
+    tick_failed("7", "missing", "C:\\a.mp3");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "C:\\a.mp3 is not there");
+    EXPECT_EQ(boxes[1].text, "no song could be played");
+    EXPECT_EQ(get_property("Script", "PY_Player", "PlaylistDead"), "false");
+
+    tick_failed("9", "missing", "C:\\c.mp3");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "C:\\c.mp3 is not there");
 }
 
 }  // namespace
