@@ -2,6 +2,7 @@
 // request on a connection of its own; the body is read line by line. Each exchange runs on
 // a thread of its own while the main thread waits pumping messages, so the window keeps
 // drawing and answering; its result is taken over on the main thread.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>

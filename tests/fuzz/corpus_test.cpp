@@ -21,6 +21,13 @@ TEST(ParserCorpora, EveryInputPassesItsCheck) {
         {"scripted_rows_corpus", check_scripted_rows_input}, {"pcd_corpus", check_pcd_input},
         {"film_corpus", check_film_input},
         {"cursor_file_corpus", check_cursor_file_input},
+        {"engine_status_corpus", check_engine_status_input},
+        {"ipc_request_corpus", check_ipc_request_input},
+        {"update_version_corpus", check_update_version_input},
+        {"user_dirs_corpus", check_user_dirs_input},
+        {"mp3_input_corpus", check_mp3_input},
+        {"cd_image_corpus", check_cd_image_input},
+        {"window_packet_corpus", check_window_packet_input},
     };
     for (const auto& r : rows) {
         temp_folder folder;

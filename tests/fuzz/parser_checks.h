@@ -30,5 +30,19 @@ void check_pcd_input(const std::uint8_t* data, std::size_t size);
 void check_film_input(const std::uint8_t* data, std::size_t size);
 // A static or animated cursor file.
 void check_cursor_file_input(const std::uint8_t* data, std::size_t size);
+// The engine status text, parsed and through the status channel.
+void check_engine_status_input(const std::uint8_t* data, std::size_t size);
+// A command-channel request block, unpacked and dispatched by the commander.
+void check_ipc_request_input(const std::uint8_t* data, std::size_t size);
+// The first line of the update's version file.
+void check_update_version_input(const std::uint8_t* data, std::size_t size);
+// The desktop's "user-dirs.dirs".
+void check_user_dirs_input(const std::uint8_t* data, std::size_t size);
+// A sound file as the decoder and the companion's length measure open it (MP3 or WAV).
+void check_mp3_input(const std::uint8_t* data, std::size_t size);
+// A disc image (cue sheet, cdrdao toc, Nero image) read through libcdio.
+void check_cd_image_input(const std::uint8_t* data, std::size_t size);
+// A packet to this process's window socket.
+void check_window_packet_input(const std::uint8_t* data, std::size_t size);
 
 }  // namespace orvix::test

@@ -3,9 +3,12 @@
 # tests; scripts/fuzz runs the targets (a clang build with -DORVIX_FUZZ=ON).
 set(_fuzz_checks http_head_fuzz.cpp job_text_fuzz.cpp color_table_fuzz.cpp cd_toc_fuzz.cpp record_fuzz.cpp
                  registry_store_fuzz.cpp language_texts_fuzz.cpp curve_fuzz.cpp scripted_rows_fuzz.cpp pcd_fuzz.cpp
-                 film_fuzz.cpp cursor_file_fuzz.cpp)
+                 film_fuzz.cpp cursor_file_fuzz.cpp engine_status_fuzz.cpp ipc_request_fuzz.cpp
+                 update_version_fuzz.cpp user_dirs_fuzz.cpp mp3_input_fuzz.cpp cd_image_fuzz.cpp
+                 window_packet_fuzz.cpp)
 set(_fuzz_libs core_http technik_common animation_library platform_fs platform_registry core_data
-               playback_classes_sound models_scripted framework_control gfx_bitmap)
+               playback_classes_sound models_scripted framework_control gfx_bitmap core_link app_update
+               audio_decode platform_kernel)
 orvix_test(fuzz_corpus_test SOURCES corpus_test.cpp ${_fuzz_checks} LIBS ${_fuzz_libs})
 
 orvix_fuzzer(http_head_fuzzer SOURCES http_head_fuzz.cpp LIBS core_http CORPUS http_head_corpus
@@ -29,3 +32,17 @@ orvix_fuzzer(pcd_fuzzer SOURCES pcd_fuzz.cpp LIBS framework_control CORPUS pcd_c
 orvix_fuzzer(film_fuzzer SOURCES film_fuzz.cpp LIBS animation_library CORPUS film_corpus CHECK check_film_input)
 orvix_fuzzer(cursor_file_fuzzer SOURCES cursor_file_fuzz.cpp LIBS gfx_bitmap CORPUS cursor_file_corpus
              CHECK check_cursor_file_input)
+orvix_fuzzer(engine_status_fuzzer SOURCES engine_status_fuzz.cpp LIBS core_link CORPUS engine_status_corpus
+             CHECK check_engine_status_input)
+orvix_fuzzer(ipc_request_fuzzer SOURCES ipc_request_fuzz.cpp LIBS core_link CORPUS ipc_request_corpus
+             CHECK check_ipc_request_input)
+orvix_fuzzer(update_version_fuzzer SOURCES update_version_fuzz.cpp LIBS app_update CORPUS update_version_corpus
+             CHECK check_update_version_input)
+orvix_fuzzer(user_dirs_fuzzer SOURCES user_dirs_fuzz.cpp LIBS platform_fs CORPUS user_dirs_corpus
+             CHECK check_user_dirs_input)
+orvix_fuzzer(mp3_input_fuzzer SOURCES mp3_input_fuzz.cpp LIBS audio_decode zun_kom CORPUS mp3_input_corpus
+             CHECK check_mp3_input)
+orvix_fuzzer(cd_image_fuzzer SOURCES cd_image_fuzz.cpp LIBS platform_fs CORPUS cd_image_corpus
+             CHECK check_cd_image_input)
+orvix_fuzzer(window_packet_fuzzer SOURCES window_packet_fuzz.cpp LIBS platform_kernel CORPUS window_packet_corpus
+             CHECK check_window_packet_input)
