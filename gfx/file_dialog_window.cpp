@@ -115,7 +115,7 @@ struct dialog_window : modal_window {
     }
     void tell(const std::string& text, platform::box_buttons buttons = platform::box_buttons::ok);
     bool ask(const std::string& text) {
-        const auto a = platform::message_box(window, text, caption, platform::box_buttons::yes_no,
+        const auto a = platform::message_box(window, text, "Confirm " + caption, platform::box_buttons::yes_no,
                                              platform::box_icon::warning);
         platform::set_focus(window);
         return a == platform::box_answer::yes;
@@ -180,6 +180,11 @@ void dialog_window::accept(const std::string& path) {
             return;
         }
     } else {
+        const std::string name = path.substr(path.rfind('\\') + 1);
+        if (!request.default_extension.empty() && name.find('.') == std::string::npos) {
+            accept(path + "." + request.default_extension);
+            return;
+        }
         if (!platform::folder_exists(folder_of(path))) {
             tell(path + "\nThe folder does not exist.\nCheck the path and try again.");
             return;

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <string_view>
 #include <vector>
 
 #include "models/playlist_document.h"
 #include "core/path_utils.h"
+#include "core/string_utils.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 
@@ -92,27 +94,126 @@ std::string below_list_folder(const std::filesystem::path& folder, std::string e
 
 bool is_single_line(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool starts_without_case(const std::string& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The native path of a "file:" URI as other players write them ("file:///home/ann/My%20Song.mp3",
+// "file://localhost/..."); "" for another host, a path that is not absolute, or one that
+// would decode to a line break or a NUL.
+std::string path_of_file_uri(const std::string& uri) {
+    std::string rest = uri.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        rest.erase(0, 2);
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string::npos) return {};
+        std::string host = rest.substr(0, slash);
+        to_lower(host);
+        if (!host.empty() && host != "localhost") return {};
+        rest.erase(0, slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
+            path += static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.empty() || path[0] != '/' || path.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return {};
+    return path;
+}
+
+// A path line as the program keeps it: file URIs and native absolute paths in the drive
+// form, relative entries below the list's folder when `full_paths`; every other form (our
+// own drive form, URLs, CD tracks) as written.
+std::string inner_form(std::string path, const std::filesystem::path& folder, bool full_paths) {
+    if (starts_without_case(path, "file:")) {
+        const std::string native = path_of_file_uri(path);
+        return native.empty() ? path : platform::from_native(native);
+    }
+    if (!path.empty() && path[0] == '/') return platform::from_native(path);
+    if (full_paths && is_relative_entry(path)) return below_list_folder(folder, std::move(path));
+    return path;
+}
+
+bool is_cd_track(const std::string& path) {
+    const auto dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    to_lower(extension);
+    platform::drive_entry drive;
+    return extension == "cda" || (platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom);
+}
+
+// The info line with the length measured this run in place of its "0" (unknown): what the
+// list shows is written down.
+std::string info_with_measured_length(const playlist_entry& entry) {
+    static constexpr std::string_view unknown = "#EXTINF:0,";
+    if (entry.info.compare(0, unknown.size(), unknown) != 0) return entry.info;
+    const auto cached = duration_cache.find(normalize_path(entry.path));
+    if (cached == duration_cache.end() || cached->second < 1000) return entry.info;
+    return "#EXTINF:" + std::to_string(cached->second / 1000) + entry.info.substr(unknown.size() - 1);
+}
+
 bool matches_at_start(const std::string& text, const boost::regex& pattern, boost::smatch& match) {
     return boost::regex_search(text, match, pattern, boost::match_continuous);
 }
 
 }  // namespace
 
-void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info) {
+std::string m3u_path_line(const std::string& path, const std::string& relative_to) {
+    if (path.empty() || is_url(path) || is_relative_entry(path) || is_cd_track(path)) return path;
+    const std::string native = platform::to_native(path);
+    if (native.empty() || native[0] != '/') return path;
+    const std::filesystem::path file = std::filesystem::path(native).lexically_normal();
+    if (relative_to.empty()) return file.string();
+    const std::filesystem::path folder = std::filesystem::path(relative_to).lexically_normal();
+    const std::filesystem::path relative = file.lexically_relative(folder);
+    const bool below = !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+    // A name that would read back as something else ("#1.wav", "file:x.wav", "a:b.wav")
+    // is written in full.
+    const std::string line = relative.string();
+    const bool reads_back = below && line[0] != '#' && !starts_without_case(line, "file:") && is_relative_entry(line);
+    return reads_back ? line : file.string();
+}
+
+std::string m3u_folder_of(const std::string& file) {
+    const std::string native = platform::to_native(file);
+    if (native.empty()) return {};
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(native, failed);
+    return failed ? std::string() : full.lexically_normal().parent_path().string();
+}
+
+void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
+                      const std::string& relative_to) {
     // A path that spans lines cannot be stored: it would come back as other entries.
     if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
     if (entry.path.empty() && !keep_lone_info) return;
-    if (!entry.info.empty()) out.append(entry.info).append("\r\n");
-    if (!entry.path.empty()) out.append(entry.path).append("\r\n");
+    if (!entry.info.empty()) out.append(info_with_measured_length(entry)).append("\r\n");
+    if (!entry.path.empty()) out.append(m3u_path_line(entry.path, relative_to)).append("\r\n");
 }
 
-bool playlist_document::write_m3u(const std::string& file) {
+bool playlist_document::write_m3u(const std::string& file, bool relative_below) {
     std::size_t size = std::char_traits<char>::length(m3u_header) + 2;
     for (const auto& [key, entry] : entries) size += entry.info.size() + entry.path.size() + 4;
     std::string text;
     text.reserve(size);
     text.append(m3u_header).append("\r\n");
-    for (const auto& [key, entry] : entries) append_m3u_lines(text, entry, false);
+    const std::string folder = relative_below ? m3u_folder_of(file) : std::string();
+    for (const auto& [key, entry] : entries) append_m3u_lines(text, entry, false, folder);
     // Written beside its place and renamed, so a failed write keeps the old file whole.
     if (file.empty() || !platform::write_file(file, text)) return false;
     modified = false;
@@ -146,7 +247,7 @@ bool parse_m3u(const std::string& file, bool full_paths, Take&& take) {
         } else {
             entry.path = line;
         }
-        if (full_paths && !failed && is_relative_entry(entry.path)) entry.path = below_list_folder(folder, entry.path);
+        entry.path = inner_form(std::move(entry.path), folder, full_paths && !failed);
         take(std::move(entry));
     }
     return true;

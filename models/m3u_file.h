@@ -2,8 +2,13 @@
 // The M3U playlist file with the "#EXTINF:" info line and its fade extension:
 //     #EXTM3U
 //     #EXTINF:215,Song,FADE(2,500)
-//     C:\Music\song.mp3
+//     /home/ann/Music/song.mp3
 // Lines are written with CR LF and read ending in LF, CR LF or a lone CR.
+//
+// The file holds what other programs can read: songs as native paths (relative to the
+// list's folder when a user's list lies above them); URLs and CD tracks as kept. Reading
+// takes those, "file:" URIs, and our older drive form ("M:\Music\song.mp3"); the entries
+// come back in the program's drive form.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,8 +18,8 @@ namespace orvix {
 // A line longer than this is no path of a playlist: reading skips the rest of it.
 inline constexpr std::size_t max_m3u_line_length = 32768;
 
-// One entry of a playlist: its path line (a file, a CD track or an HTTP URL, stored exactly
-// as read) and its info line ("" when it has none).
+// One entry of a playlist: its path (a file in the program's drive form, a CD track or an
+// HTTP URL) and its info line ("" when it has none).
 struct playlist_entry {
     std::string path;
     std::string info;
@@ -30,13 +35,22 @@ void parse_extinf_line(const playlist_entry& entry, std::string& duration, std::
 
 // The file's entries in file order; false for a file that cannot be read. An info line takes
 // the next line as its path; an info line at the end of the file is dropped. A UTF-8
-// byte-order mark is skipped. With `full_paths` (a list of the user's or of another
-// program) an entry written relative to the file's folder, as M3U files have it, comes back
-// as a full path.
+// byte-order mark is skipped. "file:" URIs (percent-decoded; no host or "localhost") and
+// native absolute paths come back in the drive form. With `full_paths` (a list of the user's
+// or of another program) an entry written relative to the file's folder, as M3U files have
+// it, comes back as a full path; without, it stays as written.
 bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths = false);
+// The path line of an entry path: a file as its native absolute path, or relative to the
+// native folder `relative_to` when it lies below it ("" : always absolute). URLs, CD tracks,
+// relative paths and paths that map to no folder stay as they are.
+std::string m3u_path_line(const std::string& path, const std::string& relative_to);
+// The native folder of a list file ("" when it maps to none).
+std::string m3u_folder_of(const std::string& file);
 // Appends the entry's lines to `out` (CR LF ends): its info line when not empty, then its
-// path when not empty. An entry without a path is left out unless `keep_lone_info`; one whose
-// path or info spans lines is always left out.
-void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info);
+// path line (m3u_path_line) when the path is not empty. An info line whose length is "0"
+// (unknown) takes the length measured this run, when there is one. An entry without a path
+// is left out unless `keep_lone_info`; one whose path or info spans lines is always left out.
+void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
+                      const std::string& relative_to = {});
 
 }  // namespace orvix

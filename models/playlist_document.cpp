@@ -5,14 +5,15 @@
 #include <cctype>
 #include <charconv>
 #include <iostream>
-#include <vector>
-#include <set>
 #include <iterator>
+#include <set>
+#include <vector>
 
 #include "companion/zun_kom.h"
 #include "core/path_utils.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 
 namespace orvix {
 
@@ -33,15 +34,25 @@ bool read_leading_int(const std::string& text, int& value) {
     return std::from_chars(first, last, value).ec == std::errc();
 }
 
-// The info line of a freshly inserted song: its whole seconds, no title, no fade.
-std::string fresh_info_line(const std::string& path) {
-    int seconds = SoundDuration(path.c_str()) / 1000;
-    playlist_entry entry;
-    build_extinf_line(entry, std::to_string(seconds), "", "", "");
-    return entry.info;
+}  // namespace
+
+int song_length_ms(const std::string& path) {
+    const std::string full_path = normalize_path(path);
+    auto cached = duration_cache.find(full_path);
+    if (cached != duration_cache.end()) return cached->second;
+    // The companion library keeps a drive table of its own, without the drives the program
+    // adds (the music folder's): it is handed the native path.
+    const std::string native = platform::to_native(full_path);
+    const int length = native.empty() ? 0 : SoundDuration(native.c_str());
+    duration_cache[full_path] = length;
+    return length;
 }
 
-}  // namespace
+playlist_entry fresh_playlist_entry(const std::string& path) {
+    playlist_entry entry{path, ""};
+    build_extinf_line(entry, std::to_string(song_length_ms(path) / 1000), "", "", "");
+    return entry;
+}
 
 playlist_document::playlist_document() { changed(); }
 
@@ -81,38 +92,33 @@ bool playlist_document::load() { return read_m3u(file_name); }
 bool playlist_document::save() { return write_m3u(file_name); }
 
 bool playlist_document::insert(const std::string& path, int position) {
+    return insert(std::vector<playlist_entry>{fresh_playlist_entry(path)}, position);
+}
+
+bool playlist_document::insert(const std::vector<playlist_entry>& added, int position) {
     // The own file is read afresh; the entries in memory are dropped.
     if (file_name.empty()) return false;
     // A path that spans lines cannot be stored as one entry.
-    if (path.find_first_of("\r\n") != std::string::npos) return false;
+    for (const auto& entry : added)
+        if (entry.path.find_first_of("\r\n") != std::string::npos) return false;
     entries.clear();
     walk = entries.end();
     next_position = 0;
     changed();
     std::vector<playlist_entry> read;
     if (!read_m3u_entries(file_name, read)) return false;
-    // Rewrite it with the new entry before `position` (or last). Lines are copied as
+    // Rewrite it with the new entries before `position` (or last). Lines are copied as
     // read, so an info line whose path line is empty stays.
     std::size_t before = (position < 0 || static_cast<std::size_t>(position) > read.size())
                              ? read.size()
                              : static_cast<std::size_t>(position);
     std::string text = "#EXTM3U\r\n";
     for (std::size_t i = 0; i < before; ++i) append_m3u_lines(text, read[i], true);
-    const std::string info = fresh_info_line(path);
-    text += info + "\r\n" + path + "\r\n";
+    for (const auto& entry : added) append_m3u_lines(text, entry, false);
     for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
     if (!platform::write_file(file_name, text)) return false;
-    // An entry with a path comes back from the file as it went in; one without is read back
-    // joined to the next line, so then the file is read again.
-    const bool every_entry_has_a_path =
-        std::none_of(read.begin(), read.end(), [](const playlist_entry& e) { return e.path.empty(); });
-    if (every_entry_has_a_path && path.size() < max_m3u_line_length) {
-        read.insert(read.begin() + static_cast<std::ptrdiff_t>(before), playlist_entry{path, info});
-        for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
-        changed();
-    } else {
-        load();
-    }
+    // Read back: the entries take the form in which the file gives them.
+    load();
     modified = true;
     return true;
 }
@@ -124,6 +130,19 @@ bool playlist_is_modified() { return current_playlist.modified; }
 void playlist_insert_file(const std::string& path, int position) {
     current_playlist.insert(path, position);
     current_playlist.modified = true;
+}
+
+std::size_t playlist_insert_files(const std::vector<std::string>& paths, int position,
+                                  const std::function<bool(std::size_t done)>& step) {
+    std::vector<playlist_entry> added;
+    added.reserve(paths.size());
+    for (const std::string& path : paths) {
+        if (step && !step(added.size())) break;
+        added.push_back(fresh_playlist_entry(path));
+    }
+    if (added.empty() || !current_playlist.insert(added, position)) return 0;
+    current_playlist.modified = true;
+    return added.size();
 }
 
 void playlist_append_file(const std::string& path) {
@@ -199,7 +218,7 @@ void playlist_clear() {
 
 bool playlist_save_as(const std::string& path) {
     const std::string file = normalize_path(path);
-    if (!current_playlist.write_m3u(file)) return false;
+    if (!current_playlist.write_m3u(file, true)) return false;
     current_playlist_file = file;
     show_playlist_caption();
     current_playlist.modified = false;

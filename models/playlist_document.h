@@ -4,7 +4,9 @@
 // The current playlist is mirrored after every edit into its working copy "temp.m3u" (its own
 // file from the moment the playlist file model exists); the user's own playlist file changes
 // only through playlist_save_as. Main thread only; the global state has no lock.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,9 +32,13 @@ public:
     // last), through the own file, which is rewritten and read back. False when there is no
     // own file or it cannot be read or written.
     bool insert(const std::string& path, int position);
+    // Puts the new entries, in order, before the entry at `position`, with one read and one
+    // write of the own file whatever their number.
+    bool insert(const std::vector<playlist_entry>& added, int position);
 
     // Writes the entries with a path, in key order; clears `modified` on success.
-    bool write_m3u(const std::string& file);
+    // `relative_below` (a user's list): songs below the file's folder are written relative.
+    bool write_m3u(const std::string& file, bool relative_below = false);
     // Replaces the entries by the file's, keyed 0, 1, 2, ...; false for "" or an unreadable
     // file (the document is then empty). `full_paths` for a list the user opens: its
     // relative entries become full paths below its folder.
@@ -57,6 +63,10 @@ extern playlist_document current_playlist;
 extern std::string current_playlist_file;
 // Song durations in milliseconds by normalized path, kept for the whole run.
 extern std::map<std::string, int> duration_cache;
+// The song's length in milliseconds (0: unknown), measured once per path and run.
+int song_length_ms(const std::string& path);
+// A new entry for `path`: its info line holds the song's whole seconds, no title, no fade.
+playlist_entry fresh_playlist_entry(const std::string& path);
 // Total playing time of the current playlist, "mm:ss".
 extern std::string playlist_total_time;
 
@@ -66,6 +76,11 @@ bool playlist_is_modified();
 // Edits of the current playlist. When each returns, "temp.m3u" holds the edited list; the
 // caller reloads the lister.
 void playlist_insert_file(const std::string& path, int position);
+// Inserts many songs at once before `position`, in order. `step` is called before each song
+// is measured with the number done so far; when it returns false the songs measured until
+// then are inserted and the rest left out. Returns the number inserted.
+std::size_t playlist_insert_files(const std::vector<std::string>& paths, int position,
+                                  const std::function<bool(std::size_t done)>& step = {});
 void playlist_append_file(const std::string& path);
 // `position` is decimal text. The emptied entry keeps its key until the next load, so several
 // removals in a row address the list as it was before the first one.

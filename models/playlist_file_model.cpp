@@ -123,19 +123,15 @@ std::pair<std::string, std::string> fade_of(const std::string& info) {
 }
 
 // The song's length: none for a stream, the info line's when it gives one, else the
-// companion library's, asked once per path and run.
+// companion library's, asked once per path and run. A length of 0 is no length: other
+// programs and songs added unmeasured write it for "unknown".
 long long duration_ms(const std::string& stored, const std::string& info, bool& measured) {
     measured = false;
     if (is_stream(stored)) return 0;
     const std::string digits = info_duration(info);
-    if (!digits.empty()) return duration_ms_of(digits);
+    if (digits.find_first_not_of('0') != std::string::npos) return duration_ms_of(digits);
     measured = true;
-    const std::string full_path = names_of(stored).full_path;
-    auto cached = duration_cache.find(full_path);
-    if (cached != duration_cache.end()) return cached->second;
-    const int length = SoundDuration(full_path.c_str());
-    duration_cache[full_path] = length;
-    return length;
+    return song_length_ms(names_of(stored).full_path);
 }
 
 // Tells an entry from another one: the same path and info line give the same row.

@@ -34,6 +34,8 @@ struct dialog_request {
     // Open: the chosen file must exist. Save: ask before replacing an existing file.
     bool must_exist = false;
     bool ask_overwrite = false;
+    // Save: added with a "." to a chosen name that has no extension ("" : none).
+    std::string default_extension;
     bool folders_only = false;  // folder dialog: only file-system folders can be chosen
 };
 

@@ -1,8 +1,10 @@
 // Adding songs and CD tracks chosen in a lister or tree to the current playlist.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/path_utils.h"
+#include "core/process_values.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "models/playlist_document.h"
@@ -39,6 +41,53 @@ int insertion_row(PlayerCommand& player, bool dropped_on_playlist) {
     return static_cast<int>(current_playlist.entries.size());
 }
 
+// From this many songs on an add shows the progress dialog while the songs are measured.
+constexpr std::size_t songs_for_progress = 100;
+// Messages served between two songs at most: the window answers, the work still goes on.
+constexpr int messages_per_step = 20;
+
+void tell_progress(const std::string& action, const std::string& value) {
+    control_manager::instance().set("Progress", "P_Progress", action, value);
+}
+
+// The window stays alive while a long add holds the main thread: what waits is served
+// (paints, timers, the message server); the progress filter keeps input from the controls.
+void serve_waiting_messages() {
+    for (int i = 0; i < messages_per_step && platform::pump_one_message(); ++i) {
+    }
+}
+
+void insert_songs(PlayerCommand& player, const std::vector<std::string>& songs, int position) {
+    // Measuring the songs is the long part: many of them are measured under the progress
+    // dialog, whose Stop keeps the songs measured so far.
+    const bool long_add = songs.size() >= songs_for_progress && !progress_open;
+    if (!long_add) {
+        playlist_insert_files(songs, position);
+        return;
+    }
+    const std::string base = "Text.Progress.AddToList";
+    player.set_path("Progress.Title", player.get_path(base + ".Title"));
+    player.set_path("Progress.Text", player.get_path(base + ".Text"));
+    player.set_path("Progress.Pulse", "1");
+    player.set("AddBreak", "false");
+    tell_progress("SetStopFunction", player.name + ".AddBreak");
+    tell_progress("SetAction", "-");
+    tell_progress("Open", player.name);
+    int shown = -10;
+    playlist_insert_files(songs, position, [&](std::size_t done) {
+        // A step of the bar lets one message through and may wait for it: one per percent.
+        const int permille = static_cast<int>(done * 1000 / songs.size());
+        if (permille / 10 != shown / 10) {
+            shown = permille;
+            tell_progress("SetProgress", std::to_string(permille));
+        }
+        serve_waiting_messages();
+        return player.get("AddBreak") != "true";
+    });
+    tell_progress("SetProgress", "1000");
+    tell_progress("Close", player.name);
+}
+
 }  // namespace
 
 bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
@@ -47,25 +96,26 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     // The archive tree names folders: their songs take their place.
     if (drag_source_name == "C_Archiv") items = songs_below(items);
     if (items.empty()) return true;
-    // Inserted one after the other, in order: a drop on the playlist from its insertion row,
-    // otherwise after its selected row (or at its end).
+    // Inserted together, in order: a drop on the playlist from its insertion row, otherwise
+    // after its selected row (or at its end).
     const int base = insertion_row(*this, drag_target_name == "C_PlaylistFileLister");
-    int n = 0;
+    std::vector<std::string> songs;
+    songs.reserve(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string index = std::to_string(k);
         auto ask = [&](const std::string& question) {
             return call_own_typ(drag_source_name, "DragDrop", question + "." + index);
         };
         if (ask("MimeType") != "audio/cdda") {
-            playlist_insert_file(items[k], base + n);
+            songs.push_back(items[k]);
         } else {
             const std::string track = ask("Track");
             const std::string title = ask("CDDBName");
             const std::string drive = ask("Drive");
-            playlist_insert_file(cd_track_text(track, title, drive), base + n);
+            songs.push_back(cd_track_text(track, title, drive));
         }
-        ++n;
     }
+    insert_songs(*this, songs, base);
     control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
     return true;
 }

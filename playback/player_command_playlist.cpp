@@ -9,6 +9,7 @@
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
 #include "models/playlist_document.h"
+#include "platform/file_system.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "playback/player_command.h"
@@ -122,16 +123,22 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     } else {
         folder = call("PlaylistLister", "C_PlaylistLister", "DragDrop", "Current.0");
     }
+    // The lister may stand on an entry that is no folder: then the user's playlists folder.
+    if (!platform::folder_exists(folder)) folder = get_property("Script", "PY_Options", "Option.PlaylistPath");
     const std::string chosen = save_file_dialog(get_gc(), folder, file, "Playlist", "*.m3u");
     update_windows();
     set("SavePlaylist", chosen);
-    if (chosen.empty()) {
+    const std::string target = chosen.empty() ? chosen : with_m3u_extension(chosen);
+    // The dialog asked about the name chosen; the extension may lead to another file.
+    const bool declined = target != chosen && platform::file_exists(target) &&
+                          message_box(owner_of(*this), "ReplacePlaylist", buttons_yes_no, {target}) != answer_yes;
+    if (chosen.empty() || declined) {
+        set("SavePlaylist", "");
         set_button_passive("B_SaveList");
         return false;
     }
     // A file that could not be written counts as not saved, so that nobody clears
     // the playlist believing it safe.
-    const std::string target = with_m3u_extension(chosen);
     if (!playlist_save_as(target)) {
         message_box(owner_of(*this), "SavePlaylistFailed", buttons_ok, {target});
         set("SavePlaylist", "");

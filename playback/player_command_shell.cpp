@@ -149,6 +149,9 @@ std::string PlayerCommand::save_file_dialog(control* owner, const std::string& f
         file_request(platform::dialog_kind::save_file, owner, folder, description, pattern);
     request.file_name = file;
     request.ask_overwrite = true;
+    // "*.m3u": a name typed without extension is taken with it, and asked about as such.
+    if (pattern.compare(0, 2, "*.") == 0 && pattern.find_first_of(";*?", 2) == std::string::npos)
+        request.default_extension = pattern.substr(2);
     return run_dialog(request);
 }
 

@@ -173,6 +173,7 @@ TEST_F(DrawnFileDialog, AsksBeforeReplacingAndRefusesMissingFiles) {
         std::optional<platform::box_answer> box;  // the answer of the question, if one is asked
         std::optional<std::string> want;
         const char* box_says;
+        const char* default_extension = "";  // save: added to a name without one
     } rows[] = {
         {dialog_kind::save_file, "a.mp3", platform::box_answer::no, std::nullopt, "already exists"},
         {dialog_kind::save_file, "a.mp3", platform::box_answer::yes, "\\a.mp3", "already exists"},
@@ -180,11 +181,17 @@ TEST_F(DrawnFileDialog, AsksBeforeReplacingAndRefusesMissingFiles) {
         // "?" is legal in a Linux name: no question, the name as typed.
         {dialog_kind::save_file, "Who?.mp3", std::nullopt, "\\Who?.mp3", nullptr},
         {dialog_kind::open_file, "missing.mp3", std::nullopt, std::nullopt, "File not found"},
+        // The name typed without its extension is the existing file all the same.
+        {dialog_kind::save_file, "a", platform::box_answer::no, std::nullopt, "a.mp3 already exists", "mp3"},
+        {dialog_kind::save_file, "a", platform::box_answer::yes, "\\a.mp3", "already exists", "mp3"},
+        {dialog_kind::save_file, "fresh", std::nullopt, "\\fresh.mp3", nullptr, "mp3"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.typed);
         if (r.box) platform::push_message_box_answer(*r.box);
-        const auto answer = run(request(r.kind, root), [&](platform::window_handle) {
+        auto req = request(r.kind, root);
+        req.default_extension = r.default_extension;
+        const auto answer = run(req, [&](platform::window_handle) {
             type_text(r.typed);
             keys({vk::return_key, vk::escape});  // Escape ends a dialog that stayed open
         });

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/path_utils.h"
+#include "core/process_values.h"
 #include "framework/window_procedure.h"
 #include "models/playlist_document.h"
 #include "platform/dialogs.h"
@@ -197,6 +198,7 @@ TEST_F(playlist_commands, save_adds_the_m3u_extension_when_missing) {
 
 TEST_F(playlist_commands, save_proposes_the_lister_folder_first_then_the_saved_file) {
     recorder::answers()["C_PlaylistLister.DragDrop.Current.0"] = "C:\\Lists";
+    std::filesystem::create_directories(folder.path() / "Lists");
     start_with(1, true);
     platform::push_dialog_answer({"C:\\Party.m3u", {}});
     ASSERT_TRUE(player().SavePlaylist("SavePlaylist", ""));
@@ -213,6 +215,48 @@ TEST_F(playlist_commands, save_proposes_the_lister_folder_first_then_the_saved_f
     EXPECT_EQ(shown[0].initial_folder, "C:");
     EXPECT_EQ(shown[0].file_name, "Party.m3u");
     EXPECT_EQ(player().get("SavePlaylist"), "");
+}
+
+// The lister may stand on an entry that is no folder ("New"): the dialog then starts in the
+// user's playlists folder rather than in a folder that is not there.
+TEST_F(playlist_commands, save_starts_in_the_playlists_folder_when_the_lister_names_no_folder) {
+    manager().set_value("Script.PY_Options.Option.PlaylistPath", "C:\\Playlist");
+    recorder::answers()["C_PlaylistLister.DragDrop.Current.0"] = "C:\\p\\Playlist\\New";
+    start_with(1, true);
+    platform::push_dialog_answer({std::nullopt, {}});
+    EXPECT_FALSE(player().SavePlaylist("SavePlaylist", ""));
+    const auto shown = platform::take_shown_dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].initial_folder, "C:\\Playlist");
+    EXPECT_TRUE(shown[0].ask_overwrite);
+    EXPECT_EQ(shown[0].default_extension, "m3u");
+}
+
+// The dialog asks about the name chosen; when the extension added after it lands on another
+// file that exists, that file is not replaced unasked.
+TEST_F(playlist_commands, save_asks_before_the_added_extension_replaces_a_file) {
+    std::filesystem::create_directories(folder.path() / "lists");
+    folder.write("lists/party.m3u", "#EXTM3U\r\nkept.mp3\r\n");
+    start_with(1, true);
+    struct row {
+        box_answer answer;
+        bool saved;
+    };
+    for (const row r : {row{box_answer::no, false}, row{box_answer::yes, true}}) {
+        SCOPED_TRACE(r.saved);
+        platform::push_message_box_answer(r.answer);
+        platform::push_dialog_answer({"C:\\lists\\party", {}});
+        EXPECT_EQ(player().SavePlaylist("SavePlaylist", ""), r.saved);
+        EXPECT_EQ(shown_boxes().size(), 1u) << "the question";
+        EXPECT_EQ(read_file(folder.path() / "lists" / "party.m3u").find("kept.mp3") == std::string::npos, r.saved);
+        EXPECT_EQ(player().get("SavePlaylist"), r.saved ? "C:\\lists\\party" : "");
+        EXPECT_EQ(playlist_is_modified(), !r.saved);
+    }
+    // Nothing to ask when the chosen name is the file.
+    current_playlist.modified = true;
+    platform::push_dialog_answer({"C:\\lists\\party.m3u", {}});
+    EXPECT_TRUE(player().SavePlaylist("SavePlaylist", ""));
+    EXPECT_TRUE(shown_boxes().empty());
 }
 
 TEST_F(playlist_commands, a_save_that_cannot_be_written_counts_as_not_saved) {
@@ -269,14 +313,15 @@ TEST_F(playlist_commands, a_playlist_file_replaces_the_working_copy_and_its_firs
     start_with(2, true);
     folder.write("lists/other.m3u", "#EXTM3U\nx.mp3\n");
     player().play_playlist_file("C:/lists/other.m3u");
-    // The list's entries are found below its own folder.
-    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\nC:\\lists\\x.mp3\r\n");
+    // The list's entries are found below its own folder; the working copy names them in full.
+    const std::string full = "#EXTM3U\r\n" + (folder.path() / "lists" / "x.mp3").string() + "\r\n";
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), full);
     EXPECT_EQ(writes_to("C_PlaylistFileLister").front(), reload);
     EXPECT_EQ(player().get("ForceNextSong"), "false");
     EXPECT_TRUE(playlist_is_modified());
 
     player().play_playlist_file("C:/lists/missing.m3u");
-    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\nC:\\lists\\x.mp3\r\n");
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), full);
 }
 
 // --- adding chosen entries --------------------------------------------------------------------
@@ -358,6 +403,98 @@ TEST_F(add_to_list, archive_folders_add_the_mp3_and_wav_files_below_them) {
     command("AddToList", "C_Archiv");
     ASSERT_EQ(paths().size(), 2u);
     EXPECT_THAT(paths(), testing::UnorderedElementsAre(testing::EndsWith("One.MP3"), testing::EndsWith("two.wav")));
+}
+
+// Stands in for the progress dialog: "Open" and "Close" set progress_open as it does; the
+// stop button is pressed when the bar reaches `stop_at`.
+class progress_stand_in : public recorder {
+public:
+    progress_stand_in() {
+        bind("Open", &progress_stand_in::on_open);
+        bind("Close", &progress_stand_in::on_close);
+        bind("SetProgress", &progress_stand_in::on_step);
+    }
+    static std::string& stop_at() {
+        static std::string value;
+        return value;
+    }
+    bool on_open(const std::string& property, const std::string& value) {
+        progress_open = true;
+        return on_write(property, value);
+    }
+    bool on_close(const std::string& property, const std::string& value) {
+        progress_open = false;
+        return on_write(property, value);
+    }
+    bool on_step(const std::string& property, const std::string& value) {
+        on_write(property, value);
+        if (value == stop_at()) send(get("SetStopFunction"), "true");
+        return true;
+    }
+};
+
+class big_add : public add_to_list {
+protected:
+    void SetUp() override {
+        add_to_list::SetUp();
+        load("(Progress\n(P_Progress\n.X = 0\n)\n)\n", "progress.db");
+    }
+    void TearDown() override {
+        progress_open = false;
+        add_to_list::TearDown();
+    }
+    class_override progress_class{"Progress", &make_control<progress_stand_in>};
+    std::vector<std::string> progress_writes() {
+        std::vector<std::string> out;
+        for (const auto& w : writes())
+            if (w.rfind("P_Progress:", 0) == 0) out.push_back(w);
+        return out;
+    }
+};
+
+// Many songs go in with one write of the working copy, under the progress dialog; a few
+// without it.
+TEST_F(big_add, many_songs_show_progress_and_go_in_together) {
+    struct row {
+        std::size_t songs;
+        bool progress;
+    };
+    for (const row r : {row{3, false}, row{250, true}}) {
+        SCOPED_TRACE(r.songs);
+        std::vector<std::string> songs;
+        for (std::size_t i = 0; i < r.songs; ++i) songs.push_back("s" + std::to_string(i) + ".mp3");
+        answer("C_ExplorerLister", songs);
+        start_with(2);
+        writes().clear();
+        command("AddToList", "C_ExplorerLister");
+        const auto now = paths();
+        ASSERT_EQ(now.size(), r.songs + 2);
+        EXPECT_EQ(now[r.songs + 1], "s" + std::to_string(r.songs - 1) + ".mp3");
+        const auto steps = progress_writes();
+        EXPECT_EQ(!steps.empty(), r.progress);
+        EXPECT_FALSE(progress_open);
+        if (!r.progress) continue;
+        EXPECT_THAT(steps, testing::Contains("P_Progress:Open=PC_PlayerCommand"));
+        EXPECT_EQ(steps.back(), "P_Progress:Close=PC_PlayerCommand");
+        const auto bar = std::count_if(steps.begin(), steps.end(),
+                                       [](const std::string& w) { return w.rfind("P_Progress:SetProgress=", 0) == 0; });
+        EXPECT_GE(bar, 50) << "the bar moves as the songs go in";
+        EXPECT_LE(bar, 101) << "a step may wait for a message: at most one per percent";
+        EXPECT_EQ(writes_to("C_PlaylistFileLister").back(), reload);
+    }
+}
+
+TEST_F(big_add, stop_keeps_the_songs_measured_until_then) {
+    std::vector<std::string> songs;
+    for (int i = 0; i < 200; ++i) songs.push_back("s" + std::to_string(i) + ".mp3");
+    answer("C_ExplorerLister", songs);
+    start_with(0);
+    progress_stand_in::stop_at() = "500";
+    command("AddToList", "C_ExplorerLister");
+    progress_stand_in::stop_at().clear();
+    EXPECT_EQ(paths().size(), 100u);
+    EXPECT_FALSE(progress_open);
+    EXPECT_EQ(progress_writes().back(), "P_Progress:Close=PC_PlayerCommand");
 }
 
 TEST_F(add_to_list, nothing_happens_without_items) {

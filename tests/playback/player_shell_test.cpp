@@ -176,9 +176,8 @@ TEST_F(shell_test, a_utf8_playlist_goes_to_the_playlist_too) {
     EXPECT_TRUE(p.PlayShell("PlayShell", platform::from_native((folder.path() / "lists/mix.m3u8").string())));
     EXPECT_FALSE(std::any_of(writes().begin(), writes().end(),
                              [](const std::string& w) { return w.rfind("C_Explorer:", 0) == 0; }));
-    // The working copy names the song below the list's own folder.
-    EXPECT_NE(read_file(folder.path() / "temp.m3u")
-                  .find(platform::from_native((folder.path() / "lists/song.wav").string())),
+    // The working copy names the song below the list's own folder by its native path.
+    EXPECT_NE(read_file(folder.path() / "temp.m3u").find("\r\n" + (folder.path() / "lists/song.wav").string() + "\r\n"),
               std::string::npos)
         << read_file(folder.path() / "temp.m3u");
 }

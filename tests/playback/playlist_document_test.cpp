@@ -23,13 +23,13 @@ std::vector<std::string> rows(const playlist_document& doc) {
     return out;
 }
 
-// A WAV header whose data chunk declares `seconds` of sound (the samples need not follow).
+// A WAV file of `seconds` of 8-bit silence.
 std::string wave_of_seconds(std::uint32_t seconds) {
     auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     const std::uint32_t byte_rate = 4000;
-    return "RIFF" + u32(36) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
-           u16(8) + "data" + u32(byte_rate * seconds);
+    return "RIFF" + u32(36 + byte_rate * seconds) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
+           u16(8) + "data" + u32(byte_rate * seconds) + std::string(byte_rate * seconds, '\x80');
 }
 
 class m3u_test : public ::testing::Test {
@@ -89,7 +89,7 @@ TEST_F(m3u_test, a_list_from_another_program_is_read_below_its_own_folder) {
                                 "0:" + below("lists/songs/Who?.wav") + "|#EXTINF:3,Who",
                                 "1:" + below("lists/sub/local.wav") + "|",
                                 "2:" + below("lists/sub/dir/x.wav") + "|",
-                                "3:/abs/x.wav|",
+                                "3:" + platform::from_native("/abs/x.wav") + "|",
                                 "4:C:\\y.wav|",
                                 "5:http://h:1/x.mp3|",
                                 "6:\\root.wav|",
@@ -97,6 +97,142 @@ TEST_F(m3u_test, a_list_from_another_program_is_read_below_its_own_folder) {
     playlist_document kept;
     ASSERT_TRUE(kept.read_m3u("lists/sub/mix.m3u8"));
     EXPECT_EQ(rows(kept)[0], "0:../songs/Who?.wav|#EXTINF:3,Who");
+}
+
+// Songs on drive M: (the music folder), read from a list of another program or from one of
+// ours, come back in the drive form whatever form the file names them in.
+class travelling_list_test : public m3u_test {
+protected:
+    void SetUp() override {
+        music = std::filesystem::canonical(folder.path()) / "music";
+        std::filesystem::create_directories(music);
+        platform::set_drive({"M:", platform::drive_kind::fixed, music.string(), ""});
+    }
+    void TearDown() override { platform::reset_drives(); }
+    std::filesystem::path music;
+};
+
+TEST_F(travelling_list_test, every_way_of_naming_a_song_reads_as_the_song) {
+    const std::string m = music.string();
+    struct row {
+        const char* what;
+        std::string line;
+        std::string expected;
+    };
+    const row cases[] = {
+        {"our old drive form", "M:\\Tone C 523 long.wav", "M:\\Tone C 523 long.wav"},
+        {"our old form with slashes", "M:/Tone.wav", "M:/Tone.wav"},
+        {"native absolute", m + "/a b.wav", "M:\\a b.wav"},
+        {"native absolute, non-ASCII", m + "/Caf\xC3\xA9.mp3", "M:\\Caf\xC3\xA9.mp3"},
+        {"relative to the list", "../music/sub/x.wav", "M:\\sub\\x.wav"},
+        {"file URI with %20 and UTF-8 escapes", "file://" + m + "/My%20Song%20%C3%A9.mp3", "M:\\My Song \xC3\xA9.mp3"},
+        {"file URI, capital scheme and escapes", "FILE://" + m + "/a%2cb.mp3", "M:\\a,b.mp3"},
+        {"file URI on localhost", "file://localhost" + m + "/x.mp3", "M:\\x.mp3"},
+        {"file URI without host part", "file:" + m + "/x.mp3", "M:\\x.mp3"},
+        {"file URI of another host stays", "file://nas/music/x.mp3", "file://nas/music/x.mp3"},
+        {"file URI hiding a line break stays", "file:///a%0Ab.mp3", "file:///a%0Ab.mp3"},
+        {"a stream stays", "http://radio:8000/live.mp3", "http://radio:8000/live.mp3"},
+    };
+    for (const char* name : {"lists/mix.m3u", "lists/mix.m3u8"})
+        for (const char* end : {"\n", "\r\n"})
+            for (const bool mark : {false, true}) {
+                SCOPED_TRACE(std::string(name) + (mark ? " with mark" : "") + (*end == '\r' ? " CRLF" : " LF"));
+                std::string bytes = mark ? "\xEF\xBB\xBF#EXTM3U" : "#EXTM3U";
+                bytes += end;
+                std::vector<std::string> expected;
+                for (const auto& c : cases) {
+                    bytes += "#EXTINF:7," + std::string(c.what) + end + c.line + end;
+                    expected.push_back(std::to_string(expected.size()) + ":" + c.expected + "|#EXTINF:7," + c.what);
+                }
+                folder.write(name, bytes);
+                playlist_document doc;
+                ASSERT_TRUE(doc.read_m3u(name, true));
+                EXPECT_EQ(rows(doc), expected);
+            }
+}
+
+TEST_F(travelling_list_test, the_working_copy_keeps_relative_entries_but_reads_the_other_forms) {
+    folder.write("temp.m3u", "x.wav\r\nfile://" + music.string() + "/a%20b.wav\r\n" + music.string() + "/c.wav\r\n");
+    playlist_document doc;
+    ASSERT_TRUE(doc.read_m3u("temp.m3u"));
+    EXPECT_EQ(rows(doc), (std::vector<std::string>{"0:x.wav|", "1:M:\\a b.wav|", "2:M:\\c.wav|"}));
+}
+
+// What a plain M3U reader makes of a file: every line not starting with "#" is a path,
+// relative to the file's folder unless it starts with "/".
+std::vector<std::filesystem::path> plainly_read(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> out;
+    std::string text = read_file(file);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        out.push_back(line[0] == '/' ? std::filesystem::path(line) : file.parent_path() / line);
+    }
+    return out;
+}
+
+TEST_F(travelling_list_test, a_written_list_names_native_paths_that_exist) {
+    folder.write("music/Tone C 523 long.wav", "");
+    folder.write("music/sub/b.wav", "");
+    folder.write("music/lists/below.wav", "");
+    folder.write("elsewhere/c.wav", "");
+    folder.write("music/lists/#1.wav", "");
+    const std::string elsewhere = platform::from_native((std::filesystem::canonical(folder.path()) / "elsewhere").string());
+    playlist_document doc;
+    doc.entries[0] = {"M:\\Tone C 523 long.wav", "#EXTINF:3,Tone,FADE(2,500)"};
+    doc.entries[1] = {"M:/sub/b.wav", ""};
+    doc.entries[2] = {"M:\\lists\\below.wav", ""};
+    doc.entries[3] = {elsewhere + "\\c.wav", ""};
+    doc.entries[4] = {"M:\\lists\\#1.wav", ""};  // relative, it would read as an info line
+    doc.entries[5] = {"http://radio:8000/live.mp3", "#EXTINF:0,-"};
+    const auto list = music / "lists" / "My Mix.m3u";
+    ASSERT_TRUE(doc.write_m3u(list.string(), true));
+    const std::string written = read_file(list);
+    EXPECT_EQ(written.find("M:"), std::string::npos) << written;
+    EXPECT_NE(written.find("#EXTINF:3,Tone,FADE(2,500)\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nbelow.wav\r\n"), std::string::npos) << "a song below the list is named relative";
+    EXPECT_NE(written.find("\r\nhttp://radio:8000/live.mp3\r\n"), std::string::npos) << written;
+    const auto named = plainly_read(list);
+    ASSERT_EQ(named.size(), 6u) << written;
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(std::filesystem::exists(named[i])) << named[i];
+
+    // Read back, the entries are the songs they were.
+    playlist_document back;
+    ASSERT_TRUE(back.read_m3u(list.string(), true));
+    EXPECT_EQ(rows(back), (std::vector<std::string>{"0:M:\\Tone C 523 long.wav|#EXTINF:3,Tone,FADE(2,500)",
+                                                    "1:M:\\sub\\b.wav|", "2:M:\\lists\\below.wav|",
+                                                    "3:" + elsewhere + "\\c.wav|", "4:M:\\lists\\#1.wav|",
+                                                    "5:http://radio:8000/live.mp3|#EXTINF:0,-"}));
+
+    // The working copy names every song by its full native path.
+    ASSERT_TRUE(doc.write_m3u("temp.m3u"));
+    const auto full = plainly_read(folder.path() / "temp.m3u");
+    ASSERT_EQ(full.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(full[i].is_absolute()) << full[i];
+        EXPECT_TRUE(std::filesystem::exists(full[i])) << full[i];
+    }
+}
+
+TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
+    folder.write("music/a.wav", wave_of_seconds(12));
+    duration_cache.clear();
+    playlist_document doc;
+    doc.entries[0] = {"M:\\a.wav", "#EXTINF:0,-,FADE(1,300)"};
+    doc.entries[1] = {"M:\\b.wav", "#EXTINF:0,-"};  // never measured: stays unknown
+    ASSERT_TRUE(doc.write_m3u("before.m3u"));
+    EXPECT_NE(read_file(folder.path() / "before.m3u").find("#EXTINF:0,-,FADE(1,300)"), std::string::npos);
+    EXPECT_EQ(song_length_ms("M:\\a.wav"), 12000);
+    ASSERT_TRUE(doc.write_m3u("after.m3u"));
+    const std::string written = read_file(folder.path() / "after.m3u");
+    EXPECT_NE(written.find("#EXTINF:12,-,FADE(1,300)\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("#EXTINF:0,-\r\n"), std::string::npos) << written;
+    duration_cache.clear();
 }
 
 TEST_F(m3u_test, a_huge_line_is_cut_and_the_next_line_still_read) {
@@ -214,6 +350,8 @@ TEST(extinf_line, is_built_from_its_parts) {
 class current_playlist_test : public m3u_test {
 protected:
     void SetUp() override {
+        // Lengths are kept by path for the whole run: the tests' relative names repeat.
+        duration_cache.clear();
         current_playlist = playlist_document();
         current_playlist.set_file_name("temp.m3u");
         current_playlist_file.clear();
@@ -284,7 +422,40 @@ TEST_F(current_playlist_test, appending_twice_takes_the_next_keys_and_writes_no_
     EXPECT_EQ(current_playlist.next_position, 4);
     EXPECT_TRUE(playlist_is_modified());
     EXPECT_EQ(working_copy(),
-              "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\n#EXTINF:1,t1\r\na1.mp3\r\nC:/x.mp3\r\nC:/y.mp3\r\n");
+              "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\n#EXTINF:1,t1\r\na1.mp3\r\n/x.mp3\r\n/y.mp3\r\n");
+}
+
+TEST_F(current_playlist_test, many_songs_go_in_together_in_order_with_their_lengths) {
+    folder.write("s1.wav", wave_of_seconds(61));
+    start_with(3);
+    std::vector<std::string> added;
+    for (int i = 0; i < 300; ++i) added.push_back(i == 1 ? "s1.wav" : "n" + std::to_string(i) + ".mp3");
+    std::vector<std::size_t> steps;
+    EXPECT_EQ(playlist_insert_files(added, 1, [&](std::size_t done) { return steps.push_back(done), true; }), 300u);
+    EXPECT_EQ(steps.size(), 300u);
+    EXPECT_EQ(steps.back(), 299u);
+    const auto now = paths();
+    ASSERT_EQ(now.size(), 303u);
+    EXPECT_EQ(now[0], "a0.mp3");
+    EXPECT_EQ(now[1], "n0.mp3");
+    EXPECT_EQ(now[300], "n299.mp3");
+    EXPECT_EQ(now[301], "a1.mp3");
+    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:61,-");
+    EXPECT_TRUE(playlist_is_modified());
+    playlist_document again;
+    ASSERT_TRUE(again.read_m3u("temp.m3u"));
+    EXPECT_EQ(rows(again), rows(current_playlist)) << "the working copy holds the same list";
+}
+
+TEST_F(current_playlist_test, a_stopped_add_keeps_the_songs_measured_until_then) {
+    start_with(1);
+    const std::vector<std::string> added = {"x.mp3", "y.mp3", "z.mp3"};
+    EXPECT_EQ(playlist_insert_files(added, -1, [](std::size_t done) { return done < 2; }), 2u);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "x.mp3", "y.mp3"}));
+    current_playlist.modified = false;
+    EXPECT_EQ(playlist_insert_files(added, -1, [](std::size_t) { return false; }), 0u);
+    EXPECT_FALSE(playlist_is_modified()) << "nothing added, nothing changed";
+    EXPECT_EQ(paths().size(), 3u);
 }
 
 TEST_F(current_playlist_test, removals_in_a_row_address_the_list_before_the_first) {
@@ -327,7 +498,7 @@ TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
               "set fade on a0.mp3\nset fade time on a0.mp3\nset fade time on C:\\Music\\a.mp3\n"
               "set fade on C:\\Music\\a.mp3\n");
     EXPECT_TRUE(playlist_is_modified());
-    EXPECT_NE(working_copy().find("#EXTINF:0,-,FADE(4,300)\r\nC:\\Music\\a.mp3\r\n"), std::string::npos);
+    EXPECT_NE(working_copy().find("#EXTINF:0,-,FADE(4,300)\r\n/Music/a.mp3\r\n"), std::string::npos);
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {

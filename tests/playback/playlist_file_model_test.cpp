@@ -19,13 +19,13 @@
 namespace orvix::test {
 namespace {
 
-// A WAV header whose data chunk declares `seconds` of sound (the samples need not follow).
+// A WAV file of `seconds` of 8-bit silence.
 std::string wave_of_seconds(std::uint32_t seconds) {
     auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     const std::uint32_t byte_rate = 4000;
-    return "RIFF" + u32(36) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
-           u16(8) + "data" + u32(byte_rate * seconds);
+    return "RIFF" + u32(36 + byte_rate * seconds) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
+           u16(8) + "data" + u32(byte_rate * seconds) + std::string(byte_rate * seconds, '\x80');
 }
 
 // Answers "SavePlaylist" as the player does: the chosen file, "" when the user cancelled.
@@ -198,9 +198,13 @@ TEST_F(playlist_file_model_test, lengths_come_from_the_info_line_else_once_from_
     folder.write("a.wav", wave_of_seconds(3));
     working_copy({"#EXTINF:0,-", "a.wav", "a.wav", "a.wav"});
     playlist_file_model m(false);
-    // The info line's 0 is taken as it is: the file is not measured for it.
-    EXPECT_EQ(row(m, 0)["Duration"], "2");
+    // A length of 0 is unknown: the song is measured as one without an info line, and the
+    // next write of the list keeps what was found.
+    EXPECT_EQ(row(m, 0)["Duration"], "5");
+    EXPECT_EQ(row(m, 0)["Name"], "a.wav(00:05)");
     EXPECT_EQ(row(m, 1)["Duration"], "5");
+    ASSERT_TRUE(current_playlist.save());
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\n#EXTINF:3,-\r\na.wav\r\na.wav\r\na.wav\r\n");
     EXPECT_EQ(row(m, 2)["Name"], "a.wav(00:05)");
     EXPECT_EQ(row(m, 1)["Size"], std::to_string(wave_of_seconds(3).size()));
     // A changed file keeps its first length for the run.
@@ -291,7 +295,7 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
         if (c.replaced) {
             EXPECT_EQ(names(m), std::vector<std::string>{"new.mp3(00:07)"});
             EXPECT_EQ(read_file(folder.path() / "temp.m3u"),
-                      "#EXTM3U\r\n#EXTINF:5,-\r\n" + platform::from_native((folder.path() / "new.mp3").string()) + "\r\n");
+                      "#EXTM3U\r\n#EXTINF:5,-\r\n" + (folder.path() / "new.mp3").string() + "\r\n");
             EXPECT_EQ(current_playlist_file, c.file);
             EXPECT_FALSE(current_playlist.modified);
         } else {
