@@ -1,0 +1,271 @@
+// What a user hears and reads while the player plays: the engine's output is captured to a
+// file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
+// a fade follow one another without overlapping, a stream starts at once and its time runs,
+// songs that cannot be played say why while the next one plays, and a playlist of which no
+// song plays stops after one pass and says so.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "tests/core/http_test_server.h"
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+constexpr int rate = 44100;
+constexpr int window = 441;  // 10 ms: every tone below fills it with whole periods
+constexpr double window_ms = 10.0;
+
+// The left channel of a 16-bit stereo WAV file as far as it has been written.
+std::vector<double> left_channel(const fs::path& file) {
+    const std::string bytes = read_file(file);
+    const auto data = bytes.find("data");
+    std::vector<double> out;
+    if (data == std::string::npos) return out;
+    for (std::size_t at = data + 8; at + 4 <= bytes.size(); at += 4)
+        out.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+    return out;
+}
+
+// The amplitude of one frequency in each 10 ms window.
+std::vector<double> amplitudes(const std::vector<double>& samples, double hz) {
+    std::vector<double> out;
+    for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+        double re = 0, im = 0;
+        for (int n = 0; n < window; ++n) {
+            const double phase = 2 * M_PI * hz * n / rate;
+            re += samples[start + n] * std::cos(phase);
+            im += samples[start + n] * std::sin(phase);
+        }
+        out.push_back(2 * std::hypot(re, im) / window);
+    }
+    return out;
+}
+
+// Where a tone sounds in the capture: its first and last window above a trace of its full
+// level, and that level.
+struct tone_span {
+    int first = -1, last = -1;
+    double level = 0;
+};
+
+tone_span span_of(const std::vector<double>& a) {
+    tone_span s;
+    for (double v : a) s.level = std::max(s.level, v);
+    for (int w = 0; w < static_cast<int>(a.size()); ++w)
+        if (a[w] > s.level * 0.003) {
+            if (s.first < 0) s.first = w;
+            s.last = w;
+        }
+    return s;
+}
+
+class sound : public desktop {
+protected:
+    void SetUp() override {
+        desktop::SetUp();
+        extra_environment["ORVIX_AUDIO"] = "capture";
+        extra_environment["ORVIX_AUDIO_CAPTURE"] = capture().string();
+    }
+    fs::path capture() const { return user_folder() / "capture.wav"; }
+    fs::path songs() const { return user_folder() / "songs"; }
+    // A sine tone at 44100 Hz, stereo; its native path.
+    std::string tone(const std::string& name, double hz, double seconds) {
+        std::string data;
+        const int frames = static_cast<int>(seconds * rate);
+        for (int n = 0; n < frames; ++n) {
+            const auto v = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * M_PI * hz * n / rate)));
+            data += little_endian(static_cast<std::uint16_t>(v), 2) + little_endian(static_cast<std::uint16_t>(v), 2);
+        }
+        return file(name, wave_bytes(1, 2, rate, 16, data));
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        fs::create_directories(songs());
+        std::ofstream(songs() / name, std::ios::binary) << bytes;
+        return (songs() / name).string();
+    }
+    // The working copy of the playlist: each entry a path and its info ("" for none).
+    void playlist_of(const std::vector<std::pair<std::string, std::string>>& entries) {
+        std::string text = "#EXTM3U\r\n";
+        for (const auto& [path, info] : entries) {
+            if (!info.empty()) text += "#EXTINF:" + info + "\r\n";
+            text += path + "\r\n";
+        }
+        write("temp.m3u", text);
+    }
+    std::string row_of(const std::string& property, int row) {
+        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", property + "." + std::to_string(row));
+    }
+    void double_click_playlist_row(int row) {
+        const int top = std::atoi(row_of("Y", row).c_str());
+        const auto p = at(60, top + 5);
+        hands().click(p.x, p.y);
+        hands().click(p.x, p.y);
+    }
+    std::string playing() {
+        const std::string path = get("PlayerCommand", "PC_PlayerCommand", "PlayingFile");
+        return path.substr(path.find_last_of("\\/") + 1);
+    }
+    ::testing::AssertionResult plays(const std::string& name, std::chrono::milliseconds limit = 10s) {
+        std::string now;
+        if (eventually([&] { return (now = playing()) == name; }, limit)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "playing \"" << now << "\", not " << name;
+    }
+    static int count(const std::string& text, const std::string& line) {
+        int n = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    }
+    // The failure box of a song: its line in the log, then the box, closed with its button.
+    // When another box follows at once, the box seen after the click is that one.
+    ::testing::AssertionResult told(const std::string& what, bool another_follows = false) {
+        if (!eventually([&] { return output().find(what) != std::string::npos; }, 10s))
+            return ::testing::AssertionFailure() << "no line \"" << what << "\"";
+        if (!click_box_button("ORVIX", 0, 1) && !another_follows)
+            return ::testing::AssertionFailure() << "no box for " << what;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int closed_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(sound, a_cross_fade_overlaps_the_songs_by_its_time_and_a_song_without_one_follows_after) {
+    playlist_of({{tone("a.wav", 500, 4), "4,a,FADE(1,2000)"}, {tone("b.wav", 1500, 4), "4,b"},
+                 {tone("c.wav", 2500, 1), "1,c"}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("Name", 2).find("c.wav") == 0; }, 5s)) << output();
+    double_click_playlist_row(0);
+    ASSERT_TRUE(plays("a.wav")) << output();
+    // The title follows the song that fades in.
+    ASSERT_TRUE(plays("b.wav")) << output();
+    ASSERT_TRUE(plays("c.wav")) << output();
+    // The last song has ended: the capture holds all three and grows no more.
+    std::vector<double> left;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::size_t before = left.size();
+            left = left_channel(capture());
+            return span_of(amplitudes(left, 2500)).last >= 0 && left.size() == before;
+        },
+        10s))
+        << output();
+    const auto a = amplitudes(left, 500), b = amplitudes(left, 1500), c = amplitudes(left, 2500);
+    const tone_span sa = span_of(a), sb = span_of(b), sc = span_of(c);
+    const int overlap = sa.last - sb.first + 1;
+    EXPECT_NEAR(overlap * window_ms, 2000, 50);
+    // Equal power: the song going out at cos, the one coming in at sin of the fade's quarter turn.
+    for (int w = sb.first; w <= sa.last; ++w) {
+        const double t = (w - sb.first + 0.5) / overlap;
+        EXPECT_NEAR(a[w] / sa.level, std::cos(M_PI / 2 * t), 0.05) << "window " << w - sb.first;
+        EXPECT_NEAR(b[w] / sb.level, std::sin(M_PI / 2 * t), 0.05) << "window " << w - sb.first;
+    }
+    // Without a fade: at most the one window in which one song ends and the next begins.
+    EXPECT_LE(sb.last - sc.first + 1, 1);
+    EXPECT_GT(sc.first, sb.first);
+}
+
+TEST_F(sound, a_stream_starts_at_once_and_its_time_runs) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    std::mutex mutex;
+    steady::time_point asked{};
+    http_reply reply;
+    reply.bytes = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + frames;
+    reply.repeat = frames;
+    reply.trickle_ms = 0;
+    http_test_server server({reply}, [&](const std::string&) {
+        std::lock_guard lock(mutex);
+        if (asked == steady::time_point{}) asked = steady::now();
+    });
+    playlist_of({{server.url("/live"), ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return !row_of("Name", 0).empty(); }, 5s)) << output();
+    const std::size_t before = output().size();
+    double_click_playlist_row(0);
+    steady::time_point played{};
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (output().find("play from C_PlaylistFileLister", before) == std::string::npos) return false;
+            played = steady::now();
+            return true;
+        },
+        5s))
+        << output();
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(asked - played).count(), 500);
+    }
+    // Its progress stays at 0, its time moves on.
+    EXPECT_TRUE(eventually([&] { return get("Bitmap", "TO_Time", "Text.Label") >= "00:02"; }, 10s))
+        << get("Bitmap", "TO_Time", "Text.Label") << output();
+}
+
+TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
+    std::string noise(64 * 1024, '\0');
+    std::uint32_t x = 12345;
+    for (char& ch : noise) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::string bad = file("bad.mp3", noise), empty = file("empty.wav", "");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port()) + "/live";
+    playlist_of({{bad, ""}, {tone("one.wav", 500, 2), ""}, {empty, ""}, {tone("two.wav", 500, 2), ""},
+                 {closed, ""}, {tone("three.wav", 500, 2), ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("Name", 5).find("three.wav") == 0; }, 5s)) << output();
+    double_click_playlist_row(0);
+
+    EXPECT_TRUE(told("bad.mp3 (notaudio): ")) << output();
+    EXPECT_TRUE(plays("one.wav")) << output();
+    EXPECT_TRUE(told("empty.wav (notaudio): ")) << output();
+    EXPECT_TRUE(plays("two.wav")) << output();
+    EXPECT_TRUE(told(closed + " (refused): ")) << output();
+    EXPECT_TRUE(plays("three.wav")) << output();
+    // The English texts name the song.
+    EXPECT_NE(output().find("bad.mp3 cannot be played"), std::string::npos) << output();
+}
+
+TEST_F(sound, a_playlist_of_missing_files_stops_after_one_pass_and_says_so) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 1000; ++i) entries.push_back({(songs() / ("gone" + std::to_string(i) + ".wav")).string(), ""});
+    playlist_of(entries);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == "1000"; },
+                           10s))
+        << output();
+    double_click_playlist_row(0);
+
+    EXPECT_TRUE(told("gone0.wav (missing): ", true)) << output();
+    EXPECT_TRUE(told("no song of the playlist could be played")) << output();
+    // Nothing more is tried.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count(output(), "cannot play "), 1) << output();
+    EXPECT_EQ(count(output(), "playmodel from "), 0) << output();
+}
+
+}  // namespace
+}  // namespace orvix::test
