@@ -28,6 +28,7 @@ TEST(ParserCorpora, EveryInputPassesItsCheck) {
         {"mp3_input_corpus", check_mp3_input},
         {"cd_image_corpus", check_cd_image_input},
         {"window_packet_corpus", check_window_packet_input},
+        {"desktop_links_corpus", check_desktop_links_input},
     };
     for (const auto& r : rows) {
         temp_folder folder;
