@@ -5,11 +5,15 @@
 // no other window lies above it (the start-up picture does). Prints milliseconds.
 //
 //     startup_bench [runs]        (default 5; the median and the fastest run are printed)
+//
+// With --big-list, the player starts on a big current list instead and the probe also follows
+// its processes through /proc until they settle, and times mpv reading the same list.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_tree.h"
 #include "tests/support/xvfb.h"
 
 extern char** environ;
@@ -246,90 +251,270 @@ void write_current_list(const fs::path& file, int entries) {
     std::fclose(f);
 }
 
+// Where the runs happen: a copy of the program folder, the player's own folders, a private
+// Xvfb and the probe's connection to it.
+struct site {
+    fs::path folder, program, home, log;
+    orvix::test::xvfb server;
+    Display* display = nullptr;
+    std::map<std::string, std::string> env;
+
+    ~site() {
+        if (display) XCloseDisplay(display);
+    }
+    bool open() {
+        char folder_template[] = "/tmp/orvix_startup_bench_XXXXXX";
+        if (!mkdtemp(folder_template)) return false;
+        folder = folder_template;
+        program = folder / "program";
+        if (!copy_program(program)) {
+            std::fprintf(stderr, "startup_bench: build the program folder first (%s)\n", ORVIX_PROGRAM_DIR);
+            return false;
+        }
+        if (!server.running()) {
+            std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
+            return false;
+        }
+        display = XOpenDisplay(server.name().c_str());
+        if (!display) return false;
+        XSetErrorHandler(ignore_x_errors);  // windows may vanish between query and read
+        // The player's own folders: home, settings, lists and its private runtime folder.
+        home = folder / "home";
+        log = folder / "output";
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+        env = {
+            {"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / "config").string()},
+            {"XDG_DATA_HOME", (home / "data").string()},
+            {"XDG_CACHE_HOME", (home / "cache").string()},
+            {"XDG_RUNTIME_DIR", (home / "run").string()},
+            {"DISPLAY", server.name()},
+            {"ORVIX_DISPLAY", ""},
+            {"ORVIX_AUDIO", "null"},
+            {"ORVIX_CONFIG_HOME", (folder / "registry").string()},
+            {"ORVIX_KERNEL_SCOPE", "startup_bench_" + std::to_string(getpid())},
+        };
+        return true;
+    }
+    fs::path current_list() const { return home / "data" / "orvix" / "temp.m3u"; }
+    process start_player() const { return spawn((program / "orvix").string(), {}, program, env, log); }
+};
+
+// --- the big current list -------------------------------------------------------------------
+
+constexpr auto idle_window = std::chrono::seconds(2);
+constexpr auto idle_limit = std::chrono::seconds(60);
+constexpr double idle_share = 0.01;  // of one core
+
+struct big_list_run {
+    double paint_ms = -1, idle_ms = -1;
+    double busy_percent = -1;  // the tree's share of a core over its last window
+    double program_mb = 0, engines_mb = 0;
+    int engines = 0;
+};
+
+// Milliseconds from t0 to `at`.
+double ms_since(clock_type::time_point t0, clock_type::time_point at) {
+    return std::chrono::duration<double, std::milli>(at - t0).count();
+}
+
+// The player on the current list as it is: the first paint of its main window, then the
+// start of the first `idle_window` in which all its processes together use under
+// `idle_share` of a core; the peak memory of the player and of the processes it started.
+big_list_run start_on_big_list(const site& s) {
+    big_list_run out;
+    const auto t0 = clock_type::now();
+    process p = s.start_player();
+    if (!p.pid) return out;
+    orvix::bench::process_tree tree(p.pid);
+    struct point {
+        clock_type::time_point at;
+        double cpu;
+    };
+    std::vector<point> history;
+    std::size_t from = 0;  // the first sample that may open the quiet window
+    Window w = 0;
+    auto next_sample = t0;
+    while (out.idle_ms < 0 && clock_type::now() - t0 < idle_limit) {
+        const auto now = clock_type::now();
+        if (out.paint_ms < 0) {
+            if (!w) w = find_window(s.display, "Ombrel ORVIX");
+            if (w && painted(s.display, w)) out.paint_ms = ms_since(t0, clock_type::now());
+        }
+        if (now >= next_sample) {
+            next_sample = now + std::chrono::milliseconds(50);
+            tree.sample();
+            history.push_back({clock_type::now(), tree.cpu_seconds()});
+            if (out.paint_ms < 0) from = history.size();
+            // Each window opens at a sample after the paint and closes at the newest one.
+            while (from < history.size() && history.back().at - history[from].at >= idle_window) {
+                const point& open = history[from];
+                const double share = (history.back().cpu - open.cpu) /
+                                     std::chrono::duration<double>(history.back().at - open.at).count();
+                out.busy_percent = share * 100;
+                if (share < idle_share) {
+                    out.idle_ms = ms_since(t0, open.at);
+                    break;
+                }
+                ++from;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(out.paint_ms < 0 ? 2 : 20));
+    }
+    tree.sample();
+    for (const auto& each : tree.processes()) {
+        if (each.pid == p.pid) {
+            out.program_mb = each.peak_mb;
+        } else {
+            out.engines_mb += each.peak_mb;
+            ++out.engines;
+        }
+    }
+    const auto left = tree.live_descendants();
+    p.stop();
+    for (pid_t pid : left) kill(pid, SIGTERM);  // the engines end with the player; in case one did not
+    XSync(s.display, False);
+    return out;
+}
+
+struct peer_run {
+    double ms = -1, rss_mb = 0;
+};
+
+// mpv on the same list: it reads the whole list, then tries its last entry only (a missing
+// file) and ends. Start-up included, as on the player's side. -1 ms when it took over a minute.
+peer_run peer_on_big_list(const site& s, const std::string& mpv, const fs::path& list, int entries) {
+    peer_run out;
+    const auto t0 = clock_type::now();
+    process p = spawn(mpv,
+                      {"--no-config", "--idle=no", "--vo=null", "--ao=null", "--frames=0",
+                       "--playlist-start=" + std::to_string(std::max(0, entries - 1)), "--playlist=" + list.string()},
+                      list.parent_path(), s.env, s.log);
+    if (!p.pid) return out;
+    rusage usage{};
+    int status = 0;
+    while (clock_type::now() - t0 < idle_limit) {
+        if (wait4(p.pid, &status, WNOHANG, &usage) == p.pid) {
+            out.ms = ms_since(t0, clock_type::now());
+            out.rss_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            p.pid = 0;
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    p.stop();
+    return out;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// startup_bench --big-list ENTRIES [runs] [--peer MPV]: the player started on a current list of
+// ENTRIES missing files, as "name value" lines (medians of the times, the largest memory).
+int big_list(site& s, int entries, int runs, const std::string& mpv) {
+    std::vector<double> paint, idle, busy, peer_ms;
+    double program_mb = 0, engines_mb = 0, peer_mb = 0;
+    int engines = 0;
+    bool ok = true;
+    const fs::path peer_list = s.folder / "peer" / "temp.m3u";
+    for (int i = 0; i < runs; ++i) {
+        write_current_list(s.current_list(), entries);  // the player may rewrite it when it ends
+        const big_list_run r = start_on_big_list(s);
+        ok = ok && r.paint_ms >= 0 && r.idle_ms >= 0;
+        paint.push_back(r.paint_ms);
+        idle.push_back(r.idle_ms < 0 ? std::chrono::duration<double, std::milli>(idle_limit).count() : r.idle_ms);
+        busy.push_back(r.busy_percent);
+        program_mb = std::max(program_mb, r.program_mb);
+        engines_mb = std::max(engines_mb, r.engines_mb);
+        engines = std::max(engines, r.engines);
+        if (!mpv.empty()) {
+            write_current_list(peer_list, entries);
+            const peer_run q = peer_on_big_list(s, mpv, peer_list, entries);
+            ok = ok && q.ms >= 0;
+            peer_ms.push_back(q.ms);
+            peer_mb = std::max(peer_mb, q.rss_mb);
+        }
+    }
+    const bool idle_reached = std::none_of(idle.begin(), idle.end(),
+                                           [](double v) { return v >= std::chrono::duration<double, std::milli>(idle_limit).count(); });
+    std::printf("big_entries %d\nbig_runs %d\nbig_paint_ms %.1f\nbig_idle_ms %.1f\nbig_idle_reached %d\n"
+                "big_busy_percent %.2f\nbig_program_rss_mb %.1f\nbig_engines %d\nbig_engine_rss_mb %.1f\n",
+                entries, runs, median_of(paint), median_of(idle), idle_reached ? 1 : 0, median_of(busy), program_mb,
+                engines, engines_mb);
+    if (!mpv.empty()) std::printf("peer_ms %.1f\npeer_rss_mb %.1f\n", median_of(peer_ms), peer_mb);
+    if (!ok) std::fprintf(stderr, "some runs did not paint, settle or end in time; the output is in %s\n", s.log.c_str());
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 // startup_bench [runs]: the table for people. startup_bench --figures [runs] [--run SCRIPT]:
 // "name milliseconds" lines for scripts/bench, with the player started on an empty current
 // list and on one of 10 000 entries, and, given a script, from `SCRIPT` (scripts/run on a
-// built tree) to the painted main window.
+// built tree) to the painted main window. startup_bench --big-list ENTRIES [runs] [--peer MPV]:
+// see big_list.
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--bare") return run_bare_window();
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool as_figures = !args.empty() && args[0] == "--figures";
     if (as_figures) args.erase(args.begin());
-    std::string run_script;
-    if (args.size() >= 2 && args[args.size() - 2] == "--run") {
-        run_script = args.back();
-        args.resize(args.size() - 2);
+    const bool as_big_list = args.size() >= 2 && args[0] == "--big-list";
+    int entries = 0;
+    if (as_big_list) {
+        entries = std::max(0, std::atoi(args[1].c_str()));
+        args.erase(args.begin(), args.begin() + 2);
     }
-    const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 5;
+    std::string run_script, peer;
+    const std::map<std::string, std::string*> options = {{"--run", &run_script}, {"--peer", &peer}};
+    for (std::size_t i = 0; i + 1 < args.size();) {
+        const auto option = options.find(args[i]);
+        if (option == options.end()) {
+            ++i;
+            continue;
+        }
+        *option->second = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    }
+    const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : (as_big_list ? 1 : 5);
 
-    char folder_template[] = "/tmp/orvix_startup_bench_XXXXXX";
-    if (!mkdtemp(folder_template)) return 1;
-    const fs::path folder = folder_template;
-    const fs::path program = folder / "program";
-    if (!copy_program(program)) {
-        std::fprintf(stderr, "startup_bench: build the program folder first (%s)\n", ORVIX_PROGRAM_DIR);
-        return 1;
+    site s;
+    if (!s.open()) return 1;
+    if (as_big_list) {
+        const int result = big_list(s, entries, runs, peer);
+        if (result == 0) fs::remove_all(s.folder);
+        return result;
     }
-    orvix::test::xvfb server;
-    if (!server.running()) {
-        std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
-        return 1;
-    }
-    const std::string& display = server.name();
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return 1;
-    XSetErrorHandler(ignore_x_errors);  // windows may vanish between query and read
-
+    Display* d = s.display;
     const std::string self = fs::canonical("/proc/self/exe").string();
-    // The player's own folders: home, settings, lists and its private runtime folder.
-    const fs::path home = folder / "home";
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-    const std::map<std::string, std::string> env = {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / "config").string()},
-        {"XDG_DATA_HOME", (home / "data").string()},
-        {"XDG_CACHE_HOME", (home / "cache").string()},
-        {"XDG_RUNTIME_DIR", (home / "run").string()},
-        {"DISPLAY", display},
-        {"ORVIX_DISPLAY", ""},
-        {"ORVIX_AUDIO", "null"},
-        {"ORVIX_CONFIG_HOME", (folder / "registry").string()},
-        {"ORVIX_KERNEL_SCOPE", "startup_bench_" + std::to_string(getpid())},
-    };
-    const fs::path log = folder / "output";
-    const fs::path current_list = home / "data" / "orvix" / "temp.m3u";
     auto player_run = [&](figures& into) {
         process p;
-        into.add(time_to_paint(d, "Ombrel ORVIX",
-                               [&] { return spawn((program / "orvix").string(), {}, program, env, log); }, p));
+        into.add(time_to_paint(d, "Ombrel ORVIX", [&] { return s.start_player(); }, p));
         p.stop();  // SIGTERM: an orderly shutdown, the engines are told to end
         XSync(d, False);
     };
     figures bare, player, listed, scripted;
     for (int i = 0; i < runs; ++i) {
         process p;
-        bare.add(time_to_paint(d, bare_title, [&] { return spawn(self, {"--bare"}, folder, env, log); }, p));
+        bare.add(time_to_paint(d, bare_title, [&] { return spawn(self, {"--bare"}, s.folder, s.env, s.log); }, p));
         p.stop();
         XSync(d, False);
-        write_current_list(current_list, 0);
+        write_current_list(s.current_list(), 0);
         player_run(player);
         if (as_figures) {
-            write_current_list(current_list, 10000);
+            write_current_list(s.current_list(), 10000);
             player_run(listed);
         }
         if (!run_script.empty()) {
-            write_current_list(current_list, 0);
+            write_current_list(s.current_list(), 0);
             const fs::path root = fs::path(run_script).parent_path().parent_path();
-            scripted.add(time_to_paint(d, "Ombrel ORVIX", [&] { return spawn(run_script, {}, root, env, log); }, p));
+            scripted.add(time_to_paint(d, "Ombrel ORVIX", [&] { return spawn(run_script, {}, root, s.env, s.log); }, p));
             p.stop();
             XSync(d, False);
         }
     }
-    XCloseDisplay(d);
-    server.stop();
 
     const bool ok = bare.complete(runs) && player.complete(runs) && (!as_figures || listed.complete(runs)) &&
                     (run_script.empty() || scripted.complete(runs));
@@ -343,7 +528,7 @@ int main(int argc, char** argv) {
         std::printf("  orvix, default skin    %8.1f ms %8.1f ms   (aim: 250 ms or less)\n", player.median(),
                     player.fastest());
     }
-    if (!ok) std::fprintf(stderr, "some runs did not paint within 10 s; the player's output is in %s\n", log.c_str());
-    else fs::remove_all(folder);
+    if (!ok) std::fprintf(stderr, "some runs did not paint within 10 s; the player's output is in %s\n", s.log.c_str());
+    else fs::remove_all(s.folder);
     return ok ? 0 : 1;
 }
