@@ -29,6 +29,7 @@ TEST(ParserCorpora, EveryInputPassesItsCheck) {
         {"cd_image_corpus", check_cd_image_input},
         {"window_packet_corpus", check_window_packet_input},
         {"desktop_links_corpus", check_desktop_links_input},
+        {"hand_over_corpus", check_hand_over_input},
     };
     for (const auto& r : rows) {
         temp_folder folder;

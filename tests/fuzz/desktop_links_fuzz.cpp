@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +29,20 @@ void check_desktop_links_input(const std::uint8_t* data, std::size_t size) {
     std::ofstream(config / "orvix/desktop-links", std::ios::binary)
         << std::string(reinterpret_cast<const char*>(data), size) << "\naudio/mpeg=\n";
     link_desktop_type(".mp3", true, "/opt/orvix/orvix");
-    // Whatever the file held, the desktop entry is written, keeps its nine lines and offers
-    // the linked type.
+    // Whatever the file held, the desktop entry is written: its header, then "key=value"
+    // lines only, one of them the types, which offer the linked one.
     const std::string entry = read_all(share / "applications/orvix.desktop");
-    if (std::count(entry.begin(), entry.end(), '\n') != 9) std::abort();
-    const auto types = entry.find("\nMimeType=");
-    if (types == std::string::npos || entry.find("audio/mpeg;", types) == std::string::npos) std::abort();
+    const std::string header = "[Desktop Entry]\n";
+    if (entry.rfind(header, 0) != 0 || entry.back() != '\n') std::abort();
+    int type_lines = 0;
+    for (std::size_t start = header.size(), end; start < entry.size(); start = end + 1) {
+        end = entry.find('\n', start);
+        const std::string line = entry.substr(start, end - start);
+        if (line.find('=') == std::string::npos) std::abort();
+        if (line.rfind("MimeType=", 0) == 0 && (++type_lines > 1 || line.find("audio/mpeg;") == std::string::npos))
+            std::abort();
+    }
+    if (type_lines != 1) std::abort();
 }
 
 }  // namespace orvix::test

@@ -44,6 +44,8 @@ void check_mp3_input(const std::uint8_t* data, std::size_t size);
 void check_cd_image_input(const std::uint8_t* data, std::size_t size);
 // The remembered desktop links ("desktop-links").
 void check_desktop_links_input(const std::uint8_t* data, std::size_t size);
+// The hand-over file "play" a second start leaves for the running instance.
+void check_hand_over_input(const std::uint8_t* data, std::size_t size);
 // A packet to this process's window socket.
 void check_window_packet_input(const std::uint8_t* data, std::size_t size);
 
