@@ -1,6 +1,7 @@
 // The global commander, bound to the control manager.
 #include "core/commander.h"
 #include "core/log_line.h"
+#include "core/process_values.h"
 #include "framework/control_manager.h"
 
 namespace orvix {
@@ -24,9 +25,9 @@ commander& commander::instance() {
 }
 
 void commander::start() {
-    log_line("commander::starting");
+    if (debug_flag) log_line("commander::starting");
     instance().start_serving("orvix");
-    log_line("commander::started");
+    if (debug_flag) log_line("commander::started");
 }
 
 }  // namespace orvix

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct media_type {
     const char* type;
 };
 constexpr media_type media_types[] = {
-    {".mp3", "audio/mpeg"}, {".wav", "audio/x-wav"}, {".m3u", "audio/x-mpegurl"}, {".cda", "application/x-cda"}};
+    {".mp3", "audio/mpeg"}, {".wav", "audio/x-wav"}, {".m3u", "audio/x-mpegurl"}};
 
 // The user's XDG folders (the orvix folders below them lose their last name).
 fs::path config_home() { return fs::path(platform::find_user_folders("").config).parent_path(); }
@@ -89,21 +90,37 @@ bool forget_our_default(const std::string& type) {
     return !changed || platform::write_file(list.string(), text);
 }
 
-// A desktop entry's Exec argument: quoted, with the characters the quotes reserve escaped.
+// A desktop entry's Exec program: bare unless it holds a character that the entry's quoting
+// reserves (xdg-mime passes over an entry whose program is quoted without need); then quoted, with `"`, `` ` ``, `$` and `\` escaped inside the quotes, and every
+// `\` escaped once more for the value's own escapes. `%` is doubled either way.
 std::string exec_argument(const std::string& path) {
+    constexpr std::string_view reserved = " \t\"'\\><~|&;$*?#()`";
+    std::string value;
+    for (char c : path) value += c == '%' ? std::string("%%") : std::string(1, c);
+    if (value.find_first_of(reserved) == std::string::npos) return value;
     std::string out = "\"";
-    for (char c : path) {
-        if (c == '\\') out += "\\\\\\\\";  // escaped for the quotes, then for the entry's string
+    for (char c : value) {
+        if (c == '\\') out += "\\\\\\\\";
         else if (c == '"' || c == '`' || c == '$') out += std::string("\\\\") + c;
-        else if (c == '%') out += "%%";
         else out += c;
     }
     return out + "\"";
 }
 
+// Menus and "open with" lists read the folder's mimeinfo.cache; it is made anew where the
+// desktop's tool is installed (a failure leaves the defaults, which xdg-mime keeps, alone).
+void refresh_desktop_database() {
+    std::string out;
+    platform::run_program("update-desktop-database", {entry_file().parent_path().string()}, out);
+}
+
 // The entry names the linked types only: the desktop offers an entry for every type it names.
 bool write_entry(const std::string& program, const link_table& links) {
-    if (links.empty()) return platform::delete_path(entry_file().string()) || !fs::exists(entry_file());
+    if (links.empty()) {
+        const bool removed = platform::delete_path(entry_file().string()) || !fs::exists(entry_file());
+        if (removed) refresh_desktop_database();
+        return removed;
+    }
     std::vector<std::string> types;
     for (const auto& [type, previous] : links) types.push_back(type);
     const std::string entry = desktop_entry_text(program, types);
@@ -113,7 +130,9 @@ bool write_entry(const std::string& program, const link_table& links) {
     if (current == entry) return true;
     std::error_code ignored;
     fs::create_directories(entry_file().parent_path(), ignored);
-    return platform::write_file(entry_file().string(), entry);
+    if (!platform::write_file(entry_file().string(), entry)) return false;
+    refresh_desktop_database();
+    return true;
 }
 
 bool link(const std::string& type, const std::string& program, link_table& links) {
@@ -196,7 +215,8 @@ std::string desktop_entry_text(const std::string& program, const std::vector<std
            "Name=ORVIX\n"
            "GenericName=Music Player\n"
            "Comment=Skinned music player and jukebox\n"
-           "Exec=" + exec_argument(program) + " %f\n"
+           "Icon=orvix\n"
+           "Exec=" + exec_argument(program) + " %F\n"
            "Terminal=false\n"
            "Categories=AudioVideo;Audio;Player;\n"
            "MimeType=" + listed + "\n";

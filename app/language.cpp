@@ -78,12 +78,17 @@ std::string language_with_texts(const std::string& code) {
 }
 
 std::string select_language() {
-    // Later starts: the remembered code. Only a text table lost since (or never copied, as
-    // for a language without one) is copied again, so the texts do not all show as missing.
+    // Later starts: the remembered code, its texts copied anew from the program folder, so
+    // that an upgraded program shows its own. A code without a table keeps the texts there
+    // are, or, with none, gets English, so the texts do not all show as missing.
     if (std::ifstream remembered(platform::to_native("language"), std::ios::binary); remembered) {
         std::string line;
         std::getline(remembered, line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (language_with_texts(line) == line) {
+            copy_language_files(line);
+            return line;
+        }
         if (platform::file_exists("texte.txt")) return line;
         const std::string code = language_with_texts(line);
         copy_language_files(code);

@@ -7,10 +7,11 @@
 
 namespace orvix {
 
-// The language code for the start: the first line of "language", or on the first start the
-// user's language (copying its files and writing "language"). A language without a text
-// table in "lang" gives English, and a later start without "texte.txt" copies the table
-// again. "en" when "language" cannot be written.
+// The language code for the start: the first line of "language", its text table and help
+// file copied anew (an upgrade brings its texts), or on the first start the user's language
+// (copying its files and writing "language"). A language without a text table in "lang"
+// gives English, and a later start without "texte.txt" copies the English table. "en" when
+// "language" cannot be written.
 std::string select_language();
 
 // The code when "lang" holds its text table, else "en".

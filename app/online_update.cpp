@@ -32,6 +32,11 @@ std::string own_version;
 
 std::atomic<bool> update_busy{false};
 
+// The check's progress, printed with the debug switch only.
+void trace(std::string_view text) {
+    if (debug_flag) log_line(text);
+}
+
 // The dial-up setting as found, while a check has it switched off.
 std::mutex autodial_mutex;
 std::optional<platform::registry_data> saved_autodial;
@@ -118,14 +123,14 @@ void set_update_source(const std::string& url, const std::string& version) {
 void start_update_thread(const std::string& word, std::chrono::milliseconds wait) {
     set_update_source(get_property(word, word, "UpdateUrl"), get_property(word, word, "Version"));
     remove_unfinished_download(version_file);
-    log_line("start update thread");
+    trace("start update thread");
     try {
         std::thread([wait] {
             try {
                 update_thread(wait);
             } catch (...) {
                 update_busy = false;
-                log_line("update check failed");
+                trace("update check failed");
                 try {
                     restore_autodial();
                 } catch (...) {
@@ -133,7 +138,7 @@ void start_update_thread(const std::string& word, std::chrono::milliseconds wait
             }
         }).detach();
     } catch (const std::system_error&) {
-        log_line("cannot start thread");
+        trace("cannot start thread");
     }
 }
 
@@ -147,14 +152,14 @@ void update_thread(std::chrono::milliseconds wait) {
         auto option = read_online_update_option();
         if (!option) return;
         if (*option == "false") {
-            log_line("update disabled");
+            trace("update disabled");
             return;
         }
     } catch (...) {
         return;
     }
     // The check, with the dial-up setting switched off meanwhile.
-    log_line("check update ");
+    trace("check update ");
     update_busy = true;
     switch_autodial_off();
     run_check();

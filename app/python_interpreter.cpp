@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "core/log_line.h"
+#include "core/process_values.h"
 #include "core/string_utils.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -289,12 +289,14 @@ void python_interpreter::start() {
     PyConfig_InitPythonConfig(&config);
     config.install_signal_handlers = 0;
     config.parse_argv = 0;
+    // No bytecode: an installed program folder is shared and not the user's to write in.
+    config.write_bytecode = 0;
     PyStatus status = Py_PreInitialize(&pre);
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {
         // The program runs on without scripts rather than ending here.
-        log_line(std::string("python interpreter not started: ") + (status.err_msg ? status.err_msg : "?"));
+        std::fprintf(stderr, "python interpreter not started: %s\n", status.err_msg ? status.err_msg : "?");
         return;
     }
     started_ = true;
@@ -305,7 +307,7 @@ void python_interpreter::start() {
     run("import sys");
     run("sys.path.append(\"./db/scripts/\" )");
     run("sys.path.append(\"./db/scripts/lib\" )");
-    run("print(sys.path, flush=True)");
+    if (debug_flag) run("print(sys.path, flush=True)");
     run("import Engine");
     // The file "python" lets script output through; it is never read.
     if (std::FILE* file = std::fopen(platform::to_native("python").c_str(), "r")) {

@@ -8,14 +8,41 @@
 
 #include "core/path_utils.h"
 #include "framework/control_manager.h"
+#include "models/m3u_file.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "platform/window_registry.h"
 
 namespace orvix {
 namespace {
 
 constexpr std::uintptr_t hand_over_parameter = 100000;
+
+const char* const command_line_list = "command-line.m3u";
+
+// The argument as a native path: relative ones taken from the start folder.
+std::filesystem::path native_argument(const std::string& argument, const std::string& start_folder) {
+    if (argument.front() == '/' || start_folder.empty()) return argument;
+    return std::filesystem::path(start_folder) / argument;
+}
+
+// One argument as the player takes it: a native path in Windows form, a relative one when it
+// names an existing item; URLs and other texts unchanged.
+std::string windows_form(const std::string& argument, const std::string& start_folder) {
+    if (argument.front() == '/') return platform::from_native(argument);
+    if (is_url(argument) || start_folder.empty()) return argument;
+    std::error_code failed;
+    const std::filesystem::path there = std::filesystem::path(start_folder) / argument;
+    if (std::filesystem::exists(there, failed)) return platform::from_native(there.lexically_normal().string());
+    return argument;
+}
+
+std::string initial_folder() {
+    std::error_code failed;
+    auto folder = std::filesystem::current_path(failed);
+    return failed ? std::string() : folder.string();
+}
 
 // "play": the argument and one line end (CR LF), put in place whole.
 void write_play_file(const std::string& files) { platform::write_file("play", files + "\r\n"); }
@@ -29,20 +56,32 @@ platform::instance_lock& single_instance_mutex() {
 
 bool acquire_single_instance(const std::string& name) { return single_instance_mutex().acquire(name); }
 
-std::string parse_command_line(int argc, char** argv, const std::string& start_folder) {
-    if (argc < 2 || !argv[1]) return "";
-    // A path with spaces that was not quoted arrives in pieces: joined with single spaces, as
-    // one command line held it.
-    std::string argument = argv[1];
-    for (int i = 2; i < argc && argv[i]; ++i) argument += std::string(" ") + argv[i];
-    if (argument.empty()) return "";
-    if (argument.front() == '/') return platform::from_native(argument);
-    if (is_url(argument) || start_folder.empty()) return argument;
+std::vector<std::string> command_line_files(int argc, char** argv, const std::string& start_folder) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv[i]; ++i) arguments.emplace_back(argv[i]);
+    std::string joined;
+    for (const std::string& a : arguments) joined += (joined.empty() ? "" : " ") + a;
+    if (joined.empty()) return {};
     std::error_code failed;
-    std::filesystem::path there = std::filesystem::path(start_folder) / argument;
-    if (std::filesystem::exists(there, failed))
-        return platform::from_native(there.lexically_normal().string());
-    return argument;
+    if (arguments.size() == 1 || std::filesystem::exists(native_argument(joined, start_folder), failed))
+        return {windows_form(joined, start_folder)};
+    std::vector<std::string> files;
+    for (const std::string& a : arguments)
+        if (!a.empty()) files.push_back(windows_form(a, start_folder));
+    return files;
+}
+
+std::string parse_command_line(int argc, char** argv, const std::string& start_folder) {
+    const std::vector<std::string> files = command_line_files(argc, argv, start_folder);
+    if (files.size() < 2) return files.empty() ? "" : files.front();
+    std::string list = "#EXTM3U\r\n";
+    for (const std::string& file : files) append_m3u_lines(list, {file, ""}, false);
+    const platform::user_folders folders = platform::current_user_folders();
+    std::string folder = folders.runtime.empty() ? folders.data : folders.runtime;
+    if (folder.empty()) folder = initial_folder();
+    const std::string path = (std::filesystem::path(folder) / command_line_list).string();
+    if (!platform::write_file(path, list)) return "";
+    return platform::from_native(path);
 }
 
 bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,

@@ -4,6 +4,7 @@
 // argument over through the file "play" and the registered message "ORVIX Song Update"
 // to the running instance's main window, and ends.
 #include <string>
+#include <vector>
 
 #include "platform/instance_lock.h"
 
@@ -15,10 +16,16 @@ platform::instance_lock& single_instance_mutex();
 // Takes the lock; true when this process is the first instance.
 bool acquire_single_instance(const std::string& name = "MutexORVIX");
 
-// The arguments after the program joined with single spaces, or "". A native path comes back
-// in Windows form; a relative one is taken from `start_folder` (the folder the program was
-// started in) when it names an existing item there. Other texts (URLs, "restart") are kept
-// as they are.
+// The files named after the program, in order. One argument, or several whose text joined
+// with single spaces names an existing file (a path with spaces that was not quoted), is one
+// file; otherwise each argument is a file of its own. A native path comes back in Windows
+// form; a relative one is taken from `start_folder` (the folder the program was started in)
+// when it names an existing item there. Other texts (URLs, "restart") are kept as they are.
+std::vector<std::string> command_line_files(int argc, char** argv, const std::string& start_folder);
+
+// The file text to play: the one file of command_line_files, "" for none. Several files are
+// written in order to the playlist "command-line.m3u" in the user's runtime folder (else the
+// data folder, else the current one), whose path is the text; "" when it cannot be written.
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder);
 
 // What a second instance does, without ending: false when no window of that class and title

@@ -12,4 +12,4 @@ target_link_libraries(app_startup PUBLIC
   app_file_types app_language app_python app_script_module_kiv app_commander app_update
   framework_classes_scene framework_windows framework_control gfx_text
   gfx_message_window gfx_file_dialog framework_messages
-  core_link platform_window platform_kernel platform_message_box platform_fs zun_kom)
+  models_playlist core_link platform_window platform_kernel platform_message_box platform_fs zun_kom)

@@ -23,6 +23,7 @@
 #include "app/startup_chores.h"
 #include "companion/zun_kom.h"
 #include "core/commander.h"
+#include "core/control_database.h"
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/fatal_error.h"
@@ -48,6 +49,7 @@
 #include "platform/main_thread.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/shared_memory.h"
 #include "platform/window.h"
 #include "platform/window_registry.h"
 
@@ -57,7 +59,14 @@ namespace {
 std::atomic<bool> engines_started{false};
 std::atomic<bool> engine_link_closed{false};
 
+// The shared memory of this player and its engines goes with the run; a player that gave
+// its lock away (a restart) leaves them to the next one.
+void remove_kernel_objects() {
+    if (single_instance_mutex().held()) platform::remove_own_objects();
+}
+
 [[noreturn]] void end_process() {
+    remove_kernel_objects();
     platform::close_window_registry();  // its socket file goes with the run
     std::cout.flush();
     std::fflush(nullptr);
@@ -83,8 +92,9 @@ void close_main_window() {
 // A start-up step that failed unexpectedly: the engines are told to end, and the failure is
 // not reported as success.
 [[noreturn]] void fail_start(const std::string& what) {
-    std::cout << "start-up failed : " << what << std::endl;
+    std::cerr << "start-up failed : " << what << std::endl;
     close_engine_link();
+    remove_kernel_objects();
     platform::close_window_registry();
     std::cout.flush();
     std::fflush(nullptr);
@@ -139,6 +149,36 @@ void show_program_icon() {
     bitmap icon;
     icon.load(file);
     if (!icon.empty()) platform::set_program_icon(icon.view());
+}
+
+// The version the skin's database gives the program ("" when it has none).
+std::string program_version() {
+    const std::string file = platform::executable_folder() + "/zundb.txt";
+    if (!platform::file_exists(file)) return "";
+    control_database db;
+    db.load_file(file);
+    return db.lookup(prog_id + "." + prog_id + ".Version");
+}
+
+// "--help" and "--version" answer on standard output and end the process: they neither start
+// a player nor reach a running one.
+void answer_information_switches(int argc, char** argv) {
+    if (argc != 2 || !argv[1]) return;
+    const std::string word = argv[1];
+    if (word == "--help") {
+        std::cout << "Usage: orvix [FILE | URL]...\n"
+                     "Plays the files, playlists (.m3u) and streams named, in order, in the one ORVIX\n"
+                     "of this display: a running player takes them over.\n\n"
+                     "  --help     show this text and end\n"
+                     "  --version  show the version and end\n"
+                  << std::flush;
+        std::_Exit(0);
+    }
+    if (word == "--version") {
+        const std::string version = program_version();
+        std::cout << "ORVIX" << (version.empty() ? "" : " " + version) << std::endl;
+        std::_Exit(0);
+    }
 }
 
 }  // namespace
@@ -198,9 +238,12 @@ void message_loop() {
 }
 
 void run_program(int argc, char** argv) {
+    answer_information_switches(argc, argv);
     program_random().seed(static_cast<std::uint32_t>(std::time(nullptr)));
     // The lock is taken atomically, so two starts at once cannot both be first.
     const bool another_instance = !acquire_single_instance();
+    // What a player of this display that died left in shared memory is of no use to anyone.
+    if (!another_instance) platform::remove_own_objects();
     const std::string start_folder = initial_folder();
     set_working_directory();
     use_user_folders();
@@ -275,6 +318,7 @@ void shutdown() {
     }
     try {
         close_engine_link();
+        remove_kernel_objects();
         single_instance_mutex().release();
         remove_font_resource("Tahoma.ttf");
     } catch (...) {

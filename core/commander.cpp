@@ -49,9 +49,9 @@ void commander::thread_main() {
                 serve();
             } catch (const std::exception& failure) {
                 // One bad request must not end the serving.
-                write_out(std::string("commander::serve failed: ") + failure.what() + "\n");
+                std::cerr << "commander::serve failed: " << failure.what() << std::endl;
             } catch (...) {
-                write_out("commander::serve failed\n");
+                std::cerr << "commander::serve failed" << std::endl;
             }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no channel: do not spin
@@ -102,7 +102,8 @@ void commander::execute(ipc_message& answer, ipc_message& request) {
             if (value.empty()) {
                 reply.push_back(empty_value);
             } else {
-                write_out(value + "\n");
+                // Part of the trace: a run without it prints nothing.
+                if (debug_log_flag) write_out(value + "\n");
                 reply.push_back(value);
             }
         }

@@ -112,6 +112,19 @@ void remove_scope_objects() {
     }
 }
 
+void remove_own_objects() {
+    // Without a scope our names cannot be told from other scopes': nothing is removed.
+    if (scope().empty()) return;
+    const std::string p = prefix();
+    if (DIR* dir = opendir("/dev/shm")) {
+        while (dirent* e = readdir(dir)) {
+            const std::string n = e->d_name;
+            if (n.rfind(p, 0) == 0) shm_unlink(("/" + n).c_str());
+        }
+        closedir(dir);
+    }
+}
+
 shared_memory::~shared_memory() { release(); }
 
 shared_memory::shared_memory(shared_memory&& other) noexcept

@@ -22,6 +22,11 @@ std::string private_runtime_folder();
 // (tests clean up with it).
 void remove_scope_objects();
 
+// Removes every shared block and event of this user, scope and display: the one player's
+// and its engines'. For the player that holds the instance lock: at its end, and at its
+// start (what a player that died left). Mappings stay valid until released.
+void remove_own_objects();
+
 class shared_memory {
 public:
     shared_memory() = default;

@@ -31,6 +31,9 @@ protected:
         home.write("data/applications/other.desktop",
                    "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=audio/mpeg;\n");
         fs::create_directories(home.path() / "system");
+        // xdg-mime takes only an entry whose program it finds.
+        program = home.write("opt/orvix/orvix", "#!/bin/sh\n").string();
+        fs::permissions(program, fs::perms::owner_all);
     }
     std::string default_for(const std::string& type) {
         std::string out;
@@ -41,7 +44,7 @@ protected:
     fs::path entry() const { return home.path() / "data" / "applications" / "orvix.desktop"; }
 
     test::temp_folder home;
-    const std::string program = "/opt/orvix/lib/orvix/orvix";
+    std::string program;
 };
 
 TEST_F(desktop, linking_makes_orvix_the_default_and_unlinking_gives_the_old_one_back) {
@@ -49,7 +52,7 @@ TEST_F(desktop, linking_makes_orvix_the_default_and_unlinking_gives_the_old_one_
     ASSERT_EQ(platform::run_program("xdg-mime", {"default", "other.desktop", "audio/mpeg"}, out), 0);
     ASSERT_TRUE(link_desktop_type(".mp3", true, program));
     EXPECT_EQ(default_for("audio/mpeg"), "orvix.desktop");
-    EXPECT_NE(read_file(entry()).find("Exec=\"/opt/orvix/lib/orvix/orvix\" %f\n"), std::string::npos);
+    EXPECT_NE(read_file(entry()).find("Exec=" + program + " %F\n"), std::string::npos);
     EXPECT_NE(read_file(entry()).find("MimeType=audio/mpeg;"), std::string::npos);
     // Linked again at the next start: the remembered default stays the one before ORVIX.
     ASSERT_TRUE(link_desktop_type(".mp3", true, program));
@@ -73,18 +76,54 @@ TEST_F(desktop, a_type_without_a_default_has_none_again_after_unlinking) {
     EXPECT_EQ(default_for("audio/mpeg"), before);
 }
 
-TEST(desktop_entry, quotes_the_program_path_as_entries_require) {
+// The old player is known from the desktop database only (a mimeinfo.cache, as desktops keep
+// one): linking must still make ORVIX the answer of xdg-mime, and so of xdg-open.
+TEST_F(desktop, linking_wins_over_the_desktop_database) {
+    if (!fs::exists("/usr/bin/update-desktop-database")) GTEST_SKIP() << "no update-desktop-database";
+    home.write("system/applications/player.desktop",
+               "[Desktop Entry]\nType=Application\nName=Player\nExec=/bin/true %U\nMimeType=audio/mpeg;\n");
+    fs::remove(home.path() / "data/applications/other.desktop");
+    std::string out;
+    ASSERT_EQ(platform::run_program("update-desktop-database", {(home.path() / "system/applications").string()}, out), 0);
+    ASSERT_TRUE(fs::exists(home.path() / "system/applications/mimeinfo.cache"));
+    ASSERT_EQ(default_for("audio/mpeg"), "player.desktop");
+    ASSERT_TRUE(link_desktop_type(".mp3", true, program));
+    EXPECT_EQ(default_for("audio/mpeg"), "orvix.desktop");
+    ASSERT_TRUE(link_desktop_type(".mp3", false, program));
+    EXPECT_EQ(default_for("audio/mpeg"), "player.desktop");
+}
+
+TEST_F(desktop, the_written_entry_is_valid) {
+    if (!fs::exists("/usr/bin/desktop-file-validate")) GTEST_SKIP() << "no desktop-file-validate";
+    ASSERT_TRUE(link_desktop_type(".mp3", true, program));
+    ASSERT_TRUE(link_desktop_type(".m3u", true, program));
+    std::string out;
+    EXPECT_EQ(platform::run_program("desktop-file-validate", {entry().string()}, out), 0) << out;
+    EXPECT_EQ(out, "");
+}
+
+TEST(desktop_entry, quotes_the_program_path_only_where_entries_require_it) {
     const struct { const char *path, *exec; } rows[] = {
-        {"/usr/bin/orvix", "Exec=\"/usr/bin/orvix\" %f\n"},
-        {"/home/ann/my music/orvix", "Exec=\"/home/ann/my music/orvix\" %f\n"},
-        {"/x/\"$`%\\/orvix", "Exec=\"/x/\\\\\"\\\\$\\\\`%%\\\\\\\\/orvix\" %f\n"},
+        {"/usr/bin/orvix", "Exec=/usr/bin/orvix %F\n"},
+        {"/opt/orvix-2.0/lib_x/orvix", "Exec=/opt/orvix-2.0/lib_x/orvix %F\n"},
+        {"/x/50%/orvix", "Exec=/x/50%%/orvix %F\n"},
+        {"/home/ann/my music/orvix", "Exec=\"/home/ann/my music/orvix\" %F\n"},
+        {"/x/(a)/orvix", "Exec=\"/x/(a)/orvix\" %F\n"},
+        {"/x/\"$`%\\/orvix", "Exec=\"/x/\\\\\"\\\\$\\\\`%%\\\\\\\\/orvix\" %F\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.path);
         EXPECT_NE(desktop_entry_text(r.path, {"audio/mpeg"}).find(r.exec), std::string::npos);
     }
     EXPECT_EQ(desktop_entry_text("/x/a\nExec=evil", {"audio/mpeg"}), "");
-    EXPECT_EQ(desktop_media_type(".ogg"), "");
+}
+
+// Only types the desktop knows get an entry: no shared-mime-info type exists for CD tracks.
+TEST(desktop_entry, media_types_of_the_linked_extensions) {
+    const struct { const char *ext, *type; } rows[] = {
+        {".mp3", "audio/mpeg"}, {".wav", "audio/x-wav"}, {".m3u", "audio/x-mpegurl"}, {".cda", ""}, {".ogg", ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(desktop_media_type(r.ext), r.type) << r.ext;
 }
 
 }  // namespace

@@ -107,19 +107,40 @@ TEST_F(language_files, a_language_without_texts_falls_back_to_english) {
     EXPECT_EQ(select_language(), "en");
 }
 
-TEST_F(language_files, later_starts_read_the_file_unchanged_and_copy_nothing) {
+// Later starts keep the remembered code; its texts come from the program folder each time,
+// so an upgrade's texts replace the old copies. A code without a table keeps what is there.
+TEST_F(language_files, later_starts_read_the_file_unchanged_and_refresh_its_texts) {
     struct row {
-        const char* content;
-        const char* code;
-    } rows[] = {{"fr", "fr"}, {"de\r\n", "de"}, {"it\nxx\n", "it"}, {"\r\n", ""}};
+        const char *content, *code, *texts, *help;
+    } rows[] = {
+        {"fr", "fr", "old texts", "old help"},
+        {"de\r\n", "de", "deutsch", "hilfe"},
+        {"en", "en", "english", "help"},
+        {"it\nxx\n", "it", "old texts", "old help"},
+        {"\r\n", "", "old texts", "old help"},
+    };
     locale_environment env(nullptr, nullptr, "de_DE");
-    folder.write("texte.txt", "kept");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.content);
+        folder.write("texte.txt", "old texts");
+        folder.write("ombrel.html", "old help");
         folder.write("language", r.content);
         EXPECT_EQ(select_language(), r.code);
-        EXPECT_EQ(read_file(folder.path() / "texte.txt"), "kept");
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), r.texts);
+        EXPECT_EQ(read_file(folder.path() / "ombrel.html"), r.help);
+        EXPECT_EQ(read_file(folder.path() / "language"), r.content);
     }
+}
+
+// An upgrade: the program folder's table changed since the last start.
+TEST_F(language_files, an_upgraded_program_shows_its_new_texts) {
+    folder.write("language", "de\r\n");
+    EXPECT_EQ(select_language(), "de");
+    folder.write("lang/texte.de", "deutsch, neu");
+    folder.write("lang/ombrel.de.html", "hilfe, neu");
+    EXPECT_EQ(select_language(), "de");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch, neu");
+    EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "hilfe, neu");
 }
 
 // An earlier run remembered a language whose table it never had, or the table was deleted.

@@ -39,7 +39,7 @@ TEST(single_instance, the_arguments_are_taken_in_windows_form) {
         {{"orvix", ""}, ""},
         {{"orvix", "/home/ann/My Music/a b.mp3"}, "C:\\home\\ann\\My Music\\a b.mp3"},
         // An unquoted path with spaces comes in pieces; one command line held it whole.
-        {{"orvix", "/music/My", "Song.mp3"}, "C:\\music\\My Song.mp3"},
+        {{"orvix", start + "/songs/a", "b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},
         {{"orvix", "songs/a", "b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},
         {{"orvix", "http://127.0.0.1:8000/x.mp3"}, "http://127.0.0.1:8000/x.mp3"},
         {{"orvix", "http://radio.example/stream.mp3"}, "http://radio.example/stream.mp3"},
@@ -51,6 +51,62 @@ TEST(single_instance, the_arguments_are_taken_in_windows_form) {
         SCOPED_TRACE(r.args.size() > 1 ? r.args[1] : "(none)");
         EXPECT_EQ(parse(r.args, start), r.expected);
     }
+}
+
+std::vector<std::string> files(std::vector<std::string> args, const std::string& start_folder) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return command_line_files(static_cast<int>(args.size()), argv.data(), start_folder);
+}
+
+// Pieces joined name a file: one file. Otherwise every argument is a file of its own.
+TEST(single_instance, several_arguments_are_one_file_only_when_joined_they_name_one) {
+    temp_folder folder;
+    folder.write("a.wav", "x");
+    folder.write("b.wav", "x");
+    folder.write("a b.wav", "x");
+    folder.write("c d.wav", "x");
+    const std::string start = folder.path().string();
+    const auto in = [&](const std::string& name) { return platform::from_native(start + "/" + name); };
+    struct row {
+        std::vector<std::string> args;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {{"orvix", "a.wav", "b.wav"}, {in("a.wav"), in("b.wav")}},
+        {{"orvix", "b.wav", "a.wav"}, {in("b.wav"), in("a.wav")}},
+        {{"orvix", "a", "b.wav"}, {in("a b.wav")}},
+        {{"orvix", "c", "d.wav"}, {in("c d.wav")}},
+        {{"orvix", start + "/c", "d.wav"}, {in("c d.wav")}},
+        {{"orvix", start + "/a.wav", "missing.wav", "http://127.0.0.1:8000/x.mp3"},
+         {in("a.wav"), "missing.wav", "http://127.0.0.1:8000/x.mp3"}},
+        {{"orvix", "a.wav", "", "b.wav"}, {in("a.wav"), in("b.wav")}},
+        {{"orvix", "missing.wav"}, {"missing.wav"}},
+        {{"orvix"}, {}},
+    };
+    for (const auto& r : rows) {
+        std::string name;
+        for (const auto& a : r.args) name += a + " ";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files(r.args, start), r.expected);
+    }
+}
+
+// Several files reach the player as one playlist, in their order.
+TEST(single_instance, several_files_become_a_playlist_in_order) {
+    temp_folder folder;
+    working_directory cwd(folder.path());
+    folder.write("songs/a.wav", "x");
+    folder.write("songs/b.wav", "x");
+    const std::string start = (folder.path() / "songs").string();
+    const std::string list = parse({"orvix", "b.wav", "a.wav"}, start);
+    ASSERT_NE(list, "");
+    const std::string text = read_file(platform::to_native(list));
+    const auto b = text.find("b.wav"), a = text.find("a.wav");
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(b, a);
+    EXPECT_EQ(parse({"orvix", "b.wav"}, start), platform::from_native(start + "/b.wav"));
 }
 
 TEST(single_instance, the_lock_admits_one_instance) {
