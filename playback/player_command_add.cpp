@@ -1,5 +1,6 @@
 // Adding songs and CD tracks chosen in a lister or tree to the current playlist.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ int insertion_row(PlayerCommand& player, bool dropped_on_playlist) {
 constexpr std::size_t songs_for_progress = 100;
 // Messages served between two songs at most: the window answers, the work still goes on.
 constexpr int messages_per_step = 20;
+// The least work between two steps of the bar.
+constexpr std::chrono::milliseconds bar_step_interval{100};
 
 void tell_progress(const std::string& action, const std::string& value) {
     control_manager::instance().set("Progress", "P_Progress", action, value);
@@ -74,11 +77,15 @@ void insert_songs(PlayerCommand& player, const std::vector<std::string>& songs, 
     tell_progress("SetAction", "-");
     tell_progress("Open", player.name);
     int shown = -10;
+    auto last_step = std::chrono::steady_clock::now() - bar_step_interval;
     playlist_insert_files(songs, position, [&](std::size_t done) {
-        // A step of the bar lets one message through and may wait for it: one per percent.
+        // A step of the bar lets one message through and may wait for it: at most one per
+        // percent, and only after some work, so that the waits stay a small part of the add.
         const int permille = static_cast<int>(done * 1000 / songs.size());
-        if (permille / 10 != shown / 10) {
+        const auto now = std::chrono::steady_clock::now();
+        if (permille / 10 != shown / 10 && now - last_step >= bar_step_interval) {
             shown = permille;
+            last_step = now;
             tell_progress("SetProgress", std::to_string(permille));
         }
         serve_waiting_messages();

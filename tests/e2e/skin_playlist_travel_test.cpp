@@ -179,14 +179,12 @@ TEST_F(travel, five_hundred_songs_are_added_with_the_window_answering) {
     hands().key("Down");
     hands().key("Return");
 
-    // The message server answers while the songs go in: the progress shows meanwhile.
-    bool progress_seen = false;
-    ASSERT_TRUE(eventually([&] {
-        const std::string status = get("Szene", "S_Progress", "Status");
-        progress_seen = progress_seen || status == "open" || status == "show";
-        return count() == "500";
-    }, 60s)) << output();
-    EXPECT_TRUE(progress_seen) << output();
+    // The message server answers every question while the songs go in; the progress dialog
+    // was shown, its bar at the end.
+    ASSERT_TRUE(eventually([&] { return count() == "500"; }, 60s)) << output();
+    const std::string shown = get("Szene", "S_Progress", "Status");
+    EXPECT_TRUE(shown == "open" || shown == "show") << shown;
+    EXPECT_EQ(get("Progress", "P_Progress", "SetProgress"), "1000") << output();
     EXPECT_EQ(row_of("Name", 0), "song 000.wav(00:05)");
     EXPECT_EQ(row_of("Name", 499), "song 499.wav(00:05)");
     EXPECT_EQ(plainly_read(working_copy()).size(), 500u);
