@@ -68,9 +68,13 @@ void start_technik_alone(int blanks) {
 void start_technik_threads() {
     // Jobs from now on are for the engines being started, until one is seen running.
     next_job_while_running = next_job_number();
+    // Cleared here, before the caller goes on: a clearing from the start threads could come
+    // after a job the caller writes next (a file named on the command line) and hide it from
+    // the engines that start.
+    clear_command_channel(start_blanks);
     // One start each: technik2 is started by its own thread only.
-    std::thread([] { start_technik_alone(start_blanks); }).detach();
-    std::thread(restart_technik_2).detach();
+    std::thread([] { start_technik_alone(0); }).detach();
+    std::thread([] { restart_technik_2_clearing(0); }).detach();
 }
 
 void restart_technik_1() { restart_technik_1_clearing(start_blanks); }

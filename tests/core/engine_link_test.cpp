@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "tests/core/http_test_server.h"
 #include "tests/core/technik_client.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
@@ -167,6 +168,36 @@ TEST_F(engine_link, a_restart_keeps_a_job_no_technik_has_read) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << "the look-up runs off the caller's thread";
     ASSERT_TRUE(eventually([&] { return technik_window() && technik_window().process != old_technik; }));
     EXPECT_TRUE(eventually([] { return orvix::engine_status::read().state() == "play"; }));
+    testing::internal::GetCapturedStdout();
+}
+
+// A stream named on the command line: the program clears the command channel and writes
+// "playhttp" without waiting for the engine. Its request reaches the radio server at once,
+// whether the engines idle or are still starting.
+TEST_F(engine_link, a_stream_handed_to_the_engine_reaches_its_server_at_once) {
+    testing::internal::CaptureStdout();
+    for (const bool starting : {false, true}) {
+        SCOPED_TRACE(starting ? "engines starting" : "engines idle");
+        orvix::test::http_test_server radio({{"", orvix::test::http_reply::silent}});
+        if (starting) {
+            orvix::start_technik_threads();
+        } else {
+            start_engines();
+            std::this_thread::sleep_for(100ms);  // both engines wait for a job by now
+        }
+        orvix::clear_command_channel(orvix::clearing_blanks);
+        orvix::engine_job job("playhttp");
+        job.file(0, radio.url("/live"));
+        KomSetString(orvix::engine_job_text(orvix::take_job_number(), job.command_lines()).c_str(), 0);
+        EXPECT_TRUE(eventually([&] { return !radio.requests().empty(); }, 5000ms));
+        if (starting) ASSERT_TRUE(eventually([] { return technik_window() && technik2_window(); }));
+        orvix::engine_job stop("stop");
+        stop.line("dummy").line("dummy");
+        send(stop);
+        for (auto w : {technik_window(), technik2_window()})
+            if (w) platform::kill_process(w.process);
+        ASSERT_TRUE(eventually([] { return !technik_window() && !technik2_window(); }));
+    }
     testing::internal::GetCapturedStdout();
 }
 
