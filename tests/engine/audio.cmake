@@ -12,4 +12,4 @@ orvix_test(engine_output_test SOURCES output_test.cpp LIBS technik_common engine
 orvix_test(engine_resampler_test SOURCES resampler_test.cpp LIBS technik_common engine_capture_file)
 orvix_test(engine_fade_test SOURCES fade_test.cpp LIBS technik_common engine_capture_file)
 orvix_test(engine_failure_test SOURCES failure_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
-  LIBS technik_common)
+  LIBS technik_common mp3lame)

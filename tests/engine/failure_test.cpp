@@ -1,12 +1,16 @@
-// Songs that cannot play say why: the engine's status names the failing song's key, a reason
-// word and the path or URL after the field "error", and keeps them until the next failure.
+// What the engine's status says about songs that cannot play and about streams: a failure
+// names the song's key, a reason word and the path or URL after the field "error", and stays
+// until the next failure; a live stream counts its time without a progress.
 #include <gtest/gtest.h>
+#include <lame/lame.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -44,6 +48,26 @@ int closed_port() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+// A stereo MP3 of a 440 Hz tone, made with the encoder library.
+std::string mp3_tone(double seconds) {
+    std::vector<std::int16_t> pcm;
+    for (int i = 0; i < static_cast<int>(44100 * seconds); ++i) {
+        const auto v = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100));
+        pcm.push_back(v);
+        pcm.push_back(v);
+    }
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, 44100);
+    lame_set_num_channels(lame, 2);
+    lame_init_params(lame);
+    std::vector<unsigned char> out(pcm.size() * 2 + 7200);
+    int n = lame_encode_buffer_interleaved(lame, pcm.data(), static_cast<int>(pcm.size() / 2), out.data(),
+                                           static_cast<int>(out.size()));
+    n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
+    lame_close(lame);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
 }
 
 class engine_failure : public ::testing::Test {
@@ -131,6 +155,33 @@ TEST_F(engine_failure, a_stream_that_never_answers_holds_no_job_back) {
     EXPECT_EQ(field(14), "");  // the answer is still awaited
     engine.handle({61, "stop", {"dummy", "dummy"}});
     EXPECT_EQ(field(2), "stop");
+    EXPECT_EQ(field(14), "");
+}
+
+}  // namespace
+}  // namespace orvix::test
+
+namespace orvix::test {
+namespace {
+
+// A live stream has no length: while it plays the status counts its time and keeps its
+// progress at 0, and 1000 comes when it ends.
+TEST_F(engine_failure, a_live_stream_shows_its_time_and_no_progress_until_it_ends) {
+    http_test_server radio({{"ICY 200 OK\r\n\r\n" + mp3_tone(1.5)}});
+    engine.handle({3, "playhttp", {"file000", radio.url("/live")}});
+    std::vector<int> times;
+    ASSERT_TRUE(eventually([&] {
+        const std::string progress = field(4), time = field(6);
+        if (progress == "1000") return true;
+        EXPECT_EQ(progress, "0");
+        EXPECT_EQ(field(10), "0");
+        times.push_back(std::stoi(time));
+        return false;
+    }));
+    ASSERT_FALSE(times.empty());
+    EXPECT_GT(times.back(), 500);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(field(8), "3");
     EXPECT_EQ(field(14), "");
 }
 
