@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/desktop_link.h"
@@ -23,7 +24,6 @@
 #include "app/startup_chores.h"
 #include "companion/zun_kom.h"
 #include "core/commander.h"
-#include "core/control_database.h"
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/fatal_error.h"
@@ -151,13 +151,19 @@ void show_program_icon() {
     if (!icon.empty()) platform::set_program_icon(icon.view());
 }
 
-// The version the skin's database gives the program ("" when it has none).
+// The version the skin's database gives the program: ".Version" in its own entry (read as
+// text, without the database's locale texts); "" when it has none.
 std::string program_version() {
-    const std::string file = platform::executable_folder() + "/zundb.txt";
-    if (!platform::file_exists(file)) return "";
-    control_database db;
-    db.load_file(file);
-    return db.lookup(prog_id + "." + prog_id + ".Version");
+    std::ifstream in(platform::executable_folder() + "/zundb.txt", std::ios::binary);
+    std::string line;
+    int depth = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "(" + prog_id && depth < 2) ++depth;
+        else if (line == ")") depth = 0;
+        else if (depth == 2 && line.rfind(".Version = ", 0) == 0) return line.substr(11);
+    }
+    return "";
 }
 
 // "--help" and "--version" answer on standard output and end the process: they neither start
