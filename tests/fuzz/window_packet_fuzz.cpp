@@ -41,6 +41,14 @@ std::string send_packet(const std::string& packet) {
 }  // namespace
 
 void check_window_packet_input(const std::uint8_t* data, std::size_t size) {
+    // A socket's path has room for 107 bytes: a deep scratch folder gets a short scope.
+    static const bool scoped = [] {
+        const std::string path = platform::private_runtime_folder() + "/windows/" + std::to_string(getpid());
+        if (path.size() >= sizeof(sockaddr_un::sun_path))
+            setenv("ORVIX_KERNEL_SCOPE", ("wp" + std::to_string(getpid())).c_str(), 1);
+        return true;
+    }();
+    (void)scoped;
     platform::set_main_thread();
     platform::set_remote_window_handler([](platform::window_handle, const std::string&, std::uintptr_t,
                                            std::intptr_t) {});
