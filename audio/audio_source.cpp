@@ -3,52 +3,56 @@
 #include <mpg123.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <filesystem>
 #include <fstream>
-#include <vector>
+#include <system_error>
 
-#include "platform/sound.h"
+#include "platform/wave_file.h"
 
 namespace technik {
 namespace {
 
-// A whole WAV file in memory, converted to 16 bits.
+// A WAV file of any form libsndfile reads, streamed from the file as 16-bit frames.
 class wave_source : public audio_source {
 public:
-    explicit wave_source(platform::wave_data&& wave) {
-        rate_ = wave.rate;
-        channels_ = wave.channels;
-        const int bytes = wave.bits / 8;
-        const std::size_t count = wave.samples.size() / bytes;
-        samples_.resize(count);
-        const std::uint8_t* p = wave.samples.data();
-        for (std::size_t i = 0; i < count; ++i, p += bytes) samples_[i] = to_16(p, wave.bits);
-        length_ = static_cast<std::int64_t>(count / channels_);
-    }
-    std::size_t read(std::int16_t* out, std::size_t frames) override {
-        const std::size_t left = static_cast<std::size_t>(length_ - position_);
-        const std::size_t n = std::min(frames, left);
-        std::memcpy(out, samples_.data() + position_ * channels_, n * channels_ * sizeof(std::int16_t));
-        position_ += static_cast<std::int64_t>(n);
-        return n;
-    }
-    bool seek(std::int64_t frame) override {
-        position_ = std::clamp<std::int64_t>(frame, 0, length_);
+    bool open(const std::string& path) {
+        if (!file_.open(path)) return false;
+        rate_ = file_.rate();
+        channels_ = file_.channels();
+        length_ = file_.frames();
         return true;
     }
+    std::size_t read(std::int16_t* out, std::size_t frames) override { return file_.read(out, frames); }
+    bool seek(std::int64_t frame) override { return file_.seek(std::clamp<std::int64_t>(frame, 0, length_)); }
 
 private:
-    static std::int16_t to_16(const std::uint8_t* p, int bits) {
-        switch (bits) {
-        case 8: return static_cast<std::int16_t>((p[0] - 128) << 8);
-        case 24: return static_cast<std::int16_t>(p[1] | (p[2] << 8));
-        case 32: return static_cast<std::int16_t>(p[2] | (p[3] << 8));
-        default: return static_cast<std::int16_t>(p[0] | (p[1] << 8));
-        }
-    }
-    std::vector<std::int16_t> samples_;
-    std::int64_t position_ = 0;
+    platform::wave_file file_;
 };
+
+// Bytes after the ID3v2 tags at the start, and the zero padding that often follows them,
+// within which an MP3 file's first frame must begin. mpg123 hunts much further for a frame
+// sync, and then takes other files (programs, images) for MP3.
+constexpr std::int64_t mp3_start_region = 8192;
+
+// Where the file's content begins: after its ID3v2 tags (header, body, footer) and zeros.
+std::int64_t mp3_content_start(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::int64_t at = 0;
+    for (;;) {
+        std::array<unsigned char, 10> tag{};
+        in.seekg(at);
+        if (!in.read(reinterpret_cast<char*>(tag.data()), tag.size()) || tag[0] != 'I' || tag[1] != 'D' ||
+            tag[2] != '3')
+            break;
+        const std::int64_t body = (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
+        at += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
+    }
+    in.clear();
+    in.seekg(at);
+    for (int c; (c = in.get()) == 0;) ++at;
+    return at;
+}
 
 // MP3 through libmpg123, always decoded to signed 16 bits at the file's own rate.
 class mp3_source : public audio_source {
@@ -71,6 +75,7 @@ public:
         for (std::size_t i = 0; i < count; ++i)
             mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
         if (mpg123_open(handle_, path.c_str()) != MPG123_OK || !take_mp3_format(handle_)) return false;
+        if (mpg123_framepos(handle_) - mp3_content_start(path) > mp3_start_region) return false;
         mpg123_scan(handle_);
         const off_t length = mpg123_length(handle_);
         length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
@@ -100,11 +105,37 @@ private:
     mpg123_handle* handle_ = nullptr;
 };
 
-bool is_wave(const std::string& path) {
+// The file's first bytes, or why they cannot be read.
+open_failure read_head(const std::string& path, std::array<unsigned char, 12>& head, std::size_t& got) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return open_failure::missing;
+    if (error || std::filesystem::is_directory(status)) return open_failure::unreadable;
     std::ifstream in(path, std::ios::binary);
-    char head[12] = {};
-    in.read(head, sizeof head);
-    return in.gcount() == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    if (!in) return open_failure::unreadable;
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    if (in.bad()) return open_failure::unreadable;
+    got = static_cast<std::size_t>(in.gcount());
+    return got == 0 ? open_failure::not_audio : open_failure::none;
+}
+
+std::unique_ptr<audio_source> open_by_content(const std::string& path, open_failure& why) {
+    std::array<unsigned char, 12> head{};
+    std::size_t got = 0;
+    why = read_head(path, head, got);
+    if (why != open_failure::none) return nullptr;
+    why = open_failure::not_audio;
+    // A WAV header decides: such a file is never handed to the MP3 decoder.
+    if (platform::is_wave_head(head.data(), got)) {
+        auto wave = std::make_unique<wave_source>();
+        if (!wave->open(path)) return nullptr;
+        why = open_failure::none;
+        return wave;
+    }
+    auto mp3 = std::make_unique<mp3_source>();
+    if (!mp3->open(path)) return nullptr;
+    why = open_failure::none;
+    return mp3;
 }
 
 }  // namespace
@@ -121,15 +152,11 @@ bool audio_source::take_mp3_format(mpg123_handle* handle) {
     return true;
 }
 
-std::unique_ptr<audio_source> open_audio(const std::string& native_path) {
-    if (is_wave(native_path)) {
-        platform::wave_data wave;
-        if (!platform::read_wave(native_path, wave) || wave.channels <= 0 || wave.rate <= 0) return nullptr;
-        return std::make_unique<wave_source>(std::move(wave));
-    }
-    auto mp3 = std::make_unique<mp3_source>();
-    if (!mp3->open(native_path)) return nullptr;
-    return mp3;
+std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_failure* why) {
+    open_failure failure = open_failure::missing;
+    auto source = native_path.empty() ? nullptr : open_by_content(native_path, failure);
+    if (why) *why = failure;
+    return source;
 }
 
 int audio_length_ms(const std::string& native_path) {

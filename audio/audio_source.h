@@ -1,5 +1,6 @@
 #pragma once
-// Decoded sound for the engine: WAV (PCM) and MP3 files as 16-bit interleaved samples.
+// Decoded sound for the engine: WAV (every form libsndfile reads) and MP3 files as 16-bit
+// interleaved samples at the file's own rate and channel count.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,9 +40,14 @@ protected:
     std::int64_t length_ = 0;
 };
 
-// The decoder for a native path, chosen by the file's content (RIFF WAVE, else MP3); null
-// when the file cannot be opened or decoded.
-std::unique_ptr<audio_source> open_audio(const std::string& native_path);
+// Why a file gave no decoder. missing: no such file; unreadable: it is there but cannot be
+// read (permission, I/O error, a folder); not_audio: read, but neither a WAV form we decode
+// nor MP3 (an empty file, random bytes).
+enum class open_failure { none, missing, unreadable, not_audio };
+
+// The decoder for a native path, chosen by the file's content (a WAV header, else MP3); null
+// when the file cannot be opened or decoded, with the reason in `why` when given.
+std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_failure* why = nullptr);
 
 // Length in milliseconds of a WAV or MP3 file; 0 when it cannot be read.
 int audio_length_ms(const std::string& native_path);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -49,23 +48,20 @@ player& the_player() {
 }  // namespace
 
 bool read_wave(const std::string& native_path, wave_data& out) {
-    std::ifstream in(native_path, std::ios::binary);
-    wave_header header;
-    if (!in || !read_wave_header(in, header)) return false;
-    const bool playable = header.format_tag == 1 && header.channels > 0 && header.rate > 0 &&
-                          (header.bits == 8 || header.bits == 16 || header.bits == 24 || header.bits == 32);
-    if (!playable) return false;  // PCM only
-    out.channels = header.channels;
-    out.rate = header.rate;
-    out.bits = header.bits;
-    // A data chunk longer than the file is cut to what is there.
-    in.seekg(0, std::ios::end);
-    const std::uint64_t end = static_cast<std::uint64_t>(in.tellg());
-    const std::uint64_t there = end > header.data_offset ? end - header.data_offset : 0;
-    out.samples.resize(static_cast<std::size_t>(std::min<std::uint64_t>(header.data_size, there)));
-    in.seekg(static_cast<std::streamoff>(header.data_offset));
-    in.read(reinterpret_cast<char*>(out.samples.data()), static_cast<std::streamsize>(out.samples.size()));
-    return static_cast<bool>(in) || out.samples.empty();
+    wave_file file;
+    if (!file.open(native_path)) return false;
+    out.channels = file.channels();
+    out.rate = file.rate();
+    out.bits = 16;
+    out.samples.clear();
+    // Block by block, so that only what the file really holds is kept.
+    const std::size_t frame_bytes = static_cast<std::size_t>(out.channels) * sizeof(std::int16_t);
+    std::vector<std::int16_t> block(4096 * static_cast<std::size_t>(out.channels));
+    for (std::size_t got; (got = file.read(block.data(), 4096)) > 0;) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+        out.samples.insert(out.samples.end(), bytes, bytes + got * frame_bytes);
+    }
+    return true;
 }
 
 bool play_sound(const std::string& file) {

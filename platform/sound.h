@@ -10,15 +10,15 @@
 
 namespace platform {
 
-// PCM samples of a WAV file, interleaved as stored.
+// The samples of a WAV file, interleaved, as the bytes of 16-bit samples.
 struct wave_data {
     int channels = 0;
     int rate = 0;
-    int bits = 0;  // 8, 16, 24 or 32 per sample
+    int bits = 0;  // 16 once read
     std::vector<std::uint8_t> samples;
 };
 
-// Reads an uncompressed PCM WAV file (RIFF "WAVE" with "fmt " and "data" chunks); a data
+// Reads a WAV file of any form libsndfile decodes (wave_file.h), converted to 16 bits; a data
 // chunk longer than the file is cut to what is there. False for anything else.
 bool read_wave(const std::string& native_path, wave_data& out);
 

@@ -1,7 +1,13 @@
 #include "waveedit/wave_file.h"
 
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -21,11 +27,80 @@ void put32(std::uint8_t* at, std::uint32_t v) {
     put16(at + 2, v >> 16);
 }
 
-// The "fmt " and "data" chunks wherever they lie: chunks such as "LIST" before "data" are
-// skipped.
-bool read_chunks(const std::string& path, std::ifstream& in, platform::wave_header& h) {
-    in.open(platform::to_native(path), std::ios::binary);
-    return in && platform::read_wave_header(in, h);
+constexpr int editor_rate = 44100;
+constexpr std::size_t block_frames = 4096;
+
+// A WAV file in a form the editor takes, with its length at the editor's rate.
+struct editor_source {
+    platform::wave_file file;
+    double ratio = 1.0;       // editor rate / file rate
+    std::int64_t frames = 0;  // at the editor's rate
+};
+
+bool open_for_editor(const std::string& path, editor_source& source) {
+    // Fewer bytes than the smallest WAV header hold no complete file (libsndfile would call
+    // them empty).
+    std::uint64_t bytes = 0;
+    if (!platform::file_size(path, bytes) || bytes < wav_header_size) return false;
+    if (!source.file.open(platform::to_native(path))) return false;
+    const int channels = source.file.channels();
+    if (channels != 1 && channels != 2) return false;
+    source.ratio = static_cast<double>(editor_rate) / source.file.rate();
+    if (!src_is_valid_ratio(source.ratio)) return false;
+    source.frames = std::llround(static_cast<double>(source.file.frames()) * source.ratio);
+    // The sample counts its bytes in 32 bits.
+    return source.frames <= 0x7fffffff / 2 / channels;
+}
+
+// Every frame of a file at the editor's rate.
+bool read_as_is(editor_source& source, std::vector<std::int16_t>& data) {
+    const auto frames = static_cast<std::size_t>(source.frames);
+    data.resize(frames * static_cast<std::size_t>(source.file.channels()));
+    return source.file.read(data.data(), frames) == frames;
+}
+
+// Every frame of a file at another rate, resampled block by block; exactly source.frames.
+bool read_resampled(editor_source& source, std::vector<std::int16_t>& data) {
+    const int channels = source.file.channels();
+    int error = 0;
+    std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> state(src_new(SRC_SINC_FASTEST, channels, &error),
+                                                                 src_delete);
+    if (!state) return false;
+    const auto width = static_cast<std::size_t>(channels);
+    const auto out_frames = static_cast<std::size_t>(std::ceil(block_frames * source.ratio)) + 16;
+    std::vector<float> in(block_frames * width), out(out_frames * width);
+    const auto wanted = static_cast<std::size_t>(source.frames) * width;
+    data.clear();
+    data.reserve(wanted);
+    std::int64_t read_frames = 0;
+    std::size_t in_at = 0, in_left = 0;
+    bool end = false;
+    for (;;) {
+        if (in_left == 0 && !end) {
+            in_left = source.file.read(in.data(), block_frames);
+            in_at = 0;
+            read_frames += static_cast<std::int64_t>(in_left);
+            end = in_left < block_frames;
+            if (end && read_frames < source.file.frames()) return false;  // a short read
+        }
+        SRC_DATA step{};
+        step.data_in = in.data() + in_at * width;
+        step.input_frames = static_cast<long>(in_left);
+        step.data_out = out.data();
+        step.output_frames = static_cast<long>(out_frames);
+        step.end_of_input = end ? 1 : 0;
+        step.src_ratio = source.ratio;
+        if (src_process(state.get(), &step) != 0) return false;
+        in_at += static_cast<std::size_t>(step.input_frames_used);
+        in_left -= static_cast<std::size_t>(step.input_frames_used);
+        const auto made = std::min(static_cast<std::size_t>(step.output_frames_gen) * width, wanted - data.size());
+        std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(made), std::back_inserter(data),
+                       platform::to_16_bit);
+        if (data.size() == wanted || (end && in_left == 0 && step.output_frames_gen == 0)) break;
+    }
+    // The resampler may end a frame or two short of the rounded length.
+    data.resize(wanted, 0);
+    return true;
 }
 
 }  // namespace
@@ -51,38 +126,27 @@ void build_wav_header(wav_header& header, std::uint32_t data_size, int channels,
 
 bool read_wav_header(const std::string& path, std::int32_t& frames) {
     frames = -1;
-    std::ifstream in;
-    platform::wave_header h;
-    if (!read_chunks(path, in, h)) return false;
-    if ((h.channels != 1 && h.channels != 2) || h.bits < 16) return false;
-    frames = static_cast<std::int32_t>(h.data_size / static_cast<std::uint32_t>(h.channels) / 2);
+    editor_source source;
+    if (!open_for_editor(path, source)) return false;
+    frames = static_cast<std::int32_t>(source.frames);
     return true;
 }
 
 bool read_wav_data(wave_sample& sample, const std::string& path) {
-    std::ifstream in;
-    platform::wave_header h;
-    if (!read_chunks(path, in, h)) return false;
-    const std::uint32_t size = h.data_size;
-    // A channel count of 0 would divide by zero, and one above 2 would be read as stereo frames
-    // of the wrong width; a size beyond the file could never be read, so nothing is allocated.
-    std::uint64_t file_bytes = 0;
-    if (h.channels != 1 && h.channels != 2) return false;
-    if (!platform::file_size(path, file_bytes) || file_bytes < h.data_offset || size > file_bytes - h.data_offset ||
-        size > 0x7fffffffu) {
-        return false;
-    }
-    std::vector<std::int16_t> data((size + 1) / 2, 0);
-    in.read(reinterpret_cast<char*>(data.data()), size);
-    if (static_cast<std::uint32_t>(in.gcount()) != size) {
+    editor_source source;
+    std::vector<std::int16_t> data;
+    const bool read = open_for_editor(path, source) &&
+                      (source.ratio == 1.0 ? read_as_is(source, data) : read_resampled(source, data));
+    if (!read) {
         sample.data.clear();
         return false;
     }
-    const auto channels = static_cast<std::uint32_t>(h.channels);
-    sample.channels = h.channels;
+    const auto channels = static_cast<std::uint32_t>(source.file.channels());
+    const auto size = static_cast<std::uint32_t>(data.size() * sizeof(std::int16_t));
+    sample.channels = source.file.channels();
     sample.size = static_cast<std::int32_t>(size);
     sample.seconds = static_cast<float>(static_cast<double>(size) / 88200.0 / channels);
-    sample.frames = static_cast<std::int32_t>(size / 2 / channels);
+    sample.frames = static_cast<std::int32_t>(source.frames);
     sample.data = std::move(data);
     return true;
 }

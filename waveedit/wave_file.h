@@ -1,7 +1,8 @@
 #pragma once
 // WAV files: the 44-byte header written in front of rendered songs, the header check before a
-// load, and the reader that fills a pool sample. The two readers skip chunks other than
-// "fmt " and "data" (such as "LIST"), wherever they lie.
+// load, and the reader that fills a pool sample. The readers take every WAV form libsndfile
+// decodes, mono or stereo, and give what the editor keeps: 16-bit samples at 44100 Hz
+// (other rates are resampled).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,8 @@ using wav_header = std::array<std::uint8_t, wav_header_size>;
 // Fills the 44 header bytes (little-endian).
 void build_wav_header(wav_header& header, std::uint32_t data_size, int channels, int sample_rate,
                       int bits_per_sample);
-// True, with the file's frame count, when the header check passes; frames is -1 otherwise.
+// True, with the file's frame count at 44100 Hz, when the header check passes; frames is -1
+// otherwise.
 bool read_wav_header(const std::string& path, std::int32_t& frames);
 // Fills channels, size, seconds, frames and data from the file; on failure the sample holds
 // no data.

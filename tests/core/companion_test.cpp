@@ -79,17 +79,17 @@ TEST_F(companion, volume_variables_and_sample_ring) {
 
 TEST_F(companion, sound_duration_of_wav_files) {
     orvix::test::temp_folder folder;
-    // 44100 Hz, 16-bit stereo: 176400 bytes a second; an odd-sized "LIST" chunk before the
-    // rest, and a data chunk that declares more than the file holds.
+    // 44100 Hz, 16-bit stereo: 176400 bytes a second, after an odd-sized "LIST" chunk; a data
+    // chunk that declares more than the file holds counts what is there, as it plays.
     using orvix::test::little_endian;
-    const std::string wav = orvix::test::wave_bytes(1, 2, 44100, 16, "", 176400 * 2 + 17640,
-                                                    "LIST" + little_endian(3, 4) + "abc" + std::string(1, '\0'));
-    auto good = folder.write("a.wav", wav);
+    const std::string list = "LIST" + little_endian(3, 4) + "abc" + std::string(1, '\0');
+    auto good = folder.write("a.wav", orvix::test::wave_bytes(1, 2, 44100, 16, std::string(176400 * 2 + 17640, '\0'), -1, list));
+    auto cut = folder.write("c.wav", orvix::test::wave_bytes(1, 2, 44100, 16, std::string(176400, '\0'), 176400 * 2 + 17640, list));
     auto bad = folder.write("b.wav", "RIFF....WAVEdata");
     struct row {
         std::string path;
         int ms;
-    } rows[] = {{good.string(), 2100}, {bad.string(), 0}, {(folder.path() / "none.wav").string(), 0}, {"", 0}};
+    } rows[] = {{good.string(), 2100}, {cut.string(), 1000}, {bad.string(), 0}, {(folder.path() / "none.wav").string(), 0}, {"", 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.path);
         EXPECT_EQ(SoundDuration(r.path.c_str()), r.ms);

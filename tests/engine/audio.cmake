@@ -11,5 +11,8 @@ target_link_libraries(engine_capture_file PUBLIC PkgConfig::ORVIX_TEST_SNDFILE)
 orvix_test(engine_output_test SOURCES output_test.cpp LIBS technik_common engine_capture_file)
 orvix_test(engine_resampler_test SOURCES resampler_test.cpp LIBS technik_common engine_capture_file)
 orvix_test(engine_fade_test SOURCES fade_test.cpp LIBS technik_common engine_capture_file)
+# Every WAV form, written by the test itself with libsndfile, through the decoder and
+# SoundDuration.
+orvix_test(engine_wave_forms_test SOURCES wave_forms_test.cpp LIBS audio_decode zun_kom PkgConfig::ORVIX_SNDFILE)
 orvix_test(engine_failure_test SOURCES failure_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
   LIBS technik_common mp3lame)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -104,6 +105,48 @@ TEST_F(engine_audio, broken_or_foreign_files_are_refused) {
         EXPECT_EQ(technik::audio_length_ms(write(name, bytes)), 0);
     }
     EXPECT_EQ(technik::open_audio((folder.path() / "missing.wav").string()), nullptr);
+}
+
+// An ID3v2.3 tag whose body is `body` bytes of padding.
+std::string id3_tag(std::uint32_t body) {
+    std::string tag("ID3\x03\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((body >> shift) & 0x7F);
+    return tag + std::string(body, '\0');
+}
+
+std::string random_bytes(std::size_t n) {
+    std::mt19937 random(11);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(random());
+    return out;
+}
+
+// An MP3's first frame must lie near its start (after its tags and their zero padding):
+// the decoder would hunt far into any file for something that looks like a frame.
+TEST_F(engine_audio, an_mp3_opens_only_when_its_first_frame_lies_near_the_start) {
+    const std::string song = mp3_bytes(44100, 0.5);
+    const struct row {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    } rows[] = {
+        {"plain", song, true},
+        {"a large ID3v2 tag", id3_tag(100000) + song, true},
+        {"two ID3v2 tags", id3_tag(300) + id3_tag(5000) + song, true},
+        {"zero padding after the tag", id3_tag(300) + std::string(20000, '\0') + song, true},
+        {"a little leading junk", random_bytes(1000) + song, true},
+        {"far into other bytes", random_bytes(12000) + song, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        technik::open_failure why = technik::open_failure::none;
+        auto source = technik::open_audio(write("song.mp3", r.bytes), &why);
+        EXPECT_EQ(source != nullptr, r.opens);
+        EXPECT_EQ(why, r.opens ? technik::open_failure::none : technik::open_failure::not_audio);
+        if (source) {
+            EXPECT_NEAR(source->length_ms(), 500, 120);
+        }
+    }
 }
 
 bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5s) {

@@ -27,11 +27,12 @@ TEST(sound, wave_files_are_read_or_refused) {
         std::size_t samples;
     } rows[] = {
         {"16-bit stereo", wav(1, 2, 44100, 16, four, 4), true, 4},
-        {"8-bit mono", wav(1, 1, 8000, 8, four, 4), true, 4},
+        {"8-bit mono", wav(1, 1, 8000, 8, four, 4), true, 8},  // read as 16 bits
         {"odd chunk before fmt", wav(1, 1, 8000, 16, four, 4, "LIST" + little_endian(3, 4) + "abc" + '\0'), true, 4},
         {"data longer than the file", wav(1, 1, 8000, 16, four, 1000), true, 4},
         {"compressed", wav(2, 1, 8000, 16, four, 4), false, 0},
-        {"12 bits", wav(1, 1, 8000, 12, four, 4), false, 0},
+        {"12 bits in 16", wav(1, 1, 8000, 12, four, 4), true, 4},
+        {"zero channels", wav(1, 0, 8000, 16, four, 4), false, 0},
         {"no RIFF", "RIFX" + wav(1, 1, 8000, 16, four, 4).substr(4), false, 0},
         {"empty", "", false, 0},
         {"header only", wav(1, 1, 8000, 16, four, 4).substr(0, 12), false, 0},
@@ -43,6 +44,7 @@ TEST(sound, wave_files_are_read_or_refused) {
         platform::wave_data wave;
         EXPECT_EQ(platform::read_wave(file.string(), wave), r.ok);
         EXPECT_EQ(wave.samples.size(), r.samples);
+        if (r.ok) EXPECT_EQ(wave.bits, 16);
     }
 }
 

@@ -14,9 +14,9 @@ void check_wave_input(const std::uint8_t* data, std::size_t size) {
     }
     platform::wave_data wave;
     if (!platform::read_wave("input.wav", wave)) return;
-    const bool format_ok = wave.channels > 0 && wave.rate > 0 &&
-                           (wave.bits == 8 || wave.bits == 16 || wave.bits == 24 || wave.bits == 32);
-    if (!format_ok || wave.samples.size() > size) std::abort();
+    // Whole frames of 16-bit samples, whatever the file's form.
+    const bool format_ok = wave.channels > 0 && wave.rate > 0 && wave.bits == 16;
+    if (!format_ok || wave.samples.size() % (static_cast<std::size_t>(wave.channels) * 2) != 0) std::abort();
 }
 
 }  // namespace orvix::test

@@ -1,6 +1,6 @@
 #pragma once
-// The WAV reader on arbitrary bytes: it must never read outside the file, and whatever it
-// accepts must be playable as described.
+// The WAV reader on arbitrary bytes: it must end without reading outside the file, and
+// whatever it accepts must be playable as described.
 #include <cstddef>
 #include <cstdint>
 

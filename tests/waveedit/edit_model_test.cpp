@@ -1,10 +1,12 @@
 // The editor's model: time units, WAV files, the sample pool, songs and the editor state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "platform/paths.h"
+#include "tests/engine/wave_form_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/waveedit/model_fixture.h"
 #include "tests/waveedit/wave_file_fuzz.h"
@@ -43,7 +45,7 @@ std::string wave_with_list(const std::string& data) {
     return bytes.replace(4, 4, little_endian(static_cast<std::uint32_t>(bytes.size() - 8), 4));
 }
 
-TEST(wave_file, the_header_check_takes_only_16_bit_mono_or_stereo) {
+TEST(wave_file, the_header_check_takes_mono_or_stereo_wav_files) {
     temp_folder folder;
     struct row {
         const char* name;
@@ -55,7 +57,9 @@ TEST(wave_file, the_header_check_takes_only_16_bit_mono_or_stereo) {
         {"stereo.wav", wave_bytes(1, 2, 44100, 16, second), 22050},
         {"mono.wav", wave_bytes(1, 1, 44100, 16, second), 44100},
         {"three.wav", wave_bytes(1, 3, 44100, 16, second), -1},
-        {"eight_bit.wav", wave_bytes(1, 2, 44100, 8, second), -1},
+        {"eight_bit.wav", wave_bytes(1, 2, 44100, 8, second), 44100},  // read as 16 bits
+        {"22050_hz.wav", wave_bytes(1, 2, 22050, 16, second), 44100},  // resampled to 44100 Hz
+        {"compressed.wav", wave_bytes(2, 2, 44100, 16, second), -1},
         {"list_first.wav", wave_bytes(1, 2, 44100, 16, second, -1, "LIST" + little_endian(4, 4) + "abcd"), 22050},
         {"list_after_format.wav", wave_with_list(second), 22050},
         {"data_before_format.wav", "RIFF" + little_endian(20, 4) + "WAVEdata" + little_endian(0, 4) +
@@ -90,9 +94,12 @@ TEST(wave_file, the_reader_fills_a_sample_and_refuses_broken_files) {
         {"mono.wav", wave_bytes(1, 1, 44100, 16, data), true, 1, 44100, 1.0f},
         {"list.wav", wave_with_list(data), true, 2, 22050, 0.5f},
         {"short.wav", wave_bytes(1, 2, 44100, 16, "").substr(0, 43), false, 0, 0, 0},
-        {"cut.wav", wave_bytes(1, 2, 44100, 16, data, 176400), false, 0, 0, 0},
+        // A data chunk that declares more than the file holds loads what is there, without
+        // allocating the declared size.
+        {"cut.wav", wave_bytes(1, 2, 44100, 16, data, 176400), true, 2, 22050, 0.5f},
+        {"huge.wav", wave_bytes(1, 2, 44100, 16, data, 0xfffffff0u), true, 2, 22050, 0.5f},
         {"no_channels.wav", wave_bytes(1, 0, 44100, 16, data), false, 0, 0, 0},
-        {"huge.wav", wave_bytes(1, 2, 44100, 16, data, 0xfffffff0u), false, 0, 0, 0},
+        {"three.wav", wave_bytes(1, 3, 44100, 16, data), false, 0, 0, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -109,6 +116,49 @@ TEST(wave_file, the_reader_fills_a_sample_and_refuses_broken_files) {
         EXPECT_FLOAT_EQ(s.seconds, r.seconds);
         EXPECT_EQ(s.data[0], 0x0101);
     }
+}
+
+// What the editor keeps of a file: 16-bit samples at 44100 Hz, mono or stereo.
+TEST(wave_file, every_wav_form_loads_as_16_bit_at_44100_hz) {
+    temp_folder folder;
+    for (const wave_form& form : wave_forms()) {
+        SCOPED_TRACE(form.name);
+        const int frames = form.rate / 4 + 7;
+        const auto written = ramp_samples(frames, form.channels);
+        ASSERT_TRUE(write_wave_form(native(folder, "form.wav"), form, written));
+        const auto at_44100 = static_cast<std::int32_t>(std::llround(frames * 44100.0 / form.rate));
+        std::int32_t header_frames = -1;
+        EXPECT_TRUE(read_wav_header(native(folder, "form.wav"), header_frames));
+        EXPECT_EQ(header_frames, at_44100);
+        wave_sample s;
+        ASSERT_TRUE(read_wav_data(s, native(folder, "form.wav")));
+        EXPECT_EQ(s.channels, form.channels);
+        EXPECT_EQ(s.frames, at_44100);
+        EXPECT_EQ(s.size, at_44100 * form.channels * 2);
+        EXPECT_EQ(s.data.size(), static_cast<std::size_t>(at_44100 * form.channels));
+        if (form.rate == 44100) EXPECT_EQ(s.data, written);
+    }
+}
+
+// Another rate is resampled: a tone keeps its pitch and level.
+TEST(wave_file, a_48_khz_file_is_resampled_to_44100_hz) {
+    temp_folder folder;
+    const auto tone = [](int rate, int frames) {
+        std::vector<std::int16_t> out;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c) out.push_back(static_cast<std::int16_t>(std::lrint(12000 * std::sin(2 * M_PI * 1000.0 * i / rate))));
+        return out;
+    };
+    const wave_form form{"extensible 24-bit at 48 kHz", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2};
+    ASSERT_TRUE(write_wave_form(native(folder, "tone.wav"), form, tone(48000, 48000)));
+    wave_sample s;
+    ASSERT_TRUE(read_wav_data(s, native(folder, "tone.wav")));
+    ASSERT_EQ(s.frames, 44100);
+    EXPECT_FLOAT_EQ(s.seconds, 1.0f);
+    const auto expected = tone(44100, 44100);
+    int worst = 0;
+    for (std::size_t i = 2 * 1000; i < expected.size() - 2 * 1000; ++i) worst = std::max(worst, std::abs(s.data[i] - expected[i]));
+    EXPECT_LT(worst, 120);
 }
 
 TEST(wave_file, the_header_holds_the_format_little_endian) {
