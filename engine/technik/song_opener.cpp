@@ -1,9 +1,5 @@
 #include "engine/technik/song_opener.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "core/path_utils.h"
 #include "engine/technik/stream_source.h"
 #include "platform/paths.h"
@@ -11,21 +7,21 @@
 namespace technik {
 namespace {
 
-// Why a file that did not open cannot play.
-std::string file_failure(const std::string& native_path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(native_path, error);
-    if (native_path.empty() || status.type() == std::filesystem::file_type::not_found) return "missing";
-    if (error || std::filesystem::is_directory(status) || access(native_path.c_str(), R_OK) != 0) return "unreadable";
-    return "notaudio";
+std::string failure_word(open_failure why) {
+    switch (why) {
+    case open_failure::missing: return "missing";
+    case open_failure::unreadable: return "unreadable";
+    default: return "notaudio";
+    }
 }
 
 }  // namespace
 
 opened_song open_file(const std::string& native_path) {
     opened_song song;
-    if (!native_path.empty()) song.source = open_audio(native_path);
-    if (!song.source) song.failure = file_failure(native_path);
+    open_failure why = open_failure::missing;  // a path that cannot be mapped names no file
+    if (!native_path.empty()) song.source = open_audio(native_path, &why);
+    if (!song.source) song.failure = failure_word(why);
     return song;
 }
 
