@@ -1,7 +1,6 @@
 // The global commander, bound to the control manager.
 #include "core/commander.h"
 #include "core/log_line.h"
-#include "core/process_values.h"
 #include "framework/control_manager.h"
 
 namespace orvix {
@@ -25,9 +24,9 @@ commander& commander::instance() {
 }
 
 void commander::start() {
-    if (debug_flag) log_line("commander::starting");
+    log_line("commander::starting");
     instance().start_serving("orvix");
-    if (debug_flag) log_line("commander::started");
+    log_line("commander::started");
 }
 
 }  // namespace orvix

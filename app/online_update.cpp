@@ -32,11 +32,6 @@ std::string own_version;
 
 std::atomic<bool> update_busy{false};
 
-// The check's progress, printed with the debug switch only.
-void trace(std::string_view text) {
-    if (debug_flag) log_line(text);
-}
-
 // The dial-up setting as found, while a check has it switched off.
 std::mutex autodial_mutex;
 std::optional<platform::registry_data> saved_autodial;
@@ -123,14 +118,14 @@ void set_update_source(const std::string& url, const std::string& version) {
 void start_update_thread(const std::string& word, std::chrono::milliseconds wait) {
     set_update_source(get_property(word, word, "UpdateUrl"), get_property(word, word, "Version"));
     remove_unfinished_download(version_file);
-    trace("start update thread");
+    log_line("start update thread");
     try {
         std::thread([wait] {
             try {
                 update_thread(wait);
             } catch (...) {
                 update_busy = false;
-                trace("update check failed");
+                log_line("update check failed");
                 try {
                     restore_autodial();
                 } catch (...) {
@@ -138,7 +133,7 @@ void start_update_thread(const std::string& word, std::chrono::milliseconds wait
             }
         }).detach();
     } catch (const std::system_error&) {
-        trace("cannot start thread");
+        log_line("cannot start thread");
     }
 }
 
@@ -152,14 +147,14 @@ void update_thread(std::chrono::milliseconds wait) {
         auto option = read_online_update_option();
         if (!option) return;
         if (*option == "false") {
-            trace("update disabled");
+            log_line("update disabled");
             return;
         }
     } catch (...) {
         return;
     }
     // The check, with the dial-up setting switched off meanwhile.
-    trace("check update ");
+    log_line("check update ");
     update_busy = true;
     switch_autodial_off();
     run_check();

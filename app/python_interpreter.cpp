@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <deque>
 
-#include "core/process_values.h"
 #include "core/string_utils.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -307,7 +306,7 @@ void python_interpreter::start() {
     run("import sys");
     run("sys.path.append(\"./db/scripts/\" )");
     run("sys.path.append(\"./db/scripts/lib\" )");
-    if (debug_flag) run("print(sys.path, flush=True)");
+    run("print(sys.path, flush=True)");
     run("import Engine");
     // The file "python" lets script output through; it is never read.
     if (std::FILE* file = std::fopen(platform::to_native("python").c_str(), "r")) {

@@ -74,13 +74,13 @@ void notify_cd_change(base::event& e) {
     auto& manager = control_manager::instance();
     // The explorer window is created when needed.
     if (control* explorer = manager.get_control("Window", "W_Explorer")) {
-        if (debug_flag) std::cout << "cdchange explorer" << std::endl;
+        std::cout << "cdchange explorer" << std::endl;
         pass_dispatch_event(*explorer, e);
     }
     // The grab window only when it is live.
     if (manager.find_control("W_Grab")) {
         if (control* grab = manager.get_control("Window", "W_Grab")) {
-            if (debug_flag) std::cout << "cdchange grab" << std::endl;
+            std::cout << "cdchange grab" << std::endl;
             pass_dispatch_event(*grab, e);
         }
     }

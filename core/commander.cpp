@@ -102,8 +102,7 @@ void commander::execute(ipc_message& answer, ipc_message& request) {
             if (value.empty()) {
                 reply.push_back(empty_value);
             } else {
-                // Part of the trace: a run without it prints nothing.
-                if (debug_log_flag) write_out(value + "\n");
+                write_out(value + "\n");
                 reply.push_back(value);
             }
         }

@@ -474,9 +474,9 @@ TEST_F(playing, a_file_handed_over_joins_the_playlist_and_plays) {
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     EXPECT_TRUE(eventually([&] { return playing_now() == lower(handed); }, 5s)) << run->output();
     // Kept after the list that was there, in the playlist's own working copy.
-    std::string list = lower(read_file(lists() / "temp.m3u"));
-    std::replace(list.begin(), list.end(), '/', '\\');
-    const auto kept = list.find(lower(first)), added = list.find(lower(handed));
+    // The working copy names its songs by their native paths.
+    const std::string list = lower(read_file(lists() / "temp.m3u"));
+    const auto kept = list.find(lower(platform::to_native(first))), added = list.find(lower(platform::to_native(handed)));
     EXPECT_NE(kept, std::string::npos) << list;
     EXPECT_NE(added, std::string::npos) << list;
     EXPECT_LT(kept, added) << list;
@@ -552,10 +552,11 @@ TEST_F(playing, a_song_chosen_in_the_explorer_plays_and_joins_the_playlist) {
     EXPECT_NE(send({"get", "PlayerCommand", "PC_PlayerCommand", "PlayingLister"}).find("C_ExplorerLister"),
               std::string::npos);
     press("Bitmap", "BM_ExplorerAdd");
-    EXPECT_TRUE(eventually([&] { return lower(read_file(lists() / "temp.m3u")).find(lower(chosen)) != std::string::npos; },
-                           5s))
-        << read_file(lists() / "temp.m3u");
-    EXPECT_NE(lower(read_file(lists() / "temp.m3u")).find(lower(kept)), std::string::npos);
+    auto listed = [&](const std::string& song) {
+        return read_file(lists() / "temp.m3u").find(platform::to_native(song)) != std::string::npos;
+    };
+    EXPECT_TRUE(eventually([&] { return listed(chosen); }, 5s)) << read_file(lists() / "temp.m3u");
+    EXPECT_TRUE(listed(kept)) << read_file(lists() / "temp.m3u");
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 }
@@ -870,7 +871,7 @@ protected:
         for (std::string line; std::getline(list, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty() || line[0] == '#') continue;
-            if (line == win(native)) return row;
+            if (line == native.string()) return row;
             ++row;
         }
         return -1;
@@ -927,14 +928,14 @@ TEST_F(user_files, songs_with_any_name_play_join_the_playlist_and_are_worked_on_
     plays(tunes / "x\"y.wav", "x\"y");
     plays(tunes / "Linked" / "Linked.wav", "Linked");
     // A song that is not there stays in the list.
-    EXPECT_NE(read_file(lists() / "temp.m3u").find(win(tunes / "gone.wav")), std::string::npos);
+    EXPECT_NE(read_file(lists() / "temp.m3u").find((tunes / "gone.wav").string()), std::string::npos);
 
     // The twins are added from the explorer, each as itself.
     send({"set", "ExplorerTree", "C_Explorer", "Goto", win(tunes)});
     for (const char* name : {"Who_.wav", "a_b.wav"}) {
         send({"set", "ExplorerLister", "C_ExplorerLister", "Goto", win(tunes / name)});
         press("Bitmap", "BM_ExplorerAdd");
-        EXPECT_TRUE(eventually([&] { return read_file(lists() / "temp.m3u").find(win(tunes / name)) != std::string::npos; },
+        EXPECT_TRUE(eventually([&] { return read_file(lists() / "temp.m3u").find((tunes / name).string()) != std::string::npos; },
                                5s))
             << read_file(lists() / "temp.m3u");
     }

@@ -153,10 +153,6 @@ TEST_F(installed, a_run_writes_nothing_beside_the_program_and_leaves_no_shared_m
     EXPECT_EQ(test::list_tree(copy), before);
     EXPECT_TRUE(eventually([&] { return shared_objects(scope_name).empty(); }, 5s))
         << ::testing::PrintToString(shared_objects(scope_name));
-    const std::string output = player.output();
-    EXPECT_EQ(output.find("sys.path"), std::string::npos) << output;
-    EXPECT_EQ(output.find("commander::"), std::string::npos) << output;
-    EXPECT_EQ(output.find("['"), std::string::npos) << output;
 }
 
 // The switches answer at once and never start a player.

@@ -561,19 +561,14 @@ TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are
     // The length of what is to be burnt, for the player's size check: 1 + 2 + 1 + 3 seconds.
     EXPECT_EQ(get("Script", "PY_BurnAudioModel", "CalcSize"), "7000");
 
-    // The playlist's entries are named by their paths, too long for the tree: resting on one
-    // shows the whole text as a quick tip. The compilation's second row is the first entry.
+    // (The playlist's entries come in named by their songs, as the rows above show, no longer
+    // by the paths the list holds.)
     const int pitch = number("PY_BurnFiles", "Model.drives.m:.mix", "Y") - number("PY_BurnFiles", "Model.drives.m:.album", "Y");
-    auto p = at(window_x + 156 + 60, window_y + number("PY_BurnAudioModel", "Model.one", "Y") + pitch + 5);
-    hands().move(p.x, p.y);
-    EXPECT_TRUE(eventually([&] { return get("TextOutput", "TO_QuickTip", "Text").ends_with("two.wav"); }, 5s))
-        << get("TextOutput", "TO_QuickTip", "Text");
-    rest();
 
     // The burn list: the song chosen by a click or an arrow key is told to its script, which
     // plays it.
     // The pointer leaves the rows, whose full paths would come up as quick tips.
-    p = burn_list_row(1);
+    auto p = burn_list_row(1);
     hands().click(p.x, p.y);
     rest();
     EXPECT_TRUE(reads("Script", "PY_BurnList", "Selection", "1"));

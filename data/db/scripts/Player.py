@@ -94,6 +94,9 @@ class Player:
         return kind, self.item(n, "FadeTime") or "0"
 
     def missing(self, n):
+        # A stream is no file on the disk: only the engine can tell whether it plays.
+        if self.path_of(n).lower().startswith("http://"):
+            return False
         return self.item(n, "Missing") == "true"
 
     def remember(self, n):
