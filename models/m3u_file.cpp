@@ -241,9 +241,16 @@ bool parse_m3u(const std::string& file, bool full_paths, Take&& take) {
         if (line.compare(0, 7, m3u_header) == 0) continue;
         playlist_entry entry;
         if (!line.empty() && line[0] == '#') {
-            // The line after an info line is its path, whatever it holds.
+            // The line after an info line is its path, whatever it holds; only the option
+            // lines other players put between "#EXTINF:" and the path ("#EXTVLCOPT:...") are
+            // passed over, as they read them.
             entry.info = line;
             if (!reader.next(entry.path)) break;
+            const bool extinf = line.compare(0, 8, "#EXTINF:") == 0;
+            bool more = true;
+            while (extinf && !entry.path.empty() && entry.path[0] == '#' && entry.path.compare(0, 8, "#EXTINF:") != 0)
+                if (!(more = reader.next(entry.path))) break;
+            if (!more) break;
         } else {
             entry.path = line;
         }
