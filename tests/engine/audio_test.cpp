@@ -17,6 +17,7 @@
 #include "tests/core/http_test_server.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/eventually.h"
 
 namespace orvix::test {
 namespace {
@@ -29,10 +30,6 @@ std::vector<std::int16_t> sine(int rate, int channels, double seconds) {
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c) out.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.05)));
     return out;
-}
-
-std::string pcm_bytes(const std::vector<std::int16_t>& samples) {
-    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
 }
 
 // A stereo MP3 of `seconds` of a sine, made with the encoder library.
@@ -147,15 +144,6 @@ TEST_F(engine_audio, an_mp3_opens_only_when_its_first_frame_lies_near_the_start)
             EXPECT_NEAR(source->length_ms(), 500, 120);
         }
     }
-}
-
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 TEST_F(engine_audio, a_song_plays_to_its_end_seeks_and_pauses) {

@@ -20,6 +20,7 @@
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/eventually.h"
 
 namespace orvix::test {
 namespace {
@@ -27,19 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double heard_amplitude = 12000 * 0.8;  // the tones at the companion's volume 80
-
-std::string pcm_bytes(const std::vector<std::int16_t>& samples) {
-    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-}
-
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 technik::song_entry entry(const std::string& key, const std::string& path, int type, int ms) {
     technik::song_entry e;

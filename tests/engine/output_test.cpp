@@ -15,30 +15,18 @@
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/eventually.h"
 
 namespace orvix::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string pcm_bytes(const std::vector<std::int16_t>& samples) {
-    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-}
-
 // Keeps only the first channel of interleaved stereo: a mono song.
 std::vector<std::int16_t> left_only(const std::vector<std::int16_t>& stereo) {
     std::vector<std::int16_t> out;
     for (std::size_t i = 0; i < stereo.size(); i += 2) out.push_back(stereo[i]);
     return out;
-}
-
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 class engine_output : public ::testing::Test {

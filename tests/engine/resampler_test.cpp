@@ -18,24 +18,12 @@
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/eventually.h"
 
 namespace orvix::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string pcm_bytes(const std::vector<std::int16_t>& samples) {
-    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-}
-
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // The largest second difference of the left channel near the frames in `joins` (within 3
 // frames) and everywhere else, leaving out the first and last 50 ms.

@@ -2,6 +2,7 @@
 // Bytes of small binary files that tests write: little-endian numbers and WAV files.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvix::test {
 
@@ -10,6 +11,11 @@ inline std::string little_endian(std::uint32_t value, int bytes) {
     std::string out;
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
     return out;
+}
+
+// 16-bit samples as the bytes of a WAV file's data chunk.
+inline std::string pcm_bytes(const std::vector<std::int16_t>& samples) {
+    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
 }
 
 // A RIFF WAVE file: an optional chunk first, then "fmt " (format tag, channels, rate, bits)
