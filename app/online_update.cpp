@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/main_thread.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/user_folders.h"
 
 namespace orvix {
 namespace {
@@ -107,6 +109,16 @@ void run_check() {
     }
 }
 
+// Earlier versions downloaded into the data folder; nothing reads a file left there.
+void remove_former_version_file() {
+    const platform::user_folders folders = platform::current_user_folders();
+    if (folders.data.empty() || folders.cache.empty() || folders.data == folders.cache) return;
+    const std::string former = folders.data + "/" + version_file;
+    remove_unfinished_download(former);
+    std::error_code ignored;
+    std::filesystem::remove(former, ignored);
+}
+
 }  // namespace
 
 void set_update_source(const std::string& url, const std::string& version) {
@@ -118,6 +130,7 @@ void set_update_source(const std::string& url, const std::string& version) {
 void start_update_thread(const std::string& word, std::chrono::milliseconds wait) {
     set_update_source(get_property(word, word, "UpdateUrl"), get_property(word, word, "Version"));
     remove_unfinished_download(version_file);
+    remove_former_version_file();
     log_line("start update thread");
     try {
         std::thread([wait] {

@@ -16,15 +16,17 @@
 
 namespace orvix {
 
-// The version file, in the current folder (the program folder). It holds a line or two: a
-// larger one is no version file, and the whole check has a time limit.
+// The version file, named as an item of the program folder; the path boundary keeps it in the
+// user's cache folder (platform/user_folders.h), where the updater reads it. It holds a line
+// or two: a larger one is no version file, and the whole check has a time limit.
 inline constexpr const char* version_file = "uptmp";
 inline constexpr std::uint64_t version_file_limit = 1024 * 1024;
 inline constexpr std::chrono::seconds update_check_limit{30};
 
 // On the main thread: reads "Version" and "UpdateUrl" of the database entry word.word and
 // starts the update thread, which is never waited for. `wait` is the pause before the check.
-// What a check cut off by a killed run left of the version file is removed first.
+// What a check cut off by a killed run left of the version file is removed first, and so is
+// a version file an earlier version kept in the data folder.
 void start_update_thread(const std::string& word,
                          std::chrono::milliseconds wait = std::chrono::seconds(5));
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class place { config, data, music, runtime };
+enum class place { config, data, music, runtime, cache };
 
 // The items of the program folder that the program writes, by their first name.
 struct written_item {
@@ -28,7 +28,7 @@ constexpr written_item written_items[] = {
     {"config", place::config},     {"language", place::config}, {"texte.txt", place::config},
     {"ombrel.html", place::config}, {"sound.txt", place::config}, {"debug", place::config},
     {"debug_log", place::config},  {"temp.m3u", place::data},   {"cddb.db", place::data},
-    {"uptmp", place::data},        {"records", place::data},    {"Playlist", place::data},
+    {"uptmp", place::cache},       {"records", place::data},    {"Playlist", place::data},
     {"Archive", place::music},     {"play", place::runtime},    {"decode.wav", place::data},
     {"burn.lst", place::data},
 };
@@ -99,6 +99,7 @@ std::string folder_of(const user_folders& f, place where) {
     case place::data: return f.data;
     case place::music: return f.music;
     case place::runtime: return f.runtime.empty() ? f.data : f.runtime;
+    case place::cache: return f.cache.empty() ? f.data : f.cache;
     }
     return "";
 }
@@ -136,6 +137,7 @@ user_folders find_user_folders(const std::string& program_folder) {
     const std::string config_home = base_folder("XDG_CONFIG_HOME", ".config");
     f.config = config_home + "/orvix";
     f.data = base_folder("XDG_DATA_HOME", ".local/share") + "/orvix";
+    f.cache = base_folder("XDG_CACHE_HOME", ".cache") + "/orvix";
     f.music = music_folder_of(config_home + "/user-dirs.dirs");
     if (f.music.empty()) f.music = home_folder() + "/Music";
     return f;
@@ -143,7 +145,7 @@ user_folders find_user_folders(const std::string& program_folder) {
 
 void use_user_folders(const user_folders& folders, bool make_folders) {
     std::error_code ignored;
-    for (const std::string* folder : {&folders.config, &folders.data, &folders.music})
+    for (const std::string* folder : {&folders.config, &folders.data, &folders.cache, &folders.music})
         if (make_folders && !folder->empty()) fs::create_directories(*folder, ignored);
     {
         std::unique_lock guard(current().lock);
@@ -199,7 +201,8 @@ void take_over_program_files() {
     std::error_code failed;
     if (fs::exists(mark, failed) || failed) return;
     for (const auto& item : written_items) {
-        if (item.where == place::runtime) continue;  // a hand-over of a past run is stale
+        // A hand-over or a download of a past run is stale.
+        if (item.where == place::runtime || item.where == place::cache) continue;
         const fs::path from = fs::path(f.program) / item.name;
         if (!fs::exists(from, failed)) continue;
         const fs::path to = mapped(f, item, "");

@@ -5,6 +5,7 @@
 // (to_native, paths.h) sends each of them below the user's folders instead:
 //   settings ("config", "language", "texte.txt", "sound.txt", ...)  -> config folder
 //   lists and caches ("temp.m3u", "cddb.db", "Playlist", ...)      -> data folder
+//   the downloaded version file ("uptmp")                          -> cache folder
 //   the archive ("Archive")                                        -> the music folder
 //   the hand-over file ("play")                                    -> the runtime folder
 // Everything else of the program folder (the skin, the language tables) is read in place.
@@ -18,11 +19,12 @@ struct user_folders {
     std::string data;     // $XDG_DATA_HOME/orvix
     std::string music;    // the user's music folder
     std::string runtime;  // private to the user and display; empty: the data folder
+    std::string cache;    // $XDG_CACHE_HOME/orvix; empty: the data folder
 };
 
-// The folders for a program folder from the environment: XDG_CONFIG_HOME and XDG_DATA_HOME
-// (else ~/.config and ~/.local/share), the music folder named in user-dirs.dirs (else
-// ~/Music). The runtime folder is left empty.
+// The folders for a program folder from the environment: XDG_CONFIG_HOME, XDG_DATA_HOME and
+// XDG_CACHE_HOME (else ~/.config, ~/.local/share and ~/.cache), the music folder named in
+// user-dirs.dirs (else ~/Music). The runtime folder is left empty.
 user_folders find_user_folders(const std::string& program_folder);
 
 // Turns the mapping on and names the music folder in the drive table as a drive of its own.

@@ -1,6 +1,6 @@
 // The updater stand-in, started after the user accepted an update. It reads the version
-// file "uptmp" (the file named on the command line, else in the working folder, the user's
-// data folder or beside this program) and tells the user what is on offer and where to get it.
+// file "uptmp" (the file named on the command line, else the one the program downloaded into
+// the user's cache folder) and tells the user what is on offer and where to get it.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,19 +8,17 @@
 
 #include "engine/update/update_notice.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/user_folders.h"
 
 namespace {
 
-// The program keeps "uptmp" in the user's data folder; older runs left it beside the program.
+// The program's name for the file, mapped as the program maps it.
 std::filesystem::path version_file(int argc, char** argv) {
     if (argc > 1) return argv[1];
-    const std::string program = platform::executable_folder();
-    for (std::filesystem::path file : {std::filesystem::path("uptmp"),
-                                       std::filesystem::path(platform::find_user_folders(program).data) / "uptmp"})
-        if (std::filesystem::exists(file)) return file;
-    return std::filesystem::path(program) / "uptmp";
+    platform::use_user_folders(platform::find_user_folders(platform::executable_folder()), false);
+    return platform::to_native("uptmp");
 }
 
 std::string read_version_file(int argc, char** argv) {

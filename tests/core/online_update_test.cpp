@@ -13,6 +13,7 @@
 #include "framework/control_manager.h"
 #include "platform/main_thread.h"
 #include "platform/registry.h"
+#include "platform/user_folders.h"
 #include "tests/core/http_test_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -38,12 +39,17 @@ class online_update_test : public ::testing::Test {
 protected:
     online_update_test() : cwd(folder.path()), saved(orvix::socket_timeouts()) {
         platform::set_main_thread();
-        platform::set_registry_folder((folder.path() / "config").string());
+        platform::set_registry_folder((home.path() / "registry").string());
+        // The working folder is the program folder; what the program writes is mapped below
+        // the user's folders, made here.
+        platform::use_user_folders({folder.path().string(), (home.path() / "config").string(),
+                                    (home.path() / "data").string(), "", "", cache.string()});
         orvix::set_socket_timeouts({1000, 1000, 500});
         orvix::update_available = false;
         orvix::control_manager::instance().reset();
     }
     ~online_update_test() override {
+        platform::stop_user_folders();
         orvix::control_manager::instance().reset();
         orvix::set_socket_timeouts(saved);
         platform::set_registry_folder("");
@@ -79,6 +85,8 @@ protected:
     }
 
     orvix::test::temp_folder folder;
+    orvix::test::temp_folder home;
+    const std::filesystem::path cache = home.path() / "cache";
     orvix::test::working_directory cwd;
     platform::socket_timeouts saved;
 };
@@ -102,7 +110,7 @@ TEST_F(online_update_test, a_newer_version_is_offered_and_autodial_is_put_back) 
     ASSERT_TRUE(during);
     EXPECT_EQ(*during, (platform::registry_data{platform::reg_binary, std::string(4, '\0')}));
     EXPECT_EQ(read_autodial(), found);
-    EXPECT_EQ(orvix::test::read_file(folder.path() / "uptmp"), "2.0\r\nnotes\r\n") << "left in place";
+    EXPECT_EQ(orvix::test::read_file(cache / "uptmp"), "2.0\r\nnotes\r\n") << "left for the updater";
 }
 
 TEST_F(online_update_test, the_option_false_disables_the_check) {
@@ -171,13 +179,13 @@ TEST_F(online_update_test, versions_compare_as_decimal_numbers) {
 }
 
 TEST_F(online_update_test, failures_offer_nothing) {
-    folder.write("uptmp", "9.0\n");
+    home.write("cache/uptmp", "9.0\n");
     {
         http_test_server server({{http_response("404 Not Found", "9.0\n")}});
         testing::internal::CaptureStdout();
         EXPECT_FALSE(orvix::check_update(server.url("/v"), "1.5"));
         testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp")) << "the failed download removed it";
+        EXPECT_FALSE(std::filesystem::exists(cache / "uptmp")) << "the failed download removed it";
     }
     int closed_port;
     {
@@ -224,21 +232,46 @@ TEST_F(online_update_test, hostile_servers_cannot_hold_or_fill_the_check) {
         EXPECT_FALSE(orvix::check_update(server.url("/v"), "1.5", 2s));
         testing::internal::GetCapturedStdout();
         EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp"));
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+        for (const auto& place : {cache, folder.path()}) {
+            EXPECT_FALSE(std::filesystem::exists(place / "uptmp"));
+            EXPECT_FALSE(std::filesystem::exists(place / "uptmp.download"));
+        }
         EXPECT_LT(server.sent(), 32u << 20);
     }
 }
 
 TEST_F(online_update_test, a_start_removes_what_a_killed_check_left) {
-    folder.write("uptmp.download", std::string(100000, '9'));
+    home.write("cache/uptmp.download", std::string(100000, '9'));
     testing::internal::CaptureStdout();
     orvix::start_update_thread("ORVIX", 0ms);
     // The thread finds no options control and ends; its question is answered here.
     const auto end = std::chrono::steady_clock::now() + 300ms;
     while (std::chrono::steady_clock::now() < end) platform::serve_main_thread_requests();
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "uptmp.download"));
+    EXPECT_FALSE(std::filesystem::exists(cache / "uptmp.download"));
+}
+
+// An installed program folder is shared and read-only, and the data folder holds what the user
+// keeps: the check downloads into the cache folder only, and a version file an earlier version
+// left in the data folder goes.
+TEST_F(online_update_test, the_version_file_stays_out_of_the_program_and_data_folders) {
+    home.write("data/uptmp", "1.0\r\n");
+    home.write("data/uptmp.download", "1.");
+    http_test_server server({{http_response("200 OK", "2.0\r\nhttps://example.org/get\r\n")}});
+    make_database("1.5", server.url("/version.txt"), "true");
+    testing::internal::CaptureStdout();
+    orvix::start_update_thread("ORVIX", 0ms);
+    for (auto end = std::chrono::steady_clock::now() + 5s;
+         !orvix::update_available && std::chrono::steady_clock::now() < end;)
+        platform::serve_main_thread_requests();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(orvix::update_available);
+    EXPECT_EQ(orvix::test::read_file(cache / "uptmp"), "2.0\r\nhttps://example.org/get\r\n");
+    for (const auto& place : {folder.path(), home.path() / "data"}) {
+        SCOPED_TRACE(place.string());
+        EXPECT_FALSE(std::filesystem::exists(place / "uptmp"));
+        EXPECT_FALSE(std::filesystem::exists(place / "uptmp.download"));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "tests/support/temp_folder.h"
 
@@ -30,20 +34,41 @@ TEST(update_notice, tells_version_and_address_and_nothing_else) {
     EXPECT_EQ(orvix::update_notice(std::string(1000, '9')).find(std::string(201, '9')), std::string::npos);
 }
 
-// The program as the shutdown starts it: in the program folder, beside "uptmp".
-TEST(update_program, reads_uptmp_in_its_working_folder) {
-    orvix::test::temp_folder folder;
-    folder.write("uptmp", "3.1\r\nhttps://example.org/get\r\n");
-    std::string command = "cd '" + folder.path().string() + "' && ORVIX_DISPLAY=headless '" +
-                          std::string(ORVIX_PROGRAM_DIR) + "/update'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[256];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_NE(output.find("ORVIX 3.1 is available.\nGet it from https://example.org/get"), std::string::npos)
-        << output;
+// The program as the shutdown starts it, in the program folder: it reads the version file
+// where the program downloads it, the user's cache folder, and nowhere else.
+TEST(update_program, reads_uptmp_in_the_users_cache_folder) {
+    struct row {
+        const char* file;  // below the test's home
+        bool cache_variable;
+        bool found;
+    } rows[] = {
+        {"cache/orvix/uptmp", true, true},
+        {".cache/orvix/uptmp", false, true},
+        {"data/orvix/uptmp", true, false},
+        {"program/uptmp", true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        orvix::test::temp_folder home;
+        std::filesystem::create_directories(home.path() / "program");
+        home.write(r.file, "3.1\r\nhttps://example.org/get\r\n");
+        const std::string h = home.path().string();
+        std::string command = "cd '" + h + "/program' && env -u XDG_CACHE_HOME HOME='" + h +
+                              "' XDG_CONFIG_HOME='" + h + "/config' XDG_DATA_HOME='" + h + "/data' " +
+                              (r.cache_variable ? "XDG_CACHE_HOME='" + h + "/cache' " : "") +
+                              "ORVIX_KERNEL_SCOPE=update-notice-" + std::to_string(getpid()) +
+                              " ORVIX_DISPLAY=headless '" + std::string(ORVIX_PROGRAM_DIR) + "/update'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string output;
+        char buffer[256];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(status == 0, r.found) << output;
+        EXPECT_EQ(output.find("ORVIX 3.1 is available.\nGet it from https://example.org/get") != std::string::npos,
+                  r.found)
+            << output;
+    }
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ protected:
     void SetUp() override {
         reset_drives();
         folders = {"/opt/orvix", (home.path() / "config").string(), (home.path() / "data").string(),
-                   (home.path() / "Music").string(), (home.path() / "run").string()};
+                   (home.path() / "Music").string(), (home.path() / "run").string(),
+                   (home.path() / "cache").string()};
         use_user_folders(folders);
     }
     void TearDown() override {
@@ -64,6 +65,7 @@ TEST_F(user_folders_mapping, written_items_of_the_program_folder_land_below_the_
         {"cddb.db", h + "/data/cddb.db"},
         {"records/a.rec", h + "/data/records/a.rec"},
         {"play", h + "/run/play"},
+        {"uptmp", h + "/cache/uptmp"},
         {"C:\\opt\\orvix\\Archive\\New\\a.wav", h + "/Music/New/a.wav"},
         {"C:\\opt\\orvix\\Archive", h + "/Music"},
         {"/opt/orvix/Playlist/x.m3u", h + "/data/Playlist/x.m3u"},
@@ -111,6 +113,7 @@ TEST_F(user_folders_mapping, an_earlier_runs_files_are_taken_over_once_without_r
     program.write("language", "de\r\n");
     program.write("Archive/New/a.wav", "song");
     program.write("zundb.txt", "skin");
+    program.write("uptmp", "1.0\r\n");  // a past run's download
     fs::create_directories(folders.config);
     std::ofstream(folders.config + "/language") << "en\r\n";
     folders.program = program.path().string();
@@ -121,6 +124,7 @@ TEST_F(user_folders_mapping, an_earlier_runs_files_are_taken_over_once_without_r
     EXPECT_EQ(read_file(folders.music + "/New/a.wav"), "song");
     EXPECT_EQ(read_file(folders.config + "/language"), "en\r\n");  // the user's own stays
     EXPECT_FALSE(fs::exists(folders.config + "/zundb.txt"));
+    EXPECT_FALSE(fs::exists(folders.cache + "/uptmp"));
     // Once: what the user removes later does not come back.
     fs::remove(folders.data + "/temp.m3u");
     take_over_program_files();
@@ -131,20 +135,28 @@ TEST(user_folders, come_from_the_xdg_variables_and_the_users_music_folder) {
     temp_folder home;
     const std::string h = home.path().string();
     {
-        environment env{{"HOME", h.c_str()}, {"XDG_CONFIG_HOME", nullptr}, {"XDG_DATA_HOME", nullptr}};
+        environment env{{"HOME", h.c_str()},
+                        {"XDG_CONFIG_HOME", nullptr},
+                        {"XDG_DATA_HOME", nullptr},
+                        {"XDG_CACHE_HOME", nullptr}};
         const user_folders f = find_user_folders("/opt/orvix");
         EXPECT_EQ(f.program, "/opt/orvix");
         EXPECT_EQ(f.config, h + "/.config/orvix");
         EXPECT_EQ(f.data, h + "/.local/share/orvix");
+        EXPECT_EQ(f.cache, h + "/.cache/orvix");
         EXPECT_EQ(f.music, h + "/Music");
     }
     home.write("cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                      "XDG_MUSIC_DIR=\"$HOME/Musik\"\n");
-    const std::string config = h + "/cfg", data = h + "/share";
-    environment env{{"HOME", h.c_str()}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", data.c_str()}};
+    const std::string config = h + "/cfg", data = h + "/share", cache = h + "/tmpcache";
+    environment env{{"HOME", h.c_str()},
+                    {"XDG_CONFIG_HOME", config.c_str()},
+                    {"XDG_DATA_HOME", data.c_str()},
+                    {"XDG_CACHE_HOME", cache.c_str()}};
     const user_folders f = find_user_folders("/opt/orvix");
     EXPECT_EQ(f.config, config + "/orvix");
     EXPECT_EQ(f.data, data + "/orvix");
+    EXPECT_EQ(f.cache, cache + "/orvix");
     EXPECT_EQ(f.music, h + "/Musik");
 }
 
