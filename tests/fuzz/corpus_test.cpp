@@ -30,6 +30,7 @@ TEST(ParserCorpora, EveryInputPassesItsCheck) {
         {"window_packet_corpus", check_window_packet_input},
         {"desktop_links_corpus", check_desktop_links_input},
         {"hand_over_corpus", check_hand_over_input},
+        {"burn_list_corpus", check_burn_list_input},
     };
     for (const auto& r : rows) {
         temp_folder folder;

@@ -46,6 +46,8 @@ void check_cd_image_input(const std::uint8_t* data, std::size_t size);
 void check_desktop_links_input(const std::uint8_t* data, std::size_t size);
 // The hand-over file "play" a second start leaves for the running instance.
 void check_hand_over_input(const std::uint8_t* data, std::size_t size);
+// The engine's burn list, burned by a simulated burn.
+void check_burn_list_input(const std::uint8_t* data, std::size_t size);
 // A packet to this process's window socket.
 void check_window_packet_input(const std::uint8_t* data, std::size_t size);
 

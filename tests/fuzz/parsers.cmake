@@ -5,7 +5,7 @@ set(_fuzz_checks http_head_fuzz.cpp job_text_fuzz.cpp color_table_fuzz.cpp cd_to
                  registry_store_fuzz.cpp language_texts_fuzz.cpp curve_fuzz.cpp scripted_rows_fuzz.cpp pcd_fuzz.cpp
                  film_fuzz.cpp cursor_file_fuzz.cpp engine_status_fuzz.cpp ipc_request_fuzz.cpp
                  update_version_fuzz.cpp user_dirs_fuzz.cpp mp3_input_fuzz.cpp cd_image_fuzz.cpp
-                 window_packet_fuzz.cpp desktop_links_fuzz.cpp hand_over_fuzz.cpp)
+                 window_packet_fuzz.cpp desktop_links_fuzz.cpp hand_over_fuzz.cpp burn_list_fuzz.cpp)
 set(_fuzz_libs core_http technik_common animation_library platform_fs platform_registry core_data
                playback_classes_sound models_scripted framework_control gfx_bitmap core_link app_update
                audio_decode platform_kernel app_file_types framework_windows)
@@ -50,3 +50,5 @@ orvix_fuzzer(desktop_links_fuzzer SOURCES desktop_links_fuzz.cpp LIBS app_file_t
              CHECK check_desktop_links_input)
 orvix_fuzzer(hand_over_fuzzer SOURCES hand_over_fuzz.cpp LIBS framework_windows CORPUS hand_over_corpus
              CHECK check_hand_over_input)
+orvix_fuzzer(burn_list_fuzzer SOURCES burn_list_fuzz.cpp LIBS technik_common CORPUS burn_list_corpus
+             CHECK check_burn_list_input)

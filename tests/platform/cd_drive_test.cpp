@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -188,6 +189,43 @@ TEST_F(CdImage, TrackAudioReadsTheSamplesAndSeeks) {
         SCOPED_TRACE(std::string(r.drive) + std::to_string(r.track));
         EXPECT_EQ(cd_audio_track::open(r.drive, r.track), nullptr);
     }
+}
+
+// A cdrdao toc whose MODE2 track leaves its length to the data file's size made libcdio divide
+// by zero and killed the process: such an image is an empty drive; with a length it reads.
+TEST(CdrdaoImage, Mode2TrackWithoutLengthIsAnEmptyDrive) {
+    orvix::test::temp_folder dir;
+    orvix::test::working_directory here(dir.path());
+    dir.write("track.bin", std::string(2352 * 4, '\0'));
+    struct image {
+        std::string toc;
+        bool readable;
+    };
+    const image images[] = {
+        {"TRACK MODE2\nFILE \"track.bin\" 0\n", false},
+        {"TRACK MODE2\nFILE \"track.bin\" 0 0\n", false},
+        {"TRACK MODE2\nFILE \"track.bin\" 00:00:02 00:00:00\n", false},
+        {"TRACK MODE2\nFILE \"track.bin\" 0 // the rest\n", false},
+        {"TRACK MODE2\nDATAFILE \"track.bin\" 00:00:02\n", false},
+        {"TRACK MODE2_FORM1\nDATAFILE \"track.bin\"\n", false},
+        {"TRACK MODE2_FORM2\nAUDIOFILE \"track.bin\" 0\n", false},
+        {"TRACK MODE2 RW\nFILE \"track.bin\" 0 0\n", false},
+        {"CD_DA\nTRACK AUDIO\nFILE \"track.bin\" 0 0\nTRACK MODE2\nFILE \"track.bin\" 0 0\n", false},
+        // The reader takes a long line 511 bytes at a time: its tail is a line of its own.
+        {"CD_DA" + std::string(506, ' ') + "TRACK MODE2\nFILE \"track.bin\" 0\n", false},
+        {"TRACK MODE2\nFILE \"track.bin\" 0 00:00:02\n", true},
+        {"TRACK MODE2_FORM1\nFILE \"track.bin\" 0 00:00:02\n", true},
+        {"TRACK AUDIO\nFILE \"track.bin\" 0\n", true},
+        {"TRACK MODE1\nFILE \"track.bin\" 0 0\n", true},
+    };
+    for (const image& i : images) {
+        const auto toc = dir.write("disc.toc", i.toc);
+        ASSERT_TRUE(set_drive({"E:", drive_kind::cdrom, toc.string(), ""}));
+        cd_contents c;
+        EXPECT_EQ(read_cd_contents("E:", c), i.readable) << i.toc;
+        cd_audio_track::open("E:", 1);  // the audio reader opens the image the same way
+    }
+    reset_drives();
 }
 
 TEST(Msf, FramesRoundTrip) {
