@@ -101,7 +101,7 @@ TEST_F(player_life_cycle, a_first_load_opens_the_explorer_at_the_music_drive_and
     load("(ExplorerTree\n(C_Explorer\n.X = 0\n)\n)\n(ArchivTree\n(C_Archiv\n.X = 0\n)\n)\n"
          "(Script\n(PY_Options\n.X = 0\n)\n)\n");
     platform::reset_drives();
-    platform::use_user_folders({folder.path().string(), "", "", (folder.path() / "Music").string(), ""}, false);
+    platform::use_user_folders({folder.path().string(), "", "", (folder.path() / "Music").string(), "", ""}, false);
     player();
     for (const char* last : {"", "1.c:\\music"}) {
         SCOPED_TRACE(last);
