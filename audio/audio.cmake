@@ -14,4 +14,4 @@ pkg_check_modules(ORVIX_ENGINE_ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(ORVIX_CAPTURE_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 add_library(audio_output STATIC audio_output.cpp audio_writer.cpp sound_effects.cpp)
 target_link_libraries(audio_output PRIVATE PkgConfig::ORVIX_ENGINE_ALSA PkgConfig::ORVIX_CAPTURE_SNDFILE mp3lame
-  platform_fs)
+  PkgConfig::ORVIX_MPG123 platform_fs)

@@ -67,7 +67,8 @@ public:
         int error = 0;
         handle_ = mpg123_new(nullptr, &error);
         if (!handle_) return false;
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        // Gapless: the encoder's delay and padding named in a LAME tag are not played.
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
         mpg123_format_none(handle_);
         const long* rates = nullptr;
         std::size_t count = 0;

@@ -1,11 +1,24 @@
 #pragma once
 // Writing decoded sound: 16-bit PCM WAV files and MP3 files (libmp3lame). Files appear whole:
-// they are written beside the target and renamed into place at the end.
+// they are written beside the target and renamed into place at the end. A song's tags go
+// with it: ID3v1/ID3v2 in an MP3 file, a LIST/INFO chunk in a WAV file.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace technik {
+
+// What a song file says about itself, as UTF-8.
+struct song_tags {
+    std::string title, artist, album, year, comment, genre;
+    bool empty() const {
+        return title.empty() && artist.empty() && album.empty() && year.empty() && comment.empty() && genre.empty();
+    }
+};
+
+// The LIST/INFO chunk of a WAV file, else the ID3v2 (or ID3v1) tag of an MP3 file; empty
+// when the file has none or cannot be read.
+song_tags read_song_tags(const std::string& native_path);
 
 struct mp3_settings {
     int bitrate = 128;    // kbit/s
@@ -22,8 +35,11 @@ public:
 
 // For a native target path; null when the file cannot be created. A writer dropped without
 // finish() leaves nothing behind.
-std::unique_ptr<audio_writer> make_wave_writer(const std::string& native_path, int rate, int channels);
+// The MP3 writer puts the encoder's delay and padding into the file's LAME tag, so a decoder
+// that honours it gives back exactly the frames written.
+std::unique_ptr<audio_writer> make_wave_writer(const std::string& native_path, int rate, int channels,
+                                               const song_tags& tags = {});
 std::unique_ptr<audio_writer> make_mp3_writer(const std::string& native_path, int rate, int channels,
-                                              const mp3_settings& settings);
+                                              const mp3_settings& settings, const song_tags& tags = {});
 
 }  // namespace technik

@@ -190,11 +190,13 @@ bool wave_add_sample_segment(const std::string& name, int track) {
 bool wave_load_file(const std::string& path) {
     auto& ed = wave_editor();
     wave_reset_song(0);
+    ed.kept_chunks.clear();
     if (!wave_add_sample_segment(path, 0)) {
         ed.loaded = false;
         return false;
     }
     ed.loaded = true;
+    ed.kept_chunks = read_kept_chunks(path);
     wave_update_length();
     ed.mark.clear_marks();
     wave_set_play_position(0.0, true);

@@ -221,6 +221,7 @@ struct wave_editor_state {
     double clipboard_bars = 0.0;                // length of the last copied line range
     std::array<std::unique_ptr<wave_song>, undo_slot_count> undo_slots;
     bool loaded = false;
+    std::string kept_chunks;  // the loaded file's tag chunks, written back by a whole save
     std::int32_t song_length_frames = 0;
     double song_length_bars = 0.0;
     bool stereo = true;

@@ -273,7 +273,7 @@ int mix_frames(std::int16_t* buffer, std::int32_t n) {
     return 0;
 }
 
-bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count) {
+bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count, const std::string& chunks) {
     mixer_state& m = wave_mixer();
     count = std::max(count, 0);
     mix_start(first_frame, first_frame + count, false, false);
@@ -286,6 +286,7 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
             // Header.
             wav_header header{};
             build_wav_header(header, static_cast<std::uint32_t>(count) * 4u, 2, frames_per_second, 16);
+            add_riff_extra(header, static_cast<std::uint32_t>(chunks.size()));
             file.write(reinterpret_cast<const char*>(header.data()), header.size());
             // Blocks of at most 10000 frames.
             std::vector<std::int16_t> block(2 * render_block_frames);
@@ -295,6 +296,8 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
                 file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n) * 4);
                 done += n;
             }
+            // The loaded file's tags follow the samples, which still begin at byte 44.
+            file.write(chunks.data(), static_cast<std::streamsize>(chunks.size()));
             file.close();
             ok = !file.fail();
         }
@@ -313,7 +316,7 @@ void wave_save(const std::string& path, bool whole) {
     if (!t || t->segment_count() == 0) return;
     bool rendered = false;
     if (whole) {
-        render_wav(path, 0, ed.song_length_frames);
+        render_wav(path, 0, ed.song_length_frames, ed.kept_chunks);
         rendered = true;
     } else if (ed.mark.tracks_marked()) {
         const std::int32_t first = bars_to_frames(ed.mark.start);

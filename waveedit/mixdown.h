@@ -58,8 +58,10 @@ void mix_start(std::int32_t start_frame, std::int32_t end_frame, bool loop, bool
 // Writes n stereo frames (2 × n samples) into buffer; returns 0.
 int mix_frames(std::int16_t* buffer, std::int32_t n);
 void mix_restart(bool from_mark);
-// Writes a WAV file of count frames from first_frame; false when the file could not be made.
-bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count);
+// Writes a WAV file of count frames from first_frame, the raw `chunks` after the samples;
+// false when the file could not be made.
+bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count,
+                const std::string& chunks = "");
 // Renders the whole song or the marked range; with the engine's effects on, asks the engine
 // to apply them to the file.
 void wave_save(const std::string& path, bool whole);

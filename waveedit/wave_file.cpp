@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -103,7 +104,41 @@ bool read_resampled(editor_source& source, std::vector<std::int16_t>& data) {
     return true;
 }
 
+std::uint32_t get32(const char* at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(at[i]);
+    return v;
+}
+
+// Tag chunks larger than this are no tags; they are not carried.
+constexpr std::uint32_t max_kept_chunk = 1 << 20;
+
 }  // namespace
+
+std::string read_kept_chunks(const std::string& path) {
+    std::ifstream in(platform::to_native(path), std::ios::binary);
+    char head[12];
+    if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return "";
+    std::string kept;
+    for (char chunk[8]; in.read(chunk, 8);) {
+        const std::uint64_t padded = get32(chunk + 4) + (get32(chunk + 4) & 1ull);
+        const bool keep = std::memcmp(chunk, "LIST", 4) == 0 || std::memcmp(chunk, "id3 ", 4) == 0;
+        if (keep && padded <= max_kept_chunk) {
+            std::string bytes(static_cast<std::size_t>(padded), '\0');
+            // A chunk cut short by the end of the file is not kept.
+            if (!in.read(bytes.data(), static_cast<std::streamsize>(padded))) break;
+            kept.append(chunk, 8);
+            kept += bytes;
+        } else if (!in.seekg(static_cast<std::streamoff>(padded), std::ios::cur)) {
+            break;
+        }
+    }
+    return kept;
+}
+
+void add_riff_extra(wav_header& header, std::uint32_t extra) {
+    put32(header.data() + 4, get32(reinterpret_cast<const char*>(header.data()) + 4) + extra);
+}
 
 void build_wav_header(wav_header& header, std::uint32_t data_size, int channels, int sample_rate,
                       int bits_per_sample) {

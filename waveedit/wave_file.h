@@ -23,5 +23,10 @@ bool read_wav_header(const std::string& path, std::int32_t& frames);
 // Fills channels, size, seconds, frames and data from the file; on failure the sample holds
 // no data.
 bool read_wav_data(wave_sample& sample, const std::string& path);
+// The chunks of a WAV file that say what the song is (LIST and "id3 "), as they are in the
+// file, padding included; the editor changes none of them. Empty when there are none.
+std::string read_kept_chunks(const std::string& path);
+// The 44-byte header of a file whose samples are followed by `extra` bytes of other chunks.
+void add_riff_extra(wav_header& header, std::uint32_t extra);
 
 }  // namespace orvix

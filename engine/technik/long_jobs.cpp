@@ -119,7 +119,7 @@ bool long_job_runner::apply_effects(const line_pairs& lines) {
         samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * source->channels()));
     const std::size_t frames = samples.size() / source->channels();
     effects_.process(samples.data(), frames, source->channels(), source->rate());
-    auto writer = make_wave_writer(path, source->rate(), source->channels());
+    auto writer = make_wave_writer(path, source->rate(), source->channels(), read_song_tags(path));
     return !cancelled_ && writer && writer->write(samples.data(), frames) && writer->finish();
 }
 
@@ -152,9 +152,11 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         const std::string from = c.source.empty() ? c.drive + " track " + std::to_string(c.track) : c.source;
         auto source = c.source.empty() ? open_cd_track(c.drive, c.track) : open_audio(c.source);
         std::unique_ptr<audio_writer> writer;
+        // A song's tags go with it into the new file (a CD track has none).
+        const song_tags tags = c.source.empty() ? song_tags{} : read_song_tags(c.source);
         if (source && !c.target.empty())
-            writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings)
-                            : make_wave_writer(c.target, source->rate(), source->channels());
+            writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings, tags)
+                            : make_wave_writer(c.target, source->rate(), source->channels(), tags);
         if (!writer) {
             log("cannot convert " + from);
             all = false;

@@ -1,0 +1,201 @@
+// Song tags and exact lengths through the file writers, the decoder, the engine's convert
+// jobs and the wave editor's save. A song the editor does not change keeps its tags and its
+// length to the sample; ffprobe reads the files back as another player would.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/audio_source.h"
+#include "audio/audio_writer.h"
+#include "engine/technik/job_reader.h"
+#include "engine/technik/long_jobs.h"
+#include "tests/support/temp_folder.h"
+#include "tests/waveedit/edit_fixture.h"
+
+namespace orvix::test {
+namespace {
+
+const std::string cafe = "Caf\xC3\xA9";
+const std::string unicode = "\xC3\x9Cn\xC3\xAF" "code";
+const std::string greek = "\xCE\x94\xCE\xB5\xCE\xBB\xCF\x84\xCE\xB1";  // not Latin-1
+
+std::vector<std::int16_t> tone(std::int64_t frames, int channels) {
+    std::vector<std::int16_t> samples;
+    for (std::int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) samples.push_back(static_cast<std::int16_t>((i / 40) % 2 ? 9000 : -9000));
+    return samples;
+}
+
+bool write_song(const std::string& path, bool mp3, std::int64_t frames, int channels, const technik::song_tags& tags) {
+    auto writer = mp3 ? technik::make_mp3_writer(path, 44100, channels, {}, tags)
+                      : technik::make_wave_writer(path, 44100, channels, tags);
+    const auto samples = tone(frames, channels);
+    return writer && writer->write(samples.data(), static_cast<std::size_t>(frames)) && writer->finish();
+}
+
+// Every frame our decoder gives, counted.
+std::int64_t decoded_frames(const std::string& path) {
+    auto source = technik::open_audio(path);
+    if (!source) return -1;
+    std::vector<std::int16_t> buffer(4096 * source->channels());
+    std::int64_t total = 0;
+    for (std::size_t n; (n = source->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
+    return total;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 512> block;
+        for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), pipe)) > 0;) out.append(block.data(), n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// "key=value" lines of ffprobe's answer about a file.
+std::string probe(const std::string& entries, const std::string& path) {
+    return run("ffprobe -v error -show_entries " + entries + " -of default=noprint_wrappers=1 " + quoted(path));
+}
+
+// The title and artist ffprobe finds in a file, one "title|artist" text.
+std::string probed_tags(const std::string& path) {
+    const std::string out = probe("format_tags=title,artist", path);
+    auto tag = [&](const std::string& name) {
+        const std::string key = "TAG:" + name + "=";
+        const auto at = out.find(key);
+        return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
+    };
+    return tag("title") + "|" + tag("artist");
+}
+
+// The frames ffprobe decodes from the file's audio (its stream duration counts whole MP3
+// frames, the delay and padding included).
+std::int64_t probed_frames(const std::string& path) {
+    const std::string out =
+        run("ffprobe -v error -select_streams a -show_entries frame=nb_samples -of csv=p=0 " + quoted(path));
+    std::int64_t total = 0;
+    for (std::size_t at = 0; at < out.size();) {
+        total += std::atoll(out.c_str() + at);
+        const auto end = out.find('\n', at);
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return out.empty() ? -1 : total;
+}
+
+bool have_ffmpeg() { return run("ffprobe -version 2>/dev/null").find("ffprobe") != std::string::npos; }
+
+TEST(SongTags, TheWritersTagsReadBackAsTheyWent) {
+    const struct {
+        const char* name;
+        bool mp3;
+        technik::song_tags tags;
+    } cases[] = {
+        {"wav, Latin-1", false, {cafe, unicode, "Album", "1999", "Note", "Jazz"}},
+        {"wav, Greek", false, {greek, greek, "", "", "", ""}},
+        {"mp3, Latin-1", true, {cafe, unicode, "Album", "1999", "Note", "Jazz"}},
+        {"mp3, Greek", true, {greek, greek + " " + cafe, "", "", "", ""}},
+        {"mp3, only an artist", true, {"", unicode, "", "", "", ""}},
+        {"mp3, none", true, {}},
+        {"wav, none", false, {}},
+    };
+    temp_folder folder;
+    for (const auto& c : cases) {
+        const std::string path = (folder.path() / (c.mp3 ? "song.mp3" : "song.wav")).string();
+        ASSERT_TRUE(write_song(path, c.mp3, 44100, 2, c.tags)) << c.name;
+        const technik::song_tags read = technik::read_song_tags(path);
+        EXPECT_EQ(read.title, c.tags.title) << c.name;
+        EXPECT_EQ(read.artist, c.tags.artist) << c.name;
+        EXPECT_EQ(read.album, c.tags.album) << c.name;
+        EXPECT_EQ(read.year, c.tags.year) << c.name;
+        // The samples are all there and no more: the tags are no sound.
+        EXPECT_EQ(decoded_frames(path), 44100) << c.name;
+    }
+}
+
+TEST(SongTags, AnEncodedSongDecodesToTheFramesWrittenToTheSample) {
+    const struct {
+        std::int64_t frames;
+        int channels;
+    } cases[] = {{44100, 2}, {44100 * 3 + 123, 2}, {1153, 2}, {30000, 1}, {576 * 7, 1}};
+    temp_folder folder;
+    for (const auto& c : cases) {
+        const std::string path = (folder.path() / "song.mp3").string();
+        ASSERT_TRUE(write_song(path, true, c.frames, c.channels, {}));
+        auto source = technik::open_audio(path);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->length_frames(), c.frames) << c.frames << " frames, " << c.channels << " channels";
+        EXPECT_EQ(decoded_frames(path), c.frames) << c.frames << " frames, " << c.channels << " channels";
+    }
+}
+
+// The editor's round trip, as its Save runs it for an MP3 song: the engine decodes the song
+// into the work file, the editor loads it, maybe fades it, saves it whole, and the engine
+// encodes it back over the song.
+class EditorRoundTrip : public edit_fixture {
+protected:
+    void job(const std::string& verb, const std::string& from, const std::string& to) {
+        technik::job j;
+        j.verb = verb;
+        j.parameters = {"file000", from, "file001", to};
+        technik::long_job_runner runner;
+        runner.start(j);
+        while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void edit_and_save(const std::string& song, bool fade) {
+        const std::string work = (folder.path() / "decode.wav").string();
+        const bool mp3 = song.size() > 4 && song.substr(song.size() - 4) == ".mp3";
+        if (mp3) job("decode", song, work);
+        ASSERT_TRUE(wave_load_file(mp3 ? work : song));
+        if (fade) {
+            mark_frames(0, 20000);
+            wave_fade_in(0);
+        }
+        wave_save(mp3 ? work : song, true);
+        if (mp3) job("encode", work, song);
+    }
+    temp_folder folder;
+};
+
+TEST_F(EditorRoundTrip, AFadedSongKeepsTheTagsAnotherProgramGaveIt) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    for (const char* name : {"tagged.mp3", "tagged.wav"}) {
+        const std::string song = (folder.path() / name).string();
+        run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -metadata title=" +
+            quoted(cafe) + " -metadata artist=" + quoted(unicode) + " " + quoted(song));
+        ASSERT_EQ(probed_tags(song), cafe + "|" + unicode) << name;
+        edit_and_save(song, true);
+        EXPECT_EQ(probed_tags(song), cafe + "|" + unicode) << name;
+        const technik::song_tags tags = technik::read_song_tags(song);
+        EXPECT_EQ(tags.title, cafe) << name;
+        EXPECT_EQ(tags.artist, unicode) << name;
+    }
+}
+
+TEST_F(EditorRoundTrip, AnUnchangedMp3KeepsItsLengthToTheSample) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const std::string ours = (folder.path() / "ours.mp3").string();
+    ASSERT_TRUE(write_song(ours, true, 44100 * 2 + 321, 2, {}));
+    const std::string theirs = (folder.path() / "theirs.mp3").string();
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 " + quoted(theirs));
+    for (const std::string& song : {ours, theirs}) {
+        const std::int64_t before = decoded_frames(song);
+        ASSERT_GT(before, 44100) << song;
+        ASSERT_EQ(probed_frames(song), before) << song;
+        edit_and_save(song, false);
+        EXPECT_EQ(decoded_frames(song), before) << song;
+        EXPECT_EQ(probed_frames(song), before) << song;
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test
