@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "companion/zun_kom.h"
@@ -23,6 +24,14 @@ std::map<std::string, int> duration_cache;
 std::string playlist_total_time;
 
 namespace {
+
+// The working copy whose last write failed, until the player has told the user.
+std::string failed_write;
+
+void note_failed_write(const std::string& file) {
+    failed_write = file;
+    std::cerr << "cannot write the playlist " << file << "\n";
+}
 
 // A decimal number at the start of the text, after blanks; false when there is none.
 bool read_leading_int(const std::string& text, int& value) {
@@ -89,7 +98,13 @@ bool playlist_document::set_file_name(const std::string& name) {
 
 bool playlist_document::load() { return read_m3u(file_name); }
 
-bool playlist_document::save() { return write_m3u(file_name); }
+bool playlist_document::save() {
+    if (write_m3u(file_name)) return true;
+    note_failed_write(file_name);
+    return false;
+}
+
+std::string playlist_take_failed_write() { return std::exchange(failed_write, std::string()); }
 
 bool playlist_document::insert(const std::string& path, int position) {
     return insert(std::vector<playlist_entry>{fresh_playlist_entry(path)}, position);
@@ -116,7 +131,16 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
     for (std::size_t i = 0; i < before; ++i) append_m3u_lines(text, read[i], true);
     for (const auto& entry : added) append_m3u_lines(text, entry, false);
     for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
-    if (!platform::write_file(file_name, text)) return false;
+    if (!platform::write_file(file_name, text)) {
+        // A full disk: the old file stays; the screen shows the list with the new entries.
+        note_failed_write(file_name);
+        std::vector<playlist_entry> shown = read;
+        shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(before), added.begin(), added.end());
+        for (const auto& entry : shown) entries.emplace(next_position++, entry);
+        changed();
+        modified = true;
+        return false;
+    }
     // Read back: the entries take the form in which the file gives them.
     load();
     modified = true;

@@ -72,6 +72,9 @@ extern std::string playlist_total_time;
 
 std::string current_playlist_path();
 bool playlist_is_modified();
+// The file of the working copy whose last write failed (a full disk, a read-only folder),
+// cleared by the call; "" when every write since the last call went through.
+std::string playlist_take_failed_write();
 
 // Edits of the current playlist. When each returns, "temp.m3u" holds the edited list; the
 // caller reloads the lister.

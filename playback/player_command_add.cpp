@@ -8,6 +8,8 @@
 #include "core/process_values.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/message_box.h"
+#include "framework/native_window.h"
 #include "models/playlist_document.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
@@ -124,6 +126,11 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     }
     insert_songs(*this, songs, base);
     control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
+    // The songs stay on screen when the working copy cannot take them (a full disk); that is told.
+    const std::string failed = playlist_take_failed_write();
+    control* window = get_gc();
+    const native_window* native = window ? native_window_of(window) : nullptr;
+    if (!failed.empty()) message_box(native ? native->handle : 0, "SavePlaylistFailed", 0, {failed});
     return true;
 }
 

@@ -29,6 +29,12 @@ platform::window_handle owner_of(control& hub) {
     return native ? native->handle : 0;
 }
 
+// A change of the list that its working copy could not take (a full disk) is told, once.
+void tell_failed_write(control& hub) {
+    const std::string file = playlist_take_failed_write();
+    if (!file.empty()) message_box(owner_of(hub), "SavePlaylistFailed", buttons_ok, {file});
+}
+
 void reload_playlist_lister() {
     control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
 }
@@ -76,12 +82,14 @@ void PlayerCommand::append_dropped_files() {
         if (extension == "mp3" || extension == "wav" || extension == "cda") playlist_append_file(playlist_form(path));
     }
     reload_playlist_lister();
+    tell_failed_write(*this);
 }
 
 bool PlayerCommand::InfoAddToList(const std::string&, const std::string& value) {
     platform::wait_cursor busy;
     playlist_append_file(playlist_form(value));
     reload_playlist_lister();
+    tell_failed_write(*this);
     return true;
 }
 

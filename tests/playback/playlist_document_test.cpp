@@ -1,6 +1,10 @@
 // The playlist document: the M3U file, the info line and the edits of the current playlist.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstdint>
 #include <filesystem>
@@ -284,6 +288,32 @@ TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
     doc.modified = true;
     EXPECT_FALSE(doc.write_m3u("no such folder/out.m3u"));
     EXPECT_TRUE(doc.modified);
+}
+
+// A full disk (a file-size limit, in a child of its own): an insert or a save of the working
+// copy fails, is reported once, keeps the old file, and the screen keeps what the user did.
+TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
+    const std::string old_text = "#EXTM3U\r\na.mp3\r\nb.mp3\r\n";
+    folder.write("temp.m3u", old_text);
+    auto on_a_full_disk = [&] {
+        // The death test's own capture of standard error is a file too.
+        if (!std::freopen("/dev/null", "w", stderr)) return 9;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16, 16};
+        setrlimit(RLIMIT_FSIZE, &small);
+        playlist_document doc;
+        doc.set_file_name("temp.m3u");
+        if (!doc.load()) return 10;
+        if (doc.insert("new.mp3", 1)) return 11;
+        if (playlist_take_failed_write() != "temp.m3u") return 12;
+        if (!playlist_take_failed_write().empty()) return 13;
+        if (doc.entries.size() != 3 || doc.entries.at(1).path.find("new.mp3") == std::string::npos) return 14;
+        bool ok = true;
+        doc.entries.erase(0);
+        ok = ok && !doc.save() && playlist_take_failed_write() == "temp.m3u";
+        return ok && read_file(folder.path() / "temp.m3u") == old_text ? 0 : 15;
+    };
+    EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
 }
 
 // The checked-in fuzz inputs.
