@@ -56,8 +56,11 @@ void check_engines() {
         restart_technik_1_clearing(blanks);
 }
 
-void start_technik_alone(int blanks) {
+std::atomic<int> restarts_of_technik{0};
+
+void start_technik_alone(int blanks, bool restart) {
     if (blanks > 0) clear_command_channel(blanks);
+    if (restart) ++restarts_of_technik;
     bool stream = std::ifstream("stream").good();
     start_engine("technik.exe", stream);
     log_line("restart technik 1");
@@ -73,14 +76,14 @@ void start_technik_threads() {
     // the engines that start.
     clear_command_channel(start_blanks);
     // One start each: technik2 is started by its own thread only.
-    std::thread([] { start_technik_alone(0); }).detach();
+    std::thread([] { start_technik_alone(0, false); }).detach();
     std::thread([] { restart_technik_2_clearing(0); }).detach();
 }
 
 void restart_technik_1() { restart_technik_1_clearing(start_blanks); }
 
 void restart_technik_1_clearing(int blanks) {
-    start_technik_alone(blanks);
+    start_technik_alone(blanks, true);
     start_engine("technik2.exe", false);
 }
 
@@ -145,6 +148,8 @@ void check_technik() {
     w.wanted = true;
     w.asked.notify_one();
 }
+
+int technik_restarts() { return restarts_of_technik; }
 
 void close_technik() {
     char dropped[engine_status::buffer_size];

@@ -21,6 +21,10 @@ void check_technik();
 // The restarts with a blank run of `blanks` (none when 0) instead of the start's.
 void restart_technik_1_clearing(int blanks);
 void restart_technik_2_clearing(int blanks);
+// How many times the watchdog has started technik again. Counted after the restart's
+// clearing and before the new engine starts: a job sent once the count has moved reaches it,
+// and every status read before the count moved came from the engine that went missing.
+int technik_restarts();
 // Shutdown of the link: drop the status, blank run, job "ende", 200 ms, close the library.
 void close_technik();
 

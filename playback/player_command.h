@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/engine_job.h"
+#include "core/engine_processes.h"
 #include "framework/control.h"
 
 namespace orvix {
@@ -67,6 +68,9 @@ public:
     void note_failure(const engine_status& status);
     // The boxes the tick has queued, one after the other; none while one is open.
     void show_queued_boxes();
+    // The watchdog has started technik again: a song that was playing is sent again and,
+    // once the new engine plays it, sought to where it was.
+    void resume_after_restart();
 
     // --- transport (player_command_transport.cpp) ---------------------------------------
     bool Stop(const std::string& property, const std::string& value);
@@ -185,6 +189,15 @@ public:
     std::string shown_time;           // the text the time display was last given by the tick
     bool engine_paused = false;       // the last full status said "pause"
     bool box_open = false;            // a box of the tick is open (its timer ticks go on inside)
+    // The command lines of the play job last sent by the play commands, and the song's path
+    // as current_song_path holds it: what a restarted engine is given again.
+    std::string playing_job_lines;
+    std::string playing_job_path;
+    int seen_technik_restarts = technik_restarts();
+    int last_time_ms = 0;             // field 6 of the last "play" status
+    int last_length_ms = 0;           // field 10 of the last "play" status
+    std::string resume_key;           // song key of the job resent after a restart, until it plays
+    int resume_at = 0;                // thousandths of the song it is sought to then
     // Boxes the tick still has to show: the text key and its values.
     std::vector<std::pair<std::string, std::vector<std::string>>> queued_boxes;
 };

@@ -123,6 +123,10 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
     to_lower(current_song_path);
     player.set("PlayingFile", current_song_path);
     player.set("PlayingLister", lister);
+    // Kept for an engine that has to be started again while the song plays.
+    player.playing_job_lines = job.command_lines();
+    player.playing_job_path = current_song_path;
+    player.resume_key.clear();
     return true;
 }
 

@@ -3,11 +3,15 @@
 // song, shows the title of a fade-list song, clears the playing file when the engine has
 // stopped and keeps the play and pause buttons. A song the engine could not play is logged,
 // told to the player script and shown in a box once the next song is asked for. The same
-// handler asks about a downloaded update and hands dropped files to the playlist. Main
-// thread only.
+// handler asks about a downloaded update and hands dropped files to the playlist. When the
+// watchdog has started the engine again, the song that was playing starts again where it was.
+// Main thread only.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/play_state.h"
@@ -121,6 +125,13 @@ bool PlayerCommand::on_command(base::event& e) {
 
     // The status, read once and cut into its fields.
     const engine_status status = engine_status::read();
+    // Read after the status: when the count has moved, the status may already be the new
+    // engine's, and what the song was is what the ticks before have seen.
+    if (const int restarts = technik_restarts(); restarts != seen_technik_restarts) {
+        seen_technik_restarts = restarts;
+        resume_after_restart();
+        return true;
+    }
     if (!status.valid()) return false;
     next_song_sent = false;
     if (ask_for_update(*this)) return true;
@@ -184,6 +195,13 @@ bool PlayerCommand::follow_status(const engine_status& status) {
         } else if (status.state() == "play") {
             const int progress = status.progress();
             song_progress = progress;
+            last_time_ms = status.time_ms();
+            last_length_ms = parse_int_or_zero(status.field(10));
+            // The song sent again after a restart plays: back to where it was.
+            if (!resume_key.empty() && status.song_key() == resume_key) {
+                resume_key.clear();
+                if (resume_at > 0 && last_length_ms > 0) Seek("Seek", std::to_string(resume_at));
+            }
             if (progress < song_end) {
                 song_playing = true;
                 job_sent = false;
@@ -227,6 +245,42 @@ bool PlayerCommand::follow_status(const engine_status& status) {
         set("PlayingFile", "-");
     show_buttons(engine_paused);
     return true;
+}
+
+void PlayerCommand::resume_after_restart() {
+    // A song that played, or one sent again after an earlier restart that has not played yet.
+    // A held (paused) song is not started again.
+    const bool was_playing = (song_playing && !engine_paused) || !resume_key.empty();
+    if (!was_playing || current_song_path.empty() || get("PlayingFile") == "-") return;
+    if (get("PlayFade") == "true" && last_fade_song == last_song_key) {
+        // A fade list starts again as its current entry alone, a plain song: the entries
+        // after it follow as the playlist's next songs, without their fades.
+        const std::string path = get_path("PlayFadeList." + last_fade_song + ".FullPath");
+        engine_job job("play");
+        job.file(0, path);
+        if (path.empty() || job.refused()) return;
+        set("PlayFade", "false");
+        playing_job_lines = job.command_lines();
+        playing_job_path = current_song_path;
+    }
+    // Only the job of the song now shown is sent; a song another way started is not known.
+    if (playing_job_lines.empty() || playing_job_path != current_song_path) {
+        log_line("engine restarted: " + current_song_path + " is not started again");
+        return;
+    }
+    // A stream has no length and starts again from its live point.
+    if (resume_key.empty())
+        resume_at = last_length_ms > 0
+                        ? static_cast<int>(std::clamp<std::int64_t>(std::int64_t{last_time_ms} * 1000 / last_length_ms, 0, 999))
+                        : 0;
+    clear_command_channel(clearing_blanks);
+    const int number = take_job_number();
+    KomSetString(engine_job_text(number, playing_job_lines).c_str(), 0);
+    job_sent = true;
+    song_playing = false;
+    resume_key = std::to_string(number);
+    set("PlayingFile", current_song_path);
+    log_line("engine restarted: " + current_song_path + " plays again at " + std::to_string(resume_at) + "/1000");
 }
 
 }  // namespace orvix

@@ -5,3 +5,6 @@ orvix_test(playback_player_status_test
 orvix_test(playback_player_transport_test
   SOURCES player_transport_test.cpp
   LIBS playback_classes_player_command framework_classes_scene)
+orvix_test(playback_player_restart_test
+  SOURCES player_restart_test.cpp
+  LIBS playback_classes_player_command framework_classes_scene)
