@@ -1,0 +1,86 @@
+// An engine that dies while a song plays: the watchdog starts a new one and the song plays on
+// from where it was, shown as the playing song throughout.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/window_registry.h"
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class engine_restart : public desktop {
+protected:
+    // The engine's window is looked up on the program's display.
+    void SetUp() override {
+        desktop::SetUp();
+        if (const char* display = std::getenv("DISPLAY")) old_display = display;
+        setenv("DISPLAY", display_name().c_str(), 1);
+        unsetenv("ORVIX_DISPLAY");
+    }
+    void TearDown() override {
+        desktop::TearDown();
+        if (old_display) setenv("DISPLAY", old_display->c_str(), 1);
+        else unsetenv("DISPLAY");
+    }
+    std::optional<std::string> old_display;
+    // A silent 8-bit mono WAV at 8000 Hz; its native path.
+    std::string silence(const std::string& name, int seconds) {
+        const fs::path songs = user_folder() / "songs";
+        fs::create_directories(songs);
+        std::ofstream(songs / name, std::ios::binary)
+            << wave_bytes(1, 1, 8000, 8, std::string(8000 * static_cast<std::size_t>(seconds), char(128)));
+        return (songs / name).string();
+    }
+    std::string playing() {
+        const std::string path = get("PlayerCommand", "PC_PlayerCommand", "PlayingFile");
+        return path.substr(path.find_last_of("\\/") + 1);
+    }
+    // The time display in seconds; -1 when it does not read "mm:ss".
+    int shown_seconds() {
+        const std::string text = get("Bitmap", "TO_Time", "Text.Label");
+        if (text.size() < 5 || text[2] != ':') return -1;
+        return std::atoi(text.substr(0, 2).c_str()) * 60 + std::atoi(text.substr(3, 2).c_str());
+    }
+    static platform::found_window technik() { return platform::find_window("OmbrelORVIX", "OmbrelORVIXw1"); }
+};
+
+TEST_F(engine_restart, a_song_plays_on_from_its_place_after_its_engine_is_killed) {
+    write("temp.m3u", "#EXTM3U\r\n" + silence("long.wav", 40) + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually(
+        [&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Name.0").find("long.wav") == 0; }, 5s))
+        << output();
+    const int top = std::atoi(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Y.0").c_str());
+    const auto row = at(60, top + 5);
+    hands().click(row.x, row.y);
+    hands().click(row.x, row.y);
+    ASSERT_TRUE(eventually([&] { return playing() == "long.wav"; }, 10s)) << output();
+    int before = 0;
+    ASSERT_TRUE(eventually([&] { return (before = shown_seconds()) >= 6; }, 15s)) << output();
+
+    const auto old = technik();
+    ASSERT_TRUE(old);
+    platform::kill_process(old.process);
+    ASSERT_TRUE(eventually([&] { return technik() && technik().process != old.process; }, 10s)) << output();
+
+    // Played from the start it would need as long again to get back there.
+    EXPECT_TRUE(eventually([&] { return shown_seconds() >= before; }, 4s)) << shown_seconds() << "\n" << output();
+    EXPECT_EQ(playing(), "long.wav") << output();
+    EXPECT_NE(output().find("long.wav plays again at"), std::string::npos) << output();
+    // And it goes on playing.
+    const int resumed = shown_seconds();
+    EXPECT_TRUE(eventually([&] { return shown_seconds() > resumed; }, 5s)) << output();
+    EXPECT_EQ(playing(), "long.wav") << output();
+}
+
+}  // namespace
+}  // namespace orvix::test
