@@ -115,6 +115,9 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     current_song_is_stream = stream;
     if (!stream) to_lower(path);
     current_song_path = path;
+    // Kept so that a restarted engine can take the song up again.
+    playing_job_lines = job.command_lines();
+    playing_job_path = current_song_path;
     set("PlayingFile", path);
     set("PlayingLister", "-");
     return true;

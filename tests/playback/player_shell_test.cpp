@@ -78,6 +78,9 @@ TEST_F(shell_test, a_song_plays_by_its_long_path_and_shows_in_the_explorer) {
     EXPECT_EQ(p.get("PlayingLister"), "-");
     EXPECT_EQ(p.get("PlayFade"), "false");
     EXPECT_EQ(current_song_path, lower);
+    // Kept as sent, for a restarted engine to take the song up again.
+    EXPECT_EQ(p.playing_job_lines, "command\rplay\rfile000\r" + path + "\r");
+    EXPECT_EQ(p.playing_job_path, lower);
     EXPECT_TRUE(current_song_lister.empty());
     EXPECT_TRUE(p.job_sent);
     EXPECT_FALSE(p.continue_flag);
