@@ -110,8 +110,8 @@ std::uint32_t get32(const char* at) {
     return v;
 }
 
-// Tag chunks larger than this are no tags; they are not carried.
-constexpr std::uint32_t max_kept_chunk = 1 << 20;
+// Tags with a cover picture stay well below this; a larger "tag" is a broken file's size.
+constexpr std::uint32_t max_kept_chunk = 16 << 20;
 
 }  // namespace
 
