@@ -661,3 +661,55 @@ TEST_F(burn_window, a_data_cd_has_its_own_compilation_of_files_refuses_playlists
 
 }  // namespace
 }  // namespace orvix::test
+
+namespace orvix::test {
+namespace {
+
+// A program's standard output, run through the shell's argument rules of our own (no shell).
+std::string output_of(const std::vector<std::string>& arguments) {
+    int code = -1;
+    return run_to_end(arguments.front(), {arguments.begin() + 1, arguments.end()}, fs::temp_directory_path(), {}, code,
+                      std::chrono::seconds(30));
+}
+
+// The title and artist another program reads from a song.
+std::string tags_of(const fs::path& song) {
+    return output_of({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format_tags=title,artist", "-of",
+                      "default=noprint_wrappers=1", song.string()});
+}
+
+// Songs made by ffmpeg with a title and an artist, faded in the editor and saved over
+// themselves, still carry both, as ffprobe reads them.
+class tagged_song : public wave_editor {
+protected:
+    void fade_and_save(const char* name) {
+        if (!fs::exists("/usr/bin/ffmpeg") || !fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffmpeg";
+        const fs::path tagged = user_folder() / "songs" / name;
+        fs::create_directories(tagged.parent_path());
+        output_of({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ac",
+                   "2", "-metadata", "title=Café", "-metadata", "artist=Ünïcode", tagged.string()});
+        ASSERT_NE(tags_of(tagged).find("TAG:title=Café"), std::string::npos) << tags_of(tagged);
+        write("temp.m3u", "#EXTM3U\r\n" + tagged.string() + "\r\n");
+        ASSERT_TRUE(start()) << output();
+        ASSERT_TRUE(load_first_song()) << output();
+        ASSERT_TRUE(length_is("00:00:03")) << output();
+        const auto before = fs::last_write_time(tagged);
+        mark(0.0, 0.5);
+        edit(fade_in_);
+        file(save_);
+        // Saved once the old version is in the trash and the new one, tagged, is in place.
+        const fs::path trashed = user_folder() / "data" / "Trash" / "files" / name;
+        EXPECT_TRUE(eventually([&] { return fs::exists(trashed) && fs::exists(tagged) &&
+                                            fs::last_write_time(tagged) != before &&
+                                            tags_of(tagged).find("TAG:artist=Ünïcode") != std::string::npos; },
+                               20s))
+            << tags_of(tagged) << output();
+        EXPECT_NE(tags_of(tagged).find("TAG:title=Café"), std::string::npos) << tags_of(tagged);
+    }
+};
+
+TEST_F(tagged_song, an_mp3_saved_after_a_fade_keeps_its_title_and_artist) { fade_and_save("tagged.mp3"); }
+TEST_F(tagged_song, a_wav_saved_after_a_fade_keeps_its_title_and_artist) { fade_and_save("tagged.wav"); }
+
+}  // namespace
+}  // namespace orvix::test
