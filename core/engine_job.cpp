@@ -63,11 +63,12 @@ void clear_command_channel(int blanks) {
     KomSetString(run.c_str(), 0);
 }
 
-void send_engine_text(std::string_view command_lines, const job_wait& wait, int blanks) {
+int send_engine_text(std::string_view command_lines, const job_wait& wait, int blanks) {
     // Clearing.
     clear_command_channel(blanks);
     // Number and text.
-    std::string text = engine_job_text(take_job_number(), command_lines);
+    const int number = take_job_number();
+    std::string text = engine_job_text(number, command_lines);
     // The event is non-signalled before the job is written.
     if (wait.event) wait.event->reset();
     // Write.
@@ -75,6 +76,7 @@ void send_engine_text(std::string_view command_lines, const job_wait& wait, int 
     // Wait.
     if (wait.event && !wait.event->wait(wait.timeout_ms) && !wait.timeout_line.empty())
         log_line(wait.timeout_line);
+    return number;
 }
 
 void send_engine_job(const engine_job& job, const job_wait& wait, int blanks) {

@@ -65,7 +65,8 @@ constexpr int start_blanks = 1000;
 void clear_command_channel(int blanks);
 
 // The send steps: clear with `blanks`, take a number, build, reset the event, write, wait.
-void send_engine_text(std::string_view command_lines, const job_wait& wait = {}, int blanks = clearing_blanks);
+// Returns the job's number.
+int send_engine_text(std::string_view command_lines, const job_wait& wait = {}, int blanks = clearing_blanks);
 // The same for a built job; a refused job is not sent and takes no number.
 void send_engine_job(const engine_job& job, const job_wait& wait = {}, int blanks = clearing_blanks);
 

@@ -193,6 +193,8 @@ public:
     // as current_song_path holds it: what a restarted engine is given again.
     std::string playing_job_lines;
     std::string playing_job_path;
+    // Keeps the play job just sent for the song now in current_song_path.
+    void keep_playing_job(const engine_job& job);
     int seen_technik_restarts = technik_restarts();
     int last_time_ms = 0;             // field 6 of the last "play" status
     int last_length_ms = 0;           // field 10 of the last "play" status

@@ -124,9 +124,7 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
     player.set("PlayingFile", current_song_path);
     player.set("PlayingLister", lister);
     // Kept for an engine that has to be started again while the song plays.
-    player.playing_job_lines = job.command_lines();
-    player.playing_job_path = current_song_path;
-    player.resume_key.clear();
+    player.keep_playing_job(job);
     return true;
 }
 
@@ -166,6 +164,12 @@ bool PlayerCommand::PlaySingle(const std::string&, const std::string& value) {
 bool PlayerCommand::PlayList(const std::string&, const std::string& value) {
     continue_flag = true;
     return play_selection(*this, value, false);
+}
+
+void PlayerCommand::keep_playing_job(const engine_job& job) {
+    playing_job_lines = job.command_lines();
+    playing_job_path = current_song_path;
+    resume_key.clear();
 }
 
 bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {

@@ -116,8 +116,7 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     if (!stream) to_lower(path);
     current_song_path = path;
     // Kept so that a restarted engine can take the song up again.
-    playing_job_lines = job.command_lines();
-    playing_job_path = current_song_path;
+    keep_playing_job(job);
     set("PlayingFile", path);
     set("PlayingLister", "-");
     return true;

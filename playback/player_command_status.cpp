@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <string>
 
-#include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/play_state.h"
@@ -260,8 +259,7 @@ void PlayerCommand::resume_after_restart() {
         job.file(0, path);
         if (path.empty() || job.refused()) return;
         set("PlayFade", "false");
-        playing_job_lines = job.command_lines();
-        playing_job_path = current_song_path;
+        keep_playing_job(job);
     }
     // Only the job of the song now shown is sent; a song another way started is not known.
     if (playing_job_lines.empty() || playing_job_path != current_song_path) {
@@ -273,9 +271,7 @@ void PlayerCommand::resume_after_restart() {
         resume_at = last_length_ms > 0
                         ? static_cast<int>(std::clamp<std::int64_t>(std::int64_t{last_time_ms} * 1000 / last_length_ms, 0, 999))
                         : 0;
-    clear_command_channel(clearing_blanks);
-    const int number = take_job_number();
-    KomSetString(engine_job_text(number, playing_job_lines).c_str(), 0);
+    const int number = send_engine_text(playing_job_lines);
     job_sent = true;
     song_playing = false;
     resume_key = std::to_string(number);
