@@ -1,5 +1,6 @@
 #include "framework/message_box.h"
 
+#include "core/skin_names.h"
 #include "platform/message_box.h"
 
 namespace orvix {
@@ -65,9 +66,9 @@ int show_message_box(platform::window_handle owner, const std::string& header, c
 int message_box(platform::window_handle owner, const std::string& key, int buttons,
                 const std::vector<message_arg>& args) {
     // Type, header and text of the key, then the icon; a missing text says so.
-    const std::string type = texte::type("T_Texte", key);
-    const std::string header = texte::header("T_Texte", key);
-    std::string text = texte::text("T_Texte", key, args);
+    const std::string type = texte::type(skin::T_Texte, key);
+    const std::string header = texte::header(skin::T_Texte, key);
+    std::string text = texte::text(skin::T_Texte, key, args);
     if (text.empty()) text = "text < " + key + " > missing";
     return show_message_box(owner, header, text, icon_code(type), buttons);
 }

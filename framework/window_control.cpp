@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/layout.h"
@@ -139,7 +140,7 @@ void Window::prepare_child() {
         evaluator.apply();
     }
     read_geometry();
-    if (native.popup && name == "W_QuickTip") resize_popup();
+    if (native.popup && name == skin::W_QuickTip) resize_popup();
     move_to(x, y);
 }
 

@@ -2,6 +2,7 @@
 // display change, screen coordinates and the critical-error box.
 #include <algorithm>
 
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "framework/window_control.h"
 #include "platform/message_box.h"
@@ -45,7 +46,7 @@ bool Window::Command(const std::string& property, const std::string& value) {
     auto& manager = control_manager::instance();
     if (value == "Minimize") {
         native.minimize();
-        manager.set("Button", "B_Minimize", "State", "Passiv");
+        manager.set("Button", skin::B_Minimize, "State", "Passiv");
     } else if (value == "MaximizeShow") {
         if (!maximize_shows) {
             platform::show_window(native.handle, platform::show_command::show);
@@ -78,7 +79,7 @@ void Window::maximize() {
     platform::set_window_region(native.handle, whole_screen(), true);
     platform::set_window_pos(native.handle, 0, 0, 0, 0, platform::swp::no_size | platform::swp::no_activate);
     if (maximize_shows) platform::show_window(native.handle, platform::show_command::show);
-    control_manager::instance().set("Button", "B_Maximize", "State", "Passiv");
+    control_manager::instance().set("Button", skin::B_Maximize, "State", "Passiv");
     platform::update_window(native.handle);
 }
 
@@ -88,7 +89,7 @@ void Window::restore() {
     // A size change has put the outline back already.
     if (!resize_to(native.restore_width, native.restore_height))
         native.gc.apply_border_mask(native.handle);
-    control_manager::instance().set("Button", "B_Maximize", "State", "Passiv");
+    control_manager::instance().set("Button", skin::B_Maximize, "State", "Passiv");
     platform::set_window_pos(native.handle, native.restore_x, native.restore_y, 0, 0, platform::swp::no_size);
     x = native.x = native.restore_x;
     y = native.y = native.restore_y;
@@ -116,7 +117,7 @@ bool Window::ChangeBorderMask(const std::string& property, const std::string& va
     return true;
 }
 
-bool visualisation_fills_screen() { return get_property("Animation", "A_WaveVisual", "Mode.Fullscreen") == "true"; }
+bool visualisation_fills_screen() { return get_property("Animation", skin::A_WaveVisual, "Mode.Fullscreen") == "true"; }
 
 void Window::display_changed(const std::string& property, const std::string& value) {
     if (visualisation_fills_screen()) return;

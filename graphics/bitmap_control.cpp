@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/class_registry.h"
 #include "gfx/font.h"
@@ -186,7 +187,7 @@ void Bitmap::draw_text_overlay() {
     if (get_path("Text.Center") == "true") text_center = true;
     if (get_path("Text.AntiAliasing") == "false") text_no_antialiasing = true;
     const std::string label = get_path("Text.Label");
-    if (name == "BM_CommentField") target.draw_text(surface, 0, ty, f, label, width, height);
+    if (name == skin::BM_CommentField) target.draw_text(surface, 0, ty, f, label, width, height);
     target.draw_text(surface, text_center ? 0 : tx, ty, f, label, width, height);
     text_center = false;
     text_no_antialiasing = false;

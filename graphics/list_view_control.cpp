@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
@@ -204,7 +205,7 @@ ListView::playing_row ListView::prepare_playing_row() {
     if (rule.attribute.empty()) return rule;
     // Only the lister the player plays from marks its playing row.
     control_manager& manager = control_manager::instance();
-    if (manager.get("PlayerCommand", "PC_PlayerCommand", "PlayingLister") != get_path("Active.Controller"))
+    if (manager.get("PlayerCommand", skin::PC_PlayerCommand, "PlayingLister") != get_path("Active.Controller"))
         return rule;
     const std::string color = get_path("Active.Color");
     if (!color.empty()) rule.color = parse_hex(color);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/play_state.h"
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "gfx/gc.h"
 
@@ -31,8 +32,8 @@ const std::pair<base::event_type, multi_bitmap_event> multi_bitmap_events[] = {
 };
 
 // The player's position slider and the volume display of the lister.
-const char* const position_slider = "MBM_POSITION";
-const char* const volume_lister = "MBM_VOLUMELISTER";
+const char* const position_slider = skin::MBM_POSITION;
+const char* const volume_lister = skin::MBM_VOLUMELISTER;
 
 // Truncation toward zero into the int range (a far value saturates instead of overflowing).
 std::int32_t truncate(double v) {

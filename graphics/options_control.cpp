@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/message_texts.h"
@@ -212,7 +213,7 @@ void Options::apply_control(const data_node& option, const std::string& head, co
     if (value == "Value") {
         value = current ? current->value : std::string();
     } else if (value.size() > 4 && value.compare(0, 4, "Text") == 0 && current) {
-        value = texte::text("T_Texte", value.substr(4), {current->value});
+        value = texte::text(skin::T_Texte, value.substr(4), {current->value});
     }
     set_address(address, value);
 }

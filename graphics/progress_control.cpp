@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/window_procedure.h"
@@ -22,7 +23,7 @@ const std::pair<const char*, progress_action> progress_actions[] = {
     {"SetStopFunction", &Progress::SetStopFunction},
 };
 
-constexpr const char* progress_scene = "S_Progress";
+constexpr const char* progress_scene = skin::S_Progress;
 
 // The scene's database routes its properties to the controls that draw them. An empty value
 // is not written (the control manager's rule), so the scene keeps its earlier one.
@@ -31,7 +32,7 @@ void show_in_scene(const std::string& property, const std::string& value) {
 }
 
 void tell_dialog(const std::string& property) {
-    control_manager::instance().set("Dialog", "D_Dialog", property, progress_scene);
+    control_manager::instance().set("Dialog", skin::D_Dialog, property, progress_scene);
 }
 
 // One message of the thread's queue, waiting for it (every window ticks every 40 ms). A quit

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/window_control.h"
@@ -28,7 +29,7 @@ const std::pair<const char*, sizer_action> sizer_actions[] = {
 
 // Movers that start anywhere in their window.
 bool moves_anywhere(const std::string& name) {
-    return name == "WM_Brindle" || name == "WM_Explorer" || name == "WM_Frame" || name == "WM_ORVIX";
+    return name == skin::WM_Brindle || name == skin::WM_Explorer || name == skin::WM_Frame || name == skin::WM_ORVIX;
 }
 
 // --- the rubber-band frame ---------------------------------------------------------------------
@@ -159,7 +160,7 @@ bool WindowMover::MoveUpdate(const std::string&, const std::string&) {
 bool WindowMover::starts_at(std::int32_t px, std::int32_t py) {
     Window* window = as_window(get_gc());
     const std::int32_t w = window ? window->native.width : 0;
-    if (name == "WM_ExchangeMover") return 0 < px && px < w && py < get_decimal("Down");
+    if (name == skin::WM_ExchangeMover) return 0 < px && px < w && py < get_decimal("Down");
     if (moves_anywhere(name)) return true;
     return 220 < px && px < w - 120 && py < 68;
 }
