@@ -2,6 +2,7 @@
 // carries the selected row; a drop from another control takes the lister's "DropCommand",
 // and rows dragged out of the current playlist are removed from it instead. Commands learn
 // the dragged or selected entries by asking "DragDrop" or "Selection".
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
 #include "graphics/list_view_control.h"
@@ -28,7 +29,7 @@ bool lister_control::offer_drag(base::event& e, bool multi_icon) {
     g.source_typ = typ;
     g.source_name = name;
     g.source_what = sel;
-    g.icon = multi_icon && list_model->selection.count() > 1 ? std::string("BM_MULTI") : list_model->icon();
+    g.icon = multi_icon && list_model->selection.count() > 1 ? std::string(skin::BM_MULTI) : list_model->icon();
     return true;
 }
 
@@ -44,7 +45,7 @@ bool lister_control::on_drop(base::event& e) {
     if (d.name == name || d.dragging) return true;
     // Rows dragged out of the current playlist leave it; no drop command runs.
     if (d.typ == "PlaylistFileLister") {
-        send_player("Delete", "C_PlaylistFileLister");
+        send_player("Delete", skin::C_PlaylistFileLister);
         return true;
     }
     d.typ = typ;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
 #include "graphics/popup_control.h"
@@ -46,10 +47,10 @@ bool lister_control::on_keydown(base::event& e) {
         open_menu();
         break;
     case base::key_up:
-        control_manager::instance().set("Script", "PY_Player", "PrevSong", "true");
+        control_manager::instance().set("Script", skin::PY_Player, "PrevSong", "true");
         break;
     case base::key_down:
-        control_manager::instance().set("Script", "PY_Player", "NextSong", "true");
+        control_manager::instance().set("Script", skin::PY_Player, "NextSong", "true");
         break;
     case base::key_right:
         if (const row_move m = move_row(true); m.row >= 0) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
@@ -69,9 +70,9 @@ playlist_file_model& PlaylistFileLister::rows() { return static_cast<playlist_fi
 
 void PlaylistFileLister::show_time_list() {
     // The display is optional and never created here.
-    if (!manager().find_control("BM_TimeList")) return;
-    manager().set("Bitmap", "BM_TimeList", "Text.Color", "0x000000");
-    manager().set("Bitmap", "BM_TimeList", "SetText", playlist_total_time);
+    if (!manager().find_control(skin::BM_TimeList)) return;
+    manager().set("Bitmap", skin::BM_TimeList, "Text.Color", "0x000000");
+    manager().set("Bitmap", skin::BM_TimeList, "SetText", playlist_total_time);
 }
 
 void PlaylistFileLister::selection_changed() {
@@ -131,7 +132,7 @@ bool PlaylistFileLister::Burn(const std::string&, const std::string& value) {
 bool PlaylistFileLister::DragDrop(const std::string& property, const std::string& value) {
     // As a drop target the list names the folder chosen in the playlist tree.
     if (value == "FullPath") {
-        set(property, call_own_typ("C_Playlist", "DragDrop", "FullPath"));
+        set(property, call_own_typ(skin::C_Playlist, "DragDrop", "FullPath"));
         return true;
     }
     return lister_control::DragDrop(property, value);
@@ -246,7 +247,7 @@ void PlaylistFileLister::move_dropped_rows(std::int32_t boundary) {
     for (int k = 0; k < moved.rows; ++k) list_model->selection.insert(moved.first_row + k);
     show_time_list();
     run_action("LoadPosition", "FullPath");
-    if (control* fade = manager().find_control("PY_FadeSzene")) fade->activate("ShowFade", "0");
+    if (control* fade = manager().find_control(skin::PY_FadeSzene)) fade->activate("ShowFade", "0");
 }
 
 }  // namespace orvix

@@ -1,5 +1,6 @@
 #include "listers/playlist_lister.h"
 
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
@@ -51,7 +52,7 @@ PlaylistLister::PlaylistLister() : lister_control(playlist_traits) {
 
 bool PlaylistLister::Visible(const std::string&, const std::string& value) {
     if (value == "enable") {
-        set_if_declared("Button", "B_MusicFiles", "State", traits.button_state);
+        set_if_declared("Button", skin::B_MusicFiles, "State", traits.button_state);
         return true;
     }
     if (!ready()) return true;
@@ -68,7 +69,7 @@ bool PlaylistLister::Fill(const std::string&, const std::string& value) {
 bool PlaylistLister::DragDrop(const std::string& property, const std::string& value) {
     // As a drop target the list names the folder chosen in the playlist tree.
     if (value == "FullPath") {
-        set(property, call_own_typ("C_Playlist", "DragDrop", "FullPath"));
+        set(property, call_own_typ(skin::C_Playlist, "DragDrop", "FullPath"));
         return true;
     }
     if (!list_model) return true;
@@ -93,7 +94,7 @@ void PlaylistLister::selection_changed() {
         if (!update.empty()) send(update, list_model->get("Name"));
         attach();
         const std::string file = static_cast<playlist_tree_model&>(*list_model).full_path(action);
-        manager().set("PlaylistFileLister", "C_PlaylistFileLister", "Fill", file);
+        manager().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Fill", file);
         redraw();
         return;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "models/explorer_model.h"
 
 namespace orvix {
@@ -42,7 +43,7 @@ void explorer_model::build_track_nodes(data_node& parent, std::size_t position, 
         put("Track", file);
         put("Typ", "File");
         put("MimeType", mime_type("audio", "cdda").text);
-        put("Icon", "BM_CDDA");
+        put("Icon", skin::BM_CDDA);
         // The same form as a track listed from the disc's root: "d:\Track01.cda".
         put("FullPath", normalize_path(track_drive + "\\" + file));
         put("Browsable", "n");
@@ -78,7 +79,7 @@ void explorer_model::build_cddb_track_nodes(data_node& parent, std::size_t posit
         put("BuilderSongTitle", title);
         put("Typ", "File");
         put("MimeType", mime_type("audio", "cdda").text);
-        put("Icon", "BM_CDDA");
+        put("Icon", skin::BM_CDDA);
         put("FullPath", shown);
         put("Browsable", "n");
         put("Status", "Open");

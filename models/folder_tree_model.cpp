@@ -8,6 +8,7 @@
 
 #include "core/path_utils.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "platform/paths.h"
@@ -19,11 +20,11 @@ namespace {
 constexpr const char* fallback_folder = "c:\\Ombrel";
 
 const folder_model_traits archiv_traits{
-    true,           "Archiv",           "Script.PY_Options.Option.ArchivPath", "ArchivTree", "C_Archiv",
-    "BM_FOLDER_ARCHIV", "BM_FOLDER_OPEN_ARCHIV", "BM_PLUS_ARCHIV", "BM_MINUS_ARCHIV"};
+    true,           "Archiv",           "Script.PY_Options.Option.ArchivPath", "ArchivTree", skin::C_Archiv,
+    skin::BM_FOLDER_ARCHIV, skin::BM_FOLDER_OPEN_ARCHIV, skin::BM_PLUS_ARCHIV, skin::BM_MINUS_ARCHIV};
 const folder_model_traits playlist_traits{
-    false,          "Playlist",         "Script.PY_Options.Option.PlaylistPath", "PlaylistTree", "C_Playlist",
-    "BM_FOLDER_PLAYLIST", "BM_FOLDER_OPEN_PLAYLIST", "BM_PLUS_PLAYLIST", "BM_MINUS_PLAYLIST"};
+    false,          "Playlist",         "Script.PY_Options.Option.PlaylistPath", "PlaylistTree", skin::C_Playlist,
+    skin::BM_FOLDER_PLAYLIST, skin::BM_FOLDER_OPEN_PLAYLIST, skin::BM_PLUS_PLAYLIST, skin::BM_MINUS_PLAYLIST};
 
 // A path exists when its status can be read.
 bool path_exists(const std::string& path) {
@@ -50,7 +51,7 @@ std::string default_base_folder(const folder_model_traits& traits) {
     const auto slash = file.rfind('\\');
     const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
     const std::string name = traits.archive
-                                 ? control_manager::instance().get("ArchivTree", "C_Archiv", "Folder.StartArchive.Text")
+                                 ? control_manager::instance().get("ArchivTree", skin::C_Archiv, "Folder.StartArchive.Text")
                                  : std::string("Playlist");
     return normalize_path(folder) + "\\" + name;
 }
@@ -73,7 +74,7 @@ struct audio_kind {
     const char* icon;
     const char* subtype;
 };
-constexpr audio_kind audio_kinds[] = {{"mp3", "BM_MP3", "mp3"}, {"wav", "BM_WAV", "wav"}, {"cda", "BM_CDDA", "cdda"}};
+constexpr audio_kind audio_kinds[] = {{"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
 
 }  // namespace
 
@@ -188,13 +189,13 @@ void folder_tree_model::set_entry_properties(data_node& entry, const file_entry&
         put("IconOpen", traits.folder_open_icon);
         put("Open", "y");
     } else if (traits.archive) {
-        std::string icon = "BM_FILE", subtype = "wav";
+        std::string icon = skin::BM_FILE, subtype = "wav";
         for (const audio_kind& kind : audio_kinds)
             if (extension == kind.extension) icon = kind.icon, subtype = kind.subtype;
         put("Icon", icon);
         put("MimeType", mime_type("audio", subtype).text);
     } else {
-        put("Icon", "BM_MUSIC_PLAYLIST");
+        put("Icon", skin::BM_MUSIC_PLAYLIST);
         put("MimeType", mime_type("text", "m3u").text);
     }
     put("FullPath", record.full_path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
@@ -73,7 +74,7 @@ void write_drive(node_writer& write, const file_entry& record, const std::string
 // Any folder below the playlist tree's archive path (every folder while it is empty) is a
 // playlist folder.
 bool is_playlist_folder(const std::string& full_path) {
-    const std::string archive = lower(get_property("PlaylistTree", "C_Playlist", "ArchivPath"));
+    const std::string archive = lower(get_property("PlaylistTree", skin::C_Playlist, "ArchivPath"));
     return lower(full_path.substr(0, archive.size())) == archive;
 }
 

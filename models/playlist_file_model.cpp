@@ -11,6 +11,7 @@
 #include "companion/zun_kom.h"
 #include "core/data_node.h"
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "core/url.h"
 #include "framework/control_manager.h"
@@ -147,9 +148,9 @@ struct media_kind {
     const char* fade_icon;
 };
 constexpr media_kind media_kinds[] = {
-    {"cda", "cdda", "BM_CDDA", "BM_CDDA"},
-    {"mp3", "mp3", "BM_MP3", "BM_MP3_FADE"},
-    {"wav", "wav", "BM_WAV", "BM_WAV_FADE"},
+    {"cda", "cdda", skin::BM_CDDA, skin::BM_CDDA},
+    {"mp3", "mp3", skin::BM_MP3, skin::BM_MP3_FADE},
+    {"wav", "wav", skin::BM_WAV, skin::BM_WAV_FADE},
 };
 
 }  // namespace
@@ -299,8 +300,8 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
         const int answer = message_box_main("DeletePlaylist", buttons_yes_no_cancel);
         if (answer == answer_cancel) return;
         if (answer == answer_yes) {
-            control_manager::instance().set("PlayerCommand", "PC_PlayerCommand", "SavePlaylist", "C_PlaylistTree");
-            if (get_property("PlayerCommand", "PC_PlayerCommand", "SavePlaylist").empty()) return;
+            control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, "SavePlaylist", skin::C_PlaylistTree);
+            if (get_property("PlayerCommand", skin::PC_PlayerCommand, "SavePlaylist").empty()) return;
         }
     }
     // A file that cannot be read leaves the current playlist as it was, rather than

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "gfx/gc.h"
 #include "graphics/drag_drop_control.h"
@@ -22,7 +23,7 @@ drag_request& drag_of(base::event& e) { return static_cast<drag_request&>(base::
 drop_request& drop_of(base::event& e) { return static_cast<drop_request&>(base::as<base::dropevent>(e)); }
 
 void to_drag_drop(const char* action) {
-    control_manager::instance().set("DragDrop", "DND_MP3Player", action, "true");
+    control_manager::instance().set("DragDrop", skin::DND_MP3Player, action, "true");
 }
 
 // Copies a row's rectangle of the back buffer to the screen; nothing for a row not drawn.

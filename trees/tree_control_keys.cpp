@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
 #include "graphics/popup_control.h"
@@ -59,7 +60,7 @@ bool tree_control::on_keydown(base::event& e) {
 }
 
 void tree_control::send_command(const char* command) {
-    control_manager::instance().set("PlayerCommand", "PC_PlayerCommand", command, name);
+    control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, command, name);
 }
 
 void tree_control::open_menu() {

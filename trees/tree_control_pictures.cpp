@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/window_map.h"
@@ -88,7 +89,7 @@ bool ArchivTree::on_dropextern(base::event& e) {
 bool ArchivTree::QuickTipFunction(const std::string&, const std::string& value) {
     control_manager& manager = control_manager::instance();
     if (value != "true") {
-        manager.set("Dialog", "D_Dialog", "Close", "S_PictureBox");
+        manager.set("Dialog", skin::D_Dialog, "Close", skin::S_PictureBox);
         return true;
     }
     if (!ready()) return false;
@@ -102,13 +103,13 @@ bool ArchivTree::QuickTipFunction(const std::string&, const std::string& value) 
     find_files_in_folder(cleaned, 0, picture_pattern, pictures, nullptr);
     if (pictures.empty()) return false;
     // The picture control is given the folder, not one file.
-    manager.set("Dialog", "D_Dialog", "Prepare", "S_PictureBox");
-    control* box = manager.find_control("S_PictureBox");
+    manager.set("Dialog", skin::D_Dialog, "Prepare", skin::S_PictureBox);
+    control* box = manager.find_control(skin::S_PictureBox);
     if (!box) return false;
     box->set_path("Dialog.X", qx);
     box->set_path("Dialog.Y", qy);
-    manager.set("ActiveX", "AX_Image", "SetPicture", cleaned);
-    manager.set("Dialog", "D_Dialog", "Visible", "S_PictureBox");
+    manager.set("ActiveX", skin::AX_Image, "SetPicture", cleaned);
+    manager.set("Dialog", skin::D_Dialog, "Visible", skin::S_PictureBox);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "gfx/gc.h"
 #include "graphics/bitmap_control.h"
@@ -66,7 +67,7 @@ int TreeView::blend_icon(const std::string& icon, int at_x, int at_y) {
 }
 
 int TreeView::draw_nodes(data_node& node, int level, int row, int ystart) {
-    const Bitmap* file_icon = icon_bitmap("BM_FILE");
+    const Bitmap* file_icon = icon_bitmap(skin::BM_FILE);
     const int indent_step = file_icon ? file_icon->width : 0;
     const std::string parent = value_of(node, "Address");
     const int pitch = row_pitch();

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "graphics/drag_drop_control.h"
 #include "models/node_builder_link.h"
@@ -184,10 +185,10 @@ bool TreeView::on_drag(base::event& e) {
     // A refused node still starts a drag, with the "no" icon and nothing in it.
     const bool refused = (kind != "Folder" && kind != "File" && kind != "Playlist") ||
                          node_property(address, "PlaylistFolder") == "true" ||
-                         (get_property("Script", "PY_BurnSzene", "Mode") == "iso" && kind == "Playlist");
+                         (get_property("Script", skin::PY_BurnSzene, "Mode") == "iso" && kind == "Playlist");
     if (refused) {
         address.clear();
-        icon = "BM_NOP";
+        icon = skin::BM_NOP;
     }
     if (icon.empty()) return true;
     g.source_typ = kind;
