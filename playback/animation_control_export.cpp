@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/engine_job.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "playback/animation_control.h"
 #include "playback/animation_link.h"
@@ -15,7 +16,7 @@ animation_functions& lib() { return animation_library; }
 constexpr int done_wait_ms = 300;
 
 void set_progress(const std::string& property, const std::string& value) {
-    control_manager::instance().set("Progress", "P_Progress", property, value);
+    control_manager::instance().set("Progress", skin::P_Progress, property, value);
 }
 
 // Reset the completion event, clear the command channel, send, wait up to 300 ms.
@@ -76,14 +77,14 @@ bool Animation::CancelExport(const std::string&, const std::string&) {
 
 bool Animation::StartRecord(const std::string&, const std::string&) {
     if (song_info.empty()) return false;
-    control_manager::instance().set("Script", "PY_Player", "PlayAnimator", "true");
+    control_manager::instance().set("Script", skin::PY_Player, "PlayAnimator", "true");
     if (lib().StartRecord(song_info.c_str()) != -1) recording = true;
     return true;
 }
 
 bool Animation::StopRecord(const std::string&, const std::string&) {
-    if (control_manager::instance().find_control("B_RECORD"))
-        control_manager::instance().set("Button", "B_RECORD", "State", "Passiv");
+    if (control_manager::instance().find_control(skin::B_RECORD))
+        control_manager::instance().set("Button", skin::B_RECORD, "State", "Passiv");
     lib().StopRecord();
     recording = false;
     return true;

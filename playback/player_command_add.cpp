@@ -6,6 +6,7 @@
 
 #include "core/path_utils.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -36,9 +37,9 @@ std::string cd_track_text(const std::string& track, const std::string& title, co
 
 int insertion_row(PlayerCommand& player, bool dropped_on_playlist) {
     if (dropped_on_playlist)
-        return parse_int_or_zero(get_property("PlaylistFileLister", "C_PlaylistFileLister", "InsertAt"));
+        return parse_int_or_zero(get_property("PlaylistFileLister", skin::C_PlaylistFileLister, "InsertAt"));
     auto ask = [&](const std::string& question) {
-        return player.call("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", question);
+        return player.call("PlaylistFileLister", skin::C_PlaylistFileLister, "DragDrop", question);
     };
     if (control::decimal_value(ask("Count")) > 0) return control::decimal_value(ask("SelectionNr.0")) + 1;
     return static_cast<int>(current_playlist.entries.size());
@@ -52,7 +53,7 @@ constexpr int messages_per_step = 20;
 constexpr std::chrono::milliseconds bar_step_interval{100};
 
 void tell_progress(const std::string& action, const std::string& value) {
-    control_manager::instance().set("Progress", "P_Progress", action, value);
+    control_manager::instance().set("Progress", skin::P_Progress, action, value);
 }
 
 // The window stays alive while a long add holds the main thread: what waits is served
@@ -103,11 +104,11 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     std::vector<std::string> items = drag_attributes(value, "AddToList");
     platform::wait_cursor busy;
     // The archive tree names folders: their songs take their place.
-    if (drag_source_name == "C_Archiv") items = songs_below(items);
+    if (drag_source_name == skin::C_Archiv) items = songs_below(items);
     if (items.empty()) return true;
     // Inserted together, in order: a drop on the playlist from its insertion row, otherwise
     // after its selected row (or at its end).
-    const int base = insertion_row(*this, drag_target_name == "C_PlaylistFileLister");
+    const int base = insertion_row(*this, drag_target_name == skin::C_PlaylistFileLister);
     std::vector<std::string> songs;
     songs.reserve(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -125,7 +126,7 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
         }
     }
     insert_songs(*this, songs, base);
-    control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
+    control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
     // The songs stay on screen when the working copy cannot take them (a full disk); that is told.
     const std::string failed = playlist_take_failed_write();
     control* window = get_gc();

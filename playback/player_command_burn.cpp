@@ -9,6 +9,7 @@
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -36,9 +37,9 @@ struct burn_kind {
 };
 
 // 74 minutes in milliseconds; 650 MB.
-constexpr burn_kind audio_burn{"burnaudio", "BurnAudio", "PY_BurnAudioModel", "burn audio size : ", 4440000, false,
+constexpr burn_kind audio_burn{"burnaudio", "BurnAudio", skin::PY_BurnAudioModel, "burn audio size : ", 4440000, false,
                                "AUDIOCD"};
-constexpr burn_kind data_burn{"burniso", "BurnISO", "PY_BurnModel", "burn iso size : ", 681574400, true,
+constexpr burn_kind data_burn{"burniso", "BurnISO", skin::PY_BurnModel, "burn iso size : ", 681574400, true,
                               "ISO-CDROM"};
 constexpr burn_kind cd_copy{"cdcopy", "CDCopy", nullptr, nullptr, 0, false, nullptr};
 
@@ -56,7 +57,7 @@ std::string burn_list_path() {
 // The playlist's total time on "BM_TimeList", when that display is live.
 void show_time_list() {
     control_manager& manager = control_manager::instance();
-    control* display = manager.find_control("BM_TimeList");
+    control* display = manager.find_control(skin::BM_TimeList);
     if (!display) return;
     manager.set(display->typ, display->name, "Text.Color", "0x000000");
     manager.set(display->typ, display->name, "SetText", playlist_total_time);
@@ -65,7 +66,7 @@ void show_time_list() {
 bool burn(PlayerCommand& hub, const burn_kind& kind) {
     control_manager& manager = control_manager::instance();
     clear_command_channel(clearing_blanks);
-    control* scene = manager.find_control("PY_BurnSzene");
+    control* scene = manager.find_control(skin::PY_BurnSzene);
     if (!scene) return false;
     job_run run(kind.verb);
     run.lines().line("speed").line(or_default(scene->get_path("Option.Radio.Speed"), "max"));
@@ -105,9 +106,9 @@ bool PlayerCommand::SetWriterFormat(const std::string&, const std::string& value
     // "Audio" and "Cdrom" exactly.
     if (value == "Audio" || value == "Cdrom") {
         const bool audio = value == "Audio";
-        manager.set("Button", audio ? "B_CDRom" : "B_Audio", "State", "Passiv");
-        manager.set("Button", audio ? "B_Audio" : "B_CDRom", "State", "Aktiv");
-        manager.set("Options", "O_General", "Option.WriterTyp.Value", value);
+        manager.set("Button", audio ? skin::B_CDRom : skin::B_Audio, "State", "Passiv");
+        manager.set("Button", audio ? skin::B_Audio : skin::B_CDRom, "State", "Aktiv");
+        manager.set("Options", skin::O_General, "Option.WriterTyp.Value", value);
     }
     show_time_list();
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "framework/window_procedure.h"
 #include "gfx/gc.h"
@@ -42,8 +43,8 @@ void reload(const std::string& typ, const std::string& name, const std::string& 
 
 // True when the item is the root folder of the tree it was chosen in: that folder stays.
 bool is_tree_root(const std::string& source_typ, const std::string& item) {
-    if (source_typ == "PlaylistTree") return item == get_property("PlaylistTree", "C_Playlist", "WorkingPath");
-    if (source_typ == "ArchivTree") return item == get_property("ArchivTree", "C_Archiv", "WorkingPath");
+    if (source_typ == "PlaylistTree") return item == get_property("PlaylistTree", skin::C_Playlist, "WorkingPath");
+    if (source_typ == "ArchivTree") return item == get_property("ArchivTree", skin::C_Archiv, "WorkingPath");
     return false;
 }
 
@@ -59,7 +60,7 @@ bool PlayerCommand::Copy(const std::string&, const std::string& value) {
     {
         // Within the archive, from its lister onto its tree, the items move.
         platform::wait_cursor waiting;
-        const bool within_archive = source_name == "C_ArchivLister" && target_name == "C_Archiv";
+        const bool within_archive = source_name == skin::C_ArchivLister && target_name == skin::C_Archiv;
         file_operation op =
             make_operation(*this, within_archive ? file_function::move : file_function::copy, items, "Copy");
         op.to = normalize_path(destination);

@@ -7,6 +7,7 @@
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "playback/file_operation.h"
@@ -35,13 +36,13 @@ void show_grab_folder(std::string folder, const std::string& archive_root) {
     control_manager& manager = control_manager::instance();
     to_lower(folder);
     if (folder.rfind(lower(archive_root), 0) == 0) {
-        manager.set("ArchivTree", "C_Archiv", "Goto", folder);
-        set_if_declared("Button", "B_MusicFiles", "State", "Aktiv");
-        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", "1");
+        manager.set("ArchivTree", skin::C_Archiv, "Goto", folder);
+        set_if_declared("Button", skin::B_MusicFiles, "State", "Aktiv");
+        set_if_declared("ButtonBar", skin::BBAR_Outlook, "Active", "1");
     } else {
-        manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
-        set_if_declared("Button", "B_Files", "State", "Aktiv");
-        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", "0");
+        manager.set("ExplorerTree", skin::C_Explorer, "Goto", folder);
+        set_if_declared("Button", skin::B_Files, "State", "Aktiv");
+        set_if_declared("ButtonBar", skin::BBAR_Outlook, "Active", "0");
     }
 }
 
@@ -73,18 +74,18 @@ bool PlayerCommand::Grab(const std::string&, const std::string& value) {
     if (output.empty()) output = lower(manager.get_value("Script.PY_Grabber.Grab.Output"));
     job_run run("grab" + output);
     add_encoder_lines(run.lines());
-    const std::string archive_root = get_property("ArchivTree", "C_Archiv", "WorkingPath");
+    const std::string archive_root = get_property("ArchivTree", skin::C_Archiv, "WorkingPath");
     const std::string default_folder = archive_folder(archive_root);
     const std::string drive = ask("Drive.0");
-    manager.set("Script", "PY_Grabber", "BuildFolder", source + ".0");
-    const std::string grab_folder = get_property("Script", "PY_Grabber", "GrabDir");
+    manager.set("Script", skin::PY_Grabber, "BuildFolder", source + ".0");
+    const std::string grab_folder = get_property("Script", skin::PY_Grabber, "GrabDir");
     int file = 0;
     std::set<std::string> chosen;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::string index = std::to_string(k);
         if (ask("MimeType." + index) != "audio/cdda") continue;
         const std::string title = normalize_song(ask("Text." + index));
-        std::string target = call("Script", "PY_Grabber", "BuildName", source + "." + index);
+        std::string target = call("Script", skin::PY_Grabber, "BuildName", source + "." + index);
         if (target.empty() || target == "false") {
             // Without an archive folder the track would land in the drive's root.
             if (default_folder.empty()) {

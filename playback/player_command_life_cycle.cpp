@@ -1,6 +1,7 @@
 // "Engine" of the player's command hub: set-up when created, the browsing area restored at
 // start-up, and the wave editor's work file removed at shutdown.
 #include "companion/zun_kom.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
@@ -22,9 +23,9 @@ struct browse_tree {
     const char* button;
 };
 constexpr browse_tree browse_trees[] = {
-    {"0", "ExplorerTree", "C_Explorer", "B_Files"},
-    {"1", "ArchivTree", "C_Archiv", "B_MusicFiles"},
-    {"2", "PlaylistTree", "C_Playlist", "B_Playlist"},
+    {"0", "ExplorerTree", skin::C_Explorer, skin::B_Files},
+    {"1", "ArchivTree", skin::C_Archiv, skin::B_MusicFiles},
+    {"2", "PlaylistTree", skin::C_Playlist, skin::B_Playlist},
 };
 
 void open_tree(const std::string& number, const std::string& path) {
@@ -32,23 +33,23 @@ void open_tree(const std::string& number, const std::string& path) {
         if (number != tree.number) continue;
         set_property(tree.typ, tree.name, "Goto", path);
         set_if_declared("Button", tree.button, "State", "Aktiv");
-        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", number);
+        set_if_declared("ButtonBar", skin::BBAR_Outlook, "Active", number);
         return;
     }
 }
 
 // Restores the tree and folder the user had open when the program last ended.
 void restore_browsing_area() {
-    const std::string last = get_property("Script", "PY_Options", "Option.LastListerPath");
+    const std::string last = get_property("Script", skin::PY_Options, "Option.LastListerPath");
     if (last.empty()) {
         // A first start: the explorer opens at the user's music folder.
         const std::string music = platform::music_drive();
-        if (!music.empty()) set_property("ExplorerTree", "C_Explorer", "Goto", music);
+        if (!music.empty()) set_property("ExplorerTree", skin::C_Explorer, "Goto", music);
         return;
     }
     const auto dot = last.find('.');
     if (last == "-" || dot == std::string::npos) {
-        set_property("ExplorerLister", "C_ExplorerLister", "Fill", "c:");
+        set_property("ExplorerLister", skin::C_ExplorerLister, "Fill", "c:");
         return;
     }
     const std::string number = last.substr(0, dot);
@@ -73,7 +74,7 @@ bool PlayerCommand::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
         language_map = get_map("Language");
         const int volume = GetVol();
-        set_property("MultiBitmap", "MBM_Volume", "StepTo", volume);
+        set_property("MultiBitmap", skin::MBM_Volume, "StepTo", volume);
         SetVol(volume);
         KomSetVar(0, sampling_rate);
         ended_song_key.clear();

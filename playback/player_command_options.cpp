@@ -12,6 +12,7 @@
 #include "core/play_state.h"
 #include "core/process_values.h"
 #include "core/random_generator.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
 #include "framework/message_box.h"
@@ -26,7 +27,7 @@
 namespace orvix {
 namespace {
 
-const std::string language_button = "BM_LANGUAGE_BUTTON_P";
+const std::string language_button = skin::BM_LANGUAGE_BUTTON_P;
 
 void show_language_text(const std::string& text) {
     set_property("Bitmap", language_button, "SetText", text);
@@ -59,7 +60,7 @@ bool step_language(PlayerCommand& player, bool forward) {
     show_language_text(text);
     // Failed copies and an unwritable "language" are not reported.
     if (const auto& copy = application_links().copy_language_files) copy(code);
-    set_property("Script", "PY_Options", "Option.Language", code);
+    set_property("Script", skin::PY_Options, "Option.Language", code);
     platform::write_file("language", code + "\r\n");
     return true;
 }
@@ -82,9 +83,9 @@ int longest_song_list(PlayerCommand& player) {
 bool PlayerCommand::SwitchAnimation(const std::string&, const std::string&) {
     if (get_path("OnTrigger.Value") == "true") {
         animations_on = true;
-        if (song_playing) set_property("Animation", "A_WaveVisual", "Visible", "start");
+        if (song_playing) set_property("Animation", skin::A_WaveVisual, "Visible", "start");
     } else {
-        set_property("Animation", "A_WaveVisual", "Visible", "stop");
+        set_property("Animation", skin::A_WaveVisual, "Visible", "stop");
         animations_on = false;
     }
     return true;
@@ -97,7 +98,7 @@ bool PlayerCommand::ArchivSize(const std::string&, const std::string& value) {
     platform::set_cursor(platform::load_cursor(platform::cursor_shape::wait));
     // A 64-bit total, so archives of 2 GiB and more are counted right.
     std::int64_t total = 0;
-    if (drag_source_name == "C_Archiv") {
+    if (drag_source_name == skin::C_Archiv) {
         std::vector<std::string> files;
         for (const std::string& item : items) find_files(normalize_path(item), 0, "(mp3)|(wav)", files, &total);
     }
@@ -165,7 +166,7 @@ bool PlayerCommand::Restart(const std::string&, const std::string&) {
     if (const auto& release = application_links().release_instance_lock) release();
     // Its result is not examined: the program closes either way.
     platform::spawn_detached(platform::to_native(program_path), {"restart"});
-    set_property("Window", "W_MainScreen", "Command", "Close");
+    set_property("Window", skin::W_MainScreen, "Command", "Close");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/window_procedure.h"
@@ -64,7 +65,7 @@ bool PlayerCommand::ShowPictureList(const std::string&, const std::string& value
         return out;
     };
     const std::string shown = entries.pieces.empty() ? std::string("-") : names();
-    control_manager::instance().set("Bitmap", "BM_FIELDANIMATOR", "SetText", shown);
+    control_manager::instance().set("Bitmap", skin::BM_FIELDANIMATOR, "SetText", shown);
     return true;
 }
 
@@ -73,11 +74,11 @@ bool PlayerCommand::AddPicture(const std::string&, const std::string&) {
     update_windows();
     control_manager& manager = control_manager::instance();
     if (chosen.empty()) {
-        manager.set("Button", "B_PicAdd", "State", "Passiv");
+        manager.set("Button", skin::B_PicAdd, "State", "Passiv");
         return false;
     }
     const std::string list = normalize_path(chosen) + "|";
-    manager.set("Button", "B_PASTE", "State", "Passiv");
+    manager.set("Button", skin::B_PASTE, "State", "Passiv");
     ShowPictureList("ShowPictureList", list);
     return true;
 }
@@ -88,11 +89,11 @@ bool PlayerCommand::ResetPicture(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::SetArchiv(const std::string&, const std::string&) {
-    return choose_tree_folder(*this, "ArchivTree", "C_Archiv");
+    return choose_tree_folder(*this, "ArchivTree", skin::C_Archiv);
 }
 
 bool PlayerCommand::SetPlaylistArchiv(const std::string&, const std::string&) {
-    return choose_tree_folder(*this, "PlaylistTree", "C_Playlist");
+    return choose_tree_folder(*this, "PlaylistTree", skin::C_Playlist);
 }
 
 }  // namespace orvix

@@ -7,6 +7,7 @@
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int button_ok = 0;
 
 void tell_progress(const std::string& action, const std::string& value) {
-    control_manager::instance().set("Progress", "P_Progress", action, value);
+    control_manager::instance().set("Progress", skin::P_Progress, action, value);
 }
 
 // "10" to "17": the codes with which the engine ends a burn job in error.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine_job.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "playback/player_command.h"
 
@@ -13,7 +14,7 @@ bool PlayerCommand::StartRadio(const std::string&, const std::string& value) {
     // The sender, read before Stop's writes can run other commands on the hub.
     const std::string caller = get_path("Caller.Name");
     Stop("Stop", "true");
-    set_property("Bitmap", "BM_NOTHING", "SetText", "STARTING ");
+    set_property("Bitmap", skin::BM_NOTHING, "SetText", "STARTING ");
     // Only a command sent by a control (a radio button) selects a button.
     if (!caller.empty()) {
         set("SelectedRadio", caller);
@@ -21,7 +22,7 @@ bool PlayerCommand::StartRadio(const std::string&, const std::string& value) {
     }
     // The stream goes to the engine as it came.
     send_engine_job(engine_job("play_radio").line(value).line("dummy"));
-    set_property("Bitmap", "BM_NOTHING", "SetText", "CONNECTING ");
+    set_property("Bitmap", skin::BM_NOTHING, "SetText", "CONNECTING ");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
 #include "gfx/gc.h"
@@ -40,7 +41,7 @@ struct command_source {
 };
 
 void write_edit(const std::string& property, const std::string& value) {
-    control_manager::instance().set("TextEdit", "TE_TextEdit", property, value);
+    control_manager::instance().set("TextEdit", skin::TE_TextEdit, property, value);
 }
 
 // Places the edit field over the source, runs it from `start` and returns the typed text.
@@ -70,10 +71,10 @@ std::string run_edit_field(const command_source& source, const std::string* labe
     write_edit("TextFilter", "*");
     write_edit("TextFilterNot", "*");
     // The text of an earlier edit must not pass for this one's when no edit runs.
-    if (!get_property("TextEdit", "TE_TextEdit", "Text").empty())
+    if (!get_property("TextEdit", skin::TE_TextEdit, "Text").empty())
         control_manager::instance().database().set_value("TextEdit.TE_TextEdit.Text", "");
     write_edit("Get", start);
-    return get_property("TextEdit", "TE_TextEdit", "Text");
+    return get_property("TextEdit", skin::TE_TextEdit, "Text");
 }
 
 // The path of a cleaned name in a folder, with "\\" separators.
@@ -86,8 +87,8 @@ std::string path_in_folder(const std::string& folder, const std::string& name) {
 // Renaming the root folder of the archive or playlist tree leaves a new, empty one in its place.
 void keep_tree_root(const std::string& source_typ, const std::string& old_path) {
     std::string root;
-    if (source_typ == "ArchivTree") root = get_property("ArchivTree", "C_Archiv", "WorkingPath");
-    if (source_typ == "PlaylistTree") root = get_property("PlaylistTree", "C_Playlist", "WorkingPath");
+    if (source_typ == "ArchivTree") root = get_property("ArchivTree", skin::C_Archiv, "WorkingPath");
+    if (source_typ == "PlaylistTree") root = get_property("PlaylistTree", skin::C_Playlist, "WorkingPath");
     if (!root.empty() && normalize_path(old_path) == normalize_path(root)) create_folder(old_path);
 }
 

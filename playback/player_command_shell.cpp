@@ -12,6 +12,7 @@
 #include "core/path_utils.h"
 #include "core/play_state.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_texts.h"
@@ -82,14 +83,14 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     // A stream has no folder to show.
     control_manager& manager = control_manager::instance();
     if (!stream) {
-        manager.set("ExplorerTree", "C_Explorer", "Goto", folder);
-        set_if_declared("Button", "B_Files", "State", "Aktiv");
-        set_if_declared("ButtonBar", "BBAR_Outlook", "Active", "0");
+        manager.set("ExplorerTree", skin::C_Explorer, "Goto", folder);
+        set_if_declared("Button", skin::B_Files, "State", "Aktiv");
+        set_if_declared("ButtonBar", skin::BBAR_Outlook, "Active", "0");
     }
     // The number is taken even when the job is then dropped.
     clear_command_channel(clearing_blanks);
     const int number = take_job_number();
-    control* options = manager.find_control("PY_Options");
+    control* options = manager.find_control(skin::PY_Options);
     if (!options) return false;
     const bool cd_play_analog = options->get_path("Option.Radio.Play") == "analog";
     engine_job job(stream            ? "playhttp"
@@ -105,7 +106,7 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     }
     // A path with a line break would add lines of its own to the job.
     if (job.refused()) return false;
-    manager.set("Bitmap", "TO_Title", "SetText", file_name);
+    manager.set("Bitmap", skin::TO_Title, "SetText", file_name);
     job_sent = true;
     song_paused = false;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
@@ -131,8 +132,8 @@ bool PlayerCommand::WaveEdit(const std::string&, const std::string& value) {
     path = normalize_path(path);
     std::cout << "edit " << path << std::endl;
     control_manager& manager = control_manager::instance();
-    manager.set("Script", "PY_SzeneSwitcher", "Execute", "S_Edit");
-    manager.set("Script", "PY_EditSzene", "LoadFile", path);
+    manager.set("Script", skin::PY_SzeneSwitcher, "Execute", skin::S_Edit);
+    manager.set("Script", skin::PY_EditSzene, "LoadFile", path);
     return true;
 }
 
@@ -140,7 +141,7 @@ std::string PlayerCommand::browse_for_folder(control* owner) {
     platform::dialog_request request;
     request.kind = platform::dialog_kind::folder;
     request.owner = owner_handle(owner);
-    request.title = texte::text("T_Texte", "ArchivPathDialog");
+    request.title = texte::text(skin::T_Texte, "ArchivPathDialog");
     request.folders_only = true;
     return run_dialog(request);
 }

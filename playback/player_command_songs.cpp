@@ -6,6 +6,7 @@
 
 #include "core/engine_job.h"
 #include "core/play_state.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
 #include "playback/player_command.h"
@@ -20,9 +21,9 @@ struct song_lister {
 
 // In the order in which they are offered the focus.
 constexpr std::array<song_lister, 3> song_listers{{
-    {"PlaylistFileLister", "C_PlaylistFileLister"},
-    {"ArchivLister", "C_ArchivLister"},
-    {"ExplorerLister", "C_ExplorerLister"},
+    {"PlaylistFileLister", skin::C_PlaylistFileLister},
+    {"ArchivLister", skin::C_ArchivLister},
+    {"ExplorerLister", skin::C_ExplorerLister},
 }};
 
 const song_lister* find_song_lister(const std::string& name) {
@@ -61,7 +62,7 @@ bool send_event(const std::string& name, base::event& e) {
     return target->dispatch(e);
 }
 
-void give_focus(const song_lister& lister) { set_property("Window", "W_MainScreen", "SetFokus", lister.name); }
+void give_focus(const song_lister& lister) { set_property("Window", skin::W_MainScreen, "SetFokus", lister.name); }
 
 // Focus and the first entry, for a lister that has entries but no selection.
 void focus_first_entry(const song_lister& lister) {
@@ -71,8 +72,8 @@ void focus_first_entry(const song_lister& lister) {
 }
 
 void release_navigation_buttons() {
-    set_property("Button", "B_Back", "State", "Passiv");
-    set_property("Button", "B_Forward", "State", "Passiv");
+    set_property("Button", skin::B_Back, "State", "Passiv");
+    set_property("Button", skin::B_Forward, "State", "Passiv");
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ bool PlayerCommand::PrevSong(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::NextSong(const std::string&, const std::string&) {
-    set_property("Script", "PY_Player", "NextSong", "true");
+    set_property("Script", skin::PY_Player, "NextSong", "true");
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "core/play_state.h"
@@ -34,9 +35,9 @@ int integer_part(const std::string& text) {
 
 bool PlayerCommand::Stop(const std::string&, const std::string&) {
     set("PlayFade", "false");
-    set_property("Script", "PY_Player", "Stop", "true");
-    set_property("MultiBitmap", "MBM_POSITION", "StepTo", "0");
-    set_property("Button", "B_Pause", "State", "Passiv");
+    set_property("Script", skin::PY_Player, "Stop", "true");
+    set_property("MultiBitmap", skin::MBM_POSITION, "StepTo", "0");
+    set_property("Button", skin::B_Pause, "State", "Passiv");
     song_paused = false;
     send_engine_job(engine_job("stop").line("dummy").line("dummy"));
     continue_flag = false;

@@ -2,6 +2,7 @@
 
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "platform/named_event.h"
@@ -20,8 +21,8 @@ const std::pair<const char*, sound_action> sound_actions[] = {
     {"SetEqualizer", &SoundControl::SetEqualizer}, {"AdjustEqualizer", &SoundControl::AdjustEqualizer},
 };
 
-const char* const options_name = "O_SoundControl";
-const char* const slider_name = "SS_Equalizer";
+const char* const options_name = skin::O_SoundControl;
+const char* const slider_name = skin::SS_Equalizer;
 const char* const done_event_name = "BrindleZovividuFinished";
 constexpr int done_wait_ms = 300;
 constexpr int bands = 10;
