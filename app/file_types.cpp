@@ -2,6 +2,7 @@
 
 #include "app/registry_key.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
@@ -29,7 +30,7 @@ void register_progids(const std::string& prog, const std::string& path) {
 
 void register_file_type(const std::string& prog, const std::string& option, const std::string& extension) {
     // The options control is not created here.
-    control* options = control_manager::instance().find_control("PY_Options");
+    control* options = control_manager::instance().find_control(skin::PY_Options);
     if (!options) return;
     std::string value = options->get_path(option);
     std::string dotted = "." + extension;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "models/m3u_file.h"
 #include "platform/file_system.h"
@@ -106,8 +107,8 @@ void hand_over_to_running_instance(const std::string& files, const std::string& 
 }
 
 void play_shell(const std::string& files) {
-    if (!control_manager::instance().find_control("PC_PlayerCommand")) return;
-    control_manager::instance().set("PlayerCommand", "PC_PlayerCommand", "PlayShell", files);
+    if (!control_manager::instance().find_control(skin::PC_PlayerCommand)) return;
+    control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, "PlayShell", files);
 }
 
 }  // namespace orvix

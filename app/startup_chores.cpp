@@ -11,6 +11,7 @@
 #include "app/single_instance.h"
 #include "core/fatal_error.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
@@ -73,13 +74,13 @@ void init_debug_flags() {
 void notify_cd_change(base::event& e) {
     auto& manager = control_manager::instance();
     // The explorer window is created when needed.
-    if (control* explorer = manager.get_control("Window", "W_Explorer")) {
+    if (control* explorer = manager.get_control("Window", skin::W_Explorer)) {
         std::cout << "cdchange explorer" << std::endl;
         pass_dispatch_event(*explorer, e);
     }
     // The grab window only when it is live.
-    if (manager.find_control("W_Grab")) {
-        if (control* grab = manager.get_control("Window", "W_Grab")) {
+    if (manager.find_control(skin::W_Grab)) {
+        if (control* grab = manager.get_control("Window", skin::W_Grab)) {
             std::cout << "cdchange grab" << std::endl;
             pass_dispatch_event(*grab, e);
         }
@@ -89,8 +90,8 @@ void notify_cd_change(base::event& e) {
 void close_quick_tip() {
     auto& manager = control_manager::instance();
     // A shown tip closes.
-    if (get_property("Szene", "S_QuickTip", "Status") == "open") {
-        manager.set("Szene", "S_QuickTip", "Visible", "false");
+    if (get_property("Szene", skin::S_QuickTip, "Status") == "open") {
+        manager.set("Szene", skin::S_QuickTip, "Visible", "false");
         update_windows();
         quick_tip_debug_text.clear();
         quick_tip_pending = false;
@@ -103,10 +104,10 @@ void close_quick_tip() {
     }
 }
 
-void minimize_main_screen() { control_manager::instance().set("Window", "W_MainScreen", "Command", "Minimize"); }
+void minimize_main_screen() { control_manager::instance().set("Window", skin::W_MainScreen, "Command", "Minimize"); }
 
 void main_screen_display_change(int width, int height) {
-    Window* main = as_window(control_manager::instance().get_control("Window", "W_MainScreen"));
+    Window* main = as_window(control_manager::instance().get_control("Window", skin::W_MainScreen));
     if (!main) return;
     // The Window control fits itself to the new screen, unless the visualisation owns it.
     if (!visualisation_fills_screen()) screen_width = width;
@@ -114,7 +115,7 @@ void main_screen_display_change(int width, int height) {
 }
 
 void set_main_screen_topmost(bool on) {
-    Window* main = as_window(control_manager::instance().get_control("Window", "W_MainScreen"));
+    Window* main = as_window(control_manager::instance().get_control("Window", skin::W_MainScreen));
     if (!main || !main->created()) return;
     platform::set_window_topmost(main->native.handle, on);
 }
