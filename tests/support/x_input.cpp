@@ -29,16 +29,42 @@ std::string title_of(Display* d, Window w) {
     return title;
 }
 
-std::vector<Window> top_levels(Display* d) {
+std::vector<Window> children_of(Display* d, Window w) {
     Window root_return, parent;
     Window* children = nullptr;
     unsigned count = 0;
     std::vector<Window> result;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return result;
+    if (XQueryTree(d, w, &root_return, &parent, &children, &count) && children) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+// The program's window inside a window manager's frame: the one with WM_STATE, which the
+// manager sets on the windows it manages (ICCCM). A window without a frame is itself.
+Window client_in(Display* d, Window frame) {
+    const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+    std::vector<Window> look{frame};
+    for (std::size_t i = 0; i < look.size() && i < 64; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, look[i], wm_state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        if (type != None) return look[i];
+        for (Window c : children_of(d, look[i])) look.push_back(c);
+    }
+    return frame;
+}
+
+std::vector<Window> top_levels(Display* d) {
+    std::vector<Window> result;
+    const auto children = children_of(d, DefaultRootWindow(d));
     // XQueryTree lists bottom to top; callers want the front first.
-    for (unsigned i = count; i-- > 0;)
-        if (viewable(d, children[i])) result.push_back(children[i]);
-    if (children) XFree(children);
+    for (auto w = children.rbegin(); w != children.rend(); ++w)
+        if (viewable(d, *w)) result.push_back(client_in(d, *w));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/xvfb.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -15,20 +19,50 @@ namespace orvix::test {
 
 namespace {
 
-// Xvfb with its output to /dev/null; `close_fd` (the pipe's reading end) is not inherited.
-pid_t spawn(std::vector<std::string> args, int close_fd) {
+// A program with its output to /dev/null; `close_fd` (a pipe's reading end, or -1) is not
+// inherited. `environment` null: ours.
+pid_t spawn(std::vector<std::string> args, int close_fd, char** environment = environ) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, close_fd);
+    if (close_fd >= 0) posix_spawn_file_actions_addclose(&actions, close_fd);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// SIGTERM, then SIGKILL after `grace`; the process is reaped either way.
+void end_process(pid_t pid, std::chrono::milliseconds grace) {
+    ::kill(pid, SIGTERM);
+    for (auto end = std::chrono::steady_clock::now() + grace; std::chrono::steady_clock::now() < end;) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Our environment with these variables set (replaced where we have them).
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::string> result;
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const auto& [name, value] : set)
+            replaced |= std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=';
+        if (!replaced) result.push_back(*e);
+    }
+    for (const auto& [name, value] : set) result.push_back(name + "=" + value);
+    return result;
+}
+
+// Whether a window manager has taken the screen: it owns the WM_S0 selection (ICCCM).
+bool screen_managed(Display* d) {
+    return XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None;
 }
 
 }  // namespace
@@ -51,20 +85,71 @@ xvfb::xvfb(const std::string& screen, const std::vector<std::string>& extra) {
     else name_ = ":" + number;
 }
 
-void xvfb::stop(std::chrono::milliseconds grace) {
-    if (!pid_) return;
-    ::kill(pid_, SIGTERM);
-    for (auto end = std::chrono::steady_clock::now() + grace; std::chrono::steady_clock::now() < end;) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = 0;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool xvfb::start_window_manager(std::string& why) {
+    if (!running()) {
+        why = "no X server";
+        return false;
     }
-    kill();
+    if (wm_pid_) return true;
+    // Folders of its own: it reads the system's settings only and writes nothing of the user's.
+    char home[] = "/tmp/orvix-wm-XXXXXX";
+    if (!mkdtemp(home)) {
+        why = "no folder for the window manager";
+        return false;
+    }
+    wm_home_ = home;
+    auto environment = environment_with({{"DISPLAY", name_}, {"HOME", wm_home_},
+                                         {"XDG_CONFIG_HOME", wm_home_ + "/config"},
+                                         {"XDG_CACHE_HOME", wm_home_ + "/cache"},
+                                         {"XDG_DATA_HOME", wm_home_ + "/data"},
+                                         {"XDG_RUNTIME_DIR", wm_home_}});
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    wm_pid_ = spawn({"openbox", "--sm-disable"}, -1, envp.data());
+    if (!wm_pid_) {
+        why = "openbox is missing (scripts/setup installs it)";
+        stop_window_manager();
+        return false;
+    }
+    Display* d = XOpenDisplay(name_.c_str());
+    bool managed = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         d && !managed && std::chrono::steady_clock::now() < end;) {
+        managed = screen_managed(d);
+        if (!managed && waitpid(wm_pid_, nullptr, WNOHANG) == wm_pid_) {
+            wm_pid_ = 0;  // it ended (not found, or refused the display)
+            break;
+        }
+        if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (d) XCloseDisplay(d);
+    if (!managed) {
+        why = "openbox did not take the screen (is it installed? scripts/setup installs it)";
+        stop_window_manager();
+    }
+    return managed;
+}
+
+void xvfb::stop_window_manager() {
+    if (wm_pid_) end_process(wm_pid_, std::chrono::seconds(2));
+    wm_pid_ = 0;
+    if (!wm_home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(wm_home_, ignored);
+        wm_home_.clear();
+    }
+}
+
+void xvfb::stop(std::chrono::milliseconds grace) {
+    stop_window_manager();
+    if (!pid_) return;
+    end_process(pid_, grace);
+    pid_ = 0;
 }
 
 void xvfb::kill() {
+    stop_window_manager();
     if (!pid_) return;
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
