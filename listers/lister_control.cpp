@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
@@ -94,7 +95,7 @@ bool lister_control::run_action(const std::string& property, const std::string& 
 }
 
 void lister_control::send_player(const std::string& property, const std::string& value) {
-    manager().set("PlayerCommand", "PC_PlayerCommand", property, value);
+    manager().set("PlayerCommand", skin::PC_PlayerCommand, property, value);
 }
 
 void lister_control::show_own_group() {
@@ -130,7 +131,7 @@ bool lister_control::fill_list(const std::string& path) {
     reset_scroll();
     attach();
     show_own_group();
-    manager().set("Script", "PY_Options", "Option.LastListerPath", std::string(traits.last_path_digit) + "." + path);
+    manager().set("Script", skin::PY_Options, "Option.LastListerPath", std::string(traits.last_path_digit) + "." + path);
     return true;
 }
 
@@ -216,7 +217,7 @@ bool lister_control::Engine(const std::string&, const std::string& value) {
 
 bool lister_control::Visible(const std::string&, const std::string& value) {
     if (value == "enable") {
-        if (traits.button_state) set_if_declared("Button", "B_MusicFiles", "State", traits.button_state);
+        if (traits.button_state) set_if_declared("Button", skin::B_MusicFiles, "State", traits.button_state);
         return true;
     }
     if (!ready()) return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
@@ -42,12 +43,12 @@ void RecordTree::redraw() { manager().set(view_typ, view_name, "Visible", "scree
 
 void RecordTree::tick() {
     tree_model->set("TreeNodeStatus", "Checked");
-    tree_model->set("TreeNodeIcon", "BM_CHECKED");
+    tree_model->set("TreeNodeIcon", skin::BM_CHECKED);
 }
 
 void RecordTree::untick() {
     tree_model->set("TreeNodeStatus", "Unchecked");
-    tree_model->set("TreeNodeIcon", "BM_UNCHECKED");
+    tree_model->set("TreeNodeIcon", skin::BM_UNCHECKED);
 }
 
 void RecordTree::set_all_tracks(bool checked) {
@@ -64,7 +65,7 @@ std::int32_t RecordTree::view_number(const char* property) const {
 }
 
 void RecordTree::send_player(const std::string& property) {
-    manager().set("PlayerCommand", "PC_PlayerCommand", property, name);
+    manager().set("PlayerCommand", skin::PC_PlayerCommand, property, name);
 }
 
 void RecordTree::rebuild() {

@@ -1,4 +1,5 @@
 // The three tree classes: what tells them apart, and what each binds.
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "trees/tree_control.h"
 
@@ -9,7 +10,7 @@ namespace {
 const tree_traits archiv_traits = {
     .kind = tree_model_kind::archiv,
     .lister_typ = "ArchivLister",
-    .lister_name = "C_ArchivLister",
+    .lister_name = skin::C_ArchivLister,
     .handles_activate = false,
     .browse_takes_folder = true,
     .goto_falls_back = true,
@@ -21,7 +22,7 @@ const tree_traits archiv_traits = {
 const tree_traits playlist_traits = {
     .kind = tree_model_kind::playlist,
     .lister_typ = "PlaylistLister",
-    .lister_name = "C_PlaylistLister",
+    .lister_name = skin::C_PlaylistLister,
     .handles_activate = true,
     .browse_takes_folder = true,
     .goto_falls_back = false,
@@ -33,7 +34,7 @@ const tree_traits playlist_traits = {
 const tree_traits explorer_traits = {
     .kind = tree_model_kind::explorer,
     .lister_typ = "ExplorerLister",
-    .lister_name = "C_ExplorerLister",
+    .lister_name = skin::C_ExplorerLister,
     .handles_activate = true,
     .browse_takes_folder = false,
     .goto_falls_back = false,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/engine_job.h"
+#include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -64,7 +65,7 @@ std::pair<base::event_type, wave_edit_handler> on(wave_edit_handler h) {
 
 // The fade curve of the option "Option.Radio.EditFadeTyp"; -1 runs no fade.
 int fade_curve() {
-    const std::string option = get_property("Script", "PY_Options", "Option.Radio.EditFadeTyp");
+    const std::string option = get_property("Script", skin::PY_Options, "Option.Radio.EditFadeTyp");
     if (option == "fade_1") return 0;
     if (option == "fade_2") return 1;
     if (option == "fade_3") return 2;
