@@ -1,6 +1,7 @@
 #include "models/explorer_model.h"
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "models/cddb_lookup.h"
 
@@ -16,9 +17,9 @@ struct drive_look {
     const char* subtype;
 };
 constexpr drive_look drive_looks[] = {
-    {"Unknown", "BM_NETWORK", "unknown"},   {"Fixed", "BM_DRIVE", "fixed"},
-    {"Removable", "BM_DRIVE", "removeable"}, {"Cdrom", "BM_CDROM", "cdrom.audio"},
-    {"Network", "BM_NETWORK", "network"},
+    {"Unknown", skin::BM_NETWORK, "unknown"},   {"Fixed", skin::BM_DRIVE, "fixed"},
+    {"Removable", skin::BM_DRIVE, "removeable"}, {"Cdrom", skin::BM_CDROM, "cdrom.audio"},
+    {"Network", skin::BM_NETWORK, "network"},
 };
 
 struct audio_kind {
@@ -26,7 +27,7 @@ struct audio_kind {
     const char* icon;
     const char* subtype;
 };
-constexpr audio_kind audio_kinds[] = {{"mp3", "BM_MP3", "mp3"}, {"wav", "BM_WAV", "wav"}, {"cda", "BM_CDDA", "cdda"}};
+constexpr audio_kind audio_kinds[] = {{"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
 
 const audio_kind* audio_kind_of(const std::string& lower_extension) {
     for (const audio_kind& kind : audio_kinds)
@@ -102,9 +103,9 @@ void explorer_model::set_entry_properties(data_node& entry, const file_entry& re
         put("DriveName", record.name);
     } else if (folder) {
         put("Typ", "Folder");
-        put("Icon", "BM_FOLDER");
+        put("Icon", skin::BM_FOLDER);
         put("MimeType", mime_type("filesystem", "folder").text);
-        put("IconOpen", "BM_FOLDER_OPEN");
+        put("IconOpen", skin::BM_FOLDER_OPEN);
         put("Open", "y");
     } else {
         put("Typ", "File");
@@ -121,7 +122,7 @@ void explorer_model::set_entry_properties(data_node& entry, const file_entry& re
     put("ShowStatus", "ShowClosed");
     if (folders_only && (drive || folder)) {
         put("TreeNodeStatus", "Plus");
-        put("TreeNodeIcon", "BM_PLUS_EXPLORER");
+        put("TreeNodeIcon", skin::BM_PLUS_EXPLORER);
     }
     put("Level", level_of(address));
 }
@@ -171,12 +172,12 @@ void explorer_model::expand(const std::string& what) {
     }
     if (what != "TreeNodeStatus" || !current_node()) return;
     listing.list_directory(get("FullPath"));
-    open_current("BM_MINUS_EXPLORER",
+    open_current(skin::BM_MINUS_EXPLORER,
                  [this](data_node& node, std::size_t position) { build_nodes(node, position, false); });
 }
 
 void explorer_model::collapse(const std::string& what) {
-    if (what == "TreeNodeStatus") close_current("BM_PLUS_EXPLORER");
+    if (what == "TreeNodeStatus") close_current(skin::BM_PLUS_EXPLORER);
 }
 
 void explorer_model::reload(const std::string& index) {

@@ -12,6 +12,7 @@
 
 #include "companion/zun_kom.h"
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -250,12 +251,12 @@ bool playlist_save_as(const std::string& path) {
 }
 
 void show_playlist_caption() {
-    if (!control_manager::instance().find_control("BM_Playlist")) return;
+    if (!control_manager::instance().find_control(skin::BM_Playlist)) return;
     std::string folder, name;
     split_path(normalize_path(current_playlist_file), folder, name);
     std::size_t dot = name.rfind('.');
     std::string caption = dot == std::string::npos ? std::string(" ") : name.substr(0, dot);
-    control_manager::instance().set("Bitmap", "BM_Playlist", "SetText", caption);
+    control_manager::instance().set("Bitmap", skin::BM_Playlist, "SetText", caption);
 }
 
 // --- several entries at once ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "models/cddb_lookup.h"
 
@@ -109,19 +110,19 @@ void record_model::set_drive_properties(data_node& entry, const file_entry& reco
         disc_album = cd_info.album;
     }
     entry.set_child("MimeType", mime_type("drive", "cdrom.audio").text);
-    entry.set_child("Icon", "BM_CDROM");
+    entry.set_child("Icon", skin::BM_CDROM);
     entry.set_child("Open", "y");
     entry.set_child("Typ", "Cdrom");
     entry.set_child("Drive", "CDROM:" + record.full_path);
     entry.set_child("DriveName", record.title);
     entry.set_child("TreeNodeStatus", "Plus");
-    entry.set_child("TreeNodeIcon", "BM_PLUS_EXPLORER");
+    entry.set_child("TreeNodeIcon", skin::BM_PLUS_EXPLORER);
 }
 
 void record_model::set_track_properties(data_node& entry, const file_entry& record, int& track_index) {
     entry.set_child("Typ", "File");
     entry.set_child("MimeType", mime_type("audio", "cdda").text);
-    entry.set_child("Icon", "BM_CDDA");
+    entry.set_child("Icon", skin::BM_CDDA);
     if (titles_known) {
         const std::string nn = track_number(track_index + 1);
         // A track the titles do not name reads as an empty title.
@@ -144,7 +145,7 @@ void record_model::set_track_properties(data_node& entry, const file_entry& reco
         entry.set_child("Track", record.title + "." + lower(record.extension));
     }
     entry.set_child("TreeNodeStatus", "Unchecked");
-    entry.set_child("TreeNodeIcon", "BM_UNCHECKED");
+    entry.set_child("TreeNodeIcon", skin::BM_UNCHECKED);
     entry.set_child("Progress", "10");
 }
 
@@ -163,7 +164,7 @@ void record_model::expand(const std::string& what) {
         listing.list_cd_tracks(path);
     else
         listing.list_directory(path);
-    open_current("BM_MINUS_EXPLORER",
+    open_current(skin::BM_MINUS_EXPLORER,
                  [this](data_node& node, std::size_t position) { build_nodes(node, position, false); });
 }
 

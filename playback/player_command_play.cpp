@@ -9,6 +9,7 @@
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "core/play_state.h"
@@ -29,13 +30,13 @@ struct play_item {
 };
 
 void tell_player_script(const std::string& property, const std::string& value) {
-    set_property("Script", "PY_Player", property, value);
+    set_property("Script", skin::PY_Player, property, value);
 }
 
 // The script has answered the request itself when its "Playing" reads "true"; that answer
 // is taken back so that the next request is asked afresh.
 bool script_took_over() {
-    if (get_property("Script", "PY_Player", "Playing") != "true") return false;
+    if (get_property("Script", skin::PY_Player, "Playing") != "true") return false;
     tell_player_script("Playing", "false");
     return true;
 }
@@ -77,8 +78,8 @@ play_item read_item(const item_query& ask) {
 // the manager would write nothing, so the title control is reached directly.
 void show_title(const std::string& text) {
     if (!text.empty()) {
-        set_property("Bitmap", "TO_Title", "SetText", text);
-    } else if (control* title = control_manager::instance().get_control("Bitmap", "TO_Title")) {
+        set_property("Bitmap", skin::TO_Title, "SetText", text);
+    } else if (control* title = control_manager::instance().get_control("Bitmap", skin::TO_Title)) {
         title->activate("SetText", "");
     }
 }
@@ -102,12 +103,12 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
                 bool single) {
     show_title(ask("Text"));
     control_manager& manager = control_manager::instance();
-    if (manager.find_control("TO_Time")) set_property("Bitmap", "TO_Time", "SetText", "00:00");
+    if (manager.find_control(skin::TO_Time)) set_property("Bitmap", skin::TO_Time, "SetText", "00:00");
     // The number is used even when no job follows.
     clear_command_channel(clearing_blanks);
     const int number = take_job_number();
     // The options script is looked up, never created.
-    const control* options = manager.find_control("PY_Options");
+    const control* options = manager.find_control(skin::PY_Options);
     if (!options) return false;
     // A parameter with a line break is refused rather than sent.
     const engine_job job = play_job(item, *options);
@@ -141,7 +142,7 @@ bool play_selection(PlayerCommand& player, const std::string& value, bool single
     const item_query ask = [&](const std::string& property) {
         return player.call(source_typ, source, "DragDrop", property + ".0");
     };
-    if (source == "C_PlaylistFileLister" && offer_fade_to_script(player, ask("SelectionNr"), single)) return true;
+    if (source == skin::C_PlaylistFileLister && offer_fade_to_script(player, ask("SelectionNr"), single)) return true;
     const play_item item = read_item(ask);
     if (item.key.empty()) {
         tell_player_script("FindNextSong", "true");
@@ -180,7 +181,7 @@ bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
     const std::string lister = pieces[0];
     const std::string index = pieces[1];
     log_line("playmodel from " + lister);
-    if (lister == "C_PlaylistFileLister" && offer_fade_to_script(*this, index, false)) return true;
+    if (lister == skin::C_PlaylistFileLister && offer_fade_to_script(*this, index, false)) return true;
     // The lister must be live; it is asked for entry `index` of its model.
     current_song_is_stream = false;
     const control* source = control_manager::instance().find_control(lister);

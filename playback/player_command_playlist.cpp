@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -36,7 +37,7 @@ void tell_failed_write(control& hub) {
 }
 
 void reload_playlist_lister() {
-    control_manager::instance().set("PlaylistFileLister", "C_PlaylistFileLister", "Visible", "reload.0");
+    control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
 }
 
 void set_button_passive(const std::string& button) {
@@ -98,26 +99,26 @@ bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
     if (playlist_is_modified()) {
         const int answer = message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no_cancel);
         if (answer != answer_yes && answer != answer_no) {
-            set_button_passive("B_NewList");
+            set_button_passive(skin::B_NewList);
             return true;
         }
         if (answer == answer_yes) {
-            SavePlaylist("SavePlaylist", "C_PlaylistTree");
+            SavePlaylist("SavePlaylist", skin::C_PlaylistTree);
             if (get("SavePlaylist").empty()) {
-                set_button_passive("B_NewList");
+                set_button_passive(skin::B_NewList);
                 return true;
             }
         }
     }
     playlist_clear();
     reload_playlist_lister();
-    set_button_passive("B_NewList");
+    set_button_passive(skin::B_NewList);
     return true;
 }
 
 bool PlayerCommand::CheckSavePlaylist(const std::string&, const std::string&) {
     if (playlist_is_modified() && message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no) == answer_yes)
-        SavePlaylist("SavePlaylist", "C_PlaylistTree");
+        SavePlaylist("SavePlaylist", skin::C_PlaylistTree);
     return true;
 }
 
@@ -129,10 +130,10 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
         split_path(path, folder, file);
         file = normalize_file(file);
     } else {
-        folder = call("PlaylistLister", "C_PlaylistLister", "DragDrop", "Current.0");
+        folder = call("PlaylistLister", skin::C_PlaylistLister, "DragDrop", "Current.0");
     }
     // The lister may stand on an entry that is no folder: then the user's playlists folder.
-    if (!platform::folder_exists(folder)) folder = get_property("Script", "PY_Options", "Option.PlaylistPath");
+    if (!platform::folder_exists(folder)) folder = get_property("Script", skin::PY_Options, "Option.PlaylistPath");
     const std::string chosen = save_file_dialog(get_gc(), folder, file, "Playlist", "*.m3u");
     update_windows();
     set("SavePlaylist", chosen);
@@ -142,7 +143,7 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
                           message_box(owner_of(*this), "ReplacePlaylist", buttons_yes_no, {target}) != answer_yes;
     if (chosen.empty() || declined) {
         set("SavePlaylist", "");
-        set_button_passive("B_SaveList");
+        set_button_passive(skin::B_SaveList);
         return false;
     }
     // A file that could not be written counts as not saved, so that nobody clears
@@ -150,14 +151,14 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     if (!playlist_save_as(target)) {
         message_box(owner_of(*this), "SavePlaylistFailed", buttons_ok, {target});
         set("SavePlaylist", "");
-        set_button_passive("B_SaveList");
+        set_button_passive(skin::B_SaveList);
         return false;
     }
     control_manager& manager = control_manager::instance();
-    control* lister = manager.find_control("C_PlaylistLister");
-    if (lister && lister->enabled) manager.set("PlaylistLister", "C_PlaylistLister", "Visible", "reload.0");
+    control* lister = manager.find_control(skin::C_PlaylistLister);
+    if (lister && lister->enabled) manager.set("PlaylistLister", skin::C_PlaylistLister, "Visible", "reload.0");
     reload_playlist_lister();
-    set_button_passive("B_SaveList");
+    set_button_passive(skin::B_SaveList);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "core/log_line.h"
 #include "core/play_state.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -29,7 +30,7 @@ constexpr int song_end = 1000;
 constexpr int answer_yes = 5;
 constexpr int buttons_yes_no = 4;
 constexpr int buttons_ok = 0;
-const std::string fade_lister = "C_PlaylistFileLister";
+const std::string fade_lister = skin::C_PlaylistFileLister;
 
 bool is_live(const std::string& name) { return control_manager::instance().find_control(name) != nullptr; }
 
@@ -55,19 +56,19 @@ bool ask_for_update(control& hub) {
     if (!update_available.exchange(false)) return false;
     if (message_box(owner_of(hub), "DownloadUpdate", buttons_yes_no) != answer_yes) return false;
     run_update_at_exit = true;
-    set_property("Window", "W_MainScreen", "Command", "Close");
+    set_property("Window", skin::W_MainScreen, "Command", "Close");
     return true;
 }
 
 void show_time(PlayerCommand& hub, const engine_status& status) {
-    if (!is_live("TO_Time")) return;
+    if (!is_live(skin::TO_Time)) return;
     hub.shown_time = time_text(status.time_ms());
-    set_property("Bitmap", "TO_Time", "SetText", hub.shown_time);
+    set_property("Bitmap", skin::TO_Time, "SetText", hub.shown_time);
 }
 
 void show_position(PlayerCommand& hub, const engine_status& status) {
-    if (!position_dragging && is_live("MBM_POSITION"))
-        set_property("MultiBitmap", "MBM_POSITION", "StepTo", status.field(4));
+    if (!position_dragging && is_live(skin::MBM_POSITION))
+        set_property("MultiBitmap", skin::MBM_POSITION, "StepTo", status.field(4));
     show_time(hub, status);
 }
 
@@ -86,15 +87,15 @@ void show_state(const char* button, const char* state, bool over_roll_over) {
 
 // While the engine holds the song, play shows that nothing moves and pause stays pressed.
 void show_buttons(bool engine_paused) {
-    if (!is_live("B_Play")) return;
+    if (!is_live(skin::B_Play)) return;
     if (song_playing && !engine_paused) {
-        show_state("B_Play", "Aktiv", true);
-        show_state("B_Pause", song_paused ? "Aktiv" : "Passiv", song_paused);
+        show_state(skin::B_Play, "Aktiv", true);
+        show_state(skin::B_Pause, song_paused ? "Aktiv" : "Passiv", song_paused);
     } else if (song_playing) {
-        show_state("B_Play", "Passiv", false);
-        show_state("B_Pause", "Aktiv", true);
+        show_state(skin::B_Play, "Passiv", false);
+        show_state(skin::B_Pause, "Aktiv", true);
     } else {
-        show_state("B_Play", "Passiv", false);
+        show_state(skin::B_Play, "Passiv", false);
     }
 }
 
@@ -140,8 +141,8 @@ bool PlayerCommand::on_command(base::event& e) {
     const bool result = follow_status(status);
     // The player script gives up on a playlist of which no song could be played.
     if ((next_song_sent || failed_song_key != failed_before) &&
-        get_property("Script", "PY_Player", "PlaylistDead") == "true") {
-        set_property("Script", "PY_Player", "PlaylistDead", "false");
+        get_property("Script", skin::PY_Player, "PlaylistDead") == "true") {
+        set_property("Script", skin::PY_Player, "PlaylistDead", "false");
         log_line("no song of the playlist could be played");
         queued_boxes.push_back({"PlaylistDead", {}});
     }
@@ -157,9 +158,9 @@ void PlayerCommand::note_failure(const engine_status& status) {
     failed_song_key = key;
     const std::string reason = status.field(15), path = status.field(16);
     const auto [text_key, values] = failure_text(reason, path);
-    const std::string text = texte::text("T_Texte", text_key, message_args(values));
+    const std::string text = texte::text(skin::T_Texte, text_key, message_args(values));
     log_line("cannot play " + path + " (" + reason + "): " + text);
-    set_property("Script", "PY_Player", "Failed", key);
+    set_property("Script", skin::PY_Player, "Failed", key);
     // One failure box at a time: the failures meanwhile are only logged.
     if (box_open) return;
     for (const auto& queued : queued_boxes)
@@ -227,7 +228,7 @@ bool PlayerCommand::follow_status(const engine_status& status) {
                 std::string path = get_path("PlayFadeList." + key + ".FullPath");
                 log_line(name);
                 log_line(path);
-                set_property("Bitmap", "TO_Title", "SetText", name);
+                set_property("Bitmap", skin::TO_Title, "SetText", name);
                 to_lower(path);
                 current_song_lister = fade_lister;
                 current_song_path = path;
