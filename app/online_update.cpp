@@ -12,6 +12,7 @@
 #include "core/http_download.h"
 #include "core/log_line.h"
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "core/socket_stream.h"
 #include "core/url.h"
 #include "framework/control.h"
@@ -24,7 +25,7 @@
 namespace orvix {
 namespace {
 
-const char* const options_name = "PY_Options";
+const char* const options_name = skin::PY_Options;
 const char* const internet_settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 const char* const autodial = "EnableAutodial";
 
@@ -138,7 +139,7 @@ void start_update_thread(const std::string& word, std::chrono::milliseconds wait
                 update_thread(wait);
             } catch (...) {
                 update_busy = false;
-                log_line("update check failed");
+                log_line("update check failed: " + current_failure());
                 try {
                     restore_autodial();
                 } catch (...) {

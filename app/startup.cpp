@@ -27,8 +27,10 @@
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/fatal_error.h"
+#include "core/log_line.h"
 #include "core/process_values.h"
 #include "core/random_generator.h"
+#include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
@@ -83,8 +85,8 @@ void fatal_box_closing_engines(const std::string& text, const std::string& capti
 // SIGINT and SIGTERM close the main window, so the run ends in order.
 void close_main_window() {
     auto& manager = control_manager::instance();
-    if (manager.find_control("W_MainScreen"))
-        manager.set("Window", "W_MainScreen", "Command", "Close");
+    if (manager.find_control(skin::W_MainScreen))
+        manager.set("Window", skin::W_MainScreen, "Command", "Close");
     else
         platform::post_quit_message(0);
 }
@@ -209,21 +211,21 @@ void first_player_commands(const std::string& files) {
     // Files named on the command line are played at once, without the playlist question.
     if (!files.empty()) {
         startup_sound = false;
-        manager.set("PlayerCommand", "PC_PlayerCommand", "PlayListAsk", "false");
-        manager.set("PlayerCommand", "PC_PlayerCommand", "PlayShell", files);
+        manager.set("PlayerCommand", skin::PC_PlayerCommand, "PlayListAsk", "false");
+        manager.set("PlayerCommand", skin::PC_PlayerCommand, "PlayShell", files);
     } else {
-        manager.set("PlayerCommand", "PC_PlayerCommand", "Stop", "true");
+        manager.set("PlayerCommand", skin::PC_PlayerCommand, "Stop", "true");
     }
-    manager.set("PlayerCommand", "PC_PlayerCommand", "Engine", "load");
-    manager.set("PlayerCommand", "PC_PlayerCommand", "PlayListAsk", "true");
+    manager.set("PlayerCommand", skin::PC_PlayerCommand, "Engine", "load");
+    manager.set("PlayerCommand", skin::PC_PlayerCommand, "PlayListAsk", "true");
 }
 
 void read_options(const std::string& language) {
-    control_manager::instance().set("Script", "PY_Options", "Option.Language", language);
+    control_manager::instance().set("Script", skin::PY_Options, "Option.Language", language);
     std::string delay = get_property("Database", "Database", "QuickTipTime");
     if (!delay.empty()) quick_tip_delay = parse_int_or_zero(delay);  // leading digits, else 0
-    if (get_property("Script", "PY_Options", "Option.Toggle.QuickTips") == "false") quick_tips_on = false;
-    if (get_property("Script", "PY_Options", "Option.Toggle.Animations") == "false") animations_on = false;
+    if (get_property("Script", skin::PY_Options, "Option.Toggle.QuickTips") == "false") quick_tips_on = false;
+    if (get_property("Script", skin::PY_Options, "Option.Toggle.Animations") == "false") animations_on = false;
 }
 
 void close_engine_link() {
@@ -275,15 +277,15 @@ void run_program(int argc, char** argv) {
     start_engines();
     try {
         start_with_engines(files, language);
-    } catch (const std::exception& e) {
-        fail_start(e.what());
     } catch (...) {
-        fail_start("unknown error");
+        fail_start(current_failure());
     }
     platform::cd_media_watch cd_changes(report_cd_change);
     try {
         message_loop();
     } catch (...) {
+        // The run ends in order all the same: controls saved, engines closed.
+        log_line("message loop failed: " + current_failure());
     }
     cd_changes.stop();
     shutdown();
@@ -318,9 +320,10 @@ void shutdown() {
     shutting_down = true;
     // Save the main scene and delete the controls before the engines go.
     try {
-        control_manager::instance().set("Szene", "S_Main", "Engine", "save");
+        control_manager::instance().set("Szene", skin::S_Main, "Engine", "save");
         control_manager::instance().delete_controls();
     } catch (...) {
+        log_line("saving the controls at shutdown failed: " + current_failure());
     }
     try {
         close_engine_link();
@@ -328,6 +331,7 @@ void shutdown() {
         single_instance_mutex().release();
         remove_font_resource("Tahoma.ttf");
     } catch (...) {
+        log_line("closing the engines at shutdown failed: " + current_failure());
     }
     if (run_update_at_exit) platform::spawn_detached("update.exe", {}, {});
     end_process();

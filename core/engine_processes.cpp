@@ -116,7 +116,7 @@ struct engine_watch {
             try {
                 check_engines();
             } catch (...) {
-                log_line("engine check failed");
+                log_line("engine check failed: " + current_failure());
             }
             checking = false;
         }

@@ -1,6 +1,7 @@
 #include "core/log_line.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 namespace orvix {
@@ -12,6 +13,17 @@ void log_line(std::string_view text) {
     // its buffer, so lines from different threads never interleave.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+std::string current_failure() {
+    if (!std::current_exception()) return "no failure";
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "unknown error";
+    }
 }
 
 }  // namespace orvix

@@ -1,9 +1,14 @@
 #pragma once
 // Diagnostic lines on standard output, each written whole even when several threads write.
+#include <string>
 #include <string_view>
 
 namespace orvix {
 
 void log_line(std::string_view text);
+
+// Inside a catch block: what the exception being handled says (its what(), or "unknown
+// error" for anything that is not a std::exception), so a caught failure can be named.
+std::string current_failure();
 
 }  // namespace orvix

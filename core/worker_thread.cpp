@@ -122,7 +122,7 @@ void worker_thread::run(worker_thread* self, std::shared_ptr<shared_state> share
                 self->step();
             } catch (...) {
                 // A failed step ends the work; nothing leaves the thread.
-                log_line("thread step failed");
+                log_line("thread step failed: " + current_failure());
                 shared->set_state(stop_requested, true);
             }
             if (shared->abandoned) return;  // the owner may be gone

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "core/log_line.h"
 #include "core/process_values.h"
 #include "framework/blender.h"
 #include "framework/class_registry.h"
@@ -43,7 +44,7 @@ bool SzeneManager::Open(const std::string& property, const std::string& value) {
     try {
         show_scene(value);
     } catch (...) {
-        std::cout << "szenemanager open crashed" << std::endl;
+        std::cout << "szenemanager open crashed: " << value << ": " << current_failure() << std::endl;
     }
     return true;
 }
@@ -52,7 +53,7 @@ bool SzeneManager::Close(const std::string& property, const std::string& value) 
     try {
         hide_scene(value);
     } catch (...) {
-        std::cout << "szenemanager close crashed" << std::endl;
+        std::cout << "szenemanager close crashed: " << value << ": " << current_failure() << std::endl;
     }
     return true;
 }
@@ -129,6 +130,7 @@ bool SzeneManager::Blend(const std::string& property, const std::string& scene) 
                             next->native.gc, show))
             show();
     } catch (...) {
+        log_line("blend to " + scene + " failed: " + current_failure());
         show();
     }
     return true;

@@ -8,7 +8,9 @@
 
 #include "core/control_database.h"
 #include "core/engine_processes.h"
+#include "core/log_line.h"
 #include "core/process_values.h"
+#include "framework/control.h"
 #include "framework/native_window.h"
 #include "framework/window_map.h"
 #include "platform/paths.h"
@@ -331,7 +333,10 @@ void dispatch_to(base::event_type as, base::event& e, native_window& window) {
     try {
         (window.*handler)(e);
     } catch (...) {
-        std::cout << "event crashed" << std::endl;
+        // The window goes on as if the handler had returned; the line names what failed.
+        const char* event = base::event_name(e.type ? e.type : as);
+        const std::string& where = window.owner ? window.owner->name : window.title;
+        std::cout << "event crashed: " << event << " in " << where << ": " << current_failure() << std::endl;
     }
 }
 

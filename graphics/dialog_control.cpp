@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "core/log_line.h"
+#include "core/skin_names.h"
 #include "framework/blender.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
@@ -27,7 +29,7 @@ const std::pair<const char*, dialog_action> dialog_actions[] = {
     {"Blend", &Dialog::Blend},
 };
 
-constexpr const char* frame_scene = "S_Dialog";
+constexpr const char* frame_scene = skin::S_Dialog;
 // Frames larger than this are shown at once: a fade would take too long to draw.
 constexpr int max_blend_width = 1000, max_blend_height = 700;
 
@@ -117,7 +119,7 @@ bool Dialog::Visible(const std::string&, const std::string& value) {
     resize.height = content->height + 30;
     resize.flag_a = 0;
     resize.flag_b = 1;
-    resize.cause = "W_Dialog";
+    resize.cause = skin::W_Dialog;
     dialog->native.dispatch(resize);
     place();
     control_manager::instance().set("Szene", value, "Status", "show");
@@ -182,6 +184,7 @@ bool Dialog::Blend(const std::string&, const std::string& value) {
         // The frame already ends on the new picture.
         content->set_visible("Visible", "true");
     } catch (...) {
+        log_line("dialog blend of " + value + " failed: " + current_failure());
         show_unblended(*content, *frame);
     }
     return true;
