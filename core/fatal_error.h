@@ -1,6 +1,6 @@
 #pragma once
 // The one way the program ends on a fatal configuration error: the box is shown, then
-// the process ends with exit code 0, as users of the original expect.
+// the process ends with exit code 0, as it always has.
 #include <string>
 
 namespace orvix {

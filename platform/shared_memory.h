@@ -1,5 +1,5 @@
 #pragma once
-// Named shared memory (the Windows file mappings of the Parts).
+// Named shared memory, the kernel objects the program and its engines share by name.
 //
 // Names are per user and display: "MMorvix" becomes the POSIX object
 // "/orvix.<uid>.<scope>.MMorvix", the scope being the display (display_choice.h), after the
