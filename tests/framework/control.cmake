@@ -7,7 +7,7 @@ orvix_test(framework_control_test
   LIBS framework_control)
 
 orvix_test(framework_control_drawing_test
-  SOURCES control_drawing_test.cpp ${CMAKE_SOURCE_DIR}/tests/graphics/screen_double.cpp
+  SOURCES control_drawing_test.cpp ${CMAKE_SOURCE_DIR}/tests/gfx/screen_double.cpp
   LIBS framework_control_drawing)
 
 # The class-binding table against every control class the program folders build. Control

@@ -5,7 +5,7 @@
 #include "framework/control_drawing.h"
 #include "gfx/gc.h"
 #include "tests/framework/framework_fixture.h"
-#include "tests/graphics/screen_double.h"
+#include "tests/gfx/screen_double.h"
 
 namespace orvix::test {
 namespace {

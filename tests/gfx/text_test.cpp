@@ -4,7 +4,7 @@
 
 #include "gfx/font.h"
 #include "gfx/gc.h"
-#include "tests/graphics/pixels.h"
+#include "tests/gfx/pixels.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix {

@@ -6,8 +6,8 @@
 
 #include "gfx/drop_marker.h"
 #include "gfx/gc.h"
-#include "tests/graphics/pixels.h"
-#include "tests/graphics/screen_double.h"
+#include "tests/gfx/pixels.h"
+#include "tests/gfx/screen_double.h"
 
 namespace orvix {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/graphics/bmp_fuzz.h"
+#include "tests/gfx/bmp_fuzz.h"
 
 #include <cstdlib>
 #include <sstream>

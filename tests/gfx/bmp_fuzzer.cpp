@@ -1,5 +1,5 @@
 // libFuzzer entry for the BMP decoder (clang builds only, see bitmap.cmake).
-#include "tests/graphics/bmp_fuzz.h"
+#include "tests/gfx/bmp_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     orvix::test::check_bmp_input(data, size);

@@ -1,4 +1,4 @@
-#include "tests/graphics/screen_double.h"
+#include "tests/gfx/screen_double.h"
 
 #include "platform/screen.h"
 

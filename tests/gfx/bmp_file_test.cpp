@@ -14,8 +14,8 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/image_cache.h"
-#include "tests/graphics/bmp_fuzz.h"
-#include "tests/graphics/pixels.h"
+#include "tests/gfx/bmp_fuzz.h"
+#include "tests/gfx/pixels.h"
 #include "tests/support/temp_folder.h"
 
 // Every byte asked of operator new while a meter runs, so a test can see what a decode costs.
@@ -307,7 +307,7 @@ TEST(BmpForms, TheImageCacheLoadsEveryForm) {
 TEST(BmpForms, TheCorpusDecodesSafely) {
     int inputs = 0;
     for (const auto& file :
-         std::filesystem::directory_iterator(std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/graphics/bmp_corpus")) {
+         std::filesystem::directory_iterator(std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/gfx/bmp_corpus")) {
         SCOPED_TRACE(file.path().filename().string());
         std::ifstream in(file.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

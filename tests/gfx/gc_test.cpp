@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/process_values.h"
-#include "tests/graphics/pixels.h"
-#include "tests/graphics/screen_double.h"
+#include "tests/gfx/pixels.h"
+#include "tests/gfx/screen_double.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix {
