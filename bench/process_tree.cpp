@@ -62,6 +62,14 @@ bool thread_ns(const fs::path& task, std::uint64_t& ns) {
     return true;
 }
 
+// The voluntary context switches of a thread: each time it slept, waiting for something.
+std::uint64_t voluntary_switches(const fs::path& task) {
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::strtoull(line.c_str() + 24, nullptr, 10);
+    return 0;
+}
+
 // VmHWM of a process in MB, or -1 when it is gone.
 double peak_mb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -97,15 +105,29 @@ void process_tree::sample() {
         std::error_code failed;
         for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", failed)) {
             std::uint64_t ns = 0;
-            if (thread_ns(task.path(), ns)) thread_ns_[std::atoi(task.path().filename().c_str())] = ns;
+            if (!thread_ns(task.path(), ns)) continue;
+            thread_use& use = threads_[std::atoi(task.path().filename().c_str())];
+            use.ns = ns;
+            use.switches = std::max(use.switches, voluntary_switches(task.path()));
         }
     }
 }
 
 double process_tree::cpu_seconds() const {
     std::uint64_t total = 0;
-    for (const auto& [tid, ns] : thread_ns_) total += ns;
+    for (const auto& [tid, use] : threads_) total += use.ns;
     return static_cast<double>(total) * 1e-9;
+}
+
+std::uint64_t process_tree::wakeups() const {
+    std::uint64_t total = 0;
+    for (const auto& [tid, use] : threads_) total += use.switches;
+    return total;
+}
+
+std::uint64_t process_tree::main_thread_wakeups() const {
+    const auto main = threads_.find(root_);
+    return main == threads_.end() ? 0 : main->second.switches;
 }
 
 std::vector<watched_process> process_tree::processes() const {

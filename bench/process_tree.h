@@ -1,6 +1,7 @@
 #pragma once
 // A started program and every process below it (the engines), followed through /proc: the
-// processor time they have used, to the nanosecond, and each one's peak resident memory.
+// processor time they have used, to the nanosecond, how often their threads went to sleep
+// (each such switch is a later wake-up), and each one's peak resident memory.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -25,6 +26,10 @@ public:
     // Processor seconds the tree has used as far as seen; a thread keeps the last time it
     // was seen with, so an ended thread or process does not take its time away.
     double cpu_seconds() const;
+    // Voluntary context switches of all threads as far as seen, kept like the time; and those
+    // of the root's main thread alone.
+    std::uint64_t wakeups() const;
+    std::uint64_t main_thread_wakeups() const;
     // The root first, then the others in the order they were first seen.
     std::vector<watched_process> processes() const;
     // The descendants still running under the name they were seen with.
@@ -32,7 +37,10 @@ public:
 
 private:
     pid_t root_;
-    std::map<pid_t, std::uint64_t> thread_ns_;
+    struct thread_use {
+        std::uint64_t ns = 0, switches = 0;
+    };
+    std::map<pid_t, thread_use> threads_;
     std::map<pid_t, watched_process> seen_;
     std::vector<pid_t> order_;
 };

@@ -6,11 +6,13 @@
 //     scale_bench insert ENTRIES       one insert into a playlist of ENTRIES: seconds
 //     scale_bench write_m3u ENTRIES    write_m3u and a buffered write of the same lines: seconds
 //     scale_bench folder PATH          the lister's model of a folder (native path): seconds
-//     scale_bench mixdown SECONDS      two WAV files (a.wav, b.wav) of SECONDS each, then the
-//                                      mixer mixes them one after the other, in memory and
-//                                      rendered to a file: seconds, frames
-//     scale_bench encode SECONDS       a.wav of SECONDS, then the engine's MP3 writer at 128
-//                                      kbit/s encodes it to a.mp3: seconds
+//     scale_bench mixdown SECONDS      two WAV files (a.wav, b.wav) of SECONDS each, then file
+//                                      to file: both loaded into the editor's pool, mixed
+//                                      (one after the other: only track 0 plays) and written
+//                                      to mixed.wav: seconds, frames read; the mixer alone
+//     scale_bench encode SECONDS       a.wav of SECONDS, then the engine's encode job at 128
+//                                      kbit/s: a.wav read and fed to the MP3 writer 4096
+//                                      frames a call, into a.mp3: seconds
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_source.h"
 #include "audio/audio_writer.h"
 #include "bench/cpu_time.h"
 #include "models/explorer_model.h"
 #include "models/playlist_document.h"
 #include "models/playlist_file_model.h"
-#include "tests/waveedit/pooled_sample.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/mixdown.h"
 #include "waveedit/wave_file.h"
@@ -135,43 +137,59 @@ void write_wav(const std::string& file, const std::vector<std::int16_t>& values)
 
 int mixdown(int seconds) {
     const std::int32_t frames = seconds * frames_per_second;
+    write_wav("a.wav", saw(frames, 7));
+    write_wav("b.wav", saw(frames, 13));
     wave_reset_song(0);
     wave_setup_songs();
-    wave_song& song = *wave_editor().current_song;
-    for (const char* name : {"a.wav", "b.wav"}) {
-        std::vector<std::int16_t> values = saw(frames, name[0] == 'a' ? 7 : 13);
-        write_wav(name, values);
-        test::pooled_sample(name, 2, std::move(values));
-        wave_segment seg;
-        seg.sample_name = name;
-        seg.start_frame = song.track(0).segments.empty() ? 0 : song.track(0).segments.back().end_frame();
-        seg.length_frames = frames;
-        seg.derive_times();
-        song.track(0).segments.push_back(seg);
-    }
-    wave_editor().loaded = true;
-    wave_update_length();
-    const std::int32_t total = wave_editor().song_length_frames;
-    // The mixer alone, in the blocks a render asks for; the render adds writing the file.
+    // What a user does: load both files, mix, write. The pool reads the files; track 0 holds
+    // both, one after the other, as the mixer plays only track 0.
+    bool ok = true;
+    std::int32_t total = 0;
+    const double took = seconds_of([&] {
+        wave_song& song = *wave_editor().current_song;
+        for (const char* name : {"a.wav", "b.wav"}) {
+            const wave_sample* sample = wave_editor().pool.find_or_load(name);
+            if (!sample) {
+                ok = false;
+                return;
+            }
+            wave_segment seg;
+            seg.sample_name = name;
+            seg.start_frame = song.track(0).segments.empty() ? 0 : song.track(0).segments.back().end_frame();
+            seg.length_frames = sample->frames;
+            seg.derive_times();
+            song.track(0).segments.push_back(seg);
+        }
+        wave_editor().loaded = true;
+        wave_update_length();
+        total = wave_editor().song_length_frames;
+        ok = render_wav("mixed.wav", 0, total);
+    });
+    // The mixer alone on the loaded samples, in the blocks a render asks for.
     std::vector<std::int16_t> block(2 * static_cast<std::size_t>(render_block_frames));
     mix_start(0, total, false, false);
-    const double took = seconds_of([&] {
+    const double mix = seconds_of([&] {
         for (std::int32_t done = 0; done < total; done += render_block_frames)
             mix_frames(block.data(), std::min(render_block_frames, total - done));
     });
-    bool ok = false;
-    const double render = seconds_of([&] { ok = render_wav("mixed.wav", 0, total); });
-    std::printf("mixdown_seconds %.4f\nrender_seconds %.4f\nmixdown_frames %d\n", took, render, total);
-    return ok ? 0 : 1;
+    std::printf("mixdown_seconds %.4f\nmix_seconds %.4f\nmixdown_frames %d\n", took, mix, total);
+    return ok && total == 2 * frames ? 0 : 1;
 }
 
 int encode(int seconds) {
-    const std::vector<std::int16_t> values = saw(seconds * frames_per_second, 7);
-    write_wav("a.wav", values);
+    write_wav("a.wav", saw(seconds * frames_per_second, 7));
     bool ok = false;
+    // As the engine's encode job does it: open, tags, writer, 4096 frames a call, finish.
     const double took = seconds_of([&] {
-        auto writer = technik::make_mp3_writer("a.mp3", frames_per_second, 2, technik::mp3_settings{});
-        ok = writer && writer->write(values.data(), values.size() / 2) && writer->finish();
+        auto source = technik::open_audio("a.wav");
+        if (!source) return;
+        auto writer = technik::make_mp3_writer("a.mp3", source->rate(), source->channels(), technik::mp3_settings{},
+                                               technik::read_song_tags("a.wav"));
+        if (!writer) return;
+        std::vector<std::int16_t> buffer(4096 * static_cast<std::size_t>(source->channels()));
+        ok = true;
+        for (std::size_t n; ok && (n = source->read(buffer.data(), 4096)) > 0;) ok = writer->write(buffer.data(), n);
+        ok = ok && writer->finish();
     });
     std::printf("encode_seconds %.4f\n", took);
     return ok ? 0 : 1;

@@ -7,7 +7,9 @@
 //     startup_bench [runs]        (default 5; the median and the fastest run are printed)
 //
 // With --big-list, the player starts on a big current list instead and the probe also follows
-// its processes through /proc until they settle, and times mpv reading the same list.
+// its processes through /proc until they settle, and times mpv reading the same list. With
+// --use, it follows the idle player (and Audacious) and the playing player (and mpv) on their
+// second start: processor use and wake-ups.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -298,8 +300,34 @@ struct site {
         return true;
     }
     fs::path current_list() const { return home / "data" / "orvix" / "temp.m3u"; }
-    process start_player() const { return spawn((program / "orvix").string(), {}, program, env, log); }
+    process start_player(const std::vector<std::string>& args = {}) const {
+        return spawn((program / "orvix").string(), args, program, env, log);
+    }
+    // A peer program with a home and settings folders of its own, on the same server.
+    process start_peer(const std::string& program_path, const std::vector<std::string>& args) const {
+        const fs::path peer_home = folder / "peer-home";
+        std::map<std::string, std::string> peer_env = env;
+        for (const char* sub : {"config", "data", "cache"}) fs::create_directories(peer_home / sub);
+        peer_env["HOME"] = peer_home.string();
+        peer_env["XDG_CONFIG_HOME"] = (peer_home / "config").string();
+        peer_env["XDG_DATA_HOME"] = (peer_home / "data").string();
+        peer_env["XDG_CACHE_HOME"] = (peer_home / "cache").string();
+        return spawn(program_path, args, folder, peer_env, log);
+    }
 };
+
+// The title of Audacious' main window (its 10x10 leader window is "audacious").
+const char* const audacious_title = "Audacious";
+
+// Starts a program once, lets it paint and settle, and ends it in order: its settings exist
+// for the next start, as on any start but a user's first.
+void first_start(Display* d, const std::string& title, const std::function<process()>& start) {
+    process p;
+    time_to_paint(d, title, start, p);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    p.stop();
+    XSync(d, False);
+}
 
 // --- the big current list -------------------------------------------------------------------
 
@@ -449,13 +477,94 @@ int big_list(site& s, int entries, int runs, const std::string& mpv) {
     return ok ? 0 : 1;
 }
 
+// --- a quiet or playing program --------------------------------------------------------------
+
+struct use_figures {
+    double cpu_seconds = -1, cpu_percent = -1;  // percent of one core
+    double wakeups = -1, main_wakeups = -1;     // a second: all threads, the main thread
+};
+
+// The process tree of `p` over `span`, after `settle`: processor time and wake-ups. The
+// tree is read every half second, so threads that come and go in the span are counted.
+use_figures follow(const process& p, std::chrono::seconds settle, std::chrono::seconds span) {
+    use_figures out;
+    if (!p.pid) return out;
+    orvix::bench::process_tree tree(p.pid);
+    const auto settled = clock_type::now() + settle;
+    while (clock_type::now() < settled) {
+        tree.sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    tree.sample();
+    const double cpu = tree.cpu_seconds();
+    const auto wakeups = tree.wakeups(), main_wakeups = tree.main_thread_wakeups();
+    const auto t0 = clock_type::now();
+    while (clock_type::now() - t0 < span) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (waitpid(p.pid, nullptr, WNOHANG) == p.pid) return out;  // it ended: no figure
+        tree.sample();
+    }
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    out.cpu_seconds = tree.cpu_seconds() - cpu;
+    out.cpu_percent = out.cpu_seconds * 100 / seconds;
+    out.wakeups = static_cast<double>(tree.wakeups() - wakeups) / seconds;
+    out.main_wakeups = static_cast<double>(tree.main_thread_wakeups() - main_wakeups) / seconds;
+    return out;
+}
+
+void print_use(const char* prefix, const use_figures& u) {
+    std::printf("%s_cpu_seconds %.3f\n%s_cpu_percent %.3f\n%s_wakeups %.1f\n%s_main_wakeups %.1f\n", prefix,
+                u.cpu_seconds, prefix, u.cpu_percent, prefix, u.wakeups, prefix, u.main_wakeups);
+}
+
+constexpr auto use_settle = std::chrono::seconds(5);
+constexpr auto idle_span = std::chrono::seconds(10);
+constexpr auto play_span = std::chrono::seconds(30);
+
+// startup_bench --use [--audacious PROGRAM] [--play FILE] [--peer MPV]: on their second start
+// (settings exist), the player idle on an empty list beside Audacious idle, then the player
+// playing FILE beside mpv playing it (no video, silent output paced as a sound card is), each
+// measured after 5 s of start-up. The figures are -1 for a program that ended too early.
+int use(site& s, const std::string& audacious, const std::string& song, const std::string& mpv) {
+    Display* d = s.display;
+    write_current_list(s.current_list(), 0);
+    first_start(d, "Ombrel ORVIX", [&] { return s.start_player(); });
+    bool ok = true;
+    auto measure = [&](const char* name, const std::string& title, const std::function<process()>& start,
+                       std::chrono::seconds span) {
+        process p;
+        // From the first paint on, where there is a window: a user's idle program shows one.
+        if (!title.empty()) ok = time_to_paint(d, title, start, p) >= 0 && ok;
+        else p = start();
+        const use_figures u = follow(p, use_settle, span);
+        ok = ok && u.cpu_seconds >= 0;
+        print_use(name, u);
+        p.stop();
+        XSync(d, False);
+    };
+    measure("idle", "Ombrel ORVIX", [&] { return s.start_player(); }, idle_span);
+    if (!audacious.empty()) {
+        first_start(d, audacious_title, [&] { return s.start_peer(audacious, {}); });
+        measure("audacious_idle", audacious_title, [&] { return s.start_peer(audacious, {}); }, idle_span);
+    }
+    if (!song.empty()) {
+        measure("play", "Ombrel ORVIX", [&] { return s.start_player({song}); }, play_span);
+        if (!mpv.empty())
+            measure("mpv_play", "",
+                    [&] { return s.start_peer(mpv, {"--no-config", "--no-video", "--ao=null", song}); }, play_span);
+    }
+    if (!ok) std::fprintf(stderr, "some programs did not paint or ended early; their output is in %s\n", s.log.c_str());
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
-// startup_bench [runs]: the table for people. startup_bench --figures [runs] [--run SCRIPT]:
-// "name milliseconds" lines for scripts/bench, with the player started on an empty current
-// list and on one of 10 000 entries, and, given a script, from `SCRIPT` (scripts/run on a
-// built tree) to the painted main window. startup_bench --big-list ENTRIES [runs] [--peer MPV]:
-// see big_list.
+// startup_bench [runs]: the table for people. startup_bench --figures [runs] [--run SCRIPT]
+// [--audacious PROGRAM]: "name milliseconds" lines for scripts/bench, with the player started
+// on an empty current list and on one of 10 000 entries, and, given a script, from `SCRIPT`
+// (scripts/run on a built tree) to the painted main window; given Audacious, it to its painted
+// main window. startup_bench --big-list ENTRIES [runs] [--peer MPV]: see big_list.
+// startup_bench --use ...: see use.
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--bare") return run_bare_window();
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -467,8 +576,11 @@ int main(int argc, char** argv) {
         entries = std::max(0, std::atoi(args[1].c_str()));
         args.erase(args.begin(), args.begin() + 2);
     }
-    std::string run_script, peer;
-    const std::map<std::string, std::string*> options = {{"--run", &run_script}, {"--peer", &peer}};
+    const bool as_use = !args.empty() && args[0] == "--use";
+    if (as_use) args.erase(args.begin());
+    std::string run_script, peer, audacious, song;
+    const std::map<std::string, std::string*> options = {
+        {"--run", &run_script}, {"--peer", &peer}, {"--audacious", &audacious}, {"--play", &song}};
     for (std::size_t i = 0; i + 1 < args.size();) {
         const auto option = options.find(args[i]);
         if (option == options.end()) {
@@ -482,8 +594,8 @@ int main(int argc, char** argv) {
 
     site s;
     if (!s.open()) return 1;
-    if (as_big_list) {
-        const int result = big_list(s, entries, runs, peer);
+    if (as_big_list || as_use) {
+        const int result = as_use ? use(s, audacious, song, peer) : big_list(s, entries, runs, peer);
         if (result == 0) fs::remove_all(s.folder);
         return result;
     }
@@ -496,6 +608,11 @@ int main(int argc, char** argv) {
         XSync(d, False);
     };
     figures bare, player, listed, scripted;
+    // Every start measured is a second start, the peer's too: settings exist.
+    if (as_figures) {
+        write_current_list(s.current_list(), 0);
+        first_start(d, "Ombrel ORVIX", [&] { return s.start_player(); });
+    }
     for (int i = 0; i < runs; ++i) {
         process p;
         bare.add(time_to_paint(d, bare_title, [&] { return spawn(self, {"--bare"}, s.folder, s.env, s.log); }, p));
@@ -516,12 +633,24 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Audacious to its first paint on the same server, from its second start on.
+    figures peer_paint;
+    if (!audacious.empty()) {
+        first_start(d, audacious_title, [&] { return s.start_peer(audacious, {}); });
+        for (int i = 0; i < runs; ++i) {
+            process p;
+            peer_paint.add(time_to_paint(d, audacious_title, [&] { return s.start_peer(audacious, {}); }, p));
+            p.stop();
+            XSync(d, False);
+        }
+    }
     const bool ok = bare.complete(runs) && player.complete(runs) && (!as_figures || listed.complete(runs)) &&
-                    (run_script.empty() || scripted.complete(runs));
+                    (run_script.empty() || scripted.complete(runs)) && (audacious.empty() || peer_paint.complete(runs));
     if (as_figures) {
         // Medians: one slow run on a busy machine does not decide.
         std::printf("bare_ms %.1f\nempty_ms %.1f\nlist_ms %.1f\n", bare.median(), player.median(), listed.median());
         if (!run_script.empty()) std::printf("run_ms %.1f\n", scripted.median());
+        if (!audacious.empty()) std::printf("audacious_ms %.1f\n", peer_paint.median());
     } else {
         std::printf("start to first painted window under Xvfb, %d runs (median / fastest):\n", runs);
         std::printf("  bare Xlib window       %8.1f ms %8.1f ms\n", bare.median(), bare.fastest());
