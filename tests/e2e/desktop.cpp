@@ -1,6 +1,7 @@
 #include "tests/e2e/desktop.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -39,8 +40,11 @@ void desktop::SetUp() {
     ASSERT_TRUE(fs::exists(dir_ / "orvix")) << "build the program first";
     fs::create_directories(folder_.path() / "registry");
     platform::set_registry_folder((folder_.path() / "registry").string());
-    server_ = std::make_unique<xvfb>(std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24");
+    server_ = std::make_unique<xvfb>(screen_geometry());
     ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
+    // A desktop always has a window manager: it frames, stacks and focuses the windows.
+    std::string why;
+    ASSERT_TRUE(server_->start_window_manager(why)) << why;
     hands_ = std::make_unique<x_input>(server_->name());
     ASSERT_TRUE(hands_->connected());
 }
@@ -135,6 +139,63 @@ bool desktop::click_box_button(const std::string& caption, int index, int button
 x_input::point desktop::main_origin() {
     if (auto o = hands_->window_origin(main_title)) last_origin_ = *o;
     return last_origin_;
+}
+
+namespace {
+
+int decimal(const std::string& text) { return std::atoi(text.c_str()); }
+
+}  // namespace
+
+x_input::point desktop::on_window(const std::string& window, int x, int y) {
+    // Child windows sit at their X/Y in their parent; a top-level or popup window is where
+    // the display shows it (its title finds it), else at its own X/Y.
+    std::string w = window;
+    for (int depth = 0; !w.empty() && depth < 16; ++depth) {
+        const std::string parent = get("Window", w, "Parent");
+        const bool own = parent.empty() || get("Window", w, "Style") == "Popup";
+        if (own) {
+            const std::string title = get("Window", w, "Title");
+            if (title == main_title) {
+                const auto o = main_origin();
+                return {o.x + x, o.y + y};
+            }
+            if (const auto a = hands_->window_area(title)) return {a->x + x, a->y + y};
+        }
+        x += decimal(get("Window", w, "X"));
+        y += decimal(get("Window", w, "Y"));
+        if (own) break;
+        w = parent;
+    }
+    return {x, y};
+}
+
+x_input::area desktop::place_of(const std::string& typ, const std::string& name) {
+    if (typ == "Window") {
+        const auto o = on_window(name, 0, 0);
+        return {o.x, o.y, decimal(get(typ, name, "Width")), decimal(get(typ, name, "Height"))};
+    }
+    const auto o = beside(typ, name, decimal(get(typ, name, "X")), decimal(get(typ, name, "Y")));
+    return {o.x, o.y, decimal(get(typ, name, "Width")), decimal(get(typ, name, "Height"))};
+}
+
+x_input::point desktop::centre_of(const std::string& typ, const std::string& name) {
+    const auto a = place_of(typ, name);
+    return {a.x + a.width / 2, a.y + a.height / 2};
+}
+
+x_input::point desktop::point_in(const std::string& typ, const std::string& name, int x, int y) {
+    const auto a = place_of(typ, name);
+    return {a.x + x, a.y + y};
+}
+
+x_input::point desktop::row_point(const std::string& typ, const std::string& name, int row, int x) {
+    std::string view = get(typ, name, "View");  // "ListView.LV_Name"
+    const auto dot = view.find('.');
+    const std::string view_typ = dot == std::string::npos ? "ListView" : view.substr(0, dot);
+    view = view.substr(dot == std::string::npos ? 0 : dot + 1);
+    const int top = decimal(ask(typ, name, "Model", "Y." + std::to_string(row)));
+    return beside(view_typ, view, decimal(get(view_typ, view, "X")) + x, top + 5);
 }
 
 void desktop::write(const std::string& name, const std::string& content) {

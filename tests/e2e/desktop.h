@@ -21,7 +21,8 @@ namespace orvix::test {
 
 class desktop : public ::testing::Test {
 protected:
-    static constexpr int screen_width = 800, screen_height = 600;
+    // A desktop of today, on which the player's window fits with room around it.
+    static constexpr int screen_width = 1280, screen_height = 1024;
     static constexpr const char* main_title = "Ombrel ORVIX";
 
     void SetUp() override;
@@ -53,6 +54,26 @@ protected:
     // A point of the main window, in its own pixels.
     x_input::point at(int x, int y) { auto o = main_origin(); return {o.x + x, o.y + y}; }
     void click(int x, int y) { auto p = at(x, y); hands().click(p.x, p.y); }
+
+    // Skin controls found by name, so that a test keeps working when the skin moves them: the
+    // program is asked for the control's X/Y/Width/Height and for those of the windows it sits
+    // in, up to its top-level or popup window, whose place the display tells.
+    // The screen place of a control (of a Window control: its whole client area).
+    x_input::area place_of(const std::string& typ, const std::string& name);
+    x_input::point centre_of(const std::string& typ, const std::string& name);
+    // A point of a control, in its own pixels from its top-left corner.
+    x_input::point point_in(const std::string& typ, const std::string& name, int x, int y);
+    void click_on(const std::string& typ, const std::string& name) { auto p = centre_of(typ, name); hands().click(p.x, p.y); }
+    // The screen place of a point of a Window control, in its own pixels.
+    x_input::point on_window(const std::string& window, int x, int y);
+    // A point of the window that holds this control, in that window's pixels (where lists
+    // report their rows: "Model" "Y.<row>").
+    x_input::point beside(const std::string& typ, const std::string& name, int x, int y) {
+        return on_window(get(typ, name, "Window"), x, y);
+    }
+    // A point in a row of a tree or lister (its view is named by its "View"): `x` pixels from
+    // the view's left edge, a few below the row's top.
+    x_input::point row_point(const std::string& typ, const std::string& name, int row, int x = 40);
     x_input& hands() { return *hands_; }
     // The X display the program runs on, for a test that acts as another program there.
     std::string display_name() const;
@@ -63,6 +84,12 @@ protected:
     std::filesystem::path user_folder() const { return folder_.path(); }
     // Variables added to the program's environment at start() ("ORVIX_DRIVES").
     std::map<std::string, std::string> extra_environment;
+
+protected:
+    // The display's size and depth ("1280x1024x24").
+    virtual std::string screen_geometry() const {
+        return std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
+    }
 
 private:
     std::map<std::string, std::string> environment() const;
