@@ -1,8 +1,9 @@
-# CD titles: the title record and its cache file, CDDB over HTTP, the local title database
-# and the lookup driver.
+# CD titles: the title record and its cache file, the disc's own CD-Text titles, CDDB over
+# HTTP, the local title database and the lookup driver.
 add_library(models_cddb STATIC
   cddb_info.cpp
   cddb_cache.cpp
+  cd_text_titles.cpp
   cddb_line.cpp
   cddb_answer.cpp
   cddb_online.cpp

@@ -40,6 +40,10 @@ public:
     // Appends the held titles as one entry for loaded_id; nothing without track titles.
     void append_cache();
 
+    // The disc's own CD-Text titles, when it names at least one track (a track it leaves
+    // unnamed reads "Track NN"). Leaves loaded_id 0: these are no lookup's answer.
+    bool load_from_cd_text(const std::string& drive);
+
     // The local title database "pdata" in the working folder. Shows the wait cursor.
     bool load_from_local_database(const std::string& drive);
 

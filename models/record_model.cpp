@@ -6,6 +6,7 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "models/cddb_lookup.h"
+#include "platform/paths.h"
 
 namespace orvix {
 
@@ -53,7 +54,8 @@ bool record_model::take_audio_drive(const std::string& path) {
     if (cd_info.is_current_disc_loaded(path)) {
         // The drive entry fills the three texts from the titles held.
         titles_known = true;
-    } else if (cddb_lookup_disc(cd_info, path)) {
+    } else if (cddb_lookup_disc(cd_info, path) || cd_info.load_from_cd_text(path)) {
+        // The title sources first; a disc none of them knows is named by its own CD-Text.
         disc_title = cd_info.title;
         disc_artist = cd_info.artist;
         disc_album = cd_info.album;
@@ -102,8 +104,15 @@ void record_model::build_nodes(data_node& parent, std::size_t position, bool cle
     insert_entries(position, built);
 }
 
+std::string record_model::drive_name(const std::string& drive) const {
+    if (titles_known && !cd_info.title.empty()) return cd_info.title;
+    // The disc's CD-Text title, else the drive's own label.
+    const std::string label = platform::volume_label(drive);
+    return label.empty() ? std::string("Cdrom") : label;
+}
+
 void record_model::set_drive_properties(data_node& entry, const file_entry& record) {
-    entry.set_child("Name", (titles_known ? cd_info.title : std::string("Cdrom")) + "(" + record.title + ")");
+    entry.set_child("Name", drive_name(record.title) + "(" + record.title + ")");
     if (titles_known) {
         disc_title = cd_info.title;
         disc_artist = cd_info.artist;
@@ -128,7 +137,7 @@ void record_model::set_track_properties(data_node& entry, const file_entry& reco
         // A track the titles do not name reads as an empty title.
         const auto found = cd_info.track_titles.find(track_index);
         const std::string title = found == cd_info.track_titles.end() ? std::string() : found->second;
-        entry.set_child("Text", nn + " - " + disc_title + " - " + title);
+        entry.set_child("Text", disc_title.empty() ? nn + " - " + title : nn + " - " + disc_title + " - " + title);
         entry.set_child("Name", nn + " - " + title);
         entry.set_child("Extension", "cda");
         entry.set_child("Value", title);

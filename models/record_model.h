@@ -4,8 +4,9 @@
 // "Unchecked"), the rows of the RecordTree from which tracks are chosen for grabbing.
 //
 // When the CDDB lookup finds the disc, the drive and its tracks carry the disc title, the
-// artist, the album and the track titles; otherwise the plain drive name and the track file
-// names. The lookup runs only while a drive entry is built, and only when `cd_info` does not
+// artist, the album and the track titles; otherwise the titles the disc carries itself
+// (CD-Text), and without those the drive's label (or "Cdrom") and the track file names. The
+// lookup runs only while a drive entry is built, and only when `cd_info` does not
 // already hold the disc's titles. Main thread only; a build may block on the lookup.
 #include <cstddef>
 #include <string>
@@ -49,6 +50,8 @@ public:
 private:
     // True when the drive holds an audio CD; the disc texts are then set for its tracks.
     bool take_audio_drive(const std::string& path);
+    // What names a drive's entry: the disc's titles, else its label, else "Cdrom".
+    std::string drive_name(const std::string& drive) const;
     void set_drive_properties(data_node& entry, const file_entry& record);
     void set_track_properties(data_node& entry, const file_entry& record, int& track_index);
 };

@@ -27,6 +27,7 @@ struct cd_track_entry {
     msf start;   // first frame of the track
     msf length;  // up to the next track; the last track ends one frame before the lead-out
     bool audio = true;
+    std::string title;  // the track's CD-Text title; "" when it has none
 };
 
 struct cd_contents {

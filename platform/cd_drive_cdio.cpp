@@ -26,8 +26,12 @@ bool read_cdio_cd(const std::string& target, bool image, cd_contents& out) {
     if (lead_out == CDIO_INVALID_LBA) return false;
     out.lead_out = frames_to_msf(lead_out);
     set_cd_track_lengths(out);
-    if (const cdtext_t* text = cdio_get_cdtext(cd.get()))
+    if (const cdtext_t* text = cdio_get_cdtext(cd.get())) {
         if (const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, 0)) out.title = title;
+        for (int t = first; t < first + count; ++t)
+            if (const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, static_cast<track_t>(t)))
+                out.tracks[static_cast<std::size_t>(t - first)].title = title;
+    }
     return true;
 }
 

@@ -123,7 +123,7 @@ TEST_F(CdDrive, TrackAudioFilesOfASimulatedDrive) {
 class CdImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        cue = orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050}, "Our Disc");
+        cue = orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050}, "Our Disc", {"", "Second Song"});
         ASSERT_TRUE(set_drive({"E:", drive_kind::cdrom, cue.string(), "SPARE"}));
         ASSERT_TRUE(set_drive({"D:", drive_kind::cdrom, dir.path().string(), ""}));
     }
@@ -144,6 +144,9 @@ TEST_F(CdImage, TableOfContentsTitleAndTrackFiles) {
     EXPECT_TRUE(c.tracks[0].audio && c.tracks[1].audio);
     EXPECT_EQ(c.title, "Our Disc");
     EXPECT_EQ(volume_label("E:"), "Our Disc");
+    // A track's CD-Text title, where the disc gives one.
+    EXPECT_EQ(c.tracks[0].title, "");
+    EXPECT_EQ(c.tracks[1].title, "Second Song");
 
     std::vector<folder_item> items;
     ASSERT_TRUE(list_folder("E:\\", items));

@@ -30,9 +30,11 @@ inline std::int64_t cd_image_track_frames(std::int64_t frames) {
 }
 
 // Writes `name`.bin and `name`.cue into the folder, one audio track (numbered from 1) per
-// entry of `frames`, with the disc's CD-Text title when one is given. Returns the cue file.
+// entry of `frames`, with the disc's CD-Text title when one is given and the tracks' titles
+// (a track without one, or an empty one, has none). Returns the cue file.
 inline std::filesystem::path write_cd_image(const std::filesystem::path& folder, const std::string& name,
-                                            const std::vector<std::int64_t>& frames, const std::string& title = "") {
+                                            const std::vector<std::int64_t>& frames, const std::string& title = "",
+                                            const std::vector<std::string>& track_titles = {}) {
     std::ofstream bin(folder / (name + ".bin"), std::ios::binary);
     std::ofstream cue(folder / (name + ".cue"), std::ios::binary);
     if (!title.empty()) cue << "TITLE \"" << title << "\"\n";
@@ -40,11 +42,13 @@ inline std::filesystem::path write_cd_image(const std::filesystem::path& folder,
     std::int64_t sector = 0;
     for (std::size_t t = 0; t < frames.size(); ++t) {
         const int track = static_cast<int>(t) + 1;
-        char index[160];
-        std::snprintf(index, sizeof index, "  TRACK %02d AUDIO\n    INDEX 01 %02lld:%02lld:%02lld\n", track,
-                      static_cast<long long>(sector / 4500), static_cast<long long>(sector / 75 % 60),
-                      static_cast<long long>(sector % 75));
-        cue << index;
+        char line[160];
+        std::snprintf(line, sizeof line, "  TRACK %02d AUDIO\n", track);
+        cue << line;
+        if (t < track_titles.size() && !track_titles[t].empty()) cue << "    TITLE \"" << track_titles[t] << "\"\n";
+        std::snprintf(line, sizeof line, "    INDEX 01 %02lld:%02lld:%02lld\n", static_cast<long long>(sector / 4500),
+                      static_cast<long long>(sector / 75 % 60), static_cast<long long>(sector % 75));
+        cue << line;
         const std::int64_t padded = cd_image_track_frames(frames[t]);
         for (std::int64_t f = 0; f < padded; ++f)
             for (int c = 0; c < 2; ++c) {

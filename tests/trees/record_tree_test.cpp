@@ -11,6 +11,7 @@
 #include "models/cd_toc.h"
 #include "platform/paths.h"
 #include "tests/framework/scene_skin.h"
+#include "tests/support/cd_image.h"
 #include "tests/trees/tree_model_fixture.h"
 
 namespace orvix::test {
@@ -263,6 +264,49 @@ TEST_F(record_test, titles_from_the_cache_name_the_drive_and_every_track) {
     EXPECT_EQ(values(m, 0, {"Name"}), "Artist / Album(d:)");
     EXPECT_EQ(values(m, 3, {"Text", "BuilderCDInterpret", "BuilderCDName"}),
               "03 - Artist / Album - Song 3|Artist|Album");
+}
+
+// A disc that no title source knows is named by what it carries itself: its CD-Text titles,
+// else the drive's label (what "GetDriveName" tells the scripts); titles a lookup finds come
+// first.
+TEST_F(record_test, a_disc_no_title_source_knows_is_named_by_its_cd_text_or_the_drives_label) {
+    struct row {
+        const char* name;
+        const char* disc_title;
+        std::vector<std::string> track_titles;
+        const char* label;
+        bool cached;
+        const char* listed;  // the names of the drive and its tracks, joined by "|"
+        const char* text;    // the second track's text, which names its grabbed file
+    };
+    const row rows[] = {
+        {"CD-Text names the disc and its tracks", "Our Disc", {"Opening", "Encore"}, "SPARE", false,
+         "Our Disc(d:)|01 - Opening|02 - Encore", "02 - Our Disc - Encore"},
+        {"a track CD-Text leaves unnamed", "Our Disc", {"Opening", ""}, "", false,
+         "Our Disc(d:)|01 - Opening|02 - Track 02", "02 - Our Disc - Track 02"},
+        {"tracks named, the disc not: the label", "", {"Opening", "Encore"}, "SPARE", false,
+         "SPARE(d:)|01 - Opening|02 - Encore", "02 - Encore"},
+        {"only the disc named", "Our Disc", {}, "SPARE", false, "Our Disc(d:)|Track01.cda|Track02.cda", "Track02"},
+        {"no CD-Text: the drive's label", "", {}, "SPARE", false, "SPARE(d:)|Track01.cda|Track02.cda", "Track02"},
+        {"no CD-Text and no label", "", {}, "", false, "Cdrom(d:)|Track01.cda|Track02.cda", "Track02"},
+        {"the title cache before CD-Text", "Our Disc", {"Opening", "Encore"}, "SPARE", true,
+         "Artist / Album(d:)|01 - Song 1|02 - Song 2", "02 - Artist / Album - Song 2"},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto cue = write_cd_image(folder.path(), "disc" + std::to_string(n++), {44100, 22050}, r.disc_title,
+                                        r.track_titles);
+        ASSERT_TRUE(platform::set_drive({"d:", platform::drive_kind::cdrom, cue.string(), r.label}));
+        if (r.cached) titles_in_cache(2);
+        record_model m(true);
+        m.go_to(0);
+        m.expand("TreeNodeStatus");
+        ASSERT_EQ(m.count(), 3);
+        EXPECT_EQ(values(m, 0, {"Name"}) + "|" + values(m, 1, {"Name"}) + "|" + values(m, 2, {"Name"}), r.listed);
+        EXPECT_EQ(values(m, 2, {"Text"}), r.text);
+        std::filesystem::remove(folder.path() / "cddb.db");
+    }
 }
 
 // --- the RecordTree control -----------------------------------------------------------------
