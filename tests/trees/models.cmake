@@ -1,3 +1,1 @@
-orvix_test(trees_folder_model_test SOURCES folder_tree_model_test.cpp LIBS models_folder framework_control)
 orvix_test(trees_explorer_model_test SOURCES explorer_model_test.cpp LIBS models_explorer framework_control)
-orvix_test(trees_node_tree_test SOURCES node_tree_test.cpp LIBS models_node_tree)

@@ -1,9 +1,5 @@
-# The tree-node builders, and the script module through which scripts call them (one
-# interpreter per test program, hence a program of its own).
-orvix_test(trees_node_builder_test
-  SOURCES node_builder_test.cpp playlist_node_builder_test.cpp
-  LIBS models_node_builder framework_control)
-
+# The script module through which scripts call the tree-node builders (one interpreter per
+# test program, hence a program of its own).
 pkg_check_modules(ORVIX_PYTHON_KIV_TEST REQUIRED IMPORTED_TARGET python3-embed)
 orvix_test(trees_node_builder_script_test
   SOURCES node_builder_script_test.cpp

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "models/node_builder_link.h"
-#include "tests/trees/node_builder_fixture.h"
+#include "tests/models/node_builder_fixture.h"
 
 namespace orvix::test {
 namespace {

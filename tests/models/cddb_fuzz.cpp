@@ -1,4 +1,4 @@
-#include "tests/playback/cddb_fuzz.h"
+#include "tests/models/cddb_fuzz.h"
 
 #include <cstdlib>
 #include <fstream>

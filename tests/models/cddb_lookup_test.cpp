@@ -8,7 +8,7 @@
 #include "core/ipc_server.h"
 #include "platform/main_thread.h"
 #include "platform/window.h"
-#include "tests/playback/cddb_fixture.h"
+#include "tests/models/cddb_fixture.h"
 
 namespace orvix {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "tests/trees/node_builder_fixture.h"
+#include "tests/models/node_builder_fixture.h"
 
 namespace orvix::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
-#include "tests/playback/cddb_fuzz.h"
+#include "tests/models/cddb_fuzz.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix {
@@ -14,7 +14,7 @@ TEST(CddbCorpus, ParsersKeepTheirPromises) {
     test::temp_folder folder;
     test::working_directory cwd(folder.path());
     test::prepare_cddb_check(folder.path());
-    const auto corpus = std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/playback/cddb_corpus";
+    const auto corpus = std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/models/cddb_corpus";
     bool any = false;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         SCOPED_TRACE(entry.path().filename().string());

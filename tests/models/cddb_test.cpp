@@ -2,7 +2,7 @@
 // database "pdata" and the CDDB exchange over HTTP.
 #include <map>
 
-#include "tests/playback/cddb_fixture.h"
+#include "tests/models/cddb_fixture.h"
 
 namespace orvix {
 namespace {

@@ -1,3 +1,2 @@
-orvix_test(online_update_test SOURCES online_update_test.cpp http_test_server.cpp LIBS app_update)
 orvix_test(update_notice_test SOURCES update_notice_test.cpp LIBS update_notice)
 add_dependencies(update_notice_test update)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/playback/cddb_fuzz.h"
+#include "tests/models/cddb_fuzz.h"
 #include "tests/support/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
