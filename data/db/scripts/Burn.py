@@ -100,7 +100,12 @@ class BurnAudioModel:
     def onWalker(self, address):
         path = self.control.get_path(address + ".FullPath")
         if path and extension(path) in MUSIC:
-            self.found.append((title(path), path, enginec_kiv.GetSongLength(path)))
+            name = title(path)
+            # A playlist's entry comes in named by the path the list holds, too long for
+            # the tree and meaningless to the user: its row shows the song's name instead.
+            if self.control.get_path(address + ".Name") != name:
+                self.control.store_path(address + ".Name", name)
+            self.found.append((name, path, enginec_kiv.GetSongLength(path)))
 
     def onWalkerEnd(self, address):
         songs[:] = self.found

@@ -1,0 +1,230 @@
+// The CD grabber as a user meets it, with a disc image that carries CD-Text in the drive: the
+// disc's names in the track list, the output chosen with the grabber's buttons and kept, a
+// track played by a double-click; and the burn window's rows filled from the playlist.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/desktop.h"
+#include "tests/support/cd_image.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The tracks of the disc: two and three seconds, whole sectors both.
+constexpr std::int64_t track_frames[] = {2 * 44100, 3 * 44100};
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What ffprobe tells of a song's first stream and its format, as "key=value" lines.
+std::string probe(const fs::path& song) {
+    int code = -1;
+    return run_to_end("/usr/bin/ffprobe",
+                      {"-v", "error", "-show_entries", "stream=codec_name,bit_rate:format=duration", "-of",
+                       "default=noprint_wrappers=1", song.string()},
+                      fs::temp_directory_path(), {}, code, 30s);
+}
+
+// The value of one "key=value" line of ffprobe's answer; "" when it has none.
+std::string probed(const std::string& answer, const std::string& key) {
+    const auto at = answer.find(key + "=");
+    if (at == std::string::npos) return {};
+    const auto start = at + key.size() + 1;
+    return answer.substr(start, answer.find('\n', start) - start);
+}
+
+class grabber : public desktop {
+protected:
+    void SetUp() override {
+        desktop::SetUp();
+        fs::create_directories(user_folder() / "cd");
+        const fs::path cue = write_cd_image(user_folder() / "cd", "disc", {track_frames[0], track_frames[1]},
+                                            "Our Disc", {"Opening", "Encore"});
+        extra_environment["ORVIX_DRIVES"] = "E=cdrom," + cue.string();
+    }
+    std::string status(const std::string& scene) {
+        const std::string answer = send({"get", "Szene", scene, "Status"});
+        for (const char* word : {"open", "show", "hide", "closed"})
+            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
+        return answer;
+    }
+    bool shown(const std::string& scene) {
+        return eventually([&] { const auto s = status(scene); return s == "open" || s == "show"; }, 5s);
+    }
+    // Through the "Tools" button and its menu entry, as a user opens it.
+    bool open_grabber() {
+        click_on("Bitmap", "BM_OpenTools");
+        if (!shown("S_Tools")) return false;
+        click_on("Bitmap", "BM_OpenGrab");
+        return shown("S_Grab");
+    }
+    std::string row(int k) { return ask("RecordTree", "C_Record", "Model", "Name." + std::to_string(k)); }
+    bool rows_shown() { return eventually([&] { return row(2) == "02 - Encore"; }, 10s); }
+    // Which of the buttons is lit; every one of them is either lit or dark.
+    ::testing::AssertionResult lit(const std::vector<std::string>& buttons, const std::string& chosen) {
+        std::string states;
+        const bool right = eventually([&] {
+            states.clear();
+            bool all = true;
+            for (const auto& b : buttons) {
+                const std::string state = get("Button", b, "State");
+                states += b + "=" + state + " ";
+                all = all && state == (b == chosen ? "Aktiv" : "Passiv");
+            }
+            return all;
+        }, 5s);
+        if (right) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << states;
+    }
+    // The songs of that extension in the archive's working folder, by name.
+    std::vector<std::string> grabbed(const std::string& extension) {
+        std::vector<std::string> names;
+        std::error_code none;
+        for (const auto& item : fs::directory_iterator(user_folder() / "Music" / "New", none))
+            if (item.path().extension() == extension) names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    const std::vector<std::string> formats{"B_GrabWav", "B_GrabMp3"};
+    const std::vector<std::string> rates{"B_GrabRate128", "B_GrabRate192", "B_GrabRate256", "B_GrabRate320"};
+    const std::vector<std::string> paces{"B_GrabQuality", "B_GrabFast"};
+};
+
+TEST_F(grabber, names_the_drive_and_the_tracks_by_the_discs_cd_text) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    EXPECT_TRUE(eventually([&] { return row(0) == "Our Disc(E:)"; }, 10s)) << row(0);
+    EXPECT_EQ(row(1), "01 - Opening");
+    EXPECT_EQ(row(2), "02 - Encore");
+    // The grabbed file takes the track's full name, the disc's with it.
+    EXPECT_EQ(ask("RecordTree", "C_Record", "Model", "Text.2"), "02 - Our Disc - Encore");
+}
+
+TEST_F(grabber, grabs_to_mp3_at_the_bit_rate_chosen_and_keeps_the_choice) {
+    if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    ASSERT_TRUE(rows_shown()) << row(2);
+    // A first start grabs WAV files; an MP3 would be encoded with care at 128 kbit/s.
+    EXPECT_TRUE(lit(formats, "B_GrabWav"));
+    EXPECT_TRUE(lit(rates, "B_GrabRate128"));
+    EXPECT_TRUE(lit(paces, "B_GrabQuality"));
+
+    click_on("Button", "B_GrabMp3");
+    click_on("Button", "B_GrabRate192");
+    EXPECT_TRUE(lit(formats, "B_GrabMp3"));
+    EXPECT_TRUE(lit(rates, "B_GrabRate192"));
+    EXPECT_TRUE(lit(paces, "B_GrabQuality"));
+
+    click_on("Bitmap", "BM_Grab");
+    const std::vector<std::string> names{"01 - Our Disc - Opening.mp3", "02 - Our Disc - Encore.mp3"};
+    // Done once the browser shows the archive's folder the tracks went to.
+    ASSERT_TRUE(eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == "1"; }, 30s)) << output();
+    ASSERT_EQ(grabbed(".mp3"), names) << output();
+    EXPECT_TRUE(grabbed(".wav").empty());
+    for (std::size_t t = 0; t < names.size(); ++t) {
+        SCOPED_TRACE(names[t]);
+        const std::string answer = probe(user_folder() / "Music" / "New" / names[t]);
+        EXPECT_EQ(probed(answer, "codec_name"), "mp3") << answer;
+        EXPECT_EQ(probed(answer, "bit_rate"), "192000") << answer;
+        const double seconds = std::atof(probed(answer, "duration").c_str());
+        EXPECT_NEAR(seconds, static_cast<double>(track_frames[t]) / 44100, 0.05) << answer;
+    }
+
+    // The choice outlives the run: the next start grabs MP3 files at 192 kbit/s again.
+    send({"set", "Window", "W_MainScreen", "Command", "Close"});
+    ASSERT_EQ(wait_for_end(), 0) << output();
+    ASSERT_TRUE(start()) << output();
+    EXPECT_EQ(get("Script", "PY_Options", "Option.Radio.EncoderRate"), "192");
+    ASSERT_TRUE(open_grabber()) << output();
+    EXPECT_TRUE(lit(formats, "B_GrabMp3"));
+    EXPECT_TRUE(lit(rates, "B_GrabRate192"));
+    EXPECT_EQ(get("Script", "PY_Grabber", "Grab.Output"), "mp3");
+
+    // The fast encoder and WAV again, chosen in the same way.
+    click_on("Button", "B_GrabFast");
+    click_on("Button", "B_GrabWav");
+    EXPECT_TRUE(lit(paces, "B_GrabFast"));
+    EXPECT_TRUE(lit(formats, "B_GrabWav"));
+    EXPECT_EQ(get("Script", "PY_Options", "Option.Radio.EncoderSpeed"), "high");
+}
+
+TEST_F(grabber, plays_a_track_on_a_double_click) {
+    const fs::path capture = user_folder() / "capture.wav";
+    extra_environment["ORVIX_AUDIO"] = "capture";
+    extra_environment["ORVIX_AUDIO_CAPTURE"] = capture.string();
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    ASSERT_TRUE(rows_shown()) << row(2);
+    const auto p = row_point("RecordTree", "C_Record", 2, 80);
+    hands().click(p.x, p.y);
+    hands().click(p.x, p.y);
+    EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") == "e:\\track02.cda"; },
+                           10s))
+        << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
+    EXPECT_TRUE(eventually([&] { return get("Bitmap", "TO_Title", "Text.Label") == "02 - Our Disc - Encore"; }, 5s))
+        << get("Bitmap", "TO_Title", "Text.Label");
+    // The engine plays it: the capture fills with sound.
+    EXPECT_TRUE(eventually([&] {
+        const std::string bytes = read_bytes(capture);
+        return bytes.size() > 44 + 44100 && bytes.find_first_not_of('\0', 44) != std::string::npos;
+    }, 10s)) << output();
+    // A double-click on a track leaves its tick alone.
+    EXPECT_EQ(ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.2"), "Checked");
+}
+
+// --- the burn window ----------------------------------------------------------------------
+
+// Seconds of a tone, as a WAV file's bytes.
+std::string tone(int seconds) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 44100 * seconds; ++i) {
+        const auto v = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * M_PI * 440.0 * i / 44100)));
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    return wave_bytes(1, 2, 44100, 16, pcm_bytes(samples));
+}
+
+TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_lengths) {
+    const fs::path songs = user_folder() / "songs";
+    fs::create_directories(songs);
+    std::string list = "#EXTM3U\r\n";
+    for (const auto& [name, seconds] : {std::pair<const char*, int>{"First Song.wav", 1}, {"Second Song.wav", 2}}) {
+        std::ofstream(songs / name, std::ios::binary) << tone(seconds);
+        list += (songs / name).string() + "\r\n";
+    }
+    write("temp.m3u", list);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    click_on("Bitmap", "BM_BurnList");
+    ASSERT_TRUE(shown("S_Burn")) << output();
+    click_on("Bitmap", "BM_BurnFillPlaylist");
+
+    auto burn_row = [&](int k) { return ask("ScriptedLister", "C_BurnList", "Model", "Name." + std::to_string(k)); };
+    EXPECT_TRUE(eventually([&] { return burn_row(1) == "02 Second Song 0:02"; }, 5s)) << burn_row(1) << output();
+    EXPECT_EQ(burn_row(0), "01 First Song 0:01");
+    // The compilation's rows are named by the songs too, not by the paths the playlist holds.
+    for (const char* name : {"First Song", "Second Song"}) {
+        std::string key = (songs / (std::string(name) + ".wav")).string().substr(1);
+        std::replace(key.begin(), key.end(), '/', '\\');
+        std::replace(key.begin(), key.end(), '.', '_');
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(get("Script", "PY_BurnAudioModel", "Model." + key + ".Name"), name) << key;
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test
