@@ -274,6 +274,9 @@ void native_window::reset_cursor() {
 void native_window::show() {
     // Quick-tip and popup-menu windows never tick (they were made without a timer).
     if (title != "QuickTip" && title != "PopUp") set_timer(handle, 0, 40);
+    // What opens comes to the front: a panel or menu over the panels opened before it (their
+    // order is that of their making otherwise), a popup over the other windows.
+    bring_window_to_top(handle);
     show_window(handle, show_command::show);
     update_window(handle);
 }

@@ -13,6 +13,7 @@
 #include "framework/control.h"
 #include "framework/native_window.h"
 #include "framework/window_map.h"
+#include "gfx/modal_window.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
 
@@ -361,25 +362,28 @@ void quick_tip_check(native_window& window) {
     point p;
     get_cursor_pos(p);
     window_handle under = window_from_point(p);
-    if (!find_native_window(under)) {
+    // Off our windows, or with a box open that takes all input: no tip.
+    if (!find_native_window(under) || modal_window_open()) {
         // Once is enough: only a tip event from inside a window opens a tip again.
         if (!tip_closed_outside || quick_tip_pending) close_quick_tip();
         tip_closed_outside = true;
         return;
     }
     tip_closed_outside = false;
-    if (under != window.handle) return;
-    point c = p;
-    screen_to_client(window.handle, c);
     const std::uint32_t now = get_tick_count();
+    // Any window sees a move, wherever the pointer went (onto the tip itself too).
     const bool moved = p.x != quick_tip_last_point.x || p.y != quick_tip_last_point.y;
     if (moved) {
         quick_tip_last_move = now;
+        quick_tip_last_point = p;
         if (quick_tip_shown) {
             close_quick_tip();
             quick_tip_shown = false;
         }
     }
+    if (under != window.handle) return;
+    point c = p;
+    screen_to_client(window.handle, c);
     // After resting longer than the delay.
     if (now - quick_tip_last_move > static_cast<std::uint32_t>(quick_tip_delay.load()) && animations_on &&
         !moved && !quick_tip_shown) {
@@ -393,7 +397,6 @@ void quick_tip_check(native_window& window) {
         }
         quick_tip_last_move = now;
     }
-    quick_tip_last_point = p;
 }
 
 void key_modifiers(base::keydownevent& e) {

@@ -9,4 +9,4 @@ add_library(framework_windows STATIC
   progress_event_filter.cpp
 )
 target_link_libraries(framework_windows PUBLIC framework_control framework_control_drawing platform_window gfx_text
-  PRIVATE core_link platform_fs)
+  PRIVATE core_link platform_fs gfx_modal_window)

@@ -93,4 +93,6 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     return true;
 }
 
+bool modal_window_open() { return !open_windows().empty(); }
+
 }  // namespace orvix

@@ -36,4 +36,7 @@ bool register_modal_class(const char* name, std::uint32_t style = 0);
 bool run_modal(modal_window& modal, const char* class_name, const std::string& caption,
                platform::window_handle owner, const std::function<void(platform::window_handle)>& shown);
 
+// Whether a modal window is open now (the windows under it take no input meanwhile).
+bool modal_window_open();
+
 }  // namespace orvix

@@ -70,6 +70,8 @@ bool PopUp::Visible(const std::string&, const std::string& menu_name) {
     view->reset_scroll();
     view->set("Selected", "");
     view->model = command_model.get();
+    // A tip shown before the click must not stay beside the menu.
+    if (auto& close_tip = window_procedure_links().close_quick_tip) close_tip();
     show_window(*popup_window);
     const std::string scene = get("Szene");
     manager.set("Szene", scene, "Visible", "true");

@@ -156,8 +156,11 @@ public:
         XSetWindowAttributes a{};
         a.background_pixel = BlackPixel(d_, screen_);
         a.override_redirect = owner ? True : False;
+        // Crossings too: a pointer that leaves our windows sends no motion to them, and a tip
+        // waits for it to leave.
         a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                       ButtonReleaseMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                       ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                       StructureNotifyMask | FocusChangeMask;
         Window xid = XCreateWindow(d_, root_, r.left, r.top, std::max(1, r.width()),
                                    std::max(1, r.height()), 0, CopyFromParent, InputOutput,
                                    CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
@@ -602,6 +605,10 @@ private:
         switch (e.type) {
         case MotionNotify:
             input::mouse_move({e.xmotion.x_root, e.xmotion.y_root});
+            break;
+        case EnterNotify:
+        case LeaveNotify:
+            input::mouse_move({e.xcrossing.x_root, e.xcrossing.y_root});
             break;
         case ButtonPress:
         case ButtonRelease: on_button(e.xbutton); break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/display_choice.h"
 #include "platform/main_thread.h"
@@ -39,6 +40,14 @@ void remote_message(window_handle window, const std::string& name, wparam w, lpa
     post_message(window, register_window_message(name), w, l);
 }
 
+// Topmost, or owned by a window that is: a menu or tip of an always-on-top window must stay
+// in front of it.
+bool stays_on_top(const window_record& w) {
+    for (const window_record* c = &w; c; c = find(c->owner))
+        if (c->ex_style & ws_ex::topmost) return true;
+    return false;
+}
+
 void raise_in_z_order(window_handle handle) {
     auto& s = sys();
     auto& z = s.z_order;
@@ -46,15 +55,22 @@ void raise_in_z_order(window_handle handle) {
     auto* w = find(handle);
     // Topmost windows stay in front of the others; owned popups in front of their owner.
     auto pos = z.begin();
-    if (!(w->ex_style & ws_ex::topmost)) {
-        while (pos != z.end() && find(*pos) && (find(*pos)->ex_style & ws_ex::topmost)) ++pos;
+    if (!stays_on_top(*w)) {
+        while (pos != z.end() && find(*pos) && stays_on_top(*find(*pos))) ++pos;
     }
-    z.insert(pos, handle);
-    if (has_backend_surface(*w)) s.display->raise_surface(handle);
+    pos = z.insert(pos, handle);
+    if (has_backend_surface(*w)) {
+        // The display puts a raised window in front of all: the ones that stay in front of
+        // it are raised again, back to front, so that what shows is what takes the clicks.
+        s.display->raise_surface(handle);
+        for (auto it = std::make_reverse_iterator(pos); it != z.rend(); ++it)
+            if (auto* front = find(*it); front && front->visible) s.display->raise_surface(*it);
+    }
     std::vector<window_handle> owned;
     for (auto h : z)
         if (find(h) && find(h)->owner == handle) owned.push_back(h);
-    for (auto h : owned) raise_in_z_order(h);
+    // Back to front, so that they keep their order among themselves.
+    for (auto h = owned.rbegin(); h != owned.rend(); ++h) raise_in_z_order(*h);
 }
 
 void destroy_tree(window_record& w) {

@@ -414,6 +414,26 @@ TEST_F(window_system, topmost_windows_stay_in_front_until_switched_off) {
     EXPECT_FALSE(set_window_topmost(child(a, 0, 0, 5, 5), true));
 }
 
+TEST_F(window_system, the_popups_of_a_topmost_window_stay_in_front_of_it_and_take_the_clicks) {
+    auto main = top(0, 0, 100, 100);
+    auto other = top(50, 50, 100, 100);
+    ASSERT_TRUE(set_window_topmost(main, true));
+    // A menu and a tip it owns, shown over it (not topmost themselves).
+    auto menu = create_window(0, "plain", "menu", ws::popup, 10, 10, 30, 30, main);
+    auto tip = create_window(0, "plain", "tip", ws::popup, 20, 20, 10, 10, main);
+    show_window(menu, show_command::show);
+    show_window(tip, show_command::show);
+    EXPECT_THAT(top_level_windows(), ::testing::ElementsAre(tip, menu, main, other));
+    EXPECT_EQ(window_from_point({15, 15}), menu);
+    EXPECT_EQ(window_from_point({25, 25}), tip);
+    // Brought forward, the owner keeps them in front of it; the other window stays behind.
+    bring_window_to_top(other);
+    bring_window_to_top(main);
+    EXPECT_THAT(top_level_windows(), ::testing::ElementsAre(tip, menu, main, other));
+    EXPECT_EQ(window_from_point({15, 15}), menu);
+    EXPECT_EQ(window_from_point({60, 60}), main);
+}
+
 TEST_F(window_system, paint_comes_when_the_queue_is_empty_with_the_invalid_area) {
     auto t = top(0, 0, 50, 50);
     post_message(t, msg::user, 0, 0);

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +231,47 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     destroy_window(tip);
 
     destroy_window(w);
+    pump_for(50);
+}
+
+std::string title_at(Display* d, int x, int y) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(d, x_window_at(d, x, y), &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
+// What the display shows in front is what takes the clicks: a box kept in front stays over a
+// popup shown after it; and a pointer that leaves our windows is seen leaving them.
+TEST(x11_backend, stacks_the_windows_as_the_window_system_does_and_sees_the_pointer_leave) {
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
+    register_class({"stack", 0, proc, 0, 0});
+    auto owner = create_window(0, "stack", "Owner", ws::popup | ws::visible, 100, 100, 200, 200, 0);
+    auto box = create_window(ws_ex::topmost, "stack", "Box", ws::popup | ws::visible, 120, 120, 100, 100, owner);
+    auto tip = create_window(0, "stack", "Tip", ws::popup, 150, 150, 100, 100, owner);
+    show_window(tip, show_command::show);
+    pump_for(100);
+    XSync(peer, False);
+    EXPECT_EQ(window_from_point({160, 160}), box);
+    EXPECT_EQ(title_at(peer, 160, 160), "Box");
+    EXPECT_EQ(title_at(peer, 240, 240), "Tip");
+
+    const std::pair<int, int> path[] = {{110, 110}, {500, 500}, {160, 160}, {5, 5}};
+    for (const auto& [x_to, y_to] : path) {
+        SCOPED_TRACE(std::to_string(x_to) + "," + std::to_string(y_to));
+        XTestFakeMotionEvent(peer, -1, x_to, y_to, CurrentTime);
+        XSync(peer, False);
+        pump_for(100);
+        point p;
+        get_cursor_pos(p);
+        EXPECT_EQ(p.x, x_to);
+        EXPECT_EQ(p.y, y_to);
+    }
+    EXPECT_EQ(window_from_point({5, 5}), 0u);
+    destroy_window(owner);
     pump_for(50);
 }
 
