@@ -1,20 +1,26 @@
 // The program as `cmake --install --strip` puts it below a prefix: run paths, read-only files,
-// the desktop's menu entry, and a run that writes nothing into the program folder and leaves
-// nothing in shared memory.
+// the desktop's menu entry, and runs that write nothing below the prefix and leave nothing in
+// shared memory.
 #include <dirent.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/e2e/program_run.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_input.h"
+#include "tests/support/xvfb.h"
 
 namespace orvix {
 namespace {
@@ -151,6 +157,119 @@ TEST_F(installed, a_run_writes_nothing_beside_the_program_and_leaves_no_shared_m
     ASSERT_EQ(player.wait(30s), 0) << player.output();
     test::end_stray_engines();
     EXPECT_EQ(test::list_tree(copy), before);
+    EXPECT_TRUE(eventually([&] { return shared_objects(scope_name).empty(); }, 5s))
+        << ::testing::PrintToString(shared_objects(scope_name));
+}
+
+// Every change below a folder while it lives: an inotify watch on each of its folders.
+class write_watch {
+public:
+    explicit write_watch(const fs::path& top) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        constexpr std::uint32_t changes = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
+                                          IN_DELETE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        std::vector<fs::path> folders{top};
+        for (const auto& item : fs::recursive_directory_iterator(top))
+            if (item.is_directory() && !item.is_symlink()) folders.push_back(item.path());
+        for (const auto& folder : folders) {
+            const int wd = inotify_add_watch(fd_, folder.c_str(), changes);
+            if (wd >= 0) folders_[wd] = folder;
+        }
+        watching_ = fd_ >= 0 && folders_.size() == folders.size();
+    }
+    ~write_watch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool watching() const { return watching_; }
+    // "<path> <kind>" of each change since the last call.
+    std::vector<std::string> changes() {
+        std::vector<std::string> seen;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                const fs::path where = folders_[e->wd] / (e->len ? e->name : "");
+                seen.push_back(where.string() + " " + kind(e->mask));
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    static std::string kind(std::uint32_t mask) {
+        const struct { std::uint32_t bit; const char* name; } kinds[] = {
+            {IN_CREATE, "created"}, {IN_MODIFY, "written"}, {IN_CLOSE_WRITE, "closed after writing"},
+            {IN_MOVED_TO, "moved in"}, {IN_MOVED_FROM, "moved away"}, {IN_DELETE, "deleted"},
+            {IN_ATTRIB, "attributes changed"}, {IN_DELETE_SELF, "deleted"}, {IN_MOVE_SELF, "moved"}};
+        std::string out;
+        for (const auto& k : kinds)
+            if (mask & k.bit) out += (out.empty() ? "" : ",") + std::string(k.name);
+        return out.empty() ? "?" : out;
+    }
+    int fd_;
+    bool watching_ = false;
+    std::map<int, fs::path> folders_;
+};
+
+// The installed program itself, watched: on a private X display a user starts it on a song,
+// saves the playlist through the save dialog, changes an option and closes it. Nothing below
+// the prefix changes (as root nothing would stop a write), the playlist is where the user
+// chose, and no shared memory is left.
+TEST_F(installed, a_run_that_plays_saves_a_playlist_and_sets_an_option_changes_nothing_below_the_prefix) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    test::kernel_scope scope;
+    const std::string scope_name = std::getenv("ORVIX_KERNEL_SCOPE");
+    test::temp_folder user;
+    const fs::path song = user.write("music/tone.wav", test::wave_bytes(1, 2, 44100, 16, std::string(44100 * 40, '\0')));
+    const fs::path list = user.path() / "lists" / "mine.m3u";
+    for (const char* f : {"config", "data", "cache", "home", "lists"}) fs::create_directories(user.path() / f);
+    test::xvfb server("800x600x24");
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    test::x_input hands(server.name());
+    ASSERT_TRUE(hands.connected());
+    const std::map<std::string, std::string> env{
+        {"DISPLAY", server.name()}, {"ORVIX_DISPLAY", ""}, {"ORVIX_AUDIO", "null"}, {"LANG", "C"}, {"LC_ALL", ""},
+        {"HOME", (user.path() / "home").string()}, {"XDG_CONFIG_HOME", (user.path() / "config").string()},
+        {"XDG_DATA_HOME", (user.path() / "data").string()}, {"XDG_CACHE_HOME", (user.path() / "cache").string()},
+        {"ORVIX_CONFIG_HOME", ""}};
+    write_watch watch(prefix());
+    ASSERT_TRUE(watch.watching());
+
+    test::program_run player(prefix() / "bin" / "orvix", {song.string()}, user.path(), env, user.path() / "output");
+    const auto send = [&](std::vector<std::string> request) {
+        request.insert(request.begin(), "--send");
+        int code = 0;
+        return test::run_to_end(folder() / "technik", request, user.path(), env, code, 2s);
+    };
+    const auto value = [&](const std::string& typ, const std::string& name, const std::string& property) {
+        std::istringstream answer(send({"get", typ, name, property}));
+        std::string line;
+        for (int i = 0; i < 4; ++i) std::getline(answer, line);  // "get", "true", "0", the value
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    };
+    ASSERT_TRUE(eventually([&] { return value("Szene", "S_Main", "Status") == "open"; }, 30s)) << player.output();
+    ASSERT_TRUE(eventually([&] { return hands.window_origin("Ombrel ORVIX").has_value(); }, 10s)) << player.output();
+    ASSERT_TRUE(eventually(
+        [&] { return value("PlayerCommand", "PC_PlayerCommand", "PlayingFile").find("tone.wav") != std::string::npos; },
+        10s))
+        << player.output();
+    EXPECT_FALSE(shared_objects(scope_name).empty());
+
+    // The playlist's save button, then the dialog as a user fills it in.
+    send({"set", "Button", "B_SaveList", "CallFunction", "true"});
+    ASSERT_TRUE(eventually([&] { return hands.window_area("Save As").has_value(); }, 10s)) << player.output();
+    hands.key("a", {"Control"});
+    hands.type(list.string());
+    hands.key("Return");
+    ASSERT_TRUE(eventually([&] { return fs::exists(list); }, 10s)) << player.output();
+    EXPECT_NE(read_file(list).find("tone.wav"), std::string::npos) << read_file(list);
+
+    send({"set", "Script", "PY_Options", "Option.Toggle.QuickTips", "false"});
+    send({"set", "Window", "W_MainScreen", "Command", "Close"});
+    ASSERT_EQ(player.wait(30s), 0) << player.output();
+    test::end_stray_engines();
+    EXPECT_EQ(watch.changes(), std::vector<std::string>{}) << player.output();
     EXPECT_TRUE(eventually([&] { return shared_objects(scope_name).empty(); }, 5s))
         << ::testing::PrintToString(shared_objects(scope_name));
 }
