@@ -97,15 +97,21 @@ bool playlist_document::set_file_name(const std::string& name) {
     return true;
 }
 
-bool playlist_document::load() { return read_m3u(file_name); }
+bool playlist_document::load() {
+    // Read back, the old file would take what the user did off the screen.
+    if (behind) return true;
+    return read_m3u(file_name);
+}
 
 bool playlist_document::save() {
-    if (write_m3u(file_name)) return true;
-    note_failed_write(file_name);
-    return false;
+    behind = !write_m3u(file_name);
+    if (behind) note_failed_write(file_name);
+    return !behind;
 }
 
 std::string playlist_take_failed_write() { return std::exchange(failed_write, std::string()); }
+
+bool playlist_failed_write_waiting() { return !failed_write.empty(); }
 
 bool playlist_document::insert(const std::string& path, int position) {
     return insert(std::vector<playlist_entry>{fresh_playlist_entry(path)}, position);
@@ -117,12 +123,16 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
     // A path that spans lines cannot be stored as one entry.
     for (const auto& entry : added)
         if (entry.path.find_first_of("\r\n") != std::string::npos) return false;
+    std::vector<playlist_entry> read;
+    if (behind) {
+        for (const auto& [key, entry] : entries)
+            if (!entry.path.empty()) read.push_back(entry);
+    }
     entries.clear();
     walk = entries.end();
     next_position = 0;
     changed();
-    std::vector<playlist_entry> read;
-    if (!read_m3u_entries(file_name, read)) return false;
+    if (!behind && !read_m3u_entries(file_name, read)) return false;
     // Rewrite it with the new entries before `position` (or last). Lines are copied as
     // read, so an info line whose path line is empty stays.
     std::size_t before = (position < 0 || static_cast<std::size_t>(position) > read.size())
@@ -132,7 +142,8 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
     for (std::size_t i = 0; i < before; ++i) append_m3u_lines(text, read[i], true);
     for (const auto& entry : added) append_m3u_lines(text, entry, false);
     for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
-    if (!platform::write_file(file_name, text)) {
+    behind = !platform::write_file(file_name, text);
+    if (behind) {
         // A full disk: the old file stays; the screen shows the list with the new entries.
         note_failed_write(file_name);
         std::vector<playlist_entry> shown = read;

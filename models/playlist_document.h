@@ -25,12 +25,14 @@ public:
     playlist_document& operator=(const playlist_document& other);
 
     bool set_file_name(const std::string& name);
-    // read_m3u / write_m3u on the own file.
+    // read_m3u / write_m3u on the own file. While the own file is behind (its last write
+    // failed: a full disk) load keeps the newer entries in memory.
     bool load();
     bool save();
     // Puts a new entry for `path` before the entry at `position` (negative or past the end:
-    // last), through the own file, which is rewritten and read back. False when there is no
-    // own file or it cannot be read or written.
+    // last), through the own file, which is rewritten and read back (from the entries in
+    // memory while the file is behind). False when there is no own file or it cannot be read
+    // or written.
     bool insert(const std::string& path, int position);
     // Puts the new entries, in order, before the entry at `position`, with one read and one
     // write of the own file whatever their number.
@@ -51,6 +53,7 @@ public:
     entry_map entries;
     std::uint64_t generation = 0;
     bool modified = false;
+    bool behind = false;  // the own file's last write failed: the entries are newer than it
     std::string file_name;
     int next_position = 0;
     // The node builder's position in `entries`.
@@ -75,6 +78,8 @@ bool playlist_is_modified();
 // The file of the working copy whose last write failed (a full disk, a read-only folder),
 // cleared by the call; "" when every write since the last call went through.
 std::string playlist_take_failed_write();
+// Whether such a failed write waits to be told.
+bool playlist_failed_write_waiting();
 
 // Edits of the current playlist. When each returns, "temp.m3u" holds the edited list; the
 // caller reloads the lister.

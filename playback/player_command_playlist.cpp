@@ -1,6 +1,7 @@
 // Playlist commands: files dropped from the desktop or named by a script join the current
 // playlist; the playlist is emptied, saved under a name, or replaced by a handed-over file.
 #include <algorithm>
+#include <iostream>
 
 #include "core/path_utils.h"
 #include "core/skin_names.h"
@@ -68,10 +69,12 @@ std::string with_m3u_extension(const std::string& path) {
 }
 
 // Replaces the working copy by the playlist's entries, those written relative to the
-// playlist made full; nothing changes when the file cannot be read.
+// playlist made full; nothing changes when the file cannot be read, nor when the working copy
+// cannot be written (that is told).
 void copy_to_working_copy(const std::string& path) {
     playlist_document list;
-    if (list.read_m3u(path, true)) list.write_m3u("temp.m3u");
+    list.set_file_name("temp.m3u");
+    if (list.read_m3u(path, true)) list.save();
 }
 
 }  // namespace
@@ -149,6 +152,7 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     // A file that could not be written counts as not saved, so that nobody clears
     // the playlist believing it safe.
     if (!playlist_save_as(target)) {
+        std::cerr << "cannot save the playlist as " << target << "\n";
         message_box(owner_of(*this), "SavePlaylistFailed", buttons_ok, {target});
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);

@@ -2,9 +2,10 @@
 // status and moves the position slider and the time display, asks the script for the next
 // song, shows the title of a fade-list song, clears the playing file when the engine has
 // stopped and keeps the play and pause buttons. A song the engine could not play is logged,
-// told to the player script and shown in a box once the next song is asked for. The same
-// handler asks about a downloaded update and hands dropped files to the playlist. When the
-// watchdog has started the engine again, the song that was playing starts again where it was.
+// told to the player script and shown in a box once the next song is asked for; so is a
+// playlist write that failed. The same handler asks about a downloaded update and hands
+// dropped files to the playlist. When the watchdog has started the engine again, the song
+// that was playing starts again where it was.
 // Main thread only.
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
+#include "models/playlist_document.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -132,6 +134,10 @@ bool PlayerCommand::on_command(base::event& e) {
         resume_after_restart();
         return true;
     }
+    // A write of the playlist's working copy that failed (a full disk) is told at once,
+    // whatever edit made it, with the tick's other boxes.
+    if (const std::string file = playlist_take_failed_write(); !file.empty())
+        queued_boxes.push_back({"SavePlaylistFailed", {file}});
     if (!status.valid()) return false;
     next_song_sent = false;
     if (ask_for_update(*this)) return true;

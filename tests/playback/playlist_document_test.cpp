@@ -291,7 +291,8 @@ TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
 }
 
 // A full disk (a file-size limit, in a child of its own): an insert or a save of the working
-// copy fails, is reported once, keeps the old file, and the screen keeps what the user did.
+// copy fails, is reported once, keeps the old file, and the screen keeps what the user did,
+// also through a reload; once there is room again the next edit writes all of it.
 TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
     const std::string old_text = "#EXTM3U\r\na.mp3\r\nb.mp3\r\n";
     folder.write("temp.m3u", old_text);
@@ -299,7 +300,7 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         // The death test's own capture of standard error is a file too.
         if (!std::freopen("/dev/null", "w", stderr)) return 9;
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{16, 16};
+        const rlimit small{16, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &small);
         playlist_document doc;
         doc.set_file_name("temp.m3u");
@@ -311,7 +312,16 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         bool ok = true;
         doc.entries.erase(0);
         ok = ok && !doc.save() && playlist_take_failed_write() == "temp.m3u";
-        return ok && read_file(folder.path() / "temp.m3u") == old_text ? 0 : 15;
+        if (!ok || read_file(folder.path() / "temp.m3u") != old_text) return 15;
+        // A reload (the lister's) reads no stale file over the list shown.
+        if (!doc.load() || doc.entries.size() != 2 || doc.entries.begin()->second.path.find("new.mp3") == std::string::npos)
+            return 16;
+        const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &room);
+        if (!doc.insert("later.mp3", -1) || doc.behind) return 17;
+        std::vector<std::string> paths;
+        for (const auto& [key, entry] : doc.entries) paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
+        return paths == std::vector<std::string>{"new.mp3", "b.mp3", "later.mp3"} ? 0 : 18;
     };
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
 }
