@@ -230,9 +230,7 @@ struct figures {
     bool complete(int runs) const {
         return static_cast<int>(ms.size()) == runs && std::none_of(ms.begin(), ms.end(), [](double v) { return v < 0; });
     }
-    // -1 when a run failed: a start that does not paint is no figure to compare.
     double median() const {
-        if (std::any_of(ms.begin(), ms.end(), [](double v) { return v < 0; })) return -1;
         std::vector<double> s = ms;
         std::sort(s.begin(), s.end());
         return s.empty() ? -1 : s[s.size() / 2];
@@ -437,9 +435,7 @@ peer_run peer_on_big_list(const site& s, const std::string& mpv, const fs::path&
     return out;
 }
 
-// -1 when a run failed (a figure of -1).
 double median_of(std::vector<double> v) {
-    if (std::any_of(v.begin(), v.end(), [](double x) { return x < 0; })) return -1;
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
 }

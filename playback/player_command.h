@@ -196,10 +196,11 @@ public:
     // Keeps the play job just sent for the song now in current_song_path.
     void keep_playing_job(const engine_job& job);
     int seen_technik_restarts = technik_restarts();
-    int last_time_ms = 0;             // field 6 of the last "play" status
-    int last_length_ms = 0;           // field 10 of the last "play" status
+    int last_time_ms = 0;             // field 6 of the last "play" or "pause" status
+    int last_length_ms = 0;           // field 10 of the last "play" or "pause" status
     std::string resume_key;           // song key of the job resent after a restart, until it plays
     int resume_at = 0;                // thousandths of the song it is sought to then
+    bool resume_held = false;         // that song was paused: it is paused again once it plays
     // Boxes the tick still has to show: the text key and its values.
     std::vector<std::pair<std::string, std::vector<std::string>>> queued_boxes;
 };

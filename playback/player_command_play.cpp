@@ -171,6 +171,7 @@ void PlayerCommand::keep_playing_job(const engine_job& job) {
     playing_job_lines = job.command_lines();
     playing_job_path = current_song_path;
     resume_key.clear();
+    resume_held = false;
 }
 
 bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {

@@ -5,12 +5,13 @@
 // told to the player script and shown in a box once the next song is asked for; so is a
 // playlist write that failed. The same handler asks about a downloaded update and hands
 // dropped files to the playlist. When the watchdog has started the engine again, the song
-// that was playing starts again where it was.
+// that was playing or held starts again where it was, held again if it was.
 // Main thread only.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/engine_job.h"
 #include "core/log_line.h"
@@ -198,14 +199,24 @@ bool PlayerCommand::follow_status(const engine_status& status) {
             song_playing = true;
             song_paused = true;
             engine_paused = true;
+            last_time_ms = status.time_ms();
+            last_length_ms = parse_int_or_zero(status.field(10));
+            // A seek while it is held moves it: the place shown follows.
+            song_progress = status.progress();
+            if (song_progress != last_song_progress || time_text(last_time_ms) != shown_time) {
+                last_song_progress = song_progress;
+                show_position(*this, status);
+            }
         } else if (status.state() == "play") {
             const int progress = status.progress();
             song_progress = progress;
             last_time_ms = status.time_ms();
             last_length_ms = parse_int_or_zero(status.field(10));
-            // The song sent again after a restart plays: back to where it was.
+            // The song sent again after a restart plays: held again if it was, back to where
+            // it was. The new engine reads its jobs by now, so neither is lost to a clearing.
             if (!resume_key.empty() && status.song_key() == resume_key) {
                 resume_key.clear();
+                if (std::exchange(resume_held, false)) send_engine_job(engine_job("pause").line("dummy").line("dummy"));
                 if (resume_at > 0 && last_length_ms > 0) Seek("Seek", std::to_string(resume_at));
             }
             if (progress < song_end) {
@@ -254,10 +265,10 @@ bool PlayerCommand::follow_status(const engine_status& status) {
 }
 
 void PlayerCommand::resume_after_restart() {
-    // A song that played, or one sent again after an earlier restart that has not played yet.
-    // A held (paused) song is not started again.
-    const bool was_playing = (song_playing && !engine_paused) || !resume_key.empty();
-    if (!was_playing || current_song_path.empty() || get("PlayingFile") == "-") return;
+    // A song that played or was held, or one sent again after an earlier restart that has not
+    // played yet.
+    const bool again = !resume_key.empty();
+    if (!(song_playing || again) || current_song_path.empty() || get("PlayingFile") == "-") return;
     if (get("PlayFade") == "true" && last_fade_song == last_song_key) {
         // A fade list starts again as its current entry alone, a plain song: the entries
         // after it follow as the playlist's next songs, without their fades.
@@ -274,16 +285,19 @@ void PlayerCommand::resume_after_restart() {
         return;
     }
     // A stream has no length and starts again from its live point.
-    if (resume_key.empty())
+    if (!again) {
         resume_at = last_length_ms > 0
                         ? static_cast<int>(std::clamp<std::int64_t>(std::int64_t{last_time_ms} * 1000 / last_length_ms, 0, 999))
                         : 0;
+        resume_held = engine_paused;
+    }
     const int number = send_engine_text(playing_job_lines);
     job_sent = true;
     song_playing = false;
     resume_key = std::to_string(number);
     set("PlayingFile", current_song_path);
-    log_line("engine restarted: " + current_song_path + " plays again at " + std::to_string(resume_at) + "/1000");
+    log_line("engine restarted: " + current_song_path + (resume_held ? " is held again at " : " plays again at ") +
+             std::to_string(resume_at) + "/1000");
 }
 
 }  // namespace orvix

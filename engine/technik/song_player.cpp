@@ -307,18 +307,24 @@ void song_player::end_fade() {
     fade_.reset();
 }
 
+void song_player::apply_seek() {
+    const std::int64_t to = seek_to_.exchange(-1);
+    if (to < 0) return;
+    end_fade();
+    if (now_->seek(to)) position_ = to;
+    output_->drop();
+}
+
 void song_player::run() {
     while (!stop_) {
         if (paused_) {
+            // A held song moves too, so that its place shows and it goes on from there.
+            if (seek_to_ >= 0 && (now_ || take_next())) apply_seek();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
         if (!now_ && !take_next()) break;  // seeks go to the song shown
-        if (const std::int64_t to = seek_to_.exchange(-1); to >= 0) {
-            end_fade();
-            if (now_->seek(to)) position_ = to;
-            output_->drop();
-        }
+        apply_seek();
         const std::size_t frames = mix_period(period_frames);
         if (frames > 0) write_period(frames);
         if (list_over_) break;

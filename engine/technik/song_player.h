@@ -62,7 +62,7 @@ public:
     void play(std::vector<song_entry> entries, std::optional<opened_song> first = std::nullopt);
     void stop();
     void toggle_pause();
-    // Moves to a position in thousandths of the song.
+    // Moves to a position in thousandths of the song, also while it is paused.
     void seek_permille(int permille);
     // Pitch in percent of the speed (0 is the normal speed); jog around its rest value 500.
     void set_pitch(int percent);
@@ -101,6 +101,8 @@ private:
     bool resolve_upcoming();
     // Makes the upcoming song the one shown; false when none is left.
     bool take_next();
+    // Moves the song shown to the position a seek asked for, if one waits.
+    void apply_seek();
     // Output frames of the fade at the end of the song shown (0: none), `left` frames before
     // its end; near the fade it opens the next song, whose length bounds the fade too.
     std::int64_t fade_frames(std::int64_t left);

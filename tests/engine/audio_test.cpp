@@ -171,6 +171,22 @@ TEST_F(engine_audio, a_song_plays_to_its_end_seeks_and_pauses) {
     EXPECT_EQ(player.progress(), 0);
 }
 
+// A song held before it has gone far (as a restarted engine's song is) still moves to a
+// seek: the place shows while it is held and it goes on from there.
+TEST_F(engine_audio, a_paused_song_moves_to_a_seek_and_goes_on_from_there) {
+    const std::string path = write("a.wav", wave_bytes(1, 2, 44100, 16, pcm_bytes(sine(44100, 2, 2.0))));
+    technik::song_player player(technik::make_silent_output(false));
+    player.start(technik::open_audio(path));
+    player.toggle_pause();
+    player.seek_permille(600);
+    ASSERT_TRUE(eventually([&] { return player.position_ms() == 1200; })) << player.position_ms();
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(player.progress(), 600);
+    player.toggle_pause();
+    ASSERT_TRUE(eventually([&] { return player.progress() == 1000; }));
+    EXPECT_EQ(player.position_ms(), 2000);
+}
+
 TEST_F(engine_audio, a_file_that_cannot_play_ends_at_once_and_the_next_song_still_plays) {
     technik::song_player player(technik::make_silent_output(true));
     player.start(technik::open_audio(write("bad.mp3", "nothing")));

@@ -1,6 +1,7 @@
 // The hub after the watchdog has started the engine again: the song that was playing is sent
-// again and, once the new engine plays it, sought back to where it was; a stream starts
-// again, a fade list's entry plays on as a plain song, and nothing else is started.
+// again and, once the new engine plays it, sought back to where it was (and paused again
+// when it was held); a stream starts again, a fade list's entry plays on as a plain song,
+// and nothing else is started.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -61,26 +62,28 @@ struct restart_row {
     const char* job_path;   // the path that job was sent for
     const char* playing;    // the song shown as playing (a fade list's entry: its tick sets it)
     const char* resent;     // the job sent after the restart ("" for none)
+    bool held;              // paused again once it plays, before the seek
     const char* seek;       // the seek once it plays ("" for none)
 };
 
 const restart_row rows[] = {
     {"a file at 3 of 10 seconds", "play", 300, 3000, 10000, "5", false, "command\rplay\rfile000\rC:\\Music\\Long.WAV\r",
-     "c:\\music\\long.wav", "c:\\music\\long.wav", "command\rplay\rfile000\rC:\\Music\\Long.WAV\r", "command\rseek\r300\rdummy\r"},
+     "c:\\music\\long.wav", "c:\\music\\long.wav", "command\rplay\rfile000\rC:\\Music\\Long.WAV\r", false, "command\rseek\r300\rdummy\r"},
     {"a CD track at its 2 of 8 seconds", "play", 250, 2000, 8000, "6", false, "command\rplay_audio_cd_digital\rD\r7\r",
-     "d:\\track07.cda", "d:\\track07.cda", "command\rplay_audio_cd_digital\rD\r7\r", "command\rseek\r250\rdummy\r"},
+     "d:\\track07.cda", "d:\\track07.cda", "command\rplay_audio_cd_digital\rD\r7\r", false, "command\rseek\r250\rdummy\r"},
     {"a file just begun", "play", 0, 0, 10000, "7", false, "command\rplay\rfile000\rC:\\A.wav\r", "c:\\a.wav", "c:\\a.wav",
-     "command\rplay\rfile000\rC:\\A.wav\r", ""},
+     "command\rplay\rfile000\rC:\\A.wav\r", false, ""},
     {"a stream starts again", "play", 0, 65000, 0, "8", false, "command\rplayhttp\rfile000\rhttp://radio.example/Live\r",
-     "http://radio.example/live", "http://radio.example/live", "command\rplayhttp\rfile000\rhttp://radio.example/Live\r", ""},
+     "http://radio.example/live", "http://radio.example/live", "command\rplayhttp\rfile000\rhttp://radio.example/Live\r", false, ""},
     {"a fade list entry plays on alone", "play", 500, 4000, 8000, "f3", true, "", "", "",
-     "command\rplay\rfile000\rC:\\Music\\Fade.WAV\r", "command\rseek\r500\rdummy\r"},
+     "command\rplay\rfile000\rC:\\Music\\Fade.WAV\r", false, "command\rseek\r500\rdummy\r"},
     {"a song that had ended", "play", 1000, 10000, 10000, "9", false, "command\rplay\rfile000\rC:\\A.wav\r",
-     "c:\\a.wav", "c:\\a.wav", "", ""},
-    {"a song the user holds", "pause", 400, 4000, 10000, "10", false, "command\rplay\rfile000\rC:\\A.wav\r",
-     "c:\\a.wav", "c:\\a.wav", "", ""},
+     "c:\\a.wav", "c:\\a.wav", "", false, ""},
+    {"a song the user holds is held again at its place", "pause", 400, 4000, 10000, "10", false,
+     "command\rplay\rfile000\rC:\\A.wav\r", "c:\\a.wav", "c:\\a.wav", "command\rplay\rfile000\rC:\\A.wav\r", true,
+     "command\rseek\r400\rdummy\r"},
     {"a song started another way", "play", 400, 4000, 10000, "11", false, "command\rplay\rfile000\rC:\\A.wav\r",
-     "c:\\other.wav", "c:\\a.wav", "", ""},
+     "c:\\other.wav", "c:\\a.wav", "", false, ""},
 };
 
 TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
@@ -117,16 +120,18 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
         EXPECT_EQ(p.get("PlayingFile"), playing);
         EXPECT_THAT(jobs(), IsEmpty());
 
-        // It plays from the start; the seek follows once, then the song goes on as any.
+        // It plays from the start; a held song is paused again, the seek follows once, then
+        // the song goes on (or stays held) as any.
         tick(full_status("play", 0, 0, std::to_string(number), r.length_ms));
-        const std::vector<std::string> sought = jobs();
-        if (std::string(r.seek).empty())
-            EXPECT_THAT(sought, IsEmpty());
-        else
-            EXPECT_THAT(sought, ElementsAre(engine_job_text(number + 1, r.seek)));
-        tick(full_status("play", 1, 10, std::to_string(number), r.length_ms));
+        std::vector<std::string> expected;
+        if (r.held) expected.push_back(engine_job_text(number + 1, "command\rpause\rdummy\rdummy\r"));
+        if (*r.seek) expected.push_back(engine_job_text(number + 1 + (r.held ? 1 : 0), r.seek));
+        EXPECT_EQ(jobs(), expected);
+        tick(full_status(r.held ? "pause" : "play", r.held ? r.progress : 1, r.held ? r.time_ms : 10,
+                         std::to_string(number), r.length_ms));
         EXPECT_THAT(jobs(), IsEmpty());
         EXPECT_EQ(p.get("PlayingFile"), playing);
+        EXPECT_EQ(song_paused, r.held);
     }
 }
 

@@ -358,6 +358,20 @@ TEST_F(player_status, a_paused_song_keeps_its_place_and_resuming_shows_it_playin
     EXPECT_EQ(get_property("Button", "B_Pause", "State"), "Passiv");
 }
 
+// A seek while the song is held moves it in the engine: the slider and time follow at once,
+// and an unmoved held song is not drawn again on every tick.
+TEST_F(player_status, a_held_song_shows_where_a_seek_moved_it) {
+    hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}});
+    tick(status_text("play", 100, 4000, "k1"));
+    tick(status_text("pause", 100, 4000, "k1"));
+    writes().clear();
+    tick(status_text("pause", 100, 4000, "k1"));
+    EXPECT_THAT(writes(), IsEmpty());
+    tick(status_text("pause", 600, 24000, "k1"));
+    EXPECT_THAT(writes(), ElementsAre("MBM_POSITION:StepTo=600", "TO_Time:SetText=00:24"));
+    EXPECT_TRUE(song_paused);
+}
+
 // Songs the engine cannot play: the user reads why in a box that opens only once the next
 // song is asked for; the player script hears of each failure before that.
 class player_failure : public player_status {
