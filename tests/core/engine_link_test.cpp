@@ -190,7 +190,9 @@ TEST_F(engine_link, a_stream_handed_to_the_engine_reaches_its_server_at_once) {
         job.file(0, radio.url("/live"));
         KomSetString(orvix::engine_job_text(orvix::take_job_number(), job.command_lines()).c_str(), 0);
         EXPECT_TRUE(eventually([&] { return !radio.requests().empty(); }, 5000ms));
-        if (starting) ASSERT_TRUE(eventually([] { return technik_window() && technik2_window(); }));
+        if (starting) {
+            ASSERT_TRUE(eventually([] { return technik_window() && technik2_window(); }));
+        }
         orvix::engine_job stop("stop");
         stop.line("dummy").line("dummy");
         send(stop);

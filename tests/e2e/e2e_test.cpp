@@ -1009,8 +1009,9 @@ TEST_F(program, a_stream_given_as_an_argument_reaches_its_server) {
     auto run = start({url});
     ASSERT_TRUE(reaches_message_loop()) << run->output();
     EXPECT_TRUE(eventually([&] { return !server.requests().empty(); }, 10s)) << run->output();
-    if (!server.requests().empty())
+    if (!server.requests().empty()) {
         EXPECT_EQ(server.requests()[0].rfind("GET /radio/live.mp3 ", 0), 0u) << server.requests()[0];
+    }
     close_main_window();
     ASSERT_EQ(run->wait(15s), 0) << run->output();
 }

@@ -345,7 +345,9 @@ TEST_F(dialogs, a_long_job_shows_its_progress_dialog_painted_and_its_cancel_take
     // (how far the grab got before the click depends on the machine's speed).
     for (const char* track : {"Track01.wav", "Track02.wav"}) {
         const fs::path grabbed = user_folder() / "Music" / "New" / track;
-        if (fs::exists(grabbed)) EXPECT_EQ(fs::file_size(grabbed), fs::file_size(cd / track)) << track;
+        if (fs::exists(grabbed)) {
+            EXPECT_EQ(fs::file_size(grabbed), fs::file_size(cd / track)) << track;
+        }
     }
 }
 

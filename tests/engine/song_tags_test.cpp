@@ -119,7 +119,9 @@ TEST(SongTags, TheWritersTagsReadBackAsTheyWent) {
         EXPECT_EQ(read.year, c.tags.year) << c.name;
         // Latin-1 text goes into the ID3v1 tag at the end too, for players that read only that.
         const std::string bytes = read_file(path);
-        if (c.mp3 && c.tags.title == cafe) EXPECT_EQ(bytes.substr(bytes.size() - 128, 7), "TAGCaf\xE9") << c.name;
+        if (c.mp3 && c.tags.title == cafe) {
+            EXPECT_EQ(bytes.substr(bytes.size() - 128, 7), "TAGCaf\xE9") << c.name;
+        }
         // The samples are all there and no more: the tags are no sound.
         EXPECT_EQ(decoded_frames(path), 44100) << c.name;
     }

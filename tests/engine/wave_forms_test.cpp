@@ -29,7 +29,9 @@ std::vector<std::int16_t> decode_all(technik::audio_source& source, std::size_t 
 void expect_written_form(const wave_form& form, const std::string& bytes) {
     const int container = form.format & SF_FORMAT_TYPEMASK;
     EXPECT_EQ(bytes.substr(0, 4), container == SF_FORMAT_RF64 ? "RF64" : "RIFF");
-    if (container == SF_FORMAT_WAVEX) EXPECT_NE(bytes.find("fmt " + little_endian(40, 4) + little_endian(0xFFFE, 2)), std::string::npos);
+    if (container == SF_FORMAT_WAVEX) {
+        EXPECT_NE(bytes.find("fmt " + little_endian(40, 4) + little_endian(0xFFFE, 2)), std::string::npos);
+    }
 }
 
 TEST(wave_forms, every_form_opens_with_its_length_and_decodes_to_the_written_samples) {

@@ -198,7 +198,9 @@ TEST_F(DrawnFileDialog, AsksBeforeReplacingAndRefusesMissingFiles) {
         EXPECT_EQ(answer, r.want ? std::optional<std::string>(root + *r.want) : std::nullopt);
         const auto boxes = platform::take_shown_message_boxes();
         ASSERT_EQ(boxes.size(), r.box_says ? 1u : 0u);
-        if (r.box_says) EXPECT_NE(boxes[0].text.find(r.box_says), std::string::npos) << boxes[0].text;
+        if (r.box_says) {
+            EXPECT_NE(boxes[0].text.find(r.box_says), std::string::npos) << boxes[0].text;
+        }
     }
 }
 

@@ -98,7 +98,7 @@ inline std::string numbers(const std::vector<std::uint32_t>& values) {
 struct animation_bytes {
     std::vector<std::string> frames;
     std::uint32_t steps = 0, rate = 6, flags = 1;
-    std::vector<std::uint32_t> rates, sequence;
+    std::vector<std::uint32_t> rates{}, sequence{};
 
     std::string file() const {
         const auto n = static_cast<std::uint32_t>(frames.size());
