@@ -230,7 +230,9 @@ struct figures {
     bool complete(int runs) const {
         return static_cast<int>(ms.size()) == runs && std::none_of(ms.begin(), ms.end(), [](double v) { return v < 0; });
     }
+    // -1 when a run failed: a start that does not paint is no figure to compare.
     double median() const {
+        if (std::any_of(ms.begin(), ms.end(), [](double v) { return v < 0; })) return -1;
         std::vector<double> s = ms;
         std::sort(s.begin(), s.end());
         return s.empty() ? -1 : s[s.size() / 2];
@@ -399,9 +401,9 @@ big_list_run start_on_big_list(const site& s) {
             ++out.engines;
         }
     }
-    const auto left = tree.live_descendants();
     p.stop();
-    for (pid_t pid : left) kill(pid, SIGTERM);  // the engines end with the player; in case one did not
+    // The engines end with the player; one that did not is ended, still under its name.
+    for (pid_t pid : tree.live_descendants()) kill(pid, SIGTERM);
     XSync(s.display, False);
     return out;
 }
@@ -435,7 +437,9 @@ peer_run peer_on_big_list(const site& s, const std::string& mpv, const fs::path&
     return out;
 }
 
+// -1 when a run failed (a figure of -1).
 double median_of(std::vector<double> v) {
+    if (std::any_of(v.begin(), v.end(), [](double x) { return x < 0; })) return -1;
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
 }
@@ -486,7 +490,7 @@ struct use_figures {
 
 // The process tree of `p` over `span`, after `settle`: processor time and wake-ups. The
 // tree is read every half second, so threads that come and go in the span are counted.
-use_figures follow(const process& p, std::chrono::seconds settle, std::chrono::seconds span) {
+use_figures follow(process& p, std::chrono::seconds settle, std::chrono::seconds span) {
     use_figures out;
     if (!p.pid) return out;
     orvix::bench::process_tree tree(p.pid);
@@ -501,7 +505,10 @@ use_figures follow(const process& p, std::chrono::seconds settle, std::chrono::s
     const auto t0 = clock_type::now();
     while (clock_type::now() - t0 < span) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (waitpid(p.pid, nullptr, WNOHANG) == p.pid) return out;  // it ended: no figure
+        if (waitpid(p.pid, nullptr, WNOHANG) == p.pid) {  // it ended: no figure
+            p.pid = 0;
+            return out;
+        }
         tree.sample();
     }
     const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
@@ -539,7 +546,11 @@ int use(site& s, const std::string& audacious, const std::string& song, const st
         const use_figures u = follow(p, use_settle, span);
         ok = ok && u.cpu_seconds >= 0;
         print_use(name, u);
+        orvix::bench::process_tree tree(p.pid);
+        if (p.pid) tree.sample();
         p.stop();
+        // The engines end with the player; one that did not is ended, still under its name.
+        for (pid_t pid : tree.live_descendants()) kill(pid, SIGTERM);
         XSync(d, False);
     };
     measure("idle", "Ombrel ORVIX", [&] { return s.start_player(); }, idle_span);
