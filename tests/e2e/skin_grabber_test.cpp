@@ -198,7 +198,7 @@ std::string tone(int seconds) {
     return wave_bytes(1, 2, 44100, 16, pcm_bytes(samples));
 }
 
-TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_lengths) {
+TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_real_lengths) {
     const fs::path songs = user_folder() / "songs";
     fs::create_directories(songs);
     std::string list = "#EXTM3U\r\n";
@@ -206,6 +206,9 @@ TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_lengths) {
         std::ofstream(songs / name, std::ios::binary) << tone(seconds);
         list += (songs / name).string() + "\r\n";
     }
+    // A song whose length cannot be read.
+    std::ofstream(songs / "Broken.wav", std::ios::binary) << "RIFF";
+    list += (songs / "Broken.wav").string() + "\r\n";
     write("temp.m3u", list);
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_grabber()) << output();
@@ -216,6 +219,8 @@ TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_lengths) {
     auto burn_row = [&](int k) { return ask("ScriptedLister", "C_BurnList", "Model", "Name." + std::to_string(k)); };
     EXPECT_TRUE(eventually([&] { return burn_row(1) == "02 Second Song 0:02"; }, 5s)) << burn_row(1) << output();
     EXPECT_EQ(burn_row(0), "01 First Song 0:01");
+    // No length rather than a false one.
+    EXPECT_EQ(burn_row(2), "03 Broken");
     // The compilation's rows are named by the songs too, not by the paths the playlist holds.
     for (const char* name : {"First Song", "Second Song"}) {
         std::string key = (songs / (std::string(name) + ".wav")).string().substr(1);

@@ -46,7 +46,8 @@ def title(path):
 
 
 def length_text(ms):
-    if ms is None:
+    # A song whose length cannot be read shows none rather than a false "0:00".
+    if ms is None or int(ms) <= 0:
         return ""
     seconds = max(int(ms), 0) // 1000
     return "%d:%02d" % (seconds // 60, seconds % 60)
