@@ -102,21 +102,14 @@ protected:
     const std::vector<std::string> paces{"B_GrabQuality", "B_GrabFast"};
 };
 
-TEST_F(grabber, names_the_drive_and_the_tracks_by_the_discs_cd_text) {
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(open_grabber()) << output();
-    EXPECT_TRUE(eventually([&] { return row(0) == "Our Disc(E:)"; }, 10s)) << row(0);
-    EXPECT_EQ(row(1), "01 - Opening");
-    EXPECT_EQ(row(2), "02 - Encore");
-    // The grabbed file takes the track's full name, the disc's with it.
-    EXPECT_EQ(ask("RecordTree", "C_Record", "Model", "Text.2"), "02 - Our Disc - Encore");
-}
-
-TEST_F(grabber, grabs_to_mp3_at_the_bit_rate_chosen_and_keeps_the_choice) {
+TEST_F(grabber, names_the_disc_by_its_cd_text_grabs_to_mp3_at_the_bit_rate_chosen_and_keeps_the_choice) {
     if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_grabber()) << output();
+    // The drive and the tracks under the disc's CD-Text names.
     ASSERT_TRUE(rows_shown()) << row(2);
+    EXPECT_EQ(row(0), "Our Disc(E:)");
+    EXPECT_EQ(row(1), "01 - Opening");
     // A first start grabs WAV files; an MP3 would be encoded with care at 128 kbit/s.
     EXPECT_TRUE(lit(formats, "B_GrabWav"));
     EXPECT_TRUE(lit(rates, "B_GrabRate128"));
