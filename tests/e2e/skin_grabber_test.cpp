@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "tests/e2e/desktop.h"
 #include "tests/support/cd_image.h"
 #include "tests/support/file_bytes.h"
@@ -43,6 +44,17 @@ std::string probed(const std::string& answer, const std::string& key) {
     if (at == std::string::npos) return {};
     const auto start = at + key.size() + 1;
     return answer.substr(start, answer.find('\n', start) - start);
+}
+
+// Seconds of a tone, as a WAV file's bytes.
+std::string tone(int seconds) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 44100 * seconds; ++i) {
+        const auto v = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * M_PI * 440.0 * i / 44100)));
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    return wave_bytes(1, 2, 44100, 16, pcm_bytes(samples));
 }
 
 class grabber : public desktop {
@@ -154,14 +166,21 @@ TEST_F(grabber, names_the_disc_by_its_cd_text_grabs_to_mp3_at_the_bit_rate_chose
     EXPECT_EQ(get("Script", "PY_Options", "Option.Radio.EncoderSpeed"), "high");
 }
 
-TEST_F(grabber, plays_a_track_on_a_double_click) {
+// A double-click plays, in the grabber as in the browser, whatever the language: the windows'
+// titles, which give them their double clicks, are not translated.
+TEST_F(grabber, a_double_click_plays_a_track_and_a_browsed_song_in_german_too) {
     const fs::path capture = user_folder() / "capture.wav";
     extra_environment["ORVIX_AUDIO"] = "capture";
     extra_environment["ORVIX_AUDIO_CAPTURE"] = capture.string();
+    extra_environment["LANG"] = "de_DE.UTF-8";
+    const fs::path songs = user_folder() / "songs";
+    fs::create_directories(songs);
+    std::ofstream(songs / "a.wav", std::ios::binary) << tone(2);
     ASSERT_TRUE(start()) << output();
+    ASSERT_EQ(get("Script", "PY_Options", "Option.Language"), "de");
     ASSERT_TRUE(open_grabber()) << output();
     ASSERT_TRUE(rows_shown()) << row(2);
-    const auto p = row_point("RecordTree", "C_Record", 2, 80);
+    auto p = row_point("RecordTree", "C_Record", 2, 80);
     hands().click(p.x, p.y);
     hands().click(p.x, p.y);
     EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") == "e:\\track02.cda"; },
@@ -176,20 +195,22 @@ TEST_F(grabber, plays_a_track_on_a_double_click) {
     }, 10s)) << output();
     // A double-click on a track leaves its tick alone.
     EXPECT_EQ(ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.2"), "Checked");
+
+    // The browser's list of a folder.
+    click_on("Bitmap", "BM_OpenExplorer");
+    ASSERT_TRUE(shown("S_Explorer")) << output();
+    send({"set", "ExplorerTree", "C_Explorer", "Goto", platform::from_native(songs.string())});
+    ASSERT_TRUE(eventually([&] { return ask("ExplorerLister", "C_ExplorerLister", "Model", "Count") == "1"; }, 5s))
+        << output();
+    p = row_point("ExplorerLister", "C_ExplorerLister", 0, 38);
+    hands().click(p.x, p.y);
+    hands().click(p.x, p.y);
+    EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile").ends_with("a.wav"); },
+                           10s))
+        << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
 }
 
 // --- the burn window ----------------------------------------------------------------------
-
-// Seconds of a tone, as a WAV file's bytes.
-std::string tone(int seconds) {
-    std::vector<std::int16_t> samples;
-    for (int i = 0; i < 44100 * seconds; ++i) {
-        const auto v = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * M_PI * 440.0 * i / 44100)));
-        samples.push_back(v);
-        samples.push_back(v);
-    }
-    return wave_bytes(1, 2, 44100, 16, pcm_bytes(samples));
-}
 
 TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_real_lengths) {
     const fs::path songs = user_folder() / "songs";
