@@ -189,10 +189,15 @@ public:
     bool drop(int x, int y, const std::string& uri_list) {
         if (!x_) return false;
         const Window root = DefaultRootWindow(x_);
-        Window target = 0;
+        // The window under the point that takes drops (XdndAware): inside the window
+        // manager's frame, as a file manager looks for it.
+        Window target = root, child = 0;
         int tx = 0, ty = 0;
-        XTranslateCoordinates(x_, root, root, x, y, &tx, &ty, &target);
-        if (!target) return false;
+        while (XTranslateCoordinates(x_, root, target, x, y, &tx, &ty, &child) && child) {
+            target = child;
+            if (drop_aware(target)) break;
+        }
+        if (target == root) return false;
         const Window source = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
         const Atom uris = atom("text/uri-list");
         XSetSelectionOwner(x_, atom("XdndSelection"), source, CurrentTime);
@@ -204,6 +209,15 @@ public:
 
 private:
     Atom atom(const char* name) { return XInternAtom(x_, name, False); }
+    bool drop_aware(Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x_, w, atom("XdndAware"), 0, 1, False, AnyPropertyType, &type, &format, &count, &left, &data);
+        if (data) XFree(data);
+        return type != 0;
+    }
     void message(Window to, const char* type, long l0, long l1, long l2, long l3, long l4) {
         XClientMessageEvent c{};
         c.type = ClientMessage;
