@@ -115,7 +115,6 @@ protected:
 };
 
 TEST_F(grabber, names_the_disc_by_its_cd_text_grabs_to_mp3_at_the_bit_rate_chosen_and_keeps_the_choice) {
-    if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_grabber()) << output();
     // The drive and the tracks under the disc's CD-Text names.
@@ -139,7 +138,8 @@ TEST_F(grabber, names_the_disc_by_its_cd_text_grabs_to_mp3_at_the_bit_rate_chose
     ASSERT_TRUE(eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == "1"; }, 30s)) << output();
     ASSERT_EQ(grabbed(".mp3"), names) << output();
     EXPECT_TRUE(grabbed(".wav").empty());
-    for (std::size_t t = 0; t < names.size(); ++t) {
+    // Read back as another program reads them (scripts/setup installs ffprobe).
+    for (std::size_t t = 0; t < names.size() && fs::exists("/usr/bin/ffprobe"); ++t) {
         SCOPED_TRACE(names[t]);
         const std::string answer = probe(user_folder() / "Music" / "New" / names[t]);
         EXPECT_EQ(probed(answer, "codec_name"), "mp3") << answer;
