@@ -1,12 +1,9 @@
 // orvix: the skinned music player.
+#include "app/help_page.h"
 #include "app/startup.h"
 #include "framework/window_procedure.h"
-#include "graphics/small_controls.h"
 
 int main(int argc, char** argv) {
-    // The help page goes to the desktop's opener, like every document the skin opens.
-    orvix::window_procedure_links().open_document = [](const std::string& file) {
-        orvix::shell_execute("open", file, "", "");
-    };
+    orvix::window_procedure_links().open_document = [](const std::string& file) { orvix::open_help_page(file); };
     orvix::run_program(argc, argv);
 }

@@ -14,6 +14,7 @@ tab.bmp, tab_on.bmp: the browser's tabs, at rest (muted) and lit.
 splitter.bmp:   the grip between the browser's tree and list.
 panel_gap.bmp:  the explorer window's backdrop where a button stands at (8, 6), to cover it.
 button_small.bmp: the same face, narrower, for rows of many buttons.
+button_small_on.bmp: that face pressed in (darker), for switches that stay on.
 button_tiny.bmp: narrower still, for the wave editor's rows of eight.
 key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer;
                 key_list*.bmp, narrower, for the playlist's buttons; key_small*.bmp, square,
@@ -34,6 +35,14 @@ icon_*.bmp:     the list views' row icons (folder, drive, CD, song kinds, plus a
 import os
 import struct
 import sys
+
+# The skin's pixels per design unit: its controls were laid out on a grid of 480 x 270 and are
+# drawn 5/3 as large (an 800 x 450 window at rest). Tiles and row icons keep their size.
+SCALE = 5 / 3
+
+
+def scaled(n):
+    return round(n * SCALE)
 
 
 def write_bmp(path, width, height, pixel):
@@ -59,16 +68,24 @@ def background(x, y):
     return (22, 34, 84)
 
 
-def title_strip(x, y):
-    if y >= 30:
-        return (90, 140, 220)
-    shade = 40 + (y * 40) // 30
-    return (shade // 3, shade // 2, shade + 20)
+def title_strip(height):
+    """A darker gradient over a light band three pixels high at the bottom."""
+    band = height - 3
+
+    def pixel(x, y):
+        if y >= band:
+            return (90, 140, 220)
+        shade = 40 + (y * 40) // band
+        return (shade // 3, shade // 2, shade + 20)
+
+    return pixel
 
 
 def startup(x, y):
-    r = 200 + (x * 55) // 240
-    g = 120 + (y * 80) // 120
+    # Drawn on the 240 x 120 design grid.
+    x, y = x / SCALE, y / SCALE
+    r = 200 + int(x * 55) // 240
+    g = 120 + int(y * 80) // 120
     b = 60
     # A note: a round head and a stem.
     if (x - 170) ** 2 + (y - 80) ** 2 <= 144:
@@ -84,46 +101,47 @@ def panel(x, y):
     return (28 + y // 4, 52 + y // 4, 40 + y // 4)
 
 
-def button_face(width):
+def button_face(width, height):
     def pixel(x, y):
-        if x in (0, width - 1) or y in (0, 19):
+        if x in (0, width - 1) or y in (0, height - 1):
             return (20, 30, 50)
-        lift = 30 - y
+        lift = 30 - y * 20 // height
         return (120 + lift, 150 + lift, 190 + lift)
     return pixel
 
 
-button = button_face(96)
-
-
-def tab_face(lit):
-    """A 120 x 18 tab: a rim, and a face lighter when lit."""
+def tab_face(lit, width, height):
+    """A tab: a rim, and a face lighter when lit."""
 
     def pixel(x, y):
-        if x in (0, 119) or y in (0, 17):
+        if x in (0, width - 1) or y in (0, height - 1):
             return (20, 30, 50)
-        lift = 20 - y
+        lift = 20 - y * 18 // height
         return (170 + lift, 200 + lift, 150 + lift) if lit else (100 + lift, 120 + lift, 140 + lift)
 
     return pixel
 
 
-def splitter(x, y):
-    """6 x 160: a dark rim round a lighter middle, with grip dots every 8 rows."""
-    if x in (0, 5):
-        return (20, 30, 50)
-    if x in (2, 3) and y % 8 == 4:
-        return (20, 30, 50)
-    return (110, 140, 120)
+def splitter(width):
+    """A dark rim round a lighter middle, with grip dots every 8 rows."""
+
+    def pixel(x, y):
+        if x in (0, width - 1):
+            return (20, 30, 50)
+        if abs(2 * x - (width - 1)) <= 1 and y % 8 == 4:
+            return (20, 30, 50)
+        return (110, 140, 120)
+
+    return pixel
 
 
-def key_face(top, bottom, rim, width=80):
+def key_face(top, bottom, rim, width, height):
     """A transport button face: a vertical gradient from `top` to `bottom` inside a rim."""
 
     def pixel(x, y):
-        if x in (0, width - 1) or y in (0, 19):
+        if x in (0, width - 1) or y in (0, height - 1):
             return rim
-        return tuple(t + (b - t) * y // 19 for t, b in zip(top, bottom))
+        return tuple(t + (b - t) * y // (height - 1) for t, b in zip(top, bottom))
 
     return pixel
 
@@ -143,31 +161,37 @@ def slider_strip(width, height, frames, fill, empty, wedge=False):
     return pixel
 
 
-def option_face(ticked, width=160):
+def option_face(ticked, width, height):
     """A switch: a check box at the left (ticked or empty), the label's room beside it."""
+    box = height - 8
 
     def pixel(x, y):
-        if x in (0, width - 1) or y in (0, 19):
+        if x in (0, width - 1) or y in (0, height - 1):
             return (20, 30, 50)
-        if 4 <= x <= 15 and 4 <= y <= 15:
-            if x in (4, 15) or y in (4, 15):
+        if 4 <= x < 4 + box and 4 <= y < 4 + box:
+            if x in (4, 3 + box) or y in (4, 3 + box):
                 return (20, 30, 50)
-            if ticked and 6 <= x <= 13 and 6 <= y <= 13:
+            if ticked and 7 <= x < box and 7 <= y < box:
                 return (40, 120, 60)
             return (240, 245, 255)
-        lift = 30 - y
+        lift = 30 - y * 20 // height
         return (120 + lift, 150 + lift, 190 + lift)
 
     return pixel
 
 
-def about(x, y):
+def about(width, height):
     """The about window: a dark blue field with a light border and the note of the start-up."""
-    if x < 2 or y < 2 or x > 277 or y > 137:
-        return (90, 140, 220)
-    if (x - 240) ** 2 + (y - 100) ** 2 <= 100 or (248 <= x <= 250 and 50 <= y <= 100):
-        return (200, 210, 240)
-    return (24 + y // 8, 32 + y // 8, 60 + y // 6)
+
+    def pixel(x, y):
+        if x < 2 or y < 2 or x > width - 3 or y > height - 3:
+            return (90, 140, 220)
+        u, v = x / SCALE, y / SCALE
+        if (u - 240) ** 2 + (v - 100) ** 2 <= 100 or (248 <= u <= 250 and 50 <= v <= 100):
+            return (200, 210, 240)
+        return (24 + int(v) // 8, 32 + int(v) // 8, 60 + int(v) // 6)
+
+    return pixel
 
 
 def tip(x, y):
@@ -180,32 +204,32 @@ def list_tile(x, y):
     return (14, 20, 40)
 
 
-def dialog(x, y):
-    if x < 2 or y < 2 or x > 317 or y > 97:
-        return (90, 140, 220)
-    return (24, 32, 60)
+def bordered(width, height, rim, colour):
+    """A field of `colour` inside a light border `rim` pixels wide."""
+
+    def pixel(x, y):
+        if x < rim or y < rim or x >= width - rim or y >= height - rim:
+            return (90, 140, 220)
+        return colour
+
+    return pixel
 
 
-def frame(x, y):
-    if x < 3 or y < 3 or x > 346 or y > 126:
-        return (90, 140, 220)
-    return (40, 56, 100)
-
-
-def scroll_part(kind):
-    """The pieces of a 12 pixel wide vertical scroll bar."""
+def scroll_part(kind, width):
+    """The pieces of a vertical scroll bar `width` pixels wide."""
+    middle = width // 2
 
     def pixel(x, y):
         if kind == "track":
             return (20, 28, 52)
         if kind in ("up", "down"):
-            tip = y if kind == "up" else 11 - y
-            if abs(x - 6) <= tip // 2 and 2 <= tip <= 9:
+            tip = y if kind == "up" else width - 1 - y
+            if abs(x - middle) <= tip // 2 and 3 <= tip <= width - 4:
                 return (220, 230, 250)
             return (60, 80, 130)
         if kind == "bar":
-            return (110, 150, 210) if 1 <= x <= 10 else (20, 28, 52)
-        return (150, 180, 230) if 1 <= x <= 10 else (20, 28, 52)
+            return (110, 150, 210) if 1 <= x <= width - 2 else (20, 28, 52)
+        return (150, 180, 230) if 1 <= x <= width - 2 else (20, 28, 52)
 
     return pixel
 
@@ -260,44 +284,57 @@ def program_icon(x, y):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    write_bmp(os.path.join(folder, "background.bmp"), 32, 32, background)
-    write_bmp(os.path.join(folder, "titlestrip.bmp"), 4, 33, title_strip)
-    write_bmp(os.path.join(folder, "startup.bmp"), 240, 120, startup)
-    write_bmp(os.path.join(folder, "panel.bmp"), 64, 64, panel)
-    write_bmp(os.path.join(folder, "button.bmp"), 96, 20, button)
-    write_bmp(os.path.join(folder, "button_small.bmp"), 64, 20, button_face(64))
-    write_bmp(os.path.join(folder, "button_tiny.bmp"), 55, 20, button_face(55))
-    write_bmp(os.path.join(folder, "tab.bmp"), 120, 18, tab_face(False))
-    write_bmp(os.path.join(folder, "tab_on.bmp"), 120, 18, tab_face(True))
-    write_bmp(os.path.join(folder, "splitter.bmp"), 6, 160, splitter)
-    write_bmp(os.path.join(folder, "panel_gap.bmp"), 96, 20, lambda x, y: panel((x + 8) % 64, (y + 6) % 64))
+
+    def write(name, width, height, pixel):
+        write_bmp(os.path.join(folder, name), width, height, pixel)
+
+    face = scaled(20)  # the height of every button and key
+    write("background.bmp", 32, 32, background)
+    write("titlestrip.bmp", 4, scaled(33), title_strip(scaled(33)))
+    write("startup.bmp", scaled(240), scaled(120), startup)
+    write("panel.bmp", 64, 64, panel)
+    write("button.bmp", scaled(96), face, button_face(scaled(96), face))
+    write("button_small.bmp", scaled(64), face, button_face(scaled(64), face))
+    pressed = button_face(scaled(64), face)
+    write("button_small_on.bmp", scaled(64), face, lambda x, y: tuple(int(c * 0.6) for c in pressed(x, y)))
+    write("button_tiny.bmp", scaled(55), face, button_face(scaled(55), face))
+    write("tab.bmp", scaled(120), scaled(18), tab_face(False, scaled(120), scaled(18)))
+    write("tab_on.bmp", scaled(120), scaled(18), tab_face(True, scaled(120), scaled(18)))
+    write("splitter.bmp", scaled(6), scaled(160), splitter(scaled(6)))
+    # The backdrop where a button stands at (8, 6), to cover it.
+    gap_x, gap_y = scaled(8), scaled(6)
+    write("panel_gap.bmp", scaled(96), face, lambda x, y: panel((x + gap_x) % 64, (y + gap_y) % 64))
     # The keys at rest, pressed and under the pointer, in three widths.
     states = {"": ((190, 210, 240), (120, 150, 200), (20, 30, 50)),
               "_down": ((90, 120, 170), (140, 170, 220), (20, 30, 50)),
               "_over": ((220, 235, 255), (150, 180, 230), (60, 90, 150))}
-    for kind, width in (("key", 80), ("key_list", 64), ("key_small", 20)):
+    for kind, width in (("key", scaled(80)), ("key_list", scaled(64)), ("key_small", face)):
         for state, colours in states.items():
-            write_bmp(os.path.join(folder, kind + state + ".bmp"), width, 20, key_face(*colours, width))
-    write_bmp(os.path.join(folder, "position.bmp"), 232, 16 * 41,
-              slider_strip(232, 16, 41, (90, 140, 220), (20, 28, 52)))
-    write_bmp(os.path.join(folder, "volume.bmp"), 104, 16 * 21,
-              slider_strip(104, 16, 21, (140, 220, 150), (20, 28, 52), wedge=True))
-    write_bmp(os.path.join(folder, "list.bmp"), 32, 32, list_tile)
-    write_bmp(os.path.join(folder, "tip.bmp"), 8, 8, tip)
-    write_bmp(os.path.join(folder, "orvix.bmp"), 32, 32, program_icon)
-    write_bmp(os.path.join(folder, "dialog.bmp"), 320, 100, dialog)
-    write_bmp(os.path.join(folder, "option.bmp"), 160, 20, option_face(False))
-    write_bmp(os.path.join(folder, "option_on.bmp"), 160, 20, option_face(True))
-    write_bmp(os.path.join(folder, "about.bmp"), 280, 140, about)
-    write_bmp(os.path.join(folder, "frame.bmp"), 350, 130, frame)
-    for kind, size in (("track", 12), ("up", 12), ("down", 12), ("bar", 4), ("end", 2)):
-        write_bmp(os.path.join(folder, "scroll_%s.bmp" % kind), 12, size, scroll_part(kind))
+            write(kind + state + ".bmp", width, face, key_face(*colours, width, face))
+    slider = scaled(16)
+    write("position.bmp", scaled(232), slider * 41,
+          slider_strip(scaled(232), slider, 41, (90, 140, 220), (20, 28, 52)))
+    write("volume.bmp", scaled(104), slider * 21,
+          slider_strip(scaled(104), slider, 21, (140, 220, 150), (20, 28, 52), wedge=True))
+    write("list.bmp", 32, 32, list_tile)
+    write("tip.bmp", 8, 8, tip)
+    write("orvix.bmp", 32, 32, program_icon)
+    write("dialog.bmp", scaled(320), scaled(100), bordered(scaled(320), scaled(100), 2, (24, 32, 60)))
+    write("option.bmp", scaled(160), face, option_face(False, scaled(160), face))
+    write("option_on.bmp", scaled(160), face, option_face(True, scaled(160), face))
+    write("about.bmp", scaled(280), scaled(140), about(scaled(280), scaled(140)))
+    # The frame around the dialogs: its rim, then its content's margin on each side.
+    frame_width, frame_height = scaled(320) + 30, scaled(100) + 30
+    write("frame.bmp", frame_width, frame_height, bordered(frame_width, frame_height, 3, (40, 56, 100)))
+    bar = scaled(12)
+    for kind, size in (("track", bar), ("up", bar), ("down", bar), ("bar", 4), ("end", 2)):
+        write("scroll_%s.bmp" % kind, bar, size, scroll_part(kind, bar))
     for kind in ("folder", "folder_open", "drive", "cdrom", "network", "plus", "minus", "mp3", "wav", "cdda",
                  "file", "checked", "unchecked"):
-        write_bmp(os.path.join(folder, "icon_%s.bmp" % kind), 16, 12, icon(kind))
+        write("icon_%s.bmp" % kind, 16, 12, icon(kind))
     # The playlist's songs that cross-fade.
     for kind in ("mp3_fade", "wav_fade"):
-        write_bmp(os.path.join(folder, "icon_%s.bmp" % kind), 16, 12, icon(kind))
+        write("icon_%s.bmp" % kind, 16, 12, icon(kind))
 
 
 if __name__ == "__main__":

@@ -87,6 +87,7 @@ std::map<std::string, std::string> desktop::environment() const {
 }
 
 bool desktop::start(const std::vector<std::string>& arguments) {
+    fixed_.clear();
     run_ = std::make_unique<program_run>(dir_ / "orvix", arguments, dir_, environment(), folder_.path() / "output");
     const bool looping = eventually(
         [&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; }, 30s);
@@ -147,15 +148,25 @@ int decimal(const std::string& text) { return std::atoi(text.c_str()); }
 
 }  // namespace
 
+std::string desktop::fixed(const std::string& typ, const std::string& name, const std::string& property) {
+    const std::string key = typ + "." + name + "." + property;
+    if (const auto known = fixed_.find(key); known != fixed_.end()) return known->second;
+    std::string value = get(typ, name, property);
+    if (value == "$%$") value.clear();  // what the channel answers for an empty or missing value
+    // A control's window is known once its scene has shown it.
+    if (!value.empty() || typ == "Window") fixed_[key] = value;
+    return value;
+}
+
 x_input::point desktop::on_window(const std::string& window, int x, int y) {
     // Child windows sit at their X/Y in their parent; a top-level or popup window is where
     // the display shows it (its title finds it), else at its own X/Y.
     std::string w = window;
     for (int depth = 0; !w.empty() && depth < 16; ++depth) {
-        const std::string parent = get("Window", w, "Parent");
-        const bool own = parent.empty() || get("Window", w, "Style") == "Popup";
+        const std::string parent = fixed("Window", w, "Parent");
+        const bool own = parent.empty() || fixed("Window", w, "Style") == "Popup";
         if (own) {
-            const std::string title = get("Window", w, "Title");
+            const std::string title = fixed("Window", w, "Title");
             if (title == main_title) {
                 const auto o = main_origin();
                 return {o.x + x, o.y + y};
@@ -190,7 +201,7 @@ x_input::point desktop::point_in(const std::string& typ, const std::string& name
 }
 
 x_input::point desktop::row_point(const std::string& typ, const std::string& name, int row, int x) {
-    std::string view = get(typ, name, "View");  // "ListView.LV_Name"
+    std::string view = fixed(typ, name, "View");  // "ListView.LV_Name"
     const auto dot = view.find('.');
     const std::string view_typ = dot == std::string::npos ? "ListView" : view.substr(0, dot);
     view = view.substr(dot == std::string::npos ? 0 : dot + 1);

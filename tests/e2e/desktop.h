@@ -69,7 +69,7 @@ protected:
     // A point of the window that holds this control, in that window's pixels (where lists
     // report their rows: "Model" "Y.<row>").
     x_input::point beside(const std::string& typ, const std::string& name, int x, int y) {
-        return on_window(get(typ, name, "Window"), x, y);
+        return on_window(fixed(typ, name, "Window"), x, y);
     }
     // A point in a row of a tree or lister (its view is named by its "View"): `x` pixels from
     // the view's left edge, a few below the row's top.
@@ -93,6 +93,10 @@ protected:
 
 private:
     std::map<std::string, std::string> environment() const;
+    // A property that stays as the skin set it for the whole run (a window's parent, style
+    // and title, a control's window): asked once per start.
+    std::string fixed(const std::string& typ, const std::string& name, const std::string& property);
+    std::map<std::string, std::string> fixed_;
 
     kernel_scope scope_;
     temp_folder folder_;

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -201,7 +203,8 @@ TEST_F(program, runs_on_its_default_skin_and_shuts_down_in_order) {
     auto deleted = out.find("W_MainScreen -> control::set ( Engine , delete )");
     ASSERT_NE(saved, std::string::npos) << out;
     EXPECT_LT(saved, deleted);
-    EXPECT_NE(read_file(settings() / "config" / "S_Main.pcd").find("Szene.S_Main.Window.Width=480\r\n"),
+    // The window's width as the skin gives it, kept for the next start.
+    EXPECT_NE(read_file(settings() / "config" / "S_Main.pcd").find("Szene.S_Main.Window.Width=800\r\n"),
               std::string::npos);
     EXPECT_TRUE(engines_gone());
 }
@@ -348,21 +351,30 @@ TEST_F(program, the_main_window_shows_the_default_skin_and_its_cursors_on_a_disp
     program_run& run = *started;
     ASSERT_TRUE(reaches_message_loop()) << run.output();
     EXPECT_EQ(run.output().find("control typ : Bitmap missing"), std::string::npos) << run.output();
-    // The window is centred on the 800 x 600 screen. The backdrop's tile (data/tools/
-    // make_bitmaps.py) fills it, the title strip's light band lies at rows 30 to 32, the tile's
-    // base colour shows in the right margin beside the playlist, and the title is drawn in
-    // light blue-white near the top left.
-    const int left = (800 - 480) / 2, top = (600 - 270) / 2;
+    // The window is centred on the screen. The backdrop's tile (data/tools/make_bitmaps.py)
+    // fills it, the title strip's light band lies at its three lowest rows, the tile's base
+    // colour shows in the right margin beside the playlist, and the title is drawn in light
+    // blue-white near the top left.
+    test::x_input hands(display);
+    ASSERT_TRUE(hands.connected());
+    std::optional<test::x_input::area> window;
+    ASSERT_TRUE(eventually([&] { return (window = hands.window_area("Ombrel ORVIX")).has_value(); }, 10s));
+    EXPECT_EQ(window->x, (800 - window->width) / 2);
+    EXPECT_EQ(window->y, (600 - window->height) / 2);
+    const int left = window->x, top = window->y;
+    const int band = std::atoi(value("Bitmap", "BM_TitleStrip", "Height").c_str()) - 2;
+    const int margin = window->width - 7;  // (margin + 120) % 8 != 0: off the tile's lines
     auto title_drawn = [&](const xvfb_screen& s) {
-        for (int y = top + 8; y < top + 28; ++y)
-            for (int x = left + 16; x < left + 200; ++x)
+        for (int y = top + 8; y < top + band - 4; ++y)
+            for (int x = left + 16; x < left + 300; ++x)
                 if (s.pixel(x, y) >> 16 > 0xA0) return true;  // the strip's red stays below 0x30
         return false;
     };
     xvfb_screen screen;
     EXPECT_TRUE(eventually([&] {
         if (!screen.read(screen_folder / "Xvfb_screen0")) return false;
-        return screen.pixel(left + 400, top + 31) == 0x5A8CDCu && screen.pixel(left + 472, top + 100) == 0x162254u &&
+        return screen.pixel(left + 400, top + band) == 0x5A8CDCu &&
+               screen.pixel(left + margin, top + 120) == ((margin + 120) % 8 ? 0x162254u : 0x1A2862u) &&
                title_drawn(screen);
     }, 10s)) << run.output();
     // The desktop knows the window: its class, its title in UTF-8, its process and its icon.
@@ -383,8 +395,6 @@ TEST_F(program, the_main_window_shows_the_default_skin_and_its_cursors_on_a_disp
     // The skin's cursors (data/tools/make_cursors.py) under the pointer: the four-way arrow
     // over the title strip, the animated seek arrow over the song position. A window shows a
     // new cursor from the pointer's next move on, so the pointer keeps moving.
-    test::x_input hands(display);
-    ASSERT_TRUE(hands.connected());
     test::cursor_picture cursor;
     auto cursor_at = [&](int x, int y, int hot_y, auto shows) {
         int step = 0;
@@ -397,9 +407,11 @@ TEST_F(program, the_main_window_shows_the_default_skin_and_its_cursors_on_a_disp
     EXPECT_TRUE(cursor_at(200, 28, 16, [&] { return cursor.pixel(16, 16) == 0xFFFFFFFFu && cursor.pixel(0, 0) == 0; }))
         << cursor.width << " x " << cursor.height << " at " << cursor.hot_x << ", " << cursor.hot_y;
     // The seek arrow's band runs down its shaft: white at a pixel in one step, orange in another.
-    EXPECT_TRUE(cursor_at(130, 214, 30, [&] { return cursor.pixel(16, 10) == 0xFFFFFFFFu; }))
+    const int slider_x = std::atoi(value("MultiBitmap", "MBM_POSITION", "X").c_str()) + 10;
+    const int slider_y = std::atoi(value("MultiBitmap", "MBM_POSITION", "Y").c_str()) + 6;
+    EXPECT_TRUE(cursor_at(slider_x, slider_y, 30, [&] { return cursor.pixel(16, 10) == 0xFFFFFFFFu; }))
         << cursor.width << " x " << cursor.height << " at " << cursor.hot_x << ", " << cursor.hot_y;
-    EXPECT_TRUE(cursor_at(130, 214, 30, [&] { return cursor.pixel(16, 10) == 0xFFFF8C00u; }));
+    EXPECT_TRUE(cursor_at(slider_x, slider_y, 30, [&] { return cursor.pixel(16, 10) == 0xFFFF8C00u; }));
     close_main_window();
     EXPECT_EQ(run.wait(15s), 0) << run.output();
 }

@@ -18,10 +18,8 @@ using namespace std::chrono_literals;
 
 class browser : public desktop {
 protected:
-    // The browser window's origin in main-window pixels.
-    static constexpr int win_x = 16, win_y = 40;
-    // The button bar: its top and bottom, and the height of a tab.
-    static constexpr int bar_top = 32, bar_bottom = 192, tab_height = 18, tabs = 3;
+    // The button bar's tabs, first to last.
+    static constexpr const char* tabs[] = {"B_Files", "B_MusicFiles", "B_Playlist"};
 
     // A minute of silence (long enough not to end during a test); its native path.
     fs::path song(const fs::path& file) {
@@ -33,7 +31,7 @@ protected:
     fs::path archive() const { return user_folder() / "Music"; }
 
     bool open_browser() {
-        click(348 + 40, 8 + 10);
+        click_on("Bitmap", "BM_OpenExplorer");
         return shown("S_Explorer");
     }
     // A scene is "open" when it is made, "show" when it is shown again.
@@ -43,12 +41,8 @@ protected:
             return status == "open" || status == "show";
         }, 5s);
     }
-    // The tabs up to the active one stand at the bar's top, the others at its bottom.
-    void click_tab(int tab) {
-        const int active = std::atoi(get("ButtonBar", "BBAR_Outlook", "Active").c_str());
-        const int y = tab <= active ? bar_top + tab * tab_height : bar_bottom - (tabs - tab) * tab_height;
-        click(win_x + 8 + 60, win_y + y + tab_height / 2);
-    }
+    // The bar places its tabs: those up to the active one at its top, the others at its bottom.
+    void click_tab(int tab) { click_on("Button", tabs[tab]); }
     bool tab_shows(int tab) {
         return eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == std::to_string(tab); }, 5s);
     }
@@ -70,10 +64,10 @@ protected:
         return std::atoi(ask(typ, name, "Model", "Y." + std::to_string(row)).c_str());
     }
     x_input::point tree_row(const std::string& typ, const std::string& name, int row) {
-        return at(win_x + 40, win_y + row_top(typ, name, row) + 5);
+        return row_point(typ, name, row, 32);
     }
     x_input::point list_row(const std::string& typ, const std::string& name, int row) {
-        return at(win_x + 220, win_y + row_top(typ, name, row) + 5);
+        return row_point(typ, name, row, 38);
     }
     void click_at(x_input::point p) { hands().click(p.x, p.y); }
     std::string count(const std::string& typ, const std::string& name) { return ask(typ, name, "Model", "Count"); }
@@ -102,7 +96,7 @@ TEST_F(browser, the_tabs_switch_between_files_archive_and_playlists_each_with_it
     ASSERT_TRUE(open_browser()) << output();
     ASSERT_TRUE(tab_shows(0)) << output();
     // The pointer resting on a tab tells what it shows.
-    const auto archive_tab = at(win_x + 8 + 60, win_y + bar_bottom - 2 * tab_height + tab_height / 2);
+    const auto archive_tab = centre_of("Button", tabs[1]);
     hands().move(archive_tab.x - 2, archive_tab.y);
     hands().move(archive_tab.x, archive_tab.y);
     EXPECT_TRUE(eventually([&] {
@@ -139,10 +133,10 @@ TEST_F(browser, the_tabs_switch_between_files_archive_and_playlists_each_with_it
     const int r2 = row_ending("ArchivLister", "C_ArchivLister", "Name", "r2.wav");
     ASSERT_GE(r2, 0);
     click_at(list_row("ArchivLister", "C_ArchivLister", r2));
-    click(win_x + 8 + 48, win_y + 6 + 10);  // "Play"
+    click_on("Bitmap", "BM_ArchivPlay");
     EXPECT_TRUE(eventually([&] { return playing() == "r2.wav"; }, 5s)) << playing() << output();
     click_at(list_row("ArchivLister", "C_ArchivLister", 1 - r2));
-    click(win_x + 112 + 48, win_y + 6 + 10);  // "Add to list"
+    click_on("Bitmap", "BM_ArchivAdd");
     EXPECT_TRUE(counts("PlaylistFileLister", "C_PlaylistFileLister", "3")) << output();
     EXPECT_TRUE(eventually([&] { return read_file(working_copy()).find("r1.wav") != std::string::npos; }, 5s))
         << read_file(working_copy());
@@ -166,7 +160,9 @@ TEST_F(browser, the_splitter_gives_the_tree_what_the_list_loses_within_its_limit
 
     // Dragged 60 pixels to the right: every tree widens, every list narrows, their outer
     // edges stay.
-    hands().drag(at(win_x + split + 3, win_y + 100), at(win_x + split + 63, win_y + 100));
+    const auto face = place_of("Splitter", "SPV_Browser");
+    const int middle = face.height / 2;
+    hands().drag(point_in("Splitter", "SPV_Browser", 3, middle), point_in("Splitter", "SPV_Browser", 63, middle));
     ASSERT_TRUE(eventually([&] { return number("Splitter", "SPV_Browser", "X") == split + 60; }, 5s)) << output();
     for (const char* view : {"LV_Explorer", "LV_Archiv", "LV_Playlist"})
         EXPECT_EQ(number("ListView", view, "Width"), tree + 60) << view;
@@ -175,15 +171,16 @@ TEST_F(browser, the_splitter_gives_the_tree_what_the_list_loses_within_its_limit
         EXPECT_EQ(number("ListView", view, "X") + number("ListView", view, "Width"), list_right) << view;
     }
     // Its face is drawn where it now stands: the dark rim at its left edge.
-    const auto rim = at(win_x + split + 60, win_y + 100);
+    const auto rim = point_in("Splitter", "SPV_Browser", 0, middle);
     EXPECT_TRUE(eventually([&] { return hands().pixels(rim.x, rim.y, 1, 1).at(0) == 0x141E32; }, 5s));
 
     // Dragged far beyond its limit, it stops where the list keeps room for a song's name.
     const int now = number("Splitter", "SPV_Browser", "X");
-    hands().drag(at(win_x + now + 3, win_y + 100), at(win_x + 430, win_y + 100));
+    const auto window = place_of("Window", "W_Explorer");
+    hands().drag(point_in("Splitter", "SPV_Browser", 3, middle), {window.x + window.width - 18, face.y + middle});
     ASSERT_TRUE(eventually([&] { return number("Splitter", "SPV_Browser", "X") != now; }, 5s)) << output();
     const int last = number("Splitter", "SPV_Browser", "X");
-    EXPECT_EQ(last, 300 - 3);
+    EXPECT_EQ(last, number("Splitter", "SPV_Browser", "MaxValue") - 3);
     EXPECT_EQ(number("ListView", "LV_ExplorerLister", "X") + number("ListView", "LV_ExplorerLister", "Width"),
               list_right);
     EXPECT_EQ(number("ListView", "LV_Archiv", "Width"), tree + (last - split));
@@ -211,17 +208,17 @@ TEST_F(browser, the_archive_size_counts_the_folder_chosen_in_the_archive) {
         step = "chosen";
         if (!eventually([&] { return ask("ArchivTree", "C_Archiv", "DragDrop", "FullPath.0").find(folder) != std::string::npos; }, 5s))
             return picture;
-        click(228, 18);  // "Options"
+        click_on("Bitmap", "BM_OpenOptions");
         step = "options";
         if (!shown("S_Options")) return picture;
-        click(win_x + 8 + 48, win_y + 172 + 10);  // "Archive size"
+        click_on("Bitmap", "BM_ArchivSize");
         step = "box";
         const auto box = wait_for_window("ORVIX");
         if (!box) return picture;
         std::this_thread::sleep_for(300ms);
         picture = hands().pixels(box->x, box->y, box->width, box->height);
         click_box_button("ORVIX", 0, 1);
-        click(win_x + 344 + 48, win_y + 6 + 10);  // the options' "Close"
+        click_on("Bitmap", "BM_CloseOptions");
         return picture;
     };
     const auto empty = size_message("Empty");

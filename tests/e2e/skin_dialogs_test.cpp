@@ -33,15 +33,18 @@ protected:
             if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
         return answer;
     }
-    // The options window, opened by its button in the title strip; it lies over the playlist,
-    // 16 and 40 pixels into the main window.
+    // The options window, opened by its button in the title strip.
     bool open_options() {
-        click(228, 18);
+        click_on("Bitmap", "BM_OpenOptions");
         return eventually([&] { return status("S_Options") == "open" || status("S_Options") == "show"; }, 5s);
     }
-    void click_option(int x, int y) { click(16 + x, 40 + y); }
-    unsigned option_pixel(int x, int y) {
-        const auto p = at(16 + x, 40 + y);
+    // A switch's tick box at its left, its label beside it.
+    void click_switch(const std::string& name) {
+        const auto p = point_in("Button", name, 40, 10);
+        hands().click(p.x, p.y);
+    }
+    unsigned tick_pixel(const std::string& name) {
+        const auto p = point_in("Button", name, 10, 10);
         return hands().pixel(p.x, p.y);
     }
     // A song of seconds of silence under the user's folder; its native path.
@@ -53,13 +56,14 @@ protected:
     }
 };
 
-// Switches of the options window, by their place in it.
+// Switches of the options window: the option and its button.
 struct switch_case {
     const char* name;
-    int x, y;
+    const char* button;
 };
 const switch_case switches[] = {
-    {"QuickTips", 8, 32}, {"AlwaysOnTop", 8, 56}, {"Animations", 8, 80}, {"LinkMP3", 184, 56},
+    {"QuickTips", "B_OptQuickTips"}, {"AlwaysOnTop", "B_OptAlwaysOnTop"}, {"Animations", "B_OptAnimations"},
+    {"LinkMP3", "B_OptLinkMP3"},
 };
 
 TEST_F(dialogs, each_option_switch_turns_its_option_over_takes_effect_and_is_kept) {
@@ -69,10 +73,10 @@ TEST_F(dialogs, each_option_switch_turns_its_option_over_takes_effect_and_is_kep
     for (const auto& s : switches) {
         SCOPED_TRACE(s.name);
         const bool was_on = option(s.name) == "true";
-        EXPECT_EQ(option_pixel(s.x + 10, s.y + 10) == ticked, was_on);
-        click_option(s.x + 40, s.y + 10);
+        EXPECT_EQ(tick_pixel(s.button) == ticked, was_on);
+        click_switch(s.button);
         EXPECT_TRUE(is_now([&] { return option(s.name); }, was_on ? "false" : "true")) << output();
-        EXPECT_TRUE(eventually([&] { return (option_pixel(s.x + 10, s.y + 10) == ticked) != was_on; }, 5s));
+        EXPECT_TRUE(eventually([&] { return (tick_pixel(s.button) == ticked) != was_on; }, 5s));
     }
     // Always on top: the window manager is asked to keep the main window above the others.
     bool above = false;
@@ -84,7 +88,7 @@ TEST_F(dialogs, each_option_switch_turns_its_option_over_takes_effect_and_is_kep
     ASSERT_TRUE(eventually([&] { return fs::exists(entry); }, 5s));
     EXPECT_NE(read_file(entry).find("audio/mpeg"), std::string::npos) << read_file(entry);
 
-    click(458, 18);
+    click_on("Button", "B_Close");
     ASSERT_EQ(wait_for_end(), 0) << output();
 
     // The next start keeps them: the main window comes up above the others, the window
@@ -95,23 +99,24 @@ TEST_F(dialogs, each_option_switch_turns_its_option_over_takes_effect_and_is_kep
     ASSERT_TRUE(open_options()) << output();
     for (const auto& s : switches) {
         SCOPED_TRACE(s.name);
-        EXPECT_TRUE(eventually([&] { return option_pixel(s.x + 10, s.y + 10) == ticked; }, 5s) ==
+        EXPECT_TRUE(eventually([&] { return tick_pixel(s.button) == ticked; }, 5s) ==
                     (option(s.name) == "true"));
     }
     EXPECT_EQ(option("QuickTips"), "false");
     EXPECT_EQ(option("AlwaysOnTop"), "true");
 }
 
-// Buttons of the main window and of a tool window, by their place, with their tips.
+// Buttons of the main window and of a tool window, with their tips.
 struct tip_case {
     const char* where;
-    int x, y;
+    const char* typ;
+    const char* name;
     const char* text;
 };
 const tip_case tips[] = {
-    {"main", 146, 248, "Play the chosen song"},
-    {"main", 458, 18, "Close ORVIX"},
-    {"tools", 264 + 4 + 40, 30 + 4 + 10, "Shape the sound"},
+    {"main", "Button", "B_Play", "Play the chosen song"},
+    {"main", "Button", "B_Close", "Close ORVIX"},
+    {"tools", "Bitmap", "BM_OpenEqualizer", "Shape the sound"},
 };
 
 TEST_F(dialogs, a_resting_pointer_shows_the_tip_of_the_button_under_it_until_a_key_or_a_click) {
@@ -120,10 +125,10 @@ TEST_F(dialogs, a_resting_pointer_shows_the_tip_of_the_button_under_it_until_a_k
     for (const auto& c : tips) {
         SCOPED_TRACE(c.text);
         if (std::string(c.where) == "tools") {
-            click(294, 18);
+            click_on("Bitmap", "BM_OpenTools");
             ASSERT_TRUE(eventually([&] { return status("S_Tools") == "open"; }, 5s)) << output();
         }
-        const auto p = at(c.x, c.y);
+        const auto p = centre_of(c.typ, c.name);
         hands().move(p.x - 2, p.y);
         hands().move(p.x, p.y);
         // After the delay a small bordered window just above the pointer, on its pale backdrop.
@@ -149,9 +154,9 @@ TEST_F(dialogs, a_resting_pointer_shows_the_tip_of_the_button_under_it_until_a_k
 
     // With the option off no tip comes.
     ASSERT_TRUE(open_options()) << output();
-    click_option(8 + 40, 32 + 10);
+    click_switch("B_OptQuickTips");
     ASSERT_TRUE(is_now([&] { return option("QuickTips"); }, "false"));
-    const auto p = at(332 + 32, 18);  // on "Explorer", which has a tip
+    const auto p = centre_of("Bitmap", "BM_OpenExplorer");  // it has a tip
     hands().move(p.x, p.y);
     std::this_thread::sleep_for(2500ms);
     EXPECT_FALSE(hands().window_area("QuickTip"));
@@ -161,10 +166,10 @@ TEST_F(dialogs, the_language_chosen_in_the_options_is_the_next_starts) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_options()) << output();
     EXPECT_TRUE(is_now([&] { return get("Bitmap", "BM_LANGUAGE_BUTTON_P", "Text.Label"); }, "English"));
-    click_option(132 + 10, 128 + 10);  // ">"
+    click_on("Bitmap", "BM_LanguageNext");
     EXPECT_TRUE(is_now([&] { return get("Bitmap", "BM_LANGUAGE_BUTTON_P", "Text.Label"); }, "Deutsch"));
     EXPECT_TRUE(is_now([&] { return get("Script", "PY_Options", "Option.Language"); }, "de"));
-    click(458, 18);
+    click_on("Button", "B_Close");
     ASSERT_EQ(wait_for_end(), 0) << output();
 
     ASSERT_TRUE(start()) << output();
@@ -180,7 +185,7 @@ TEST_F(dialogs, the_about_window_is_painted_and_closes_on_a_key_or_a_click) {
     };
     for (const auto& close : dismiss) {
         SCOPED_TRACE(&close == &dismiss[0] ? "a key" : "a click");
-        click_option(112 + 48, 172 + 10);
+        click_on("Bitmap", "BM_About");
         const auto about = wait_for_window("Dravena");
         ASSERT_TRUE(about) << output();
         // Its light border, not a black box.
@@ -196,7 +201,7 @@ TEST_F(dialogs, the_about_window_is_painted_and_closes_on_a_key_or_a_click) {
 TEST_F(dialogs, a_message_box_has_its_title_and_takes_a_click_on_its_button) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_options()) << output();
-    click_option(8 + 48, 172 + 10);  // "Archive size"
+    click_on("Bitmap", "BM_ArchivSize");
     ASSERT_TRUE(wait_for_window("ORVIX")) << output();
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     EXPECT_EQ(status("S_Options"), "open");
@@ -205,33 +210,57 @@ TEST_F(dialogs, a_message_box_has_its_title_and_takes_a_click_on_its_button) {
 TEST_F(dialogs, quit_in_the_options_ends_the_program_in_order_and_quietly) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_options()) << output();
-    click_option(216 + 48, 172 + 10);
+    click_on("Bitmap", "BM_Quit");
     EXPECT_EQ(wait_for_end(), 0) << output();
     // Without the "debug" switch the property writes are not traced.
     EXPECT_EQ(output().find(" -> control::set ( "), std::string::npos) << output();
 }
 
-TEST_F(dialogs, f1_opens_the_help_page_of_the_users_language_through_the_desktop) {
-    // A stand-in for the desktop's opener, first on the path: it writes down what it opens.
-    const fs::path bin = user_folder() / "bin";
-    const fs::path opened = user_folder() / "opened.txt";
-    fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-    const bool started = start();
-    setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(started) << output();
+// The desktop's opener showing the page, or failing to (no browser): then a box says so and
+// names the page.
+struct opener_case {
+    const char* what;
+    int exit_code;
+};
+const opener_case openers[] = {{"a browser shows it", 0}, {"no browser", 3}};
 
-    const auto o = main_origin();
-    hands().move(o.x + 300, o.y + 100);
-    hands().key("F1");
-    ASSERT_TRUE(eventually([&] { return fs::exists(opened); }, 5s)) << output();
-    std::string page = read_file(opened);
-    page.erase(page.find('\n'));
-    EXPECT_EQ(fs::path(page).filename(), "ombrel.html");
-    EXPECT_NE(read_file(page).find("<html lang=\"en\">"), std::string::npos) << page;
+TEST_F(dialogs, f1_opens_the_help_page_of_the_users_language_through_the_desktop) {
+    for (const auto& c : openers) {
+        SCOPED_TRACE(c.what);
+        // A stand-in for the desktop's opener, first on the path: it writes down what it opens.
+        const fs::path bin = user_folder() / "bin";
+        const fs::path opened = user_folder() / "opened.txt";
+        fs::create_directories(bin);
+        fs::remove(opened);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\nexit "
+                                        << c.exit_code << "\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+        const bool started = start();
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(started) << output();
+
+        const auto list = centre_of("ListView", "LV_PlaylistFileLister");
+        hands().move(list.x, list.y);
+        hands().key("F1");
+        ASSERT_TRUE(eventually([&] { return fs::exists(opened); }, 5s)) << output();
+        std::string page = read_file(opened);
+        page.erase(page.find('\n'));
+        EXPECT_EQ(fs::path(page).filename(), "ombrel.html");
+        EXPECT_NE(read_file(page).find("<html lang=\"en\">"), std::string::npos) << page;
+        const std::string told = "no browser showed the help page " + page;
+        if (c.exit_code == 0) {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_FALSE(hands().window_area("ORVIX").has_value());
+            EXPECT_EQ(output().find(told), std::string::npos) << output();
+        } else {
+            EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+            EXPECT_NE(output().find(told), std::string::npos) << output();
+        }
+        click_on("Button", "B_Close");
+        ASSERT_EQ(wait_for_end(), 0) << output();
+    }
 }
 
 TEST_F(dialogs, maximised_the_skin_fills_the_screen_and_its_button_brings_the_window_back) {
@@ -239,58 +268,63 @@ TEST_F(dialogs, maximised_the_skin_fills_the_screen_and_its_button_brings_the_wi
     const auto before = hands().window_area(main_title);
     ASSERT_TRUE(before);
     const int dx = screen_width - before->width;
-    // The window has the size and its buttons stand where the scaler put them.
-    const auto sized = [&](int width, int height, int close_x) {
+    const int close_x = std::atoi(get("Button", "B_Close", "X").c_str());
+    const std::string list_width = get("ListView", "LV_PlaylistFileLister", "Width");
+    // The window has the size and its buttons stand where the scaler put them: "Close" keeps
+    // its distance from the right edge.
+    const auto sized = [&](int width, int height, int close_at) {
         return eventually([&] {
             const auto now = hands().window_area(main_title);
             return now && now->width == width && now->height == height &&
-                   get("Button", "B_Close", "X") == std::to_string(close_x);
+                   get("Button", "B_Close", "X") == std::to_string(close_at);
         }, 10s);
     };
-    click(410, 18);
-    ASSERT_TRUE(sized(screen_width, screen_height, 448 + dx)) << output();
+    click_on("Button", "B_Maximize");
+    ASSERT_TRUE(sized(screen_width, screen_height, close_x + dx)) << output();
     // The backdrop reaches the far corner, the playlist and its scroll bar take the new room.
     EXPECT_TRUE(eventually([&] { return hands().pixel(screen_width - 4, screen_height - 4) != 0; }, 5s));
-    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), std::to_string(420 + dx));
+    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), std::to_string(std::atoi(list_width.c_str()) + dx));
     EXPECT_EQ(get("Scroller", "SBV_PlaylistFileLister", "Height"),
               get("ListView", "LV_PlaylistFileLister", "Height"));
 
-    click(410 + dx, 18);
-    ASSERT_TRUE(sized(before->width, before->height, 448)) << output();
-    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), "420");
+    click_on("Button", "B_Maximize");
+    ASSERT_TRUE(sized(before->width, before->height, close_x)) << output();
+    EXPECT_EQ(get("ListView", "LV_PlaylistFileLister", "Width"), list_width);
 
     // Left maximised, the window comes back so at the next start, and its button still
     // brings it to its own size.
-    click(410, 18);
-    ASSERT_TRUE(sized(screen_width, screen_height, 448 + dx)) << output();
-    click(458 + dx, 18);
+    click_on("Button", "B_Maximize");
+    ASSERT_TRUE(sized(screen_width, screen_height, close_x + dx)) << output();
+    click_on("Button", "B_Close");
     ASSERT_EQ(wait_for_end(), 0) << output();
     ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(sized(screen_width, screen_height, 448 + dx)) << output();
-    click(410 + dx, 18);
-    EXPECT_TRUE(sized(before->width, before->height, 448)) << output();
+    ASSERT_TRUE(sized(screen_width, screen_height, close_x + dx)) << output();
+    click_on("Button", "B_Maximize");
+    EXPECT_TRUE(sized(before->width, before->height, close_x)) << output();
 }
 
 TEST_F(dialogs, pause_stays_pressed_while_paused_and_stop_clears_the_time) {
     write("temp.m3u", "#EXTM3U\r\n" + song("long.wav", 8) + "\r\n");
     ASSERT_TRUE(start()) << output();
     const auto time = [&] { return get("Bitmap", "TO_Time", "Text.Label"); };
-    click(60, 46);    // the song's row
-    click(146, 248);  // Play
+    const auto row = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
+    hands().click(row.x, row.y);
+    click_on("Button", "B_Play");
     ASSERT_TRUE(eventually([&] { return time() != "00:00"; }, 10s)) << output();
 
-    click(236, 248);  // Pause
+    click_on("Button", "B_Pause");
     EXPECT_TRUE(is_now([&] { return get("Button", "B_Pause", "State"); }, "Aktiv"));
-    hands().move(at(300, 100).x, at(300, 100).y);  // the pointer leaves: still pressed
+    const auto list = centre_of("ListView", "LV_PlaylistFileLister");
+    hands().move(list.x, list.y);  // the pointer leaves: still pressed
     const std::string paused_at = time();
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(get("Button", "B_Pause", "State"), "Aktiv");
     EXPECT_EQ(time(), paused_at);
 
-    click(236, 248);  // on again
+    click_on("Button", "B_Pause");  // on again
     EXPECT_TRUE(is_now([&] { return get("Button", "B_Pause", "State"); }, "Passiv")) << output();
 
-    click(326, 248);  // Stop
+    click_on("Button", "B_Stop");
     EXPECT_TRUE(is_now(time, "00:00")) << output();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(time(), "00:00");
@@ -300,11 +334,12 @@ TEST_F(dialogs, a_cd_copy_without_a_disc_ends_with_its_message_which_takes_a_cli
     ASSERT_TRUE(start()) << output();
     send({"set", "SzeneManager", "SM_Main", "Open", "S_Grab"});
     ASSERT_TRUE(eventually([&] { return status("S_Grab") == "open"; }, 5s)) << output();
-    click(16 + 208 + 48, 40 + 6 + 10);  // Copy CD
-    // The progress dialog's frame (350 wide) gives way to the engine's "no CD" message: a
-    // box with the red sign of an error left of its text.
+    click_on("Bitmap", "BM_CopyCD");
+    // The progress dialog's frame gives way to the engine's "no CD" message: a box with the
+    // red sign of an error left of its text.
+    const int frame = std::atoi(get("Window", "W_Dialog", "Width").c_str());
     std::optional<x_input::area> box;
-    ASSERT_TRUE(eventually([&] { return (box = hands().window_area("ORVIX")) && box->width != 350; }, 20s)) << output();
+    ASSERT_TRUE(eventually([&] { return (box = hands().window_area("ORVIX")) && box->width != frame; }, 20s)) << output();
     const int sign_x = box->x + 14 + 5, sign_y = box->y + 24 + 14 + 16;
     EXPECT_TRUE(eventually([&] { return hands().pixel(sign_x, sign_y) == 0xD02020; }, 5s))
         << std::hex << hands().pixel(sign_x, sign_y);
@@ -326,19 +361,20 @@ TEST_F(dialogs, a_long_job_shows_its_progress_dialog_painted_and_its_cancel_take
     send({"set", "SzeneManager", "SM_Main", "Open", "S_Grab"});
     ASSERT_TRUE(eventually([&] { return status("S_Grab") == "open"; }, 5s)) << output();
 
-    click(16 + 8 + 48, 40 + 6 + 10);  // Grab
+    click_on("Bitmap", "BM_Grab");
     const auto dialog = wait_for_window("ORVIX");
     ASSERT_TRUE(dialog) << output();
     // While the job runs: the frame, the progress panel inside it and its Cancel key are on
     // the screen (a light rim, a light rim, the key's face), not a black box.
-    const int left = dialog->x + 15, top = dialog->y + 15;
+    const auto panel = place_of("Window", "W_Progress");
+    const auto key = point_in("Button", "B_KIV_TASK_BUTTON", 5, 10);
     EXPECT_TRUE(eventually([&] {
-        return hands().pixel(dialog->x + 1, dialog->y + 1) == 0x5A8CDC && hands().pixel(left + 1, top + 1) == 0x5A8CDC &&
-               hands().pixel(left + 125, top + 86) == 0x99B2DA;
-    }, 5s)) << std::hex << hands().pixel(left + 125, top + 86);
+        return hands().pixel(dialog->x + 1, dialog->y + 1) == 0x5A8CDC &&
+               hands().pixel(panel.x + 1, panel.y + 1) == 0x5A8CDC && hands().pixel(key.x, key.y) == 0xA8BFE3;
+    }, 5s)) << std::hex << hands().pixel(key.x, key.y);
     EXPECT_EQ(get("Bitmap", "TO_ProgressTitle", "Text.Label"), "Grabbing the CD");
 
-    hands().click(left + 160, top + 86);  // Cancel
+    click_on("Button", "B_KIV_TASK_BUTTON");  // Cancel
     EXPECT_TRUE(eventually([&] { return !hands().window_area("ORVIX"); }, 5s)) << output();
     EXPECT_NE(output().find("stop "), std::string::npos) << output();
     // Cancelled: a track whose grab was cut short is not left half-written in the archive

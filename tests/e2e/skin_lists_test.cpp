@@ -68,8 +68,8 @@ protected:
     int row_top(const std::string& typ, const std::string& name, int row) {
         return std::atoi(ask(typ, name, "Model", "Y." + std::to_string(row)).c_str());
     }
-    // A point in the middle of a playlist row, in main-window pixels.
-    x_input::point playlist_row(int row) { return at(60, row_top("PlaylistFileLister", "C_PlaylistFileLister", row) + 5); }
+    // A point in a playlist row, on its name.
+    x_input::point playlist_row(int row) { return row_point("PlaylistFileLister", "C_PlaylistFileLister", row, 44); }
     void click_playlist_row(int row) {
         const auto p = playlist_row(row);
         hands().click(p.x, p.y);
@@ -79,8 +79,6 @@ protected:
         hands().click(p.x, p.y);
         hands().click(p.x, p.y);
     }
-    // A child window of the main window: its origin in main-window pixels.
-    static constexpr int tool_x = 16, tool_y = 40;
 };
 
 TEST_F(lists, songs_added_go_after_the_chosen_row_and_forward_and_back_follow_the_song_that_plays) {
@@ -94,25 +92,25 @@ TEST_F(lists, songs_added_go_after_the_chosen_row_and_forward_and_back_follow_th
     click_playlist_row(0);
 
     // The explorer, opened with its button, shows the new songs; the first two are chosen.
-    click(348 + 40, 8 + 10);
+    click_on("Bitmap", "BM_OpenExplorer");
     ASSERT_TRUE(eventually([&] { return get("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << output();
     send({"set", "ExplorerTree", "C_Explorer", "Goto", platform::from_native((user_folder() / "new").string())});
     ASSERT_TRUE(eventually([&] { return ask("ExplorerLister", "C_ExplorerLister", "Model", "Count") == "3"; }, 5s))
         << output();
-    const int first = row_top("ExplorerLister", "C_ExplorerLister", 0), second = row_top("ExplorerLister", "C_ExplorerLister", 1);
-    click(tool_x + 220, tool_y + first + 5);
-    auto p = at(tool_x + 220, tool_y + second + 5);
-    hands().click_holding({"Shift"}, p.x, p.y);
+    const auto first = row_point("ExplorerLister", "C_ExplorerLister", 0, 38);
+    const auto second = row_point("ExplorerLister", "C_ExplorerLister", 1, 38);
+    hands().click(first.x, first.y);
+    hands().click_holding({"Shift"}, second.x, second.y);
     ASSERT_EQ(ask("ExplorerLister", "C_ExplorerLister", "DragDrop", "Count"), "2") << output();
 
-    click(tool_x + 112 + 40, tool_y + 6 + 10);  // "Add"
+    click_on("Bitmap", "BM_ExplorerAdd");
     EXPECT_TRUE(working_copy_is({"one.wav", "a.wav", "b.wav", "two.wav", "three.wav"})) << output();
     EXPECT_EQ(row_of("Name", 1).find("a.wav"), 0u);
 
     // Forward goes on from the song that plays, wherever its row went; Back returns to it.
-    click(376 + 20, 238 + 10);
+    click_on("Button", "B_Forward");
     EXPECT_TRUE(plays("three.wav")) << output();
-    click(16 + 20, 238 + 10);
+    click_on("Button", "B_Back");
     EXPECT_TRUE(plays("two.wav")) << output();
 }
 
@@ -126,20 +124,22 @@ TEST_F(lists, rows_are_moved_by_dragging_and_fade_with_their_icon) {
     click_playlist_row(0);
     auto from = playlist_row(0);
     from.x += 10;
-    const auto to = at(60, row_top("PlaylistFileLister", "C_PlaylistFileLister", 3) + 2);
+    auto to = playlist_row(3);
+    to.y -= 3;
     hands().drag(from, to);
     EXPECT_TRUE(working_copy_is({"two.wav", "three.wav", "one.wav", "four.wav"})) << output();
 
     // "Fade" on the second row: its info line, its icon and the icon's wedge on the screen.
     click_playlist_row(1);
-    click(288 + 32, 146 + 10);
+    click_on("Button", "B_FadeList");
     ASSERT_TRUE(eventually([&] { return read_file(working_copy()).find(",FADE(1,2000)\r\n") != std::string::npos; }, 5s))
         << read_file(working_copy());
     EXPECT_EQ(row_of("Icon", 1), "BM_WAV_FADE");
     click_playlist_row(0);  // so that the faded row is drawn without the selection's light
     const int top = row_top("PlaylistFileLister", "C_PlaylistFileLister", 1);
+    const int left = std::atoi(get("ListView", "LV_PlaylistFileLister", "X").c_str());
     auto wedge_shown = [&] {
-        const auto corner = at(16, top);
+        const auto corner = beside("ListView", "LV_PlaylistFileLister", left, top);
         for (unsigned colour : hands().pixels(corner.x, corner.y, 40, 14))
             if (colour == 0xFAC85A) return true;
         return false;
@@ -148,7 +148,7 @@ TEST_F(lists, rows_are_moved_by_dragging_and_fade_with_their_icon) {
 
     // "No fade" takes it back.
     click_playlist_row(1);
-    click(356 + 32, 146 + 10);
+    click_on("Button", "B_NoFadeList");
     EXPECT_TRUE(eventually([&] { return row_of("Icon", 1) == "BM_WAV"; }, 5s)) << output();
     EXPECT_NE(read_file(working_copy()).find(",FADE(0,2000)\r\n"), std::string::npos);
     EXPECT_TRUE(working_copy_is({"two.wav", "three.wav", "one.wav", "four.wav"}));
@@ -162,7 +162,7 @@ TEST_F(lists, a_playlist_saved_under_a_second_name_leaves_the_first_file_alone) 
     ASSERT_TRUE(eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == "2"; }, 5s))
         << output();
     auto save_as = [&](const fs::path& file) {
-        click(184, 156);
+        click_on("Button", "B_SaveList");
         if (!wait_for_window("Save As")) return false;
         // The dialog proposes the file last saved: its name is replaced.
         hands().key("a", {"Control"});
@@ -194,9 +194,9 @@ TEST_F(lists, the_browsers_playlists_list_the_chosen_folder_and_scroll) {
     ASSERT_TRUE(start()) << output();
 
     // Tools, then "Playlists": the browser at its playlists' tab.
-    click(280 + 40, 8 + 10);
+    click_on("Bitmap", "BM_OpenTools");
     ASSERT_TRUE(eventually([&] { return get("Szene", "S_Tools", "Status") == "open"; }, 5s)) << output();
-    click(280 + 4 + 40, 30 + 100 + 10);
+    click_on("Bitmap", "BM_OpenPlaylists");
     ASSERT_TRUE(eventually([&] { return get("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << output();
     ASSERT_TRUE(eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == "2"; }, 5s)) << output();
     // The folder "Mine", chosen in the tree, lists its playlists.
@@ -208,14 +208,15 @@ TEST_F(lists, the_browsers_playlists_list_the_chosen_folder_and_scroll) {
         }
         return mine >= 0;
     }, 5s)) << output();
-    click(tool_x + 40, tool_y + row_top("PlaylistTree", "C_Playlist", mine) + 5);
+    const auto folder = row_point("PlaylistTree", "C_Playlist", mine, 32);
+    hands().click(folder.x, folder.y);
     ASSERT_TRUE(eventually([&] { return ask("PlaylistLister", "C_PlaylistLister", "Model", "Count") == "30"; }, 5s))
         << output();
 
     // The scroll bar's lower arrow, at the list's right edge, scrolls the list down.
-    const int list_right = tool_x + 182 + 246, list_bottom = tool_y + 32 + 160;
+    const auto bar = place_of("Scroller", "SBV_PlaylistLister");
     EXPECT_EQ(get("ListView", "LV_PlaylistLister", "Ystart"), "0");
-    for (int i = 0; i < 20; ++i) click(list_right + 6, list_bottom - 6);
+    for (int i = 0; i < 20; ++i) hands().click(bar.x + bar.width / 2, bar.y + bar.height - 6);
     EXPECT_TRUE(eventually([&] { return std::atoi(get("ListView", "LV_PlaylistLister", "Ystart").c_str()) > 0; }, 5s))
         << output();
 }

@@ -29,9 +29,9 @@ protected:
         return ::testing::AssertionFailure() << "the playlist counts \"" << now << "\", not " << n;
     }
     // The playlist's buttons, below the list.
-    void press_new() { click(48, 156); }
-    void press_open() { click(116, 156); }
-    void press_save() { click(184, 156); }
+    void press_new() { click_on("Button", "B_NewList"); }
+    void press_open() { click_on("Button", "B_OpenList"); }
+    void press_save() { click_on("Button", "B_SaveList"); }
     // Types a name into the file dialog of this title and takes it.
     bool choose_in_dialog(const std::string& title, const std::string& path) {
         if (!wait_for_window(title)) return false;
@@ -46,7 +46,8 @@ TEST_F(playlist, a_changed_playlist_is_offered_for_saving_before_a_new_one) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(count_is("2")) << output();
 
-    click(60, 46);  // the first row
+    const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
+    hands().click(first.x, first.y);
     hands().key("Delete");
     ASSERT_TRUE(count_is("1")) << output();
 

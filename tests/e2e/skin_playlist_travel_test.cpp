@@ -30,8 +30,8 @@ protected:
     std::string row_of(const std::string& property, int row) {
         return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", property + "." + std::to_string(row));
     }
-    void press_open() { click(116, 156); }
-    void press_save() { click(184, 156); }
+    void press_open() { click_on("Button", "B_OpenList"); }
+    void press_save() { click_on("Button", "B_SaveList"); }
     // Types a path into the file dialog of this title and takes it.
     bool type_in_dialog(const std::string& title, const std::string& path) {
         if (!wait_for_window(title)) return false;
@@ -159,9 +159,9 @@ TEST_F(travel, five_hundred_songs_are_added_with_the_window_answering) {
     ASSERT_TRUE(count_is("0")) << output();
 
     // The archive's folder chosen in the browser, then "Add to playlist" from its menu.
-    click(348 + 40, 8 + 10);
+    click_on("Bitmap", "BM_OpenExplorer");
     ASSERT_TRUE(eventually([&] { return get("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << output();
-    click(16 + 8 + 60, 40 + 192 - 2 * 18 + 9);  // the archive's tab
+    click_on("Button", "B_MusicFiles");  // the archive's tab
     ASSERT_TRUE(eventually([&] { return get("ButtonBar", "BBAR_Outlook", "Active") == "1"; }, 5s)) << output();
     int row = -1;
     ASSERT_TRUE(eventually([&] {
@@ -170,11 +170,11 @@ TEST_F(travel, five_hundred_songs_are_added_with_the_window_answering) {
             if (ask("ArchivTree", "C_Archiv", "Model", "FullPath." + std::to_string(r)).ends_with("\\Many")) row = r;
         return row >= 0;
     }, 5s)) << output();
-    const int top = std::atoi(ask("ArchivTree", "C_Archiv", "Model", "Y." + std::to_string(row)).c_str());
-    click(16 + 40, 40 + top + 5);
+    const auto folder = row_point("ArchivTree", "C_Archiv", row, 32);
+    hands().click(folder.x, folder.y);
     ASSERT_TRUE(eventually([&] { return ask("ArchivTree", "C_Archiv", "DragDrop", "FullPath.0").ends_with("\\Many"); }, 5s))
         << output();
-    hands().click(at(16 + 40, 40 + top + 5).x, at(16 + 40, 40 + top + 5).y, 3);
+    hands().click(folder.x, folder.y, 3);
     ASSERT_TRUE(wait_for_window("Menu").has_value()) << output();
     hands().key("Down");
     hands().key("Return");

@@ -43,35 +43,68 @@ protected:
         answer();
         pressing.join();
     }
+    // The display's size: ORVIX_SCREEN_SIZE ("1920x1080") or the tests' desktop.
+    std::string screen_geometry() const override {
+        const char* size = std::getenv("ORVIX_SCREEN_SIZE");
+        return size && *size ? std::string(size) + "x24" : desktop::screen_geometry();
+    }
+    // The main window, its tools menu, each tool window, the burn window and the browser on
+    // each of its tabs, and the options, each opened as a click opens it; `suffix` ends
+    // every picture's name.
+    void every_window(const std::string& suffix) {
+        shoot("main" + suffix);
+        press("Bitmap", "BM_OpenTools");
+        shoot("tools_menu" + suffix);
+        press("Bitmap", "BM_CloseTools");
+
+        const std::pair<const char*, const char*> tools[] = {
+            {"BM_OpenEqualizer", "S_Equalizer"}, {"BM_OpenVisual", "S_Visual"}, {"BM_OpenEdit", "S_Edit"},
+            {"BM_OpenGrab", "S_Grab"}};
+        for (const auto& [entry, scene] : tools) {
+            press("Bitmap", "BM_OpenTools");
+            press("Bitmap", entry);
+            shoot(std::string("tool_") + scene + suffix);
+            if (std::string(scene) == "S_Visual") close("S_VisualScreen");
+            close(scene);
+        }
+
+        // The burn window, opened from the grabber, with the drives open and the playlist's
+        // songs in the compilation.
+        press("Bitmap", "BM_OpenTools");
+        press("Bitmap", "BM_OpenGrab");
+        press("Bitmap", "BM_BurnList");
+        send({"set", "Script", "PY_BurnFiles", "Open", "Model.drives"});
+        send({"set", "Script", "PY_BurnFiles", "Model.drives.NodeState", "open"});
+        send({"set", "TreeView", "C_BurnFiles", "Visible", "screenupdate"});
+        press("Bitmap", "BM_BurnFillPlaylist");
+        shoot("burn" + suffix);
+        close("S_Burn");
+
+        // The browser on each of its tabs: the first below the explorer's title, the others
+        // stacked at the bar's bottom until chosen.
+        press("Bitmap", "BM_OpenExplorer");
+        shoot("browser_files" + suffix);
+        click_on("Button", "B_MusicFiles");
+        shoot("browser_archive" + suffix);
+        click_on("Button", "B_Playlist");
+        shoot("browser_playlists" + suffix);
+        press("Bitmap", "BM_CloseExplorer");
+
+        press("Bitmap", "BM_OpenOptions");
+        shoot("options" + suffix);
+        press("Bitmap", "BM_CloseOptions");
+    }
+    // The main window's width on the screen, and the screen's.
+    int width_now() {
+        const auto area = hands().window_area(main_title);
+        return area ? area->width : 0;
+    }
+    int screen_width_now() const { return std::atoi(screen_geometry().c_str()); }
     fs::path folder_;
 };
 
 TEST_F(screenshots, every_scene_and_dialog) {
-    write("temp.m3u", "#EXTM3U\r\n");
-    ASSERT_TRUE(start()) << output();
-    shoot("main");
-
-    press("Button", "B_Maximize");
-    shoot("main_maximised");
-    press("Button", "B_Maximize");
-
-    press("Bitmap", "BM_OpenTools");
-    shoot("tools_menu");
-    press("Bitmap", "BM_CloseTools");
-
-    const std::pair<const char*, const char*> tools[] = {
-        {"BM_OpenEqualizer", "S_Equalizer"}, {"BM_OpenVisual", "S_Visual"}, {"BM_OpenEdit", "S_Edit"},
-        {"BM_OpenGrab", "S_Grab"}};
-    for (const auto& [entry, scene] : tools) {
-        press("Bitmap", "BM_OpenTools");
-        press("Bitmap", entry);
-        shoot(std::string("tool_") + scene);
-        if (std::string(scene) == "S_Visual") close("S_VisualScreen");
-        close(scene);
-    }
-
-    // The burn window, opened from the grabber, with the drives open and two songs of the
-    // playlist in the compilation.
+    // Two songs in the playlist, so that its rows and the burn window's compilation show.
     const fs::path songs = user_folder() / "songs";
     fs::create_directories(songs);
     std::string list = "#EXTM3U\r\n";
@@ -79,31 +112,19 @@ TEST_F(screenshots, every_scene_and_dialog) {
         std::ofstream(songs / name) << "RIFF";
         list += (songs / name).string() + "\r\n";
     }
-    std::ofstream(user_folder() / "data" / "orvix" / "temp.m3u", std::ios::binary) << list;
-    press("Bitmap", "BM_OpenTools");
-    press("Bitmap", "BM_OpenGrab");
-    press("Bitmap", "BM_BurnList");
-    send({"set", "Script", "PY_BurnFiles", "Open", "Model.drives"});
-    send({"set", "Script", "PY_BurnFiles", "Model.drives.NodeState", "open"});
-    send({"set", "TreeView", "C_BurnFiles", "Visible", "screenupdate"});
-    press("Bitmap", "BM_BurnFillPlaylist");
-    shoot("burn");
-    close("S_Burn");
+    write("temp.m3u", list);
+    ASSERT_TRUE(start()) << output();
 
-    // The browser on each of its tabs: the first below the explorer's title, the others
-    // stacked at the bar's bottom until chosen.
-    press("Bitmap", "BM_OpenExplorer");
-    shoot("browser_files");
-    click(16 + 8 + 60, 40 + 156 + 9);
-    shoot("browser_archive");
-    click(16 + 8 + 60, 40 + 174 + 9);
-    shoot("browser_playlists");
-    press("Bitmap", "BM_CloseExplorer");
-
-    press("Bitmap", "BM_OpenOptions");
-    shoot("options");
+    // Every window at the main window's own size, then maximised.
+    every_window("");
+    press("Button", "B_Maximize");
+    EXPECT_TRUE(eventually([&] { return width_now() == screen_width_now(); }, 10s)) << output();
+    every_window("_maximised");
+    press("Button", "B_Maximize");
+    EXPECT_TRUE(eventually([&] { return width_now() < screen_width_now(); }, 10s)) << output();
 
     // The modal windows: the press waits for their answer, so it runs beside the camera.
+    press("Bitmap", "BM_OpenOptions");
     modal("Bitmap", "BM_ArchivSize", "ORVIX", "message_box", [&] { click_box_button("ORVIX", 0, 1); });
     modal("Bitmap", "BM_About", "Dravena", "about", [&] { hands().key("Escape"); });
     press("Bitmap", "BM_CloseOptions");
@@ -115,7 +136,7 @@ TEST_F(screenshots, every_scene_and_dialog) {
     send({"set", "Progress", "P_Progress", "Close", "true"});
 
     // The file dialog of "Open...".
-    click(116, 156);
+    click_on("Button", "B_OpenList");
     if (wait_for_window("Open")) shoot("open_dialog");
     hands().key("Escape");
 }

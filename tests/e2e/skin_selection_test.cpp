@@ -50,11 +50,8 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the playlist has " << now << " rows, not " << n;
     }
-    // A point in the middle of a playlist row, where the list view last drew it.
-    x_input::point row(int r) {
-        const std::string y = ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Y." + std::to_string(r));
-        return at(60, std::atoi(y.c_str()) + 5);
-    }
+    // A point in a playlist row, where the list view last drew it.
+    x_input::point row(int r) { return row_point("PlaylistFileLister", "C_PlaylistFileLister", r, 44); }
     void click_row(int r, const std::vector<std::string>& held = {}) {
         const auto p = row(r);
         if (held.empty())
@@ -63,7 +60,7 @@ protected:
             hands().click_holding(held, p.x, p.y);
     }
     // The playlist's "Fade" button.
-    void press_fade() { click(288 + 32, 146 + 10); }
+    void press_fade() { click_on("Button", "B_FadeList"); }
 };
 
 TEST_F(chosen_rows, shift_and_ctrl_clicks_choose_rows_that_fade_and_go_together) {

@@ -113,8 +113,7 @@ protected:
         return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", property + "." + std::to_string(row));
     }
     void double_click_playlist_row(int row) {
-        const int top = std::atoi(row_of("Y", row).c_str());
-        const auto p = at(60, top + 5);
+        const auto p = row_point("PlaylistFileLister", "C_PlaylistFileLister", row, 44);
         hands().click(p.x, p.y);
         hands().click(p.x, p.y);
     }

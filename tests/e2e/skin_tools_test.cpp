@@ -56,9 +56,11 @@ protected:
     }
     // Opens a tool window through the "Tools" button and its menu entry (0 the first).
     bool open_tool(int entry, const std::string& scene) {
-        click(312, 18);
+        static const char* const entries[] = {"BM_OpenEqualizer", "BM_OpenVisual", "BM_OpenEdit", "BM_OpenGrab",
+                                              "BM_OpenPlaylists"};
+        click_on("Bitmap", "BM_OpenTools");
         if (!shown("S_Tools")) return false;
-        click(280 + 48, 30 + 14 + entry * 24);
+        click_on("Bitmap", entries[entry]);
         return shown(scene);
     }
     // A song file under the user's folder; its native path.
@@ -76,27 +78,28 @@ protected:
         return ::testing::AssertionFailure() << name << "." << property << " reads \"" << now << "\", not \""
                                              << expected << "\"";
     }
-    // The distinct colours of a rectangle of the main window.
-    std::set<unsigned> colours(int x, int y, int width, int height) {
-        const auto o = main_origin();
-        const auto p = hands().pixels(o.x + x, o.y + y, width, height);
+    // The distinct colours of a rectangle of the screen.
+    std::set<unsigned> colours(const x_input::area& a) {
+        const auto p = picture(a);
         return {p.begin(), p.end()};
     }
-    std::vector<unsigned> picture(int x, int y, int width, int height) {
-        const auto o = main_origin();
-        return hands().pixels(o.x + x, o.y + y, width, height);
-    }
+    std::vector<unsigned> picture(const x_input::area& a) { return hands().pixels(a.x, a.y, a.width, a.height); }
 };
 
 // --- the equalizer ------------------------------------------------------------------------
 
 class equalizer : public tool_window {
 protected:
-    // The window's controls, in main-window pixels (the window stands at 16, 40).
-    void press_switch() { click(16 + 48, 40 + 16); }
-    void press_effect(int k) { click(16 + 8 + 84 * k + 40, 40 + 188); }
-    void press_preset(int k) { click(16 + 388, 40 + 40 + 24 * k); }
-    void press_close() { click(16 + 392, 40 + 16); }
+    void press_switch() { click_on("Button", "B_EqualizerOn"); }
+    void press_effect(int k) {
+        static const char* const effects[] = {"B_FxNone", "B_FxRoom", "B_FxHall", "B_FxChurch"};
+        click_on("Button", effects[k]);
+    }
+    void press_preset(int k) {
+        static const char* const presets[] = {"B_EqFlat", "B_EqRock", "B_EqPop", "B_EqClassic", "B_EqSpeech", "B_EqUser"};
+        click_on("Button", presets[k]);
+    }
+    void press_close() { click_on("Bitmap", "BM_CloseEqualizer"); }
     // The sound settings the program keeps, wherever the user's folders put them.
     std::string kept_sound() {
         for (const auto& item : fs::recursive_directory_iterator(user_folder()))
@@ -112,8 +115,9 @@ TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
     EXPECT_TRUE(reads("Button", "B_EqualizerOn", "State", "Aktiv"));
     // Each band's label is written under its point of the curve.
     for (int band = 0; band < 10; ++band) {
-        const int centre = 16 + 28 + band * 289 / 9;
-        EXPECT_GT(colours(centre - 12, 40 + 163, 24, 12).size(), 2u) << "band " << band;
+        const auto label = place_of("Bitmap", "BM_EqualizerBand" + std::to_string(band + 1));
+        EXPECT_GT(colours({label.x + label.width / 2 - 12, label.y + 1, 24, label.height - 2}).size(), 2u)
+            << "band " << band;
     }
     press_switch();
     EXPECT_TRUE(reads("Button", "B_EqualizerOn", "State", "Passiv"));
@@ -146,13 +150,15 @@ TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_export
     write("config/A_Test.pcd", "Animation.A_WaveVisual.Export.Seconds=2\r\n");
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_tool(1, "S_Visual")) << output();
-    click(146, 248);  // Play
-    // The picture (the window at 24, 72 in the main window) changes from one look to the next.
-    const auto first = picture(32, 80, 400, 140);
-    EXPECT_TRUE(eventually([&] { return colours(32, 80, 400, 140).size() > 2; }, 5s));
-    EXPECT_TRUE(eventually([&] { return picture(32, 80, 400, 140) != first; }, 5s));
+    click_on("Button", "B_Play");
+    // The picture changes from one look to the next.
+    auto screen = place_of("Window", "W_VisualScreen");
+    screen = {screen.x + 8, screen.y + 8, screen.width - 16, screen.height - 16};
+    const auto first = picture(screen);
+    EXPECT_TRUE(eventually([&] { return colours(screen).size() > 2; }, 5s));
+    EXPECT_TRUE(eventually([&] { return picture(screen) != first; }, 5s));
 
-    click(16 + 108 + 48, 40 + 16);  // Export film
+    click_on("Bitmap", "BM_ExportVisual");
     hands().move(4, 4);               // off the window: no quick tip while the film is made
     const fs::path film = tone.parent_path() / "tone.avi";
     // The film appears whole, when it is done.
@@ -172,10 +178,16 @@ TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_export
 
 class wave_editor : public tool_window {
 protected:
-    // The editor's buttons: three rows of eight; the window stands at 8, 38.
+    // The editor's buttons: three rows of eight.
     void press(int row, int slot) {
-        static const int rows[] = {4, 26, 186};
-        click(8 + 4 + 57 * slot + 27, 38 + rows[row] + 10);
+        static const char* const buttons[3][8] = {
+            {"BM_EditLoad", "BM_EditSave", "BM_EditSaveRange", "BM_EditPlay", "BM_EditLoop", "BM_EditStop",
+             "BM_EditUndo", "BM_CloseEdit"},
+            {"BM_EditCut", "BM_EditCopy", "BM_EditPaste", "BM_EditFadeIn", "BM_EditFadeOut", "BM_EditNormalize",
+             "BM_EditTrim", "BM_EditSilence"},
+            {"BM_EditInsertSilence", "BM_EditEffects", "BM_EditZoomIn", "BM_EditZoomOut", "BM_EditZoomRange",
+             "BM_EditZoomAll"}};
+        click_on("Bitmap", buttons[row][slot]);
     }
     enum { load_ = 0, save_, save_part_, play_, loop_, stop_, undo_, close_ };
     enum { cut_ = 0, copy_, paste_, fade_in_, fade_out_, normalize_, trim_, silence_ };
@@ -184,8 +196,10 @@ protected:
     void file(int slot) { press(0, slot); }
     // Marks from one fraction of the wave view to another by dragging across it.
     void mark(double from, double to) {
-        const int left = 8 + 4, top = 38 + 50, width = 444;
-        hands().drag(at(left + static_cast<int>(width * from), top + 60), at(left + static_cast<int>(width * to), top + 60));
+        const auto view = place_of("WaveEdit", "C_Wave");
+        const int middle = view.y + view.height / 2;
+        hands().drag({view.x + static_cast<int>(view.width * from), middle},
+                     {view.x + static_cast<int>(view.width * to), middle});
         eventually([&] { return get("Bitmap", "TO_EditMarker", "Text.Label") != "00:00:00'000"; }, 5s);
     }
     std::string length() { return get("Bitmap", "TO_EditLength", "Text.Label"); }
@@ -194,7 +208,8 @@ protected:
     }
     // Opens the editor on the playlist's first song through its "Load" button.
     bool load_first_song() {
-        click(60, 46);
+        const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
+        hands().click(first.x, first.y);
         if (!open_tool(2, "S_Edit")) return false;
         file(load_);
         return true;
@@ -273,7 +288,9 @@ TEST_F(wave_editor, zooms_scrolls_copies_and_plays_in_a_loop) {
     EXPECT_TRUE(eventually([&] { return number("Xtotal") > shown(); }, 5s))
         << shown() << " of " << number("Xtotal");
     const int before = number("Xstart");
-    click(8 + 4 + 444 - 6, 38 + 170 + 6);
+    // The horizontal bar's right arrow.
+    const auto bar = place_of("Scroller", "SBH_Wave");
+    hands().click(bar.x + bar.width - 6, bar.y + bar.height / 2);
     EXPECT_TRUE(eventually([&] { return number("Xstart") > before; }, 5s)) << number("Xstart");
     press(2, whole_);
     EXPECT_TRUE(eventually([&] { return number("Xstart") == 0 && number("Xtotal") <= shown(); }, 5s))
@@ -281,7 +298,7 @@ TEST_F(wave_editor, zooms_scrolls_copies_and_plays_in_a_loop) {
     // A copied quarter pasted at the cursor makes the song longer.
     mark(0.0, 0.25);
     edit(copy_);
-    click(8 + 4 + 222, 38 + 50 + 60);
+    click_on("WaveEdit", "C_Wave");
     edit(paste_);
     EXPECT_TRUE(length_is("00:00:05")) << output();
     // The loop plays until it is stopped.
@@ -389,10 +406,9 @@ protected:
     std::string row(int k) {
         return ask("RecordTree", "C_Record", "Model", "Name." + std::to_string(k));
     }
-    // The grab window's buttons (the window stands at 16, 40).
-    void press_grab() { click(16 + 56, 40 + 16); }
-    void press_burn() { click(16 + 156, 40 + 16); }
-    void press_copy() { click(16 + 256, 40 + 16); }
+    void press_grab() { click_on("Bitmap", "BM_Grab"); }
+    void press_burn() { click_on("Bitmap", "BM_BurnList"); }
+    void press_copy() { click_on("Bitmap", "BM_CopyCD"); }
 
     fs::path cd = user_folder() / "cd";
 };
@@ -406,7 +422,8 @@ TEST_F(cd_grabber, shows_the_discs_titles_and_grabs_the_ticked_tracks_into_the_a
     EXPECT_NE(row(1).find("Opening"), std::string::npos) << row(1);
     EXPECT_NE(row(2).find("Encore"), std::string::npos) << row(2);
     // The first track's tick taken off: only the second is grabbed.
-    click(48, 93);
+    const auto tick = row_point("RecordTree", "C_Record", 1, 24);
+    hands().click(tick.x, tick.y);
     EXPECT_TRUE(eventually([&] {
         return ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.1") == "Unchecked";
     }, 5s)) << ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.1");
@@ -447,9 +464,9 @@ TEST_F(cd_grabber, copies_the_cd_and_burns_the_playlist_as_engine_jobs) {
     // The burn window: the playlist into the compilation, then burnt.
     press_burn();
     ASSERT_TRUE(shown("S_Burn")) << output();
-    click(16 + 40, 40 + 16);
+    click_on("Bitmap", "BM_BurnFillPlaylist");
     ASSERT_TRUE(eventually([&] { return get("Script", "PY_BurnAudioModel", "CalcSize") == "1000"; }, 5s)) << output();
-    click(16 + 184, 40 + 16);
+    click_on("Bitmap", "BM_BurnStart");
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "Insert a blank CD"
     EXPECT_TRUE(eventually([&] { return read_bytes(data / "burnaudio.img") == read_bytes(one); }, 20s))
         << output();
@@ -467,17 +484,14 @@ protected:
         // The songs on a drive of their own, a short way down from the tree's "Drives".
         extra_environment["ORVIX_DRIVES"] = "M=fixed," + (user_folder() / "songs").string();
     }
-    // The window stands at 16, 40; the file tree at 8, the compilation at 156, the burn list
-    // at 304, all 32 down.
-    static constexpr int window_x = 16, window_y = 40;
-    void press_grab_burn() { click(16 + 156, 40 + 16); }
-    void press_playlist() { click(window_x + 40, window_y + 16); }
-    void press_burn() { click(window_x + 184, window_y + 16); }
+    void press_grab_burn() { click_on("Bitmap", "BM_BurnList"); }
+    void press_playlist() { click_on("Bitmap", "BM_BurnFillPlaylist"); }
+    void press_burn() { click_on("Bitmap", "BM_BurnStart"); }
 
-    // The pointer off the rows, where no quick tip comes up.
+    // The pointer off the rows, on the panel beside the buttons, where no quick tip comes up.
     void rest() {
-        const auto p = at(window_x + 300, window_y + 16);
-        hands().move(p.x, p.y);
+        const auto button = place_of("Bitmap", "BM_BurnStart");
+        hands().move(button.x + button.width + 4, button.y + button.height / 2);
     }
     // What a get answers for a property that is empty or missing.
     static constexpr const char* none = "$%$";
@@ -487,14 +501,16 @@ protected:
     int number(const std::string& model, const std::string& address, const std::string& property) {
         return std::atoi(node(model, address, property).c_str());
     }
-    // A point on a drawn node's text, in main-window pixels.
+    // A point on a drawn node's text (its model tells its place in the window).
     x_input::point on_row(const std::string& model, const std::string& address) {
-        return at(window_x + number(model, address, "X") + 4, window_y + number(model, address, "Y") + 5);
+        return on_window("W_Burn", number(model, address, "X") + 4, number(model, address, "Y") + 5);
     }
     // A press on the open/close sign of a drawn node of the file tree.
     void press_sign(const std::string& address) {
         const int x = (number("PY_BurnFiles", address, "NodeActionX0") + number("PY_BurnFiles", address, "NodeActionX1")) / 2;
-        click(window_x + 8 + x, window_y + number("PY_BurnFiles", address, "Y") + 5);
+        const int tree_x = std::atoi(get("TreeView", "C_BurnFiles", "X").c_str());
+        const auto p = on_window("W_Burn", tree_x + x, number("PY_BurnFiles", address, "Y") + 5);
+        hands().click(p.x, p.y);
         rest();
     }
     bool drawn(const std::string& model, const std::string& address) {
@@ -502,7 +518,7 @@ protected:
     }
     // Drags a row of the file tree into the compilation, below its rows.
     void drag_in(const std::string& address) {
-        hands().drag(on_row("PY_BurnFiles", address), at(window_x + 156 + 60, window_y + 32 + 120));
+        hands().drag(on_row("PY_BurnFiles", address), below_compilation());
     }
     ::testing::AssertionResult plays(const std::string& name) {
         std::string now;
@@ -514,14 +530,16 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "playing \"" << now << "\", not " << name;
     }
+    // A point in the compilation below its rows.
+    x_input::point below_compilation() {
+        const auto tree = place_of("TreeView", "C_BurnTree");
+        return {tree.x + tree.width / 2, tree.y + tree.height * 4 / 5};
+    }
     std::string burn_row(int k) { return ask("ScriptedLister", "C_BurnList", "Model", "Name." + std::to_string(k)); }
     int burn_rows() { return std::atoi(ask("ScriptedLister", "C_BurnList", "Model", "Count").c_str()); }
-    x_input::point burn_list_row(int k) {
-        return at(window_x + 304 + 40,
-                  window_y + std::atoi(ask("ScriptedLister", "C_BurnList", "Model", "Y." + std::to_string(k)).c_str()) + 5);
-    }
-    void press_audio() { click(window_x + 224 + 32, window_y + 16); }
-    void press_data() { click(window_x + 296 + 32, window_y + 16); }
+    x_input::point burn_list_row(int k) { return row_point("ScriptedLister", "C_BurnList", k); }
+    void press_audio() { click_on("Button", "B_Audio"); }
+    void press_data() { click_on("Button", "B_CDRom"); }
     // The songs the simulated burn put on the disc, by file name.
     std::vector<std::string> burnt(const std::string& verb = "burnaudio") {
         std::vector<std::string> names;
@@ -598,16 +616,16 @@ TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are
 
     // "Clear" empties the compilation; an entry of the playlist opened in the file tree is
     // dragged in alone.
-    click(window_x + 112, window_y + 16);
+    click_on("Bitmap", "BM_BurnClear");
     ASSERT_TRUE(eventually([&] { return burn_rows() == 0; }, 5s)) << burn_rows();
     EXPECT_TRUE(reads("Script", "PY_BurnAudioModel", "CalcSize", "0"));
     press_sign("Model.drives.m:");
     press_sign("Model.drives.m:.mix");
     EXPECT_TRUE(reads("Script", "PY_BurnFiles", "Model.drives.m:.mix.NodeState", "open"));
     // Its first entry, two.wav, is the row below it.
-    const auto entry = at(window_x + number("PY_BurnFiles", "Model.drives.m:.mix", "X") + 24,
-                          window_y + number("PY_BurnFiles", "Model.drives.m:.mix", "Y") + pitch + 5);
-    hands().drag(entry, at(window_x + 156 + 60, window_y + 32 + 120));
+    const auto entry = on_window("W_Burn", number("PY_BurnFiles", "Model.drives.m:.mix", "X") + 24,
+                                 number("PY_BurnFiles", "Model.drives.m:.mix", "Y") + pitch + 5);
+    hands().drag(entry, below_compilation());
     ASSERT_TRUE(eventually([&] { return burn_rows() == 1; }, 5s)) << burn_rows() << output();
     EXPECT_EQ(burn_row(0), "01 two 0:02");
 }
