@@ -43,21 +43,53 @@ bool handle_guarded(engine& e, const job& j) {
 
 }  // namespace
 
+engine::engine() {
+    player_.set_move_listener([this] { publish_move(); });
+}
+
+// The song thread publishes through this engine: it ends first.
+engine::~engine() { player_.stop(); }
+
 int engine::run() {
     exit_when_parent_gone();
     for (;;) {
-        // While a song plays or a long job works the status moves on its own: it is published
-        // every period. Otherwise only a job changes it, and the engine sleeps until one comes.
-        // Looked at before publishing, so the last move of an ending song is published too.
-        const bool moving = player_.playing() || jobs_.running();
-        publish_status();
-        std::string text = next_job_text(moving ? status_period_ms : -1);
+        // While a long job works the status moves on its own: it is published every period.
+        // A song publishes its own moves; otherwise only a job changes the status, and the
+        // engine sleeps until one comes. Looked at before publishing, so the last move of an
+        // ending job is published too.
+        const bool working = jobs_.running();
+        {
+            std::lock_guard guard(status_mutex_);
+            publish_status();
+        }
+        publish_pending_moves();
+        std::string text = next_job_text(working ? status_period_ms : -1);
         job j;
         if (!text.empty() && parse_job(text, j) && !handle_guarded(*this, j)) return 0;
     }
 }
 
+void engine::publish_move() {
+    moved_ = true;
+    std::unique_lock guard(status_mutex_, std::try_to_lock);
+    if (!guard) return;  // the engine's thread publishes it when its job is done
+    moved_ = false;
+    publish_status();
+}
+
+void engine::publish_pending_moves() {
+    while (moved_.exchange(false)) {
+        std::lock_guard guard(status_mutex_);
+        publish_status();
+    }
+}
+
 bool engine::handle(const job& j) {
+    std::lock_guard guard(status_mutex_);
+    return handle_job(j);
+}
+
+bool engine::handle_job(const job& j) {
     job_number_ = j.number;
     if (j.verb == "ende") {
         signal_done();

@@ -11,6 +11,8 @@
 // "playfade" plays a list, four lines an entry: key, path, fade type, fade time (ms); an
 // entry's fade joins it to the next. The song key shown turns to the next entry's when its
 // fade-in begins.
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +25,17 @@ namespace technik {
 
 class engine {
 public:
+    engine();
+    ~engine();
     // Runs until "ende"; returns the exit code.
     int run();
 
-    // One job; false when it was "ende".
+    // One job; false when it was "ende". Safe beside the song thread's publishing.
     bool handle(const job& j);
     std::string status_text() const;
 
 private:
+    bool handle_job(const job& j);
     // What every job that plays songs does first: a long job in work ends.
     void before_songs();
     void start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown);
@@ -42,6 +47,11 @@ private:
     void play_stream(const job& j);
     void audio(const job& j);
     void publish_status();
+    // A song moved (song thread): published at once unless a job is being handled, whose
+    // end publishes it.
+    void publish_move();
+    // Publishes what moved while the status was busy.
+    void publish_pending_moves();
     void signal_done();
     void signal_event(const std::string& name);
 
@@ -53,6 +63,10 @@ private:
     long_job_runner jobs_;
     std::string job_word_;  // the long job shown in the status, "" when none
     std::string last_status_;
+    // Held while a job is handled and while the status is published: the song thread
+    // publishes its moves itself, so the engine sleeps until a job comes while a song plays.
+    std::mutex status_mutex_;
+    std::atomic<bool> moved_{false};
 };
 
 }  // namespace technik

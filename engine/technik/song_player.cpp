@@ -115,6 +115,7 @@ void song_player::play(std::vector<song_entry> entries, std::optional<opened_son
 
 void song_player::stop() {
     stop_ = true;
+    wake_held_song();
     {
         // A stream waiting for data lets go at once.
         std::lock_guard guard(decks_mutex_);
@@ -137,12 +138,15 @@ void song_player::stop() {
 }
 
 void song_player::toggle_pause() {
-    if (running_) paused_ = !paused_;
+    if (!running_) return;
+    paused_ = !paused_;
+    wake_held_song();
 }
 
 void song_player::seek_permille(int permille) {
     if (!running_ || length_ <= 0) return;
     seek_to_ = length_ * std::clamp(permille, 0, 1000) / 1000;
+    wake_held_song();
 }
 
 void song_player::set_pitch(int percent) { pitch_ = std::clamp(percent, -50, 100); }
@@ -319,17 +323,37 @@ void song_player::run() {
     while (!stop_) {
         if (paused_) {
             // A held song moves too, so that its place shows and it goes on from there.
-            if (seek_to_ >= 0 && (now_ || take_next())) apply_seek();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (seek_to_ >= 0) {
+                if (now_ || take_next()) apply_seek();
+                else seek_to_ = -1;
+                moved();
+            }
+            // Held until the pause ends, a seek comes or the song is stopped.
+            std::unique_lock guard(pause_mutex_);
+            pause_ended_.wait(guard, [this] { return !paused_ || stop_ || seek_to_ >= 0; });
             continue;
         }
         if (!now_ && !take_next()) break;  // seeks go to the song shown
         apply_seek();
         const std::size_t frames = mix_period(period_frames);
         if (frames > 0) write_period(frames);
+        moved();
         if (list_over_) break;
     }
-    if (!stop_) ended_ = true;
+    if (!stop_) {
+        ended_ = true;
+        moved();
+    }
+}
+
+void song_player::moved() {
+    if (move_listener_) move_listener_();
+}
+
+void song_player::wake_held_song() {
+    // Taken so that the song thread is either before its test or inside its wait.
+    { std::lock_guard guard(pause_mutex_); }
+    pause_ended_.notify_all();
 }
 
 void song_player::write_period(std::size_t frames) {

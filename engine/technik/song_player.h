@@ -87,6 +87,10 @@ public:
     // Whether the song shown plays through the converter (tests look at the bypass).
     bool converting() const { return converting_; }
 
+    // Called on the song thread whenever what the status shows may have moved: after each
+    // period, a seek while held, the end of the list. Set before playing.
+    void set_move_listener(std::function<void()> listener) { move_listener_ = std::move(listener); }
+
 private:
     class pending_open;
     struct fade_state;
@@ -112,6 +116,8 @@ private:
     std::size_t mix_period(std::size_t frames);
     void write_period(std::size_t frames);
     double speed() const;
+    void moved();
+    void wake_held_song();
 
     std::unique_ptr<audio_output> output_;
     sound_effects effects_;
@@ -149,6 +155,9 @@ private:
     std::atomic<int> pitch_{0};
     std::atomic<int> jog_{500};
     std::atomic<bool> bypass_{false};
+    std::function<void()> move_listener_;
+    std::mutex pause_mutex_;  // with pause_ended_: the held song thread's wait
+    std::condition_variable pause_ended_;
 };
 
 }  // namespace technik

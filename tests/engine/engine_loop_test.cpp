@@ -26,15 +26,25 @@ technik::job make_job(int number, std::string verb, std::vector<std::string> par
     return {number, std::move(verb), std::move(parameters)};
 }
 
-// Field `index` of the engine's status text.
-std::string field(const technik::engine& e, std::size_t index) {
+// Field `index` of a status text.
+std::string field_of(const std::string& text, std::size_t index) {
     std::vector<std::string> fields;
-    std::string text = e.status_text(), piece;
+    std::string piece;
     for (char c : text) {
         if (c == '\r') fields.push_back(std::exchange(piece, {}));
         else piece += c;
     }
     return index < fields.size() ? fields[index] : "";
+}
+
+// Field `index` of the engine's status text.
+std::string field(const technik::engine& e, std::size_t index) { return field_of(e.status_text(), index); }
+
+// The status text as the program reads it.
+std::string published() {
+    std::vector<char> text(6000);
+    KomGetString(text.data(), static_cast<int>(text.size()), 1);
+    return text.data();
 }
 
 class engine_loop : public ::testing::Test {
@@ -91,6 +101,19 @@ TEST_F(engine_loop, a_cd_track_plays_from_a_simulated_drive_and_a_missing_one_en
 bool eventually(const std::function<bool()>& test) {
     for (int i = 0; i < 2500 && !test(); ++i) std::this_thread::sleep_for(2ms);
     return test();
+}
+
+TEST_F(engine_loop, a_song_publishes_its_moves_its_held_seek_and_its_end_without_the_job_loop) {
+    technik::engine e;
+    e.handle(make_job(3, "play", {"file000", second_of_silence("a.wav")}));
+    EXPECT_TRUE(eventually([] { return std::stoi("0" + field_of(published(), 4)) > 0; })) << published();
+    e.handle(make_job(4, "pause", {}));
+    e.handle(make_job(5, "seek", {"900", "dummy"}));
+    EXPECT_TRUE(eventually([] { return std::stoi("0" + field_of(published(), 4)) >= 900; })) << published();
+    EXPECT_EQ(field_of(published(), 2), "pause");
+    e.handle(make_job(6, "pause", {}));
+    EXPECT_TRUE(eventually([] { return field_of(published(), 4) == "1000"; })) << published();
+    EXPECT_EQ(field_of(published(), 1), "6");
 }
 
 TEST_F(engine_loop, long_jobs_grab_encode_decode_and_burn_and_report_their_end) {
