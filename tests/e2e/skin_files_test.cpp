@@ -37,10 +37,9 @@ protected:
     // The program with its explorer open on the music folder.
     void open_explorer() {
         ASSERT_TRUE(start()) << output();
-        click(368, 16);  // "Explorer"
+        click_on("Bitmap", "BM_OpenExplorer");
         // The explorer opens inside the main window, below its title strip.
         ASSERT_TRUE(eventually([&] { return get("Szene", "S_Explorer", "Status") == "open"; }, 5s)) << output();
-        explorer = at(16, 40);
         send({"set", "ExplorerTree", "C_Explorer", "Goto", win(music)});
         ASSERT_TRUE(eventually([&] { return row_of("ExplorerLister", "C_ExplorerLister", music / "Who?.wav") >= 0; },
                                5s))
@@ -53,15 +52,10 @@ protected:
             if (ask(typ, name, "Model", "FullPath." + std::to_string(k)) == win(native)) return k;
         return -1;
     }
-    // A point on a row as the list last drew it, in screen pixels.
-    x_input::point row_point(const char* typ, const char* name, int row, int x) {
-        const int y = std::atoi(ask(typ, name, "Model", "Y." + std::to_string(row)).c_str());
-        return {explorer.x + x, explorer.y + y + 6};
-    }
     x_input::point song_row(const fs::path& native) {
         const int k = row_of("ExplorerLister", "C_ExplorerLister", native);
         EXPECT_GE(k, 0) << native;
-        return row_point("ExplorerLister", "C_ExplorerLister", k, 220);
+        return row_point("ExplorerLister", "C_ExplorerLister", k, 38);
     }
     // The tree's row of a folder, which the tree goes to; the song list then shows `listed`.
     x_input::point folder_row(const fs::path& native, const fs::path& listed) {
@@ -69,7 +63,7 @@ protected:
         const int k = std::atoi(get("ListView", "LV_Explorer", "Selected").c_str());
         EXPECT_EQ(ask("ExplorerTree", "C_Explorer", "Model", "FullPath." + std::to_string(k)), win(native));
         if (native != listed) send({"set", "ExplorerLister", "C_ExplorerLister", "Fill", win(listed)});
-        return row_point("ExplorerTree", "C_Explorer", k, 60);
+        return row_point("ExplorerTree", "C_Explorer", k, 52);
     }
     // Opens the context menu on the row and chooses its entry number `entry` with the keys.
     void choose(const x_input::point& row, int entry) {
@@ -98,7 +92,6 @@ protected:
     }
 
     fs::path music = user_folder() / "music";
-    x_input::point explorer;
 };
 
 // The song list's menu: Play, Add to playlist, Wave editor, Rename, Delete, New folder.
@@ -159,7 +152,7 @@ TEST_F(files, the_wheel_scrolls_the_song_list) {
     for (int k = 0; k < 20; ++k) song(music / ("Song " + std::to_string(k + 10) + ".wav"), k);
     open_explorer();
     auto top = [&] { return get("ListView", "LV_ExplorerLister", "Ystart"); };
-    const auto over_list = x_input::point{explorer.x + 260, explorer.y + 100};
+    const auto over_list = centre_of("ListView", "LV_ExplorerLister");
     hands().wheel(over_list.x, over_list.y, -3);
     EXPECT_TRUE(eventually([&] { return top() == "3"; }, 5s)) << top();
     hands().wheel(over_list.x, over_list.y, 3);
@@ -259,7 +252,7 @@ class dropping : public files {
 protected:
     bool drop_two_songs() {
         file_manager manager(display_name());
-        const auto over_playlist = at(200, 80);
+        const auto over_playlist = centre_of("ListView", "LV_PlaylistFileLister");
         return manager.drop(over_playlist.x, over_playlist.y,
                             "file://" + (music / "Who%3F.wav").string() + "\r\nfile://" + (music / "a_b.wav").string() +
                                 "\r\n");
@@ -286,8 +279,7 @@ TEST_F(dropping, the_playlists_menu_removes_an_entry_and_never_the_file) {
     const auto expected = list_tree(music);
     ASSERT_TRUE(drop_two_songs()) << output();
     ASSERT_TRUE(eventually([&] { return entry(1) == win(music / "a_b.wav"); }, 5s)) << output();
-    const int y = std::atoi(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Y.0").c_str());
-    choose(at(60, y + 6), 2);
+    choose(row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44), 2);
     EXPECT_TRUE(eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == "1"; }, 5s))
         << output();
     EXPECT_EQ(entry(0), win(music / "a_b.wav"));
