@@ -180,7 +180,16 @@ TEST_F(grabber, a_double_click_plays_a_track_and_a_browsed_song_in_german_too) {
     ASSERT_EQ(get("Script", "PY_Options", "Option.Language"), "de");
     ASSERT_TRUE(open_grabber()) << output();
     ASSERT_TRUE(rows_shown()) << row(2);
-    auto p = row_point("RecordTree", "C_Record", 2, 80);
+    // The drive's row is no song: a double-click there only ticks and unticks the tracks, and
+    // plays nothing, and says nothing.
+    const std::string before = get("PlayerCommand", "PC_PlayerCommand", "PlayingFile");
+    auto p = row_point("RecordTree", "C_Record", 0, 80);
+    hands().click(p.x, p.y);
+    hands().click(p.x, p.y);
+    EXPECT_TRUE(eventually([&] { return ask("RecordTree", "C_Record", "Model", "TreeNodeStatus.2") == "Checked"; }, 5s));
+    EXPECT_FALSE(eventually([&] { return hands().window_area("ORVIX").has_value(); }, 2s)) << output();
+    EXPECT_EQ(get("PlayerCommand", "PC_PlayerCommand", "PlayingFile"), before);
+    p = row_point("RecordTree", "C_Record", 2, 80);
     hands().click(p.x, p.y);
     hands().click(p.x, p.y);
     EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") == "e:\\track02.cda"; },
