@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
 
 namespace orvix::test {
 namespace {
@@ -104,12 +105,13 @@ protected:
 };
 
 TEST_F(screenshots, every_scene_and_dialog) {
-    // Two songs in the playlist, so that its rows and the burn window's compilation show.
+    // Two songs of a few seconds' silence in the playlist, so that its rows and the burn
+    // window's compilation show them with their lengths.
     const fs::path songs = user_folder() / "songs";
     fs::create_directories(songs);
     std::string list = "#EXTM3U\r\n";
-    for (const char* name : {"First Song.wav", "Second Song.wav"}) {
-        std::ofstream(songs / name) << "RIFF";
+    for (const auto& [name, seconds] : {std::pair<const char*, int>{"First Song.wav", 4}, {"Second Song.wav", 7}}) {
+        std::ofstream(songs / name, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(44100 * 4 * seconds, '\0'));
         list += (songs / name).string() + "\r\n";
     }
     write("temp.m3u", list);
