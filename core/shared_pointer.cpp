@@ -7,7 +7,6 @@
 namespace orvix {
 
 shared_pointer::shared_pointer() = default;
-shared_pointer::~shared_pointer() = default;
 
 void shared_pointer::create(const std::string& name, std::uint32_t size, const std::string& mode) {
     release();

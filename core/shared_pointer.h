@@ -13,7 +13,7 @@ namespace orvix {
 class shared_pointer {
 public:
     shared_pointer();
-    ~shared_pointer();  // releases nothing: the owner calls release
+    ~shared_pointer() = default;  // releases nothing: the owner calls release
     shared_pointer(const shared_pointer&) = delete;
     shared_pointer& operator=(const shared_pointer&) = delete;
 

@@ -26,8 +26,8 @@ control_manager::control_manager() : database_(std::make_unique<control_database
 // delete_controls already, and destroying controls after other statics (windows, fonts) are
 // gone could crash the exit.
 control_manager::~control_manager() {
-    for (auto& [name, c] : live_) c.release();
-    for (auto& c : retired_) c.release();
+    for (auto& [name, c] : live_) static_cast<void>(c.release());
+    for (auto& c : retired_) static_cast<void>(c.release());
 }
 
 void control_manager::reset() {

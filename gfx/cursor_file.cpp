@@ -268,7 +268,8 @@ bool decode_cursor(std::span<const std::uint8_t> file, std::vector<cursor_frame>
     if (file.size() >= 4 && std::memcmp(file.data(), "RIFF", 4) == 0) return decode_animation(file, frames, error);
     cursor_frame frame;
     if (!decode_static(file, frame, error)) return false;
-    frames.assign(1, std::move(frame));
+    frames.clear();
+    frames.push_back(std::move(frame));
     return true;
 }
 

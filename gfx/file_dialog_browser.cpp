@@ -95,7 +95,7 @@ bool matches_filter(const std::string& name, const std::string& patterns) {
 
 std::string start_folder(const std::string& requested) {
     if (!requested.empty() && platform::folder_exists(requested)) {
-        const std::string folder = absolute_folder(requested);
+        std::string folder = absolute_folder(requested);
         if (!folder.empty()) return folder;
     }
     std::error_code failed;

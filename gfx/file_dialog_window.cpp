@@ -150,6 +150,7 @@ void dialog_window::select(int row) {
 }
 
 // came_from is a copy: it is often the browser's own folder, which the listing replaces.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void dialog_window::navigate(const std::string& folder, std::string came_from) {
     if (!browser.open(folder)) {
         tell(folder + "\nis not accessible.");
@@ -337,7 +338,7 @@ std::string fit_from_left(const font& f, const std::string& text, int width) {
     if (w <= width) return text;
     for (std::size_t cut = 1; cut < text.size(); ++cut) {
         if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) continue;
-        const std::string shorter = "..." + text.substr(cut);
+        std::string shorter = "..." + text.substr(cut);
         f.measure(shorter, w, h);
         if (w <= width) return shorter;
     }

@@ -32,7 +32,8 @@ std::string test_scope() {
 
 // One player (with its engines, channels and windows) per user and display.
 std::string scope() {
-    const std::string base = test_scope(), display = clean(display_key());
+    std::string base = test_scope();
+    const std::string display = clean(display_key());
     if (display.empty()) return base;
     return base.empty() ? display : base + "-" + display;
 }

@@ -356,8 +356,7 @@ std::vector<int> registered_processes() {
 bool send_to(const found_window& target, const std::vector<std::string>& fields) {
     if (!target) return false;
     if (target.process == getpid()) {
-        auto f = fields;
-        return answer(join_fields(f)) == "1";
+        return answer(join_fields(fields)) == "1";
     }
     return ask_process(target.process, join_fields(fields)) == "1";
 }
