@@ -103,7 +103,7 @@ std::function<void(unsigned)>& dismiss_pause() {
 }
 
 std::string version_line(const control& window) {
-    const std::string version = control_manager::instance().get_value("Database.Database.Version");
+    std::string version = control_manager::instance().get_value("Database.Database.Version");
     const std::string label = window.get_path("Startup.Label");
     if (label.empty() || label == "-") return version;
     return label + " " + version;

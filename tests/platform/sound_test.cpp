@@ -44,7 +44,9 @@ TEST(sound, wave_files_are_read_or_refused) {
         platform::wave_data wave;
         EXPECT_EQ(platform::read_wave(file.string(), wave), r.ok);
         EXPECT_EQ(wave.samples.size(), r.samples);
-        if (r.ok) EXPECT_EQ(wave.bits, 16);
+        if (r.ok) {
+            EXPECT_EQ(wave.bits, 16);
+        }
     }
 }
 
