@@ -367,6 +367,8 @@ void quick_tip_check(native_window& window) {
         // Once is enough: only a tip event from inside a window opens a tip again.
         if (!tip_closed_outside || quick_tip_pending) close_quick_tip();
         tip_closed_outside = true;
+        // Coming back, even to the same place, is a move.
+        quick_tip_last_point = p;
         return;
     }
     tip_closed_outside = false;

@@ -238,7 +238,10 @@ public:
     }
 
     void raise_surface(window_handle window) override {
-        if (auto* s = get(window); s && !gone()) XRaiseWindow(d_, s->xid);
+        if (auto* s = get(window); s && !gone()) {
+            XRaiseWindow(d_, s->xid);
+            XFlush(d_);  // a loop that sleeps must not keep the wrong window in front
+        }
     }
 
     void set_title(window_handle window, const std::string& title) override {

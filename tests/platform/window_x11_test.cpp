@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,22 +254,23 @@ TEST(x11_backend, stacks_the_windows_as_the_window_system_does_and_sees_the_poin
     auto box = create_window(ws_ex::topmost, "stack", "Box", ws::popup | ws::visible, 120, 120, 100, 100, owner);
     auto tip = create_window(0, "stack", "Tip", ws::popup, 150, 150, 100, 100, owner);
     show_window(tip, show_command::show);
-    pump_for(100);
-    XSync(peer, False);
     EXPECT_EQ(window_from_point({160, 160}), box);
-    EXPECT_EQ(title_at(peer, 160, 160), "Box");
-    EXPECT_EQ(title_at(peer, 240, 240), "Tip");
+    // The server takes the requests of our connection in its own time: look until it has.
+    const auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 150 && !done(); ++i) pump_for(20);
+        return done();
+    };
+    std::string front;
+    EXPECT_TRUE(until([&] { return (front = title_at(peer, 160, 160) + "," + title_at(peer, 240, 240)) == "Box,Tip"; }))
+        << front;
 
     const std::pair<int, int> path[] = {{110, 110}, {500, 500}, {160, 160}, {5, 5}};
     for (const auto& [x_to, y_to] : path) {
         SCOPED_TRACE(std::to_string(x_to) + "," + std::to_string(y_to));
         XTestFakeMotionEvent(peer, -1, x_to, y_to, CurrentTime);
-        XSync(peer, False);
-        pump_for(100);
+        XFlush(peer);
         point p;
-        get_cursor_pos(p);
-        EXPECT_EQ(p.x, x_to);
-        EXPECT_EQ(p.y, y_to);
+        EXPECT_TRUE(until([&] { return get_cursor_pos(p) && p.x == x_to && p.y == y_to; })) << p.x << "," << p.y;
     }
     EXPECT_EQ(window_from_point({5, 5}), 0u);
     destroy_window(owner);
