@@ -535,7 +535,8 @@ TEST_F(delivery, blocked_dispatch_and_crashing_handlers) {
     hl::click(100 + 5, 100 + 5);
     hl::run_pending();
     std::cout.rdbuf(old);
-    EXPECT_NE(out.str().find("event crashed"), std::string::npos);
+    // The line names the event, the window and what the handler threw.
+    EXPECT_NE(out.str().find("event crashed: mousedownevent in W1: boom\n"), std::string::npos) << out.str();
 }
 
 TEST_F(delivery, cursor_rule_of_the_title_strip) {

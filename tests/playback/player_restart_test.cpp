@@ -114,7 +114,9 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
         }
         EXPECT_THAT(jobs(), ElementsAre(engine_job_text(number, r.resent)));
         EXPECT_EQ(p.get("PlayingFile"), playing);
-        if (r.fade) EXPECT_EQ(p.get("PlayFade"), "false");
+        if (r.fade) {
+            EXPECT_EQ(p.get("PlayFade"), "false");
+        }
         // The engine is up but has not read the job yet: the song stays the playing one.
         tick(full_status("stop", 0, 0, "", 0));
         EXPECT_EQ(p.get("PlayingFile"), playing);

@@ -136,7 +136,9 @@ TEST(wave_file, every_wav_form_loads_as_16_bit_at_44100_hz) {
         EXPECT_EQ(s.frames, at_44100);
         EXPECT_EQ(s.size, at_44100 * form.channels * 2);
         EXPECT_EQ(s.data.size(), static_cast<std::size_t>(at_44100 * form.channels));
-        if (form.rate == 44100) EXPECT_EQ(s.data, written);
+        if (form.rate == 44100) {
+            EXPECT_EQ(s.data, written);
+        }
     }
 }
 
