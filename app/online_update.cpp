@@ -104,7 +104,11 @@ void run_check() {
     }
     if (url.empty() || version.empty()) return;
     try {
-        if (check_update(url, version)) update_available = true;
+        if (check_update(url, version)) {
+            update_available = true;
+            // The player's tick asks about it: an idle loop whose ticks rest wakes for that.
+            platform::queue_on_main_thread([] {});
+        }
     } catch (...) {
         // a check that fails in any way offers nothing
     }

@@ -11,6 +11,7 @@
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
+#include "platform/main_thread.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 
@@ -60,7 +61,11 @@ std::atomic<int> restarts_of_technik{0};
 
 void start_technik_alone(int blanks, bool restart) {
     if (blanks > 0) clear_command_channel(blanks);
-    if (restart) ++restarts_of_technik;
+    if (restart) {
+        ++restarts_of_technik;
+        // The player's tick takes the restart up: a loop whose ticks rest wakes for it.
+        platform::queue_on_main_thread([] {});
+    }
     bool stream = std::ifstream("stream").good();
     start_engine("technik.exe", stream);
     log_line("restart technik 1");

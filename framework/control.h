@@ -168,6 +168,13 @@ public:
     control_database* database = nullptr;
     control_group group;
     bool enabled = true;
+    // Whether a later "timer" tick of the window may find work for this control that no
+    // message brings first (time passing, another process moving). A class without a
+    // `tick_need` always wants the ticks.
+    using tick_query = bool (control::*)() const;
+    bool wants_ticks() const { return !tick_need || (this->*tick_need)(); }
+    // The tick_need of a class whose "timer" command does nothing.
+    bool no_tick_work() const { return false; }
     bool hover_left = false;
     bool hover_outside = true;
     bool hover_entered = false;
@@ -186,6 +193,7 @@ private:
         if constexpr (std::is_convertible_v<const T&, std::string>) {
             return std::string(value);
         } else {
+    tick_query tick_need = nullptr;
             std::ostringstream out;
             out << value;
             return out.str();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "framework/control.h"
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
 #include "platform/window.h"
@@ -11,7 +12,9 @@ namespace orvix {
 
 namespace {
 
-constexpr unsigned timer_period = 40;  // ms
+constexpr unsigned timer_period = tick_period;
+// The window that runs the watchdog's timer while the ticks rest; 0 when none does.
+platform::window_handle watching_window = 0;
 
 std::string next_class_name() {
     char name[32];
@@ -52,6 +55,32 @@ native_window* find_native_window(platform::window_handle handle) {
     auto& map = window_map();
     auto it = map.find(handle);
     return it == map.end() ? nullptr : it->second;
+}
+
+bool subscribers_want_ticks() {
+    for (const auto& [handle, window] : window_map()) {
+        auto found = window->subscribers.find(std::type_index(*base::type_of<base::commandevent>()));
+        if (found == window->subscribers.end()) continue;
+        for (const control* c : found->second)
+            if (c->wants_ticks()) return true;
+    }
+    return false;
+}
+
+void settle_ticks(native_window& window, bool wanted, bool watch) {
+    if (wanted) {
+        platform::wake_timers();
+        return;
+    }
+    platform::rest_timer(window.handle, tick_timer);
+    if (!watch || watching_window == window.handle) return;
+    if (platform::set_timer(window.handle, watchdog_timer, watchdog_period)) watching_window = window.handle;
+}
+
+void ticks_resumed(native_window& window) {
+    if (!watching_window || watching_window != window.handle) return;
+    platform::kill_timer(watching_window, watchdog_timer);
+    watching_window = 0;
 }
 
 void create_top_window(int x, int y, int width, int height, native_window& window) {

@@ -2,7 +2,7 @@
 // Native window classes and creation: every skinned window gets a class "window N" of its
 // own whose procedure is window_proc, styles chosen by its title and popup flag, and (but
 // for quick-tip and popup-menu windows) the 40 ms timer that drives all periodic work.
-// Main thread only.
+// Ticks that would find no work rest until the loop has work again. Main thread only.
 #include <cstdint>
 #include <map>
 
@@ -22,6 +22,24 @@ native_window* find_native_window(platform::window_handle handle);
 inline std::uint32_t window_class_counter = 0;
 // The first top-level window made: owner of message boxes and system dialogs.
 inline platform::window_handle main_window_handle = 0;
+
+// The timers of a native window: its tick, and while the ticks rest, the engine watchdog's
+// own, as long as the watchdog's countdown of ticks.
+constexpr unsigned tick_timer = 0;
+constexpr unsigned watchdog_timer = 1;
+constexpr unsigned tick_period = 40;  // ms
+constexpr unsigned watchdog_period = 52 * tick_period;
+
+// Whether a "timer" subscriber of any native window wants later ticks (control::wants_ticks).
+bool subscribers_want_ticks();
+// After a tick of `window`: while later ticks have work (`wanted`), every window ticks on;
+// else this window's tick rests until the loop next has work (platform::rest_timer), so that
+// each window ticks once more after that work before it rests. A resting `watch` window runs
+// the watchdog's timer meanwhile.
+void settle_ticks(native_window& window, bool wanted, bool watch);
+// A tick of `window` came: if it ran the watchdog's timer, that has ended, its ticks count
+// for the watchdog again.
+void ticks_resumed(native_window& window);
 
 // Both throw the failure text: a std::string "cannot register window", "cannot create
 // window", "cannot create child window", or the bare text "cannot register child window".

@@ -178,7 +178,23 @@ void windows_key_shortcut() {
     }
 }
 
+// Work of the procedure's own for later ticks: the progress dialog's thinning, the Windows-key
+// shortcut, and the quick-tip check while the pointer rests in a window that has no tip yet.
+bool procedure_wants_ticks() {
+    if (progress_open || platform::key_down(vk::left_windows) || platform::key_down(vk::right_windows)) return true;
+    if (!quick_tips_on || !animations_on || quick_tip_shown) return false;
+    point p;
+    return get_cursor_pos(p) && p.x > 0 && find_native_window(window_from_point(p));
+}
+
 lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lparam l) {
+    // While the ticks rest, the watchdog's own timer runs out in their place.
+    if (w == watchdog_timer) {
+        engine_watchdog = 50;
+        if (auto& hook = window_procedure_links().check_engines) hook();
+        return 1;
+    }
+    ticks_resumed(nw);
     // The engine watchdog counts the ticks of all windows together.
     if (engine_watchdog-- < 0) {
         engine_watchdog = 50;
@@ -195,6 +211,8 @@ lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lpa
     auto e = base::make<base::commandevent>();
     e.command = "timer";
     dispatch<base::commandevent>(e, nw);
+    // A tick that leaves no work for later ones lets them rest until the loop has work again.
+    settle_ticks(nw, subscribers_want_ticks() || procedure_wants_ticks(), nw.title == main_window_title);
     return 1;
 }
 

@@ -51,6 +51,7 @@ Button::Button() {
     for (const auto& [property, handler] : button_actions) bind(property, handler);
     for (const auto& [type, handler] : button_events) set_handler(type, handler);
     set_handler(base::type_of<base::keyupevent>(), &control::accept_event);
+    tick_need = static_cast<tick_query>(&Button::wants_ticks);
 }
 
 std::string Button::state_bitmap(const std::string& state_name) const {
@@ -148,6 +149,15 @@ bool Button::on_mousemove(base::event& e) {
         activate("State", "RollOver");
     }
     return true;
+}
+
+bool Button::wants_ticks() const {
+    if (!switched_on || state != "RollOver") return false;
+    if (!animations_on || !mouse_inside) return true;
+    // The pointer rests in the window: its leaving is a message that wakes the ticks.
+    gc* window = const_cast<Button*>(this)->get_window();
+    platform::point cursor;
+    return !window || !platform::get_cursor_pos(cursor) || platform::window_from_point(cursor) != window->window;
 }
 
 bool Button::on_command(base::event&) {

@@ -29,6 +29,8 @@ public:
     bool on_command(base::event& e);
     bool on_resize(base::event& e);
     bool on_drop(base::event& e);
+    // Only a roll-over moves on its own, once the pointer has left the window.
+    bool wants_ticks() const;
 
     // The name of the Bitmap control that shows a state: the property "Prefix." + state.
     std::string state_bitmap(const std::string& state_name) const;

@@ -28,7 +28,9 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-lister_control::lister_control(const lister_traits& traits) : traits(traits) {}
+lister_control::lister_control(const lister_traits& traits) : traits(traits) {
+    tick_need = static_cast<tick_query>(&lister_control::wants_ticks);
+}
 
 // Controls are freed only when the manager goes, all of them at once and in no set order,
 // and nothing draws meanwhile: the ListView may already be gone, so it is not touched here.
@@ -350,6 +352,10 @@ bool lister_control::on_fokus(base::event& e) {
     if (list_model->selection.count() == 0 && view_number("Ytotal") > 0) list_model->selection.insert(0);
     redraw();
     return true;
+}
+
+bool lister_control::wants_ticks() const {
+    return traits.timer_song && ready() && song_playing && enabled && current_song_path != *traits.timer_song;
 }
 
 bool lister_control::on_command(base::event& e) {

@@ -70,6 +70,8 @@ public:
 
     // --- the selection update --------------------------------------------------------------
     // The family's update after a double-click or a key move: `announce_selection`, then
+    // The tick acts only on a change of the playing song, which is made elsewhere first.
+    bool wants_ticks() const;
     // attach and redraw.
     void selection_changed();
     // Cursor to the ListView's "Selected", its "Name" sent to the address in "Update", "AtEnd"

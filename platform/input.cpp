@@ -71,7 +71,11 @@ void mouse_move(point screen) {
     auto& s = sys();
     s.cursor = screen;
     window_handle target = mouse_target();
-    if (!target) return;
+    if (!target) {
+        // Gone from our windows: the ticks notice it (a roll-over fades, a tip closes).
+        wake_resting_timers();
+        return;
+    }
     send_message(target, msg::set_cursor, target, 0);
     if (auto* w = find(target); w && !find(s.capture))
         set_cursor(w->class_cursor ? w->class_cursor : load_cursor(cursor_shape::arrow));

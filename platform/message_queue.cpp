@@ -101,24 +101,29 @@ void present_now() {
 
 bool present_overdue() { return now() - last_present >= present_interval_ms; }
 
+// A posted or input message, or the quit message.
+bool take_posted(message& out, window_handle filter, bool remove) {
+    auto& s = q();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        if (!matches(*it, filter)) continue;
+        out = *it;
+        if (remove) s.posted.erase(it);
+        return true;
+    }
+    if (!s.quit_posted) return false;
+    out = message{};
+    out.id = msg::quit;
+    out.w = static_cast<wparam>(s.quit_code);
+    if (remove) s.quit_posted = false;
+    return true;
+}
+
 // Posted and input messages first, then paints, then timers.
 bool take_next(message& out, window_handle filter, bool remove) {
-    {
-        auto& s = q();
-        std::lock_guard<std::mutex> guard(s.lock);
-        for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
-            if (!matches(*it, filter)) continue;
-            out = *it;
-            if (remove) s.posted.erase(it);
-            return true;
-        }
-        if (s.quit_posted) {
-            out = message{};
-            out.id = msg::quit;
-            out.w = static_cast<wparam>(s.quit_code);
-            if (remove) s.quit_posted = false;
-            return true;
-        }
+    if (take_posted(out, filter, remove)) {
+        wake_resting_timers();
+        return true;
     }
     if (make_paint_message(out, filter)) return true;
     // A loop that lets one message through at a time (a long job's progress loop) rarely
@@ -208,7 +213,10 @@ void wait_for_something(window_handle filter) {
     const int timer_slot = clock.armed ? n : -1;
     if (timer_slot >= 0) fds[n++] = {clock.fd, POLLIN, 0};
     if (poll(fds, n, timeout) <= 0) return;
-    if (fds[0].revents) drain_fd(q().wake_fd);
+    if (fds[0].revents) {
+        drain_fd(q().wake_fd);
+        wake_resting_timers();
+    }
     if (timer_slot >= 0 && fds[timer_slot].revents) clock.drain();
 }
 
@@ -247,7 +255,7 @@ bool make_due_timer(message& out, window_handle filter) {
     for (auto& [handle, w] : sys().windows) {
         if (w->destroyed || (filter && handle != filter)) continue;
         for (auto& [id, timer] : w->timers) {
-            if (static_cast<std::int32_t>(t - timer.due) < 0) continue;
+            if (timer.resting || static_cast<std::int32_t>(t - timer.due) < 0) continue;
             if (first && static_cast<std::int32_t>(timer.due - first->due) >= 0) continue;
             first_window = handle;
             first = &timer;
@@ -271,11 +279,23 @@ bool next_timer_due(std::uint32_t& due) {
     for (auto& [handle, w] : sys().windows) {
         if (w->destroyed) continue;
         for (auto& [id, timer] : w->timers) {
+            if (timer.resting) continue;
             if (!any || static_cast<std::int32_t>(timer.due - due) < 0) due = timer.due;
             any = true;
         }
     }
     return any;
+}
+
+void wake_resting_timers() {
+    // Woken together, the timers tick together: one wake-up of the loop for all of them.
+    const std::uint32_t t = now();
+    for (auto& [handle, w] : sys().windows)
+        for (auto& [id, timer] : w->timers)
+            if (timer.resting) {
+                timer.resting = false;
+                timer.due = t + timer.period;
+            }
 }
 
 void kill_window_timers(window_handle window) {
@@ -314,7 +334,7 @@ void set_termination_hook(std::function<void()> hook) {
 bool get_message(message& out, window_handle filter) {
     sys();
     for (;;) {
-        serve_main_thread_requests();
+        if (serve_main_thread_requests() > 0) wake_resting_timers();
         gather_input();
         if (take_next(out, filter, true)) return out.id != msg::quit;
         wait_for_something(filter);
@@ -323,7 +343,7 @@ bool get_message(message& out, window_handle filter) {
 
 bool peek_message(message& out, window_handle filter, bool remove) {
     sys();
-    serve_main_thread_requests();
+    if (serve_main_thread_requests() > 0) wake_resting_timers();
     gather_input();
     if (take_next(out, filter, remove)) return true;
     present_now();
@@ -456,9 +476,21 @@ bool run_nested_loop(const std::function<bool()>& done) {
 bool set_timer(window_handle window, unsigned id, unsigned milliseconds) {
     auto* w = find(window);
     if (!w) return false;
-    w->timers[id] = {std::max(1u, milliseconds), now() + std::max(1u, milliseconds)};
+    const unsigned period = std::max(1u, milliseconds);
+    w->timers[id] = timer_record{period, now() + period, false};
     return true;
 }
+
+bool rest_timer(window_handle window, unsigned id) {
+    auto* w = find(window);
+    if (!w) return false;
+    auto it = w->timers.find(id);
+    if (it == w->timers.end()) return false;
+    it->second.resting = true;
+    return true;
+}
+
+void wake_timers() { wake_resting_timers(); }
 
 bool kill_timer(window_handle window, unsigned id) {
     auto* w = find(window);

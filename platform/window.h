@@ -287,6 +287,12 @@ bool run_nested_loop(const std::function<bool()>& done);
 // an existing id restarts it.
 bool set_timer(window_handle window, unsigned id, unsigned milliseconds);
 bool kill_timer(window_handle window, unsigned id);
+// A resting timer falls due no more until the loop next has work: a posted or input message,
+// or a request from another thread (main_thread.h). It then runs again, its next tick a full
+// period from then; set_timer also ends the rest. Paints and timers are no such work.
+bool rest_timer(window_handle window, unsigned id);
+// Ends the rest of every resting timer, as work for the loop does.
+void wake_timers();
 // Milliseconds since the window system started (virtual in headless).
 std::uint32_t get_tick_count();
 // Sleeps without pumping messages (headless: advances the virtual clock).

@@ -16,6 +16,7 @@ namespace platform::detail {
 struct timer_record {
     unsigned period = 0;
     std::uint32_t due = 0;
+    bool resting = false;  // not due until the loop next has work (rest_timer)
 };
 
 struct window_record {
@@ -102,6 +103,8 @@ std::uint32_t now();
 bool make_due_timer(message& out, window_handle filter);
 // The earliest timer due, or false.
 bool next_timer_due(std::uint32_t& due);
+// Work came for the loop: every resting timer runs again, its next tick a full period away.
+void wake_resting_timers();
 void kill_window_timers(window_handle window);
 
 // Compositor (compositor.cpp).

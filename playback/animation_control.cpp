@@ -48,6 +48,7 @@ Animation::Animation() {
     set_handler(base::type_of<base::resizeevent>(), &control::accept_event);
     set_handler(base::type_of<base::commandevent>(), &Animation::on_command);
     set_handler(base::type_of<base::updateevent>(), &Animation::on_update);
+    tick_need = static_cast<tick_query>(&Animation::wants_ticks);
 }
 
 // The library's callbacks must never reach a deleted control.

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "core/process_values.h"
 #include "framework/control.h"
 #include "gfx/bitmap.h"
 
@@ -44,6 +45,8 @@ public:
     // Events.
     bool on_command(base::event& e);
     bool on_update(base::event& e);
+    // The library changes its settings itself only while it shows.
+    bool wants_ticks() const { return animations_on && shown; }
 
     // Callbacks handed to the library.
     static int get_play_time();

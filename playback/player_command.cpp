@@ -80,6 +80,7 @@ PlayerCommand::PlayerCommand() {
     bind("WaveEdit", &PlayerCommand::WaveEdit);
     bind("StopProgressAction", &PlayerCommand::StopProgressAction);
     set_handler(base::type_of<base::commandevent>(), &PlayerCommand::on_command);
+    tick_need = static_cast<tick_query>(&PlayerCommand::wants_ticks);
 }
 
 std::string PlayerCommand::digits_only(const std::string& text) {

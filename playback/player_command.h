@@ -61,6 +61,10 @@ public:
 
     // --- engine status on the timer (player_command_status.cpp) -------------------------
     bool on_command(base::event& e);
+    // Whether a later tick has work that comes without a message: the engine's status moved
+    // since the last tick or moves on its own, a job waits for the engine, a box or a resume
+    // waits, an update was found, the engine was started again.
+    bool wants_ticks() const;
     // One tick's reading of a status that begins with "#"; the result of the tick.
     bool follow_status(const engine_status& status);
     // A song the engine could not play (fields 13 to 16): logged, told to the player script
@@ -196,6 +200,7 @@ public:
     // Keeps the play job just sent for the song now in current_song_path.
     void keep_playing_job(const engine_job& job);
     int seen_technik_restarts = technik_restarts();
+    std::string ticked_status;        // the status text the last tick read
     int last_time_ms = 0;             // field 6 of the last "play" or "pause" status
     int last_length_ms = 0;           // field 10 of the last "play" or "pause" status
     std::string resume_key;           // song key of the job resent after a restart, until it plays

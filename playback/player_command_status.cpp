@@ -66,6 +66,8 @@ bool ask_for_update(control& hub) {
 void show_time(PlayerCommand& hub, const engine_status& status) {
     if (!is_live(skin::TO_Time)) return;
     hub.shown_time = time_text(status.time_ms());
+    // The text moves once a second: a tick that would write the label it shows draws nothing.
+    if (get_property("Bitmap", skin::TO_Time, "Text.Label") == hub.shown_time) return;
     set_property("Bitmap", skin::TO_Time, "SetText", hub.shown_time);
 }
 
@@ -128,6 +130,7 @@ bool PlayerCommand::on_command(base::event& e) {
 
     // The status, read once and cut into its fields.
     const engine_status status = engine_status::read();
+    ticked_status = status.text;
     // Read after the status: when the count has moved, the status may already be the new
     // engine's, and what the song was is what the ticks before have seen.
     if (const int restarts = technik_restarts(); restarts != seen_technik_restarts) {
@@ -156,6 +159,17 @@ bool PlayerCommand::on_command(base::event& e) {
     // The next song is already asked for: a box never holds the jukebox up.
     show_queued_boxes();
     return result;
+}
+
+bool PlayerCommand::wants_ticks() const {
+    if (!queued_boxes.empty() || !resume_key.empty() || update_available || technik_restarts() != seen_technik_restarts ||
+        playlist_failed_write_waiting())
+        return true;
+    const engine_status status = engine_status::read();
+    if (!status.valid() || status.text != ticked_status) return true;
+    // A job the engine has not taken up yet: its status is about to move.
+    if (parse_int_or_zero(status.field(1)) < next_job_number() - 1) return true;
+    return status.state() == "play" && status.progress() < song_end;
 }
 
 void PlayerCommand::note_failure(const engine_status& status) {

@@ -61,6 +61,7 @@ SplineSlider::SplineSlider() {
     set_handler(base::type_of<base::mousemoveevent>(), &SplineSlider::on_mousemove);
     set_handler(base::type_of<base::commandevent>(), &SplineSlider::on_command);
     set_handler(base::type_of<base::resizeevent>(), &SplineSlider::on_resize);
+    tick_need = static_cast<tick_query>(&SplineSlider::wants_ticks);
 }
 
 // --- actions --------------------------------------------------------------------------------

@@ -61,6 +61,8 @@ public:
     bool on_mousemove(base::event& e);
     bool on_command(base::event& e);
     bool on_resize(base::event& e);
+    // Ticks step an animation that no drag holds.
+    bool wants_ticks() const { return animating && !dragging; }
 
     // The points as curve text: `count` values joined by ",".
     std::string format_curve() const;

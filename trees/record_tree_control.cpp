@@ -27,6 +27,7 @@ RecordTree::RecordTree() {
     set_handler(base::type_of<base::mousedownevent>(), &RecordTree::on_mousedown);
     set_handler(base::type_of<base::keydownevent>(), &RecordTree::on_keydown);
     set_handler(base::type_of<base::commandevent>(), &RecordTree::on_command);
+    tick_need = &control::no_tick_work;
 }
 
 // --- shared steps ---------------------------------------------------------------------------

@@ -91,6 +91,7 @@ PlaylistTree::PlaylistTree() : tree_control(playlist_traits) {
         {base::type_of<base::commandevent>(), &PlaylistTree::on_command},
         {base::type_of<base::mousewheelevent>(), &PlaylistTree::on_mousewheel},
     });
+    tick_need = static_cast<tick_query>(&PlaylistTree::wants_ticks);
 }
 
 ExplorerTree::ExplorerTree() : tree_control(explorer_traits) {

@@ -33,7 +33,7 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-tree_control::tree_control(const tree_traits& traits) : traits(traits) {}
+tree_control::tree_control(const tree_traits& traits) : traits(traits) { tick_need = &control::no_tick_work; }
 
 // --- shared steps ---------------------------------------------------------------------------
 

@@ -129,6 +129,8 @@ public:
     PlaylistTree();
     bool on_drop(base::event& e);
     bool on_command(base::event& e);
+    // The tick scrolls only during a drag.
+    bool wants_ticks() const { return drag_scroll; }
 };
 
 class ExplorerTree : public tree_control {

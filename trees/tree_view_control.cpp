@@ -41,6 +41,7 @@ const std::pair<base::event_type, tree_view_event> tree_view_events[] = {
 TreeView::TreeView() {
     for (const auto& [property, handler] : tree_view_actions) bind(property, handler);
     for (const auto& [type, handler] : tree_view_events) set_handler(type, handler);
+    tick_need = static_cast<tick_query>(&TreeView::wants_ticks);
 }
 
 TreeView::~TreeView() = default;

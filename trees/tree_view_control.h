@@ -109,6 +109,8 @@ private:
     bool drop_into_model(const std::string& source_name, const std::string& source_item,
                          const std::string& target_address);
     void pulse_icon();
+    // The current node's icon pulses while the view has the focus.
+    bool wants_ticks() const { return !current_address.empty() && enabled && has_focus && model_control; }
 
     std::unique_ptr<gc> own_context_;
 };

@@ -128,6 +128,11 @@ WaveEdit::WaveEdit() {
     };
     for (const auto& [type, handler] : events) set_handler(type, handler);
     set_handler(base::type_of<base::fokusevent>(), &control::accept_event);
+    tick_need = static_cast<tick_query>(&WaveEdit::wants_ticks);
+}
+
+bool WaveEdit::wants_ticks() const {
+    return editor_playing() || editor_play_requested() || autoscroll_direction.size() >= 2;
 }
 
 WaveEdit::~WaveEdit() {

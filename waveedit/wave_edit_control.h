@@ -54,6 +54,8 @@ public:
     bool on_mousewheel(base::event& e);
     bool on_resize(base::event& e);
     bool on_command(base::event& e);
+    // Ticks feed the editor's playing and scroll while a drag holds the frame at an edge.
+    bool wants_ticks() const;
     bool on_keydown(base::event& e);
     bool on_drag(base::event& e);
     bool on_drop(base::event& e);

@@ -57,7 +57,10 @@ public:
         bind("Visible", &subscriber::record_action);
         bind("Text", &subscriber::record_action);
         bind("Resize", &subscriber::record_action);
+        tick_need = static_cast<tick_query>(&subscriber::wants_ticks);
     }
+    // "Idle" = "true": its ticks would find nothing to do.
+    bool wants_ticks() const { return get("Idle") != "true"; }
     void note(const std::string& what) {
         if (get("Throw") == "true") throw std::runtime_error("boom");
         events().push_back(name + ":" + what);
@@ -394,6 +397,64 @@ TEST_F(delivery, timer_commands_every_40_ms_per_window) {
     hl::run_for(400);
     EXPECT_EQ(only("A:timer").size(), 10u);
     EXPECT_EQ(only("C:timer").size(), 10u);
+}
+
+class resting : public delivery {
+protected:
+    void SetUp() override {
+        delivery::SetUp();
+        hl::move_mouse(900, 700);  // beside both windows
+        for (const char* name : {"A", "B", "C"}) manager().find_control(name)->set("Idle", "true");
+        hl::run_for(40);  // each window ticks once, finds no work, and rests
+        events().clear();
+        engine_checks = 0;
+    }
+};
+
+TEST_F(resting, ticks_without_work_rest_until_the_loop_has_work_then_each_window_ticks_once) {
+    hl::run_for(2000);
+    EXPECT_TRUE(only("timer").empty());
+    hl::move_mouse(901, 700);
+    hl::run_for(400);
+    EXPECT_THAT(only("timer"), ElementsAre("A:timer", "B:timer", "C:timer"));
+}
+
+TEST_F(resting, one_subscriber_with_work_keeps_every_window_ticking) {
+    manager().find_control("C")->set("Idle", "false");
+    hl::move_mouse(901, 700);
+    hl::run_for(400);
+    EXPECT_EQ(only("A:timer").size(), 10u);
+    EXPECT_EQ(only("C:timer").size(), 10u);
+    // Its work done, the ticks rest again.
+    manager().find_control("C")->set("Idle", "true");
+    hl::run_for(40);
+    events().clear();
+    hl::run_for(400);
+    EXPECT_TRUE(only("timer").empty());
+}
+
+TEST_F(resting, the_watchdog_keeps_its_period_on_a_timer_of_the_main_window) {
+    hl::run_for(3 * 52 * 40 + 40);
+    EXPECT_EQ(engine_checks, 3);
+    // Ticking again, the main window's ticks count for it as before; its own timer has ended.
+    platform::kill_timer(w2->handle, 0);
+    manager().find_control("A")->set("Idle", "false");
+    hl::move_mouse(901, 700);
+    engine_watchdog = 50;
+    hl::run_for(51 * 40);
+    EXPECT_EQ(engine_checks, 3);
+    hl::run_for(40);
+    EXPECT_EQ(engine_checks, 4);
+}
+
+TEST_F(resting, a_pointer_resting_in_a_window_keeps_the_ticks_until_its_tip_is_asked_for) {
+    hl::move_mouse(105, 105);
+    hl::run_for(quick_tip_delay + 200);
+    EXPECT_GE(only("A:timer").size(), 25u);
+    ASSERT_TRUE(quick_tip_shown);
+    events().clear();
+    hl::run_for(1000);
+    EXPECT_TRUE(only("timer").empty());
 }
 
 TEST_F(delivery, watchdog_checks_once_every_52_ticks_of_the_whole_process) {

@@ -199,6 +199,40 @@ TEST_F(window_system, a_waiting_loop_moves_the_test_clock_to_the_next_timer) {
     EXPECT_EQ(get_tick_count(), 140u);
 }
 
+TEST_F(window_system, a_resting_timer_ticks_again_only_once_the_loop_has_work) {
+    struct work {
+        const char* what;
+        std::function<void(window_handle)> give;
+        bool wakes;
+    };
+    const work cases[] = {
+        {"a posted message", [](window_handle t) { post_message(t, msg::user, 0, 0); }, true},
+        {"a pointer moving in a window", [](window_handle) { hl::move_mouse(5, 5); }, true},
+        {"a pointer leaving every window", [](window_handle) { hl::move_mouse(500, 500); }, true},
+        {"a request from another thread",
+         [](window_handle) { std::thread([] { queue_on_main_thread([] {}); }).join(); }, true},
+        {"wake_timers", [](window_handle) { wake_timers(); }, true},
+        {"a paint", [](window_handle t) { invalidate_window(t, false); }, false},
+        {"another timer's tick", [](window_handle t) { set_timer(t, 7, 10); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hl::reset();
+        auto t = top(0, 0, 10, 10);
+        set_timer(t, 0, 40);
+        hl::run_for(40);
+        ASSERT_TRUE(rest_timer(t, 0));
+        log_.clear();
+        hl::run_for(400);
+        c.give(t);
+        hl::run_pending();
+        hl::run_for(80);
+        const auto ticks = std::count_if(log_.begin(), log_.end(), [](auto& s) { return s.id == msg::timer && s.w == 0; });
+        // Woken, it keeps its period from the work on: 40 and 80 ms later.
+        EXPECT_EQ(ticks, c.wakes ? 2 : 0);
+    }
+}
+
 TEST_F(window_system, double_clicks_only_for_classes_with_the_style) {
     for (const char* cls : {"plain", "double"}) {
         SCOPED_TRACE(cls);
