@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "framework/control.h"
 #include "framework/control_drawing.h"
 #include "framework/control_manager.h"
@@ -109,26 +110,26 @@ bool on_quicktip(control& c, base::event& e) {
     int py = wy > 0 ? wy : q.y;
     to_screen(c, px, py);
     font f;
-    std::string face = get_property("TextOutput", "TO_QuickTip", "Font.Name");
+    std::string face = get_property("TextOutput", skin::TO_QuickTip, "Font.Name");
     f.face = face.empty() ? "Tahoma" : face;
-    f.height = decimal_or(get_property("TextOutput", "TO_QuickTip", "Font.Size"), 14);
+    f.height = decimal_or(get_property("TextOutput", skin::TO_QuickTip, "Font.Size"), 14);
     f.create();
     int w = 0, h = 0;
     f.measure(text, w, h);
     f.release();
     // The tip's window is sized to the text and placed just above the pointer.
-    const std::string win = get_property("Szene", "S_QuickTip", "Window");
+    const std::string win = get_property("Szene", skin::S_QuickTip, "Window");
     manager.set("Window", win, "Width", std::to_string(w + 10));
     manager.set("Window", win, "Height", std::to_string(h + 4));
     manager.set("Window", win, "X", std::to_string(px + 3));
     int height = control::decimal_value(manager.get("Window", win, "Height"));
     manager.set("Window", win, "Y", std::to_string(py - 5 - height + 4));
     manager.set("Window", win, "Visible", "create");
-    manager.set("Szene", "S_QuickTip", "Visible", "true");
-    manager.set("TextOutput", "TO_QuickTip", "Width", std::to_string(w + 10));
-    manager.set("TextOutput", "TO_QuickTip", "Height", std::to_string(h + 4));
-    manager.set("TextOutput", "TO_QuickTip", "Text", text);
-    manager.set("TextOutput", "TO_QuickTip", "Visible", "screenupdate");
+    manager.set("Szene", skin::S_QuickTip, "Visible", "true");
+    manager.set("TextOutput", skin::TO_QuickTip, "Width", std::to_string(w + 10));
+    manager.set("TextOutput", skin::TO_QuickTip, "Height", std::to_string(h + 4));
+    manager.set("TextOutput", skin::TO_QuickTip, "Text", text);
+    manager.set("TextOutput", skin::TO_QuickTip, "Visible", "screenupdate");
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/process_values.h"
+#include "core/skin_names.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
 #include "framework/progress_event_filter.h"
@@ -148,7 +149,7 @@ void native_window::deliver(control& c, base::event& e, bool tick) {
 }
 
 void native_window::track_cursor(control& c, const base::mousemoveevent& e) {
-    if (c.name == "WM_001") {
+    if (c.name == skin::WM_001) {
         // The title strip: the cursor only over its middle.
         if (220 < e.x && e.x < width - 120 && e.y < 68) {
             std::string cursor = c.get("Cursor");
@@ -212,7 +213,7 @@ bool native_window::on_resize(base::event& e) {
     cursor_handle previous = set_cursor(load_cursor(cursor_shape::wait));
     auto& manager = control_manager::instance();
     const bool main = title == main_window_title;
-    if (main) manager.set("SzeneManager", "SM_Main", "Hide", "true");
+    if (main) manager.set("SzeneManager", skin::SM_Main, "Hide", "true");
     width += r.width;
     height += r.height;
     window_resizing = true;
@@ -233,7 +234,7 @@ bool native_window::on_resize(base::event& e) {
         owner->set("Status", "resize");
         screen_updates_off = false;
     }
-    if (main) manager.set("SzeneManager", "SM_Main", "Show", "true");
+    if (main) manager.set("SzeneManager", skin::SM_Main, "Show", "true");
     window_resizing = false;
     if (owner && !owner->get("BorderMask").empty()) {
         gc.stretch_border_mask(r.width, r.height);
@@ -247,9 +248,9 @@ bool native_window::on_resize(base::event& e) {
             c->layout();
         }
     };
-    if (owner && owner->name == "W_Explorer") fit("DND_MP3Player");
-    if (owner && owner->name == "W_Burn") fit("DND_Burn");
-    for (const char* name : {"S_MiniAnimation", "S_Animation"})
+    if (owner && owner->name == skin::W_Explorer) fit(skin::DND_MP3Player);
+    if (owner && owner->name == skin::W_Burn) fit(skin::DND_Burn);
+    for (const char* name : {skin::S_MiniAnimation, skin::S_Animation})
         if (control* c = manager.find_control(name)) c->activate("Resize", "true");
     set_cursor(previous);
     return true;
