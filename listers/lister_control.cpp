@@ -146,7 +146,7 @@ bool lister_control::select_by_press(base::event& e) {
 }
 
 std::string lister_control::show_selected_row() {
-    const std::string sel = view_selected();
+    std::string sel = view_selected();
     if (sel.empty()) return sel;
     list_model->go_to_text(sel);
     attach();

@@ -215,7 +215,8 @@ std::vector<std::pair<std::string, std::string>> playlist_file_model::properties
     // Written values take the place of worked-out ones; new names come last.
     if (auto row_written = written_.find(cursor); row_written != written_.end())
         for (const auto& [name, value] : row_written->second) {
-            auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == name; });
+            // A named copy of the reference: clang before 16 cannot capture a structured binding.
+            auto it = std::find_if(out.begin(), out.end(), [&key = name](const auto& p) { return p.first == key; });
             if (it != out.end()) it->second = value;
             else out.emplace_back(name, value);
         }
