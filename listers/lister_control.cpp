@@ -133,7 +133,8 @@ bool lister_control::fill_list(const std::string& path) {
     reset_scroll();
     attach();
     show_own_group();
-    manager().set("Script", skin::PY_Options, "Option.LastListerPath", std::string(traits.last_path_digit) + "." + path);
+    manager().set("Script", skin::PY_Options, "Option.LastListerPath",
+                  std::string(traits.last_path_digit) + "." + path);
     return true;
 }
 

@@ -50,9 +50,9 @@ std::string default_base_folder(const folder_model_traits& traits) {
     const std::string file = program_file();
     const auto slash = file.rfind('\\');
     const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-    const std::string name = traits.archive
-                                 ? control_manager::instance().get("ArchivTree", skin::C_Archiv, "Folder.StartArchive.Text")
-                                 : std::string("Playlist");
+    const std::string name =
+        traits.archive ? control_manager::instance().get("ArchivTree", skin::C_Archiv, "Folder.StartArchive.Text")
+                       : std::string("Playlist");
     return normalize_path(folder) + "\\" + name;
 }
 
@@ -74,7 +74,8 @@ struct audio_kind {
     const char* icon;
     const char* subtype;
 };
-constexpr audio_kind audio_kinds[] = {{"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
+constexpr audio_kind audio_kinds[] = {
+    {"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
 
 }  // namespace
 

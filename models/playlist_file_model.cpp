@@ -301,7 +301,8 @@ void playlist_file_model::confirm_leave_playlist(const std::string& path) {
         const int answer = message_box_main("DeletePlaylist", buttons_yes_no_cancel);
         if (answer == answer_cancel) return;
         if (answer == answer_yes) {
-            control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, "SavePlaylist", skin::C_PlaylistTree);
+            control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, "SavePlaylist",
+                                            skin::C_PlaylistTree);
             if (get_property("PlayerCommand", skin::PC_PlayerCommand, "SavePlaylist").empty()) return;
         }
     }
