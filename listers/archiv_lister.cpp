@@ -17,7 +17,7 @@ void fill_archiv(model& m, const std::string& path) { static_cast<archiv_model&>
 void refill_archiv(model& m) { static_cast<archiv_model&>(m).refresh(); }
 
 const lister_traits archiv_traits{&make_archiv_model, &fill_archiv, &refill_archiv, "Archiv", "1",
-                                  &archiv_timer_song};
+                                  &archiv_timer_song, lister_keyboard::family};
 
 }  // namespace
 

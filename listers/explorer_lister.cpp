@@ -19,7 +19,7 @@ void fill_explorer(model& m, const std::string& path) { static_cast<explorer_mod
 void refill_explorer(model& m) { static_cast<explorer_model&>(m).fill_children(); }
 
 const lister_traits explorer_traits{&make_explorer_model, &fill_explorer, &refill_explorer, "Passiv", "0",
-                                    &explorer_timer_song};
+                                    &explorer_timer_song, lister_keyboard::family};
 
 }  // namespace
 

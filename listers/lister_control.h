@@ -13,7 +13,8 @@
 // The handlers are spread over topic files:
 //   lister_control.cpp  "Engine", "Visible", "Fill", positions, "Goto", "NextSong", "Model",
 //                       mouse, wheel, focus, timer and the shared steps
-//   lister_keys.cpp     key down, and the keys of several rows
+//   lister_keys.cpp     the key table of every lister class and its steps, and the keys of
+//                       several rows
 //   lister_drag.cpp     drag, drop, "DragDrop", "Selection"
 // Main thread only.
 #include <cstdint>
@@ -26,6 +27,10 @@
 namespace orvix {
 
 class ListView;
+
+// The kinds of key handling: the family's (the folder listers and the current playlist), the
+// playlist files', the scripted rows'.
+enum class lister_keyboard { family, playlist, scripted };
 
 // What tells the lister classes apart.
 struct lister_traits {
@@ -41,6 +46,8 @@ struct lister_traits {
     const char* last_path_digit;
     // The playing song the class's timer saw last (one text per class); null: no timer.
     std::string* timer_song;
+    // The class's column of the key table (lister_keys.cpp).
+    lister_keyboard keyboard;
 };
 
 class lister_control : public control {
@@ -89,6 +96,9 @@ public:
     std::int32_t saved_occurrence = 0;         // earlier entries with a matching value
     const lister_traits& traits;
     void (lister_control::*selection_update)() = &lister_control::selection_changed;
+    // Where a class tells someone else of a row the keys chose (property, row in decimal);
+    // null: nobody is told.
+    void (lister_control::*row_report)(const std::string& property, const std::string& row) = nullptr;
 
 protected:
     explicit lister_control(const lister_traits& traits);
@@ -154,6 +164,8 @@ protected:
     bool matches_saved(const std::string& value) const;
 
     // --- key steps (lister_keys.cpp) ---
+    // One cell of the key table: what a key does in one kind of lister.
+    using key_step = void (lister_control::*)(const base::keydownevent& key);
     // Where a move by Right (next) or Left (previous) lands; `row` is -1 when the rules
     // stop. `ys` is "Ystart" after the move's scroll, `yt` "Ytotal".
     struct row_move {
@@ -167,15 +179,41 @@ protected:
     row_move move_row(bool forward);
     // The selection becomes the row, the ListView's "Selected" names it, the cursor goes to it.
     void mark_row(std::int32_t row);
-    // Home: to row 0 and the selection update.
-    void go_home();
+    // The cell of the key table for a key; null when the key does nothing in that kind.
+    static key_step key_step_for(std::int32_t code, lister_keyboard keyboard);
+    // F5: the own "Visible" handler run with "reload.0", or with "reload" for scripted rows.
+    void reload_in_place_key(const base::keydownevent& key);
+    void rebuild_from_script_key(const base::keydownevent& key);
+    // Home: to row 0 and the selection update; `go_top` without the update.
+    void go_home(const base::keydownevent& key);
+    void go_top(const base::keydownevent& key);
     // Page Up, Page Down: the view moves by one row, the selection stays.
-    void scroll_up_one();
-    void scroll_down_one();
+    void scroll_up_one(const base::keydownevent& key);
+    void scroll_down_one(const base::keydownevent& key);
     // Space: "Play" (with Shift, or while nothing plays) or "Stop", then the selection update.
-    void play_or_stop(bool shift);
+    void play_or_stop(const base::keydownevent& key);
+    // Delete, Insert, F2: the selection handed to the player command by the lister's name.
+    void send_delete(const base::keydownevent& key);
+    void send_add_to_list(const base::keydownevent& key);
+    void send_rename(const base::keydownevent& key);
     // Apps: the context menu at the selected row, or the close request to an open popup.
-    void open_menu();
+    void open_menu(const base::keydownevent& key);
+    // Up, Down: the player script chooses the previous or next song.
+    void ask_previous_song(const base::keydownevent& key);
+    void ask_next_song(const base::keydownevent& key);
+    // Right, Left: the next or previous row and the selection update; Right sets "AtEnd".
+    void select_next(const base::keydownevent& key);
+    void select_previous(const base::keydownevent& key);
+    // The same moves that only show the new row (no selection update, no "AtEnd").
+    void show_next_row(const base::keydownevent& key);
+    void show_previous_row(const base::keydownevent& key);
+    // Scripted rows: Space reports the selected row; the moves redraw, report the new row and
+    // set "AtEnd" (next) or "AtStart" (previous).
+    void report_selected_row(const base::keydownevent& key);
+    void report_next_row(const base::keydownevent& key);
+    void report_previous_row(const base::keydownevent& key);
+    // Runs `row_report` when the class has one.
+    void report_row(const std::string& property, const std::string& row);
 
     // --- several rows (lister_keys.cpp), where the ListView takes them ("MultiSelection") ---
     bool multiple_rows() const;

@@ -1,7 +1,8 @@
-// The listers' keyboard: Right and Left move the one selected row (the view scrolling by a
-// row at its edges), Up and Down ask the player script for the previous or next song,
-// PgUp and PgDn scroll by a row, Space plays or stops, Delete, Insert and F2 hand the
-// selection to the player command, Apps opens the context menu, F5 reloads.
+// The listers' keyboard, one table for every class. The family's keys: Right and Left move the
+// one selected row (the view scrolling by a row at its edges), Up and Down ask the player
+// script for the previous or next song, PgUp and PgDn scroll by a row, Space plays or stops,
+// Delete, Insert and F2 hand the selection to the player command, Apps opens the context menu,
+// F5 reloads. The playlist files and the scripted rows differ where their headers say.
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,97 +10,154 @@
 #include "framework/control_manager.h"
 #include "graphics/list_view_control.h"
 #include "graphics/popup_control.h"
-#include "listers/lister_control.h"
 #include "core/play_state.h"
+#include "listers/lister_control.h"
 
 namespace orvix {
+
+lister_control::key_step lister_control::key_step_for(std::int32_t code, lister_keyboard keyboard) {
+    // What each key does in each kind of lister: one row per key, one column per kind (the
+    // family, the playlist files, the scripted rows). A null cell: the key does nothing there.
+    struct key_row {
+        std::int32_t code;
+        key_step family, playlist, scripted;
+    };
+    using L = lister_control;
+    static const key_row table[] = {
+        {base::key_f5, &L::reload_in_place_key, &L::reload_in_place_key, &L::rebuild_from_script_key},
+        // The player's synthetic Home selects the first row before it plays.
+        {base::key_home, &L::go_home, nullptr, &L::go_top},
+        {base::key_page_up, &L::scroll_up_one, &L::scroll_up_one, &L::scroll_up_one},
+        {base::key_page_down, &L::scroll_down_one, &L::scroll_down_one, &L::scroll_down_one},
+        {base::key_space, &L::play_or_stop, nullptr, &L::report_selected_row},
+        {base::key_delete, &L::send_delete, &L::send_delete, nullptr},
+        {base::key_insert, &L::send_add_to_list, &L::send_add_to_list, nullptr},
+        {base::key_f2, &L::send_rename, &L::send_rename, nullptr},
+        {base::key_apps, &L::open_menu, &L::open_menu, nullptr},
+        // Up and Down: the family lets the player script choose the song; a playlist only moves
+        // its selection, so that the playlist of an earlier double-click is not opened again.
+        {base::key_up, &L::ask_previous_song, &L::show_previous_row, &L::report_previous_row},
+        {base::key_down, &L::ask_next_song, &L::show_next_row, &L::report_next_row},
+        {base::key_right, &L::select_next, nullptr, &L::report_next_row},
+        {base::key_left, &L::select_previous, nullptr, &L::report_previous_row},
+    };
+    for (const key_row& row : table) {
+        if (row.code != code) continue;
+        switch (keyboard) {
+        case lister_keyboard::family: return row.family;
+        case lister_keyboard::playlist: return row.playlist;
+        case lister_keyboard::scripted: return row.scripted;
+        }
+    }
+    return nullptr;
+}
 
 bool lister_control::on_keydown(base::event& e) {
     if (!enabled) return false;
     if (!ready()) return true;
     const auto& key = base::as<base::keydownevent>(e);
-    switch (key.key_code) {
-    case base::key_f5:
-        run_action("Visible", "reload.0");
-        break;
-    case base::key_home:
-        go_home();
-        break;
-    case base::key_page_up:
-        scroll_up_one();
-        break;
-    case base::key_page_down:
-        scroll_down_one();
-        break;
-    case base::key_space:
-        play_or_stop(key.modifier == base::key_shift);
-        break;
-    case base::key_delete:
-        send_player("Delete", name);
-        break;
-    case base::key_insert:
-        send_player("AddToList", name);
-        break;
-    case base::key_f2:
-        send_player("Rename", name);
-        break;
-    case base::key_apps:
-        open_menu();
-        break;
-    case base::key_up:
-        control_manager::instance().set("Script", skin::PY_Player, "PrevSong", "true");
-        break;
-    case base::key_down:
-        control_manager::instance().set("Script", skin::PY_Player, "NextSong", "true");
-        break;
-    case base::key_right:
-        if (const row_move m = move_row(true); m.row >= 0) {
-            run_selection_update();
-            // Replaces what the selection update wrote.
-            set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
-        }
-        break;
-    case base::key_left:
-        if (move_row(false).row >= 0) run_selection_update();
-        break;
-    default:
-        break;
-    }
+    if (const key_step step = key_step_for(key.key_code, traits.keyboard)) (this->*step)(key);
     return true;
 }
 
-void lister_control::go_home() {
+void lister_control::reload_in_place_key(const base::keydownevent&) { run_action("Visible", "reload.0"); }
+
+void lister_control::rebuild_from_script_key(const base::keydownevent&) { run_action("Visible", "reload"); }
+
+void lister_control::go_top(const base::keydownevent&) {
+    set_view_number("Ystart", 0);
+    mark_row(0);
+    redraw();
+}
+
+void lister_control::go_home(const base::keydownevent&) {
     set_view_number("Ystart", 0);
     mark_row(0);
     run_selection_update();
     redraw();
 }
 
-void lister_control::scroll_up_one() {
+void lister_control::send_delete(const base::keydownevent&) { send_player("Delete", name); }
+
+void lister_control::send_add_to_list(const base::keydownevent&) { send_player("AddToList", name); }
+
+void lister_control::send_rename(const base::keydownevent&) { send_player("Rename", name); }
+
+void lister_control::ask_previous_song(const base::keydownevent&) {
+    control_manager::instance().set("Script", skin::PY_Player, "PrevSong", "true");
+}
+
+void lister_control::ask_next_song(const base::keydownevent&) {
+    control_manager::instance().set("Script", skin::PY_Player, "NextSong", "true");
+}
+
+void lister_control::select_next(const base::keydownevent&) {
+    if (const row_move m = move_row(true); m.row >= 0) {
+        run_selection_update();
+        // Replaces what the selection update wrote.
+        set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
+    }
+}
+
+void lister_control::select_previous(const base::keydownevent&) {
+    if (move_row(false).row >= 0) run_selection_update();
+}
+
+void lister_control::show_next_row(const base::keydownevent&) {
+    if (move_row(true).row >= 0) show_selected_row();
+}
+
+void lister_control::show_previous_row(const base::keydownevent&) {
+    if (move_row(false).row >= 0) show_selected_row();
+}
+
+void lister_control::report_selected_row(const base::keydownevent&) { report_row("Selection", view_selected()); }
+
+void lister_control::report_next_row(const base::keydownevent&) {
+    const row_move m = move_row(true);
+    if (m.row < 0) return;
+    redraw();
+    report_row("Selection", std::to_string(m.row));
+    set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
+}
+
+void lister_control::report_previous_row(const base::keydownevent&) {
+    const row_move m = move_row(false);
+    if (m.row < 0) return;
+    redraw();
+    report_row("Selection", std::to_string(m.row));
+    set("AtStart", m.ys == 0 ? "true" : "false");
+}
+
+void lister_control::report_row(const std::string& property, const std::string& row) {
+    if (row_report) (this->*row_report)(property, row);
+}
+
+void lister_control::scroll_up_one(const base::keydownevent&) {
     if (const std::int32_t s = view_number("Ystart"); s > 0) {
         set_view_number("Ystart", s - 1);
         redraw();
     }
 }
 
-void lister_control::scroll_down_one() {
+void lister_control::scroll_down_one(const base::keydownevent&) {
     if (view_number("Yend") < view_number("Ytotal")) {
         set_view_number("Ystart", view_number("Ystart") + 1);
         redraw();
     }
 }
 
-void lister_control::play_or_stop(bool shift) {
+void lister_control::play_or_stop(const base::keydownevent& key) {
     if (view_selected().empty()) return;
     // The player's own Space (with Shift) always plays; the user's toggles.
-    if (!shift && song_playing)
+    if (key.modifier != base::key_shift && song_playing)
         send_player("Stop", "true");
     else
         send_player("Play", name);
     run_selection_update();
 }
 
-void lister_control::open_menu() {
+void lister_control::open_menu(const base::keydownevent&) {
     const std::string sel = view_selected();
     if (sel.empty()) return;
     list_model->go_to_text(sel);

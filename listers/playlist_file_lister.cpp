@@ -27,7 +27,7 @@ void refill_playlist_file(model& m) { static_cast<playlist_file_model&>(m).refre
 
 // No folder to fill, no button state and no "Option.LastListerPath": "Fill" is its own.
 const lister_traits playlist_file_traits{&make_playlist_file_model, nullptr, &refill_playlist_file, nullptr, "",
-                                         &playlist_file_timer_song};
+                                         &playlist_file_timer_song, lister_keyboard::family};
 
 using file_lister_action = bool (PlaylistFileLister::*)(const std::string&, const std::string&);
 

@@ -20,7 +20,7 @@ void refill_playlists(model& m) { static_cast<playlist_tree_model&>(m).refresh()
 
 // No timer: the playing song is never one of these rows.
 const lister_traits playlist_traits{&make_playlist_tree_model, &fill_playlists, &refill_playlists, "Playlist", "2",
-                                    nullptr};
+                                    nullptr, lister_keyboard::playlist};
 
 using playlist_lister_action = bool (PlaylistLister::*)(const std::string&, const std::string&);
 
@@ -42,7 +42,7 @@ PlaylistLister::PlaylistLister() : lister_control(playlist_traits) {
     set_handler(base::type_of<base::mousedownevent>(), &PlaylistLister::on_mousedown);
     set_handler(base::type_of<base::dragevent>(), &PlaylistLister::on_drag);
     set_handler(base::type_of<base::dropevent>(), &PlaylistLister::on_drop);
-    set_handler(base::type_of<base::keydownevent>(), &PlaylistLister::on_keydown);
+    set_handler(base::type_of<base::keydownevent>(), &lister_control::on_keydown);
     set_handler(base::type_of<base::fokusevent>(), &PlaylistLister::on_fokus);
     set_handler(base::type_of<base::mousewheelevent>(), &PlaylistLister::on_mousewheel);
     selection_update = static_cast<void (lister_control::*)()>(&PlaylistLister::selection_changed);
@@ -99,46 +99,6 @@ void PlaylistLister::selection_changed() {
         return;
     }
     show_selected_row();
-}
-
-bool PlaylistLister::on_keydown(base::event& e) {
-    if (!enabled) return false;
-    if (!ready()) return true;
-    const auto& key = base::as<base::keydownevent>(e);
-    switch (key.key_code) {
-    case base::key_f5:
-        run_action("Visible", "reload.0");
-        break;
-    case base::key_page_up:
-        scroll_up_one();
-        break;
-    case base::key_page_down:
-        scroll_down_one();
-        break;
-    case base::key_f2:
-        send_player("Rename", name);
-        break;
-    case base::key_delete:
-        send_player("Delete", name);
-        break;
-    case base::key_insert:
-        send_player("AddToList", name);
-        break;
-    case base::key_apps:
-        open_menu();
-        break;
-    // A key move only moves the selection: the "Action" of an earlier double-click must
-    // not open that playlist again (and ask about an edited list again).
-    case base::key_down:
-        if (move_row(true).row >= 0) show_selected_row();
-        break;
-    case base::key_up:
-        if (move_row(false).row >= 0) show_selected_row();
-        break;
-    default:
-        break;
-    }
-    return true;
 }
 
 }  // namespace orvix

@@ -2,7 +2,8 @@
 // The control class "PlaylistLister" ("C_PlaylistLister"): the playlist files (".m3u") of the
 // folder chosen in the playlist tree. The family's lister (lister_control.h) with these
 // differences: a double-click opens the playlist in "C_PlaylistFileLister" instead of
-// playing; its own keys (Up and Down move the selection; no Home, Space, Left or Right);
+// playing; its own column of the key table (Up and Down move the selection; no Home, Space,
+// Left or Right);
 // "DragDrop" answers a bare "FullPath" with the playlist tree's folder; "Fill" writes no
 // "WorkingDirectory"; no timer, "Goto" or "NextSong". Main thread only.
 #include <string>
@@ -22,7 +23,6 @@ public:
 
     // --- events ---
     bool on_mousedown(base::event& e);
-    bool on_keydown(base::event& e);
 
     // After a press in the list: a double-click opens the playlist of its row in
     // "C_PlaylistFileLister"; a single click only shows the new selection.

@@ -20,7 +20,8 @@ control_manager& manager() { return control_manager::instance(); }
 std::unique_ptr<model> make_unscripted_model() { return std::make_unique<scripted_model>(nullptr); }
 
 // No "Fill", no refill, no button, no "Option.LastListerPath", no timer.
-const lister_traits scripted_traits{&make_unscripted_model, nullptr, nullptr, nullptr, "", nullptr};
+const lister_traits scripted_traits{&make_unscripted_model, nullptr, nullptr, nullptr, "", nullptr,
+                                    lister_keyboard::scripted};
 
 using scripted_action = bool (ScriptedLister::*)(const std::string&, const std::string&);
 
@@ -44,10 +45,12 @@ ScriptedLister::ScriptedLister() : lister_control(scripted_traits) {
     bind("Goto", &control::accept_action);
     set_handler(base::type_of<base::mousedownevent>(), &ScriptedLister::on_mousedown);
     set_handler(base::type_of<base::mousewheelevent>(), &ScriptedLister::on_mousewheel);
-    set_handler(base::type_of<base::keydownevent>(), &ScriptedLister::on_keydown);
+    set_handler(base::type_of<base::keydownevent>(), &lister_control::on_keydown);
     set_handler(base::type_of<base::dropevent>(), &ScriptedLister::on_drop);
     set_handler(base::type_of<base::dragevent>(), &ScriptedLister::on_drag);
     set_handler(base::type_of<base::fokusevent>(), &ScriptedLister::on_fokus);
+    row_report = static_cast<void (lister_control::*)(const std::string&, const std::string&)>(
+        &ScriptedLister::tell_script);
 }
 
 // --- shared steps ---------------------------------------------------------------------------
@@ -63,23 +66,6 @@ void ScriptedLister::rebuild_view(bool ask_script) {
     reset_scroll();
     attach();
     redraw();
-}
-
-void ScriptedLister::to_start() {
-    set_view_number("Ystart", 0);
-    mark_row(0);
-    redraw();
-}
-
-void ScriptedLister::move_selection(bool forward) {
-    const row_move m = move_row(forward);
-    if (m.row < 0) return;
-    redraw();
-    tell_script("Selection", std::to_string(m.row));
-    if (forward)
-        set("AtEnd", m.ys == m.yt - 1 ? "true" : "false");
-    else
-        set("AtStart", m.ys == 0 ? "true" : "false");
 }
 
 // --- actions --------------------------------------------------------------------------------
@@ -135,7 +121,7 @@ bool ScriptedLister::DragDrop(const std::string& property, const std::string& va
 }
 
 bool ScriptedLister::GotoStart(const std::string&, const std::string&) {
-    if (ready()) to_start();
+    if (ready()) go_top(base::keydownevent{});
     return true;
 }
 
@@ -186,40 +172,6 @@ bool ScriptedLister::on_fokus(base::event& e) {
     // The highlight shows or goes. The selection stays the script's business: no row is
     // chosen here.
     if (take_focus(e)) redraw();
-    return true;
-}
-
-bool ScriptedLister::on_keydown(base::event& e) {
-    if (!enabled) return false;
-    if (!ready()) return true;
-    const auto& key = base::as<base::keydownevent>(e);
-    switch (key.key_code) {
-    case base::key_f5:
-        run_action("Visible", "reload");
-        break;
-    case base::key_home:
-        to_start();
-        break;
-    case base::key_page_up:
-        scroll_up_one();
-        break;
-    case base::key_page_down:
-        scroll_down_one();
-        break;
-    case base::key_space:
-        tell_script("Selection", view_selected());
-        break;
-    case base::key_right:
-    case base::key_down:
-        move_selection(true);
-        break;
-    case base::key_left:
-    case base::key_up:
-        move_selection(false);
-        break;
-    default:
-        break;
-    }
     return true;
 }
 

@@ -33,7 +33,6 @@ public:
     bool on_mousedown(base::event& e);
     bool on_mousewheel(base::event& e);
     bool on_fokus(base::event& e);
-    bool on_keydown(base::event& e);
     bool on_drag(base::event& e);
     bool on_drop(base::event& e);
 
@@ -46,10 +45,6 @@ private:
     // Selection cleared, scroll reset, the model attached again and redrawn; `ask_script`
     // first rebuilds the rows from the script.
     void rebuild_view(bool ask_script);
-    // Home and "GotoStart": row 0 at the top and selected; the script is not told.
-    void to_start();
-    // Right, Down, Left and Up: the selection moves by a row and the script hears of it.
-    void move_selection(bool forward);
 };
 
 }  // namespace orvix
