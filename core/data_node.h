@@ -38,6 +38,8 @@ public:
     const std::vector<std::unique_ptr<data_node>>& children() const { return children_; }
     // Appends a new child (no search for an existing one) and returns it.
     data_node* append_child(std::string name);
+    // Room for n children, so that filling a fresh entry grows its list once.
+    void reserve_children(std::size_t n) { children_.reserve(n); }
     // Removes and deletes the child; false when it is not a child of this node.
     bool remove_child(const data_node* child);
 

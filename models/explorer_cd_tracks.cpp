@@ -25,7 +25,7 @@ void explorer_model::name_tracks(const std::string& drive, int count) {
 }
 
 void explorer_model::build_track_nodes(data_node& parent, std::size_t position, bool clear) {
-    const std::string prefix = begin_build(parent, position, clear);
+    const std::string prefix = start_build(parent, position, clear);
     std::vector<std::string> built;
     for (std::size_t n = 0; n < track_names.size(); ++n) {
         const std::string& name = track_names[n];
@@ -55,7 +55,7 @@ void explorer_model::build_track_nodes(data_node& parent, std::size_t position, 
 }
 
 void explorer_model::build_cddb_track_nodes(data_node& parent, std::size_t position, bool clear) {
-    const std::string prefix = begin_build(parent, position, clear);
+    const std::string prefix = start_build(parent, position, clear);
     std::vector<std::string> built;
     int n = 0;
     for (const auto& [index, title] : cd_info.track_titles) {

@@ -1,5 +1,7 @@
 #include "models/explorer_model.h"
 
+#include <charconv>
+
 #include "core/path_utils.h"
 #include "core/skin_names.h"
 #include "core/string_utils.h"
@@ -66,28 +68,88 @@ void explorer_model::first() {
     cursor = 0;
 }
 
+void explorer_model::set(const std::string& property, const std::string& value) {
+    if (cursor < addresses.size()) fill_entry(addresses[cursor]);
+    model::set(property, value);
+}
+
+std::string explorer_model::get(const std::string& property) {
+    if (cursor < addresses.size()) fill_entry(addresses[cursor]);
+    return model::get(property);
+}
+
+std::string explorer_model::start_build(data_node& parent, std::size_t& position, bool clear) {
+    std::string prefix = begin_build(parent, position, clear);
+    if (clear) pending_.clear();
+    else pending_.erase(prefix);
+    return prefix;
+}
+
 void explorer_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
-    const std::string prefix = begin_build(parent, position, clear);
+    const std::string prefix = start_build(parent, position, clear);
     std::vector<std::string> built;
-    int n = 0;
-    for (const file_entry& record : listing.entries) {
+    pending_entries pending;
+    for (file_entry& record : listing.entries) {
         const bool file = record.kind == kind_file;
         if (folders_only ? file : !(file && audio_kind_of(lower(record.extension)))) continue;
-        const std::string address = prefix + int_to_string(n);
-        built.push_back(address);
-        set_entry_properties(entry_node(parent, n, record.name), record, address);
-        ++n;
+        const int n = static_cast<int>(built.size());
+        built.push_back(prefix + int_to_string(n));
+        data_node& entry = entry_node(parent, n, record.name);
+        // An entry kept from an earlier build is brought up to date at once.
+        const bool kept = !entry.children().empty();
+        if (kept) set_entry_properties(entry, record, built.back(), false);
+        pending.records.push_back(std::move(record));
+        pending.filled.push_back(kept);
     }
+    listing.entries.clear();
+    if (!pending.records.empty()) pending_[prefix] = std::move(pending);
     insert_entries(position, built);
 }
 
-void explorer_model::set_entry_properties(data_node& entry, const file_entry& record, const std::string& address) {
-    auto put = [&entry](const char* name, const std::string& value) { entry.set_child(name, value); };
+void explorer_model::fill_entry(const std::string& address) {
+    if (pending_.empty()) return;
+    const auto dot = address.rfind('.');
+    const std::size_t cut = dot == std::string::npos ? 0 : dot + 1;
+    const auto found = pending_.find(address.substr(0, cut));
+    if (found == pending_.end()) return;
+    pending_entries& pending = found->second;
+    std::size_t n = 0;
+    const char* end = address.data() + address.size();
+    if (std::from_chars(address.data() + cut, end, n).ptr != end || n >= pending.records.size() ||
+        pending.filled[n])
+        return;
+    pending.filled[n] = true;
+    if (data_node* entry = resolve(address)) set_entry_properties(*entry, pending.records[n], address, true);
+}
+
+void explorer_model::set_entry_properties(data_node& entry, const file_entry& record, const std::string& address,
+                                          bool keep_written) {
+    // An entry without properties (the usual case) takes them without a search for each name.
+    const bool fresh = entry.children().empty();
+    if (fresh) entry.reserve_children(16);
+    auto put = [&entry, fresh, keep_written](std::string_view name, std::string_view value) {
+        if (fresh) entry.append_child(std::string(name))->value.assign(value);
+        else if (!keep_written) entry.set_child(name, value);
+        else if (!entry.child(name)) entry.append_child(std::string(name))->value.assign(value);
+    };
+    // The mime texts, made once.
+    static const std::string folder_mime = mime_type("filesystem", "folder").text;
+    static const std::string no_audio_mime = mime_type("audio", "").text;
+    static const std::vector<std::string> audio_mimes = [] {
+        std::vector<std::string> texts;
+        for (const audio_kind& kind : audio_kinds) texts.push_back(mime_type("audio", kind.subtype).text);
+        return texts;
+    }();
+    static const std::vector<std::string> drive_mimes = [] {
+        std::vector<std::string> texts;
+        for (const drive_look& look : drive_looks) texts.push_back(mime_type("drive", look.subtype).text);
+        return texts;
+    }();
+
     const bool drive = is_drive(record.kind);
     const bool folder = record.kind == kind_folder;
     const std::string extension = lower(record.extension);
     const audio_kind* audio = audio_kind_of(extension);
-    const drive_look* look = drive ? &drive_looks[record.kind] : nullptr;
 
     put("Address", address);
     put("Text", drive ? record.name : record.title);
@@ -95,22 +157,23 @@ void explorer_model::set_entry_properties(data_node& entry, const file_entry& re
     put("Extension", extension);
     put("Value", drive ? record.name : record.full_path);
     if (drive) {
-        put("Typ", look->typ);
-        put("Icon", look->icon);
-        put("MimeType", mime_type("drive", look->subtype).text);
+        const drive_look& look = drive_looks[record.kind];
+        put("Typ", look.typ);
+        put("Icon", look.icon);
+        put("MimeType", drive_mimes[static_cast<std::size_t>(record.kind)]);
         put("Open", "y");
         if (record.kind == kind_cdrom_drive) put("Drive", cd_prefix + record.name);
         put("DriveName", record.name);
     } else if (folder) {
         put("Typ", "Folder");
         put("Icon", skin::BM_FOLDER);
-        put("MimeType", mime_type("filesystem", "folder").text);
+        put("MimeType", folder_mime);
         put("IconOpen", skin::BM_FOLDER_OPEN);
         put("Open", "y");
     } else {
         put("Typ", "File");
         put("Icon", audio ? audio->icon : "");
-        put("MimeType", mime_type("audio", audio ? audio->subtype : "").text);
+        put("MimeType", audio ? audio_mimes[static_cast<std::size_t>(audio - audio_kinds)] : no_audio_mime);
         if (extension == "cda") {
             put("Track", record.title + "." + extension);
             put("Drive", record.full_path.substr(0, 1));

@@ -8,8 +8,12 @@
 // Track01, Track02, ... when it does not (name_tracks, build_track_nodes), or shown as the
 // ".cda" files its root lists. The lookup runs on the main thread and may wait for the
 // network. Main thread only.
+//
+// A listed file or folder gets its properties when its entry is first read or written, so
+// that a folder of thousands of files costs one node per file until a view shows it.
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/file_listing.h"
@@ -28,9 +32,12 @@ public:
     std::string text() override;
     std::string icon() override;
     void first() override;
+    void set(const std::string& property, const std::string& value) override;
+    std::string get(const std::string& property) override;
 
     // Turns `listing` into entries below parent, their addresses inserted at position;
     // the cursor stands on the first one. clear (only with root) deletes every entry first.
+    // The entries shown move out of `listing`, which is left empty.
     void build_nodes(data_node& parent, std::size_t position, bool clear);
     // Reads again what the model shows (the drives, or the folder or CD of `current`) and
     // rebuilds the top level.
@@ -64,9 +71,25 @@ public:
     file_listing listing;
 
 private:
+    // The listed entries of one build that have no properties yet, by ordinal.
+    struct pending_entries {
+        std::vector<file_entry> records;
+        std::vector<bool> filled;
+    };
+
+    // begin_build, and the unfilled entries the build replaces are forgotten.
+    std::string start_build(data_node& parent, std::size_t& position, bool clear);
     // The CD steps of both fills; false when no track entries were built.
     bool fill_cd_tracks(const std::string& drive);
-    void set_entry_properties(data_node& entry, const file_entry& record, const std::string& address);
+    // Gives the entry at the address its properties if it has none yet.
+    void fill_entry(const std::string& address);
+    // keep_written: a property the entry already has keeps its value (it was written after
+    // the listing); otherwise each is overwritten.
+    void set_entry_properties(data_node& entry, const file_entry& record, const std::string& address,
+                              bool keep_written);
+
+    // By the address prefix of their parent's build: "" at the top, "3." below entry 3.
+    std::unordered_map<std::string, pending_entries> pending_;
 };
 
 }  // namespace orvix

@@ -128,6 +128,30 @@ TEST_F(explorer_model_test, the_lister_shows_the_playable_files_of_a_folder) {
     EXPECT_THAT(listed(m), ElementsAre("0 a.wav", "1 B.MP3", "2 c.mp3", "3 Track07.cda"));
 }
 
+// Entries get their properties when first read: what was written to an entry before that
+// stays, and the selection's marks hold for entries read only afterwards.
+TEST_F(explorer_model_test, what_is_written_before_an_entry_is_read_stays) {
+    make({"c/music/a.mp3", "c/music/b.mp3", "c/music/c.mp3", "c/music/d.mp3"});
+    explorer_model m(false);
+    m.fill_folder("c:\\music");
+    m.go_to(2);
+    m.set("Name", "renamed.mp3");
+    m.selection.insert(1);
+    m.expand("ShowStatus");
+    const std::initializer_list<const char*> shown = {"Name", "ShowStatus", "FullPath", "Level"};
+    EXPECT_THAT((std::vector<std::string>{values(m, 3, shown), values(m, 2, shown), values(m, 1, shown),
+                                          values(m, 0, shown)}),
+                ElementsAre("d.mp3|ShowClosed|c:\\music\\d.mp3|0", "renamed.mp3|ShowClosed|c:\\music\\c.mp3|0",
+                            "b.mp3|ShowOpen|c:\\music\\b.mp3|0", "a.mp3|ShowClosed|c:\\music\\a.mp3|0"));
+    EXPECT_EQ(child_names(*m.resolve("3")).size(), child_names(*m.resolve("0")).size());
+
+    // A refill lists the folder as it is now, whatever was written before.
+    make({"c/music/0.wav"});
+    m.fill_children();
+    EXPECT_THAT(listed(m), ElementsAre("0 0.wav", "1 a.mp3", "2 b.mp3", "3 c.mp3", "4 d.mp3"));
+    EXPECT_EQ(values(m, 3, {"FullPath", "ShowStatus"}), "c:\\music\\c.mp3|ShowClosed");
+}
+
 TEST_F(explorer_model_test, an_audio_cd_without_titles_shows_its_track_files) {
     explorer_model m(false);
     m.fill_folder("CDROM:d:");
