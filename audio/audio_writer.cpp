@@ -280,15 +280,18 @@ public:
     }
     bool ok() { return ready_ && static_cast<bool>(file_.out); }
     bool write(const std::int16_t* samples, std::size_t frames) override {
-        std::vector<unsigned char> out(frames * 5 / 4 + 7200);
-        std::vector<std::int16_t> copy(samples, samples + frames * channels_);  // the encoder wants it writable
+        // Both buffers are kept from call to call: a job hands over a few thousand frames at
+        // a time, thousands of times.
+        const std::size_t room = frames * 5 / 4 + 7200;  // the encoder's worst case
+        if (out_.size() < room) out_.resize(room);
+        copy_.assign(samples, samples + frames * channels_);  // the encoder wants it writable
         const int n = channels_ == 1
-                          ? lame_encode_buffer(lame_, copy.data(), copy.data(), static_cast<int>(frames), out.data(),
-                                               static_cast<int>(out.size()))
-                          : lame_encode_buffer_interleaved(lame_, copy.data(), static_cast<int>(frames), out.data(),
-                                                           static_cast<int>(out.size()));
+                          ? lame_encode_buffer(lame_, copy_.data(), copy_.data(), static_cast<int>(frames), out_.data(),
+                                               static_cast<int>(room))
+                          : lame_encode_buffer_interleaved(lame_, copy_.data(), static_cast<int>(frames), out_.data(),
+                                                           static_cast<int>(room));
         if (n < 0) return false;
-        file_.out.write(reinterpret_cast<const char*>(out.data()), n);
+        file_.out.write(reinterpret_cast<const char*>(out_.data()), n);
         return static_cast<bool>(file_.out);
     }
     bool finish() override {
@@ -320,6 +323,8 @@ private:
 
     pending_file file_;
     int channels_;
+    std::vector<unsigned char> out_;
+    std::vector<std::int16_t> copy_;
     lame_global_flags* lame_ = nullptr;
     std::streampos lametag_at_ = 0;
     bool ready_ = false;
