@@ -90,13 +90,13 @@ std::string select_language() {
             return line;
         }
         if (platform::file_exists("texte.txt")) return line;
-        const std::string code = language_with_texts(line);
+        std::string code = language_with_texts(line);
         copy_language_files(code);
         if (code != line) platform::write_file("language", code + "\r\n");
         return code;
     }
     // First start: a folder that cannot take "language" gets English and no copies.
-    const std::string code = language_with_texts(language_code(user_language_id()));
+    std::string code = language_with_texts(language_code(user_language_id()));
     if (!platform::write_file("language", code + "\r\n")) return "en";
     copy_language_files(code);
     return code;

@@ -55,7 +55,7 @@ std::string free_grab_target(const std::string& path, std::set<std::string>& cho
     const std::string free = first_free_name(name, false, [&](const std::string& candidate) {
         return chosen.count(prefix + candidate) || item_exists(prefix + candidate);
     });
-    const std::string target = prefix + (free.empty() ? name : free);
+    std::string target = prefix + (free.empty() ? name : free);
     chosen.insert(target);
     return target;
 }
