@@ -126,6 +126,17 @@ public:
                      const std::string& value);
     std::string call_own_typ(const std::string& name, const std::string& property,
                              const std::string& value);
+    // The two ends of a drag, or of a command that another control drives.
+    struct drag_ends {
+        std::string source_typ, source_name, target_typ, target_name;
+    };
+    // The ends of the drag or command named by `source` (a DragDrop control names both ends;
+    // else the source is "Typ.Name", a live control, or the "Caller"). Changes nothing.
+    drag_ends find_drag_ends(const std::string& source) const;
+    // Whether "DragDrop.<kind>.Allow" admits a source of that name. Changes nothing.
+    bool admits_drag(const std::string& kind, const std::string& source_name) const;
+    // Keeps the ends of `source` in drag_source_*/drag_target_*, where the command that
+    // follows reads them, and answers `admits_drag` for its source.
     bool drop_allowed(const std::string& source, const std::string& kind);
     std::vector<std::string> drag_attributes(const std::string& source, const std::string& kind);
     void invalidate();

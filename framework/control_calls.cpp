@@ -100,41 +100,47 @@ std::string control::call_own_typ(const std::string& target_name, const std::str
     return call(typ, target_name, property, value);
 }
 
-bool control::drop_allowed(const std::string& source, const std::string& kind) {
-    control_manager& manager = control_manager::instance();
-    control* live = manager.find_control(source);
+control::drag_ends control::find_drag_ends(const std::string& source) const {
+    drag_ends ends;
+    control* live = control_manager::instance().find_control(source);
     if (live && live->typ == "DragDrop") {
         // A DragDrop control names both ends.
-        drag_source_name = get_property("DragDrop", source, "Source.Name");
-        drag_source_typ = get_property("DragDrop", source, "Source.Typ");
-        drag_target_name = get_property("DragDrop", source, "Target.Name");
-        drag_target_typ = get_property("DragDrop", source, "Target.Typ");
+        ends.source_name = get_property("DragDrop", source, "Source.Name");
+        ends.source_typ = get_property("DragDrop", source, "Source.Typ");
+        ends.target_name = get_property("DragDrop", source, "Target.Name");
+        ends.target_typ = get_property("DragDrop", source, "Target.Typ");
     } else if (get_path("Caller.Typ").empty()) {
-        std::string first, second;
-        if (split_name_property(source, first, second)) {
-            drag_source_typ = first;
-            drag_source_name = second;
-        } else if (live) {
-            drag_source_name = live->name;
-            drag_source_typ = live->typ;
-        } else {
-            drag_source_typ.clear();
-            drag_source_name.clear();
+        if (!split_name_property(source, ends.source_typ, ends.source_name)) {
+            ends.source_typ.clear();
+            ends.source_name.clear();
+            if (live) {
+                ends.source_name = live->name;
+                ends.source_typ = live->typ;
+            }
         }
-        drag_target_typ.clear();
-        drag_target_name.clear();
     } else {
         // Driven by another control: the caller is the source.
-        drag_source_name = get_path("Caller.Name");
-        drag_source_typ = get_path("Caller.Typ");
-        drag_target_typ.clear();
-        drag_target_name.clear();
+        ends.source_name = get_path("Caller.Name");
+        ends.source_typ = get_path("Caller.Typ");
     }
+    return ends;
+}
+
+bool control::admits_drag(const std::string& kind, const std::string& source_name) const {
     const std::string allow_path = "DragDrop." + kind + ".Allow";
     if (get_path(allow_path) == "all") return true;
     for (const std::string& item : get_list(allow_path))
-        if (item == drag_source_name) return true;
+        if (item == source_name) return true;
     return false;
+}
+
+bool control::drop_allowed(const std::string& source, const std::string& kind) {
+    drag_ends ends = find_drag_ends(source);
+    drag_source_typ = std::move(ends.source_typ);
+    drag_source_name = std::move(ends.source_name);
+    drag_target_typ = std::move(ends.target_typ);
+    drag_target_name = std::move(ends.target_name);
+    return admits_drag(kind, drag_source_name);
 }
 
 std::vector<std::string> control::drag_attributes(const std::string& source, const std::string& kind) {

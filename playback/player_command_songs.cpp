@@ -42,8 +42,11 @@ int selected_count(PlayerCommand& player, const song_lister& lister) {
     return control::decimal_value(player.call(lister.typ, lister.name, "DragDrop", "Count"));
 }
 
-int entry_count(const song_lister& lister) {
-    set_property(lister.typ, lister.name, "Visible", "Model.Size");
+// The lister puts the number of its entries into its "ViewValue".
+void count_entries(const song_lister& lister) { set_property(lister.typ, lister.name, "Visible", "Model.Size"); }
+
+// The number the lister put there last.
+int counted_entries(const song_lister& lister) {
     return control::decimal_value(get_property(lister.typ, lister.name, "ViewValue"));
 }
 
@@ -83,7 +86,8 @@ bool PlayerCommand::focus_song_in_lister(const std::string& name) {
     const song_lister* focused = find_song_lister(name);
     if (focused && usable(*focused)) {
         if (selected_count(*this, *focused) > 0) return false;
-        if (entry_count(*focused) > 0) {
+        count_entries(*focused);
+        if (counted_entries(*focused) > 0) {
             focus_first_entry(*focused);
             return true;
         }
@@ -95,7 +99,8 @@ bool PlayerCommand::focus_song_in_lister(const std::string& name) {
             give_focus(lister);
             return true;
         }
-        if (entry_count(lister) > 0) {
+        count_entries(lister);
+        if (counted_entries(lister) > 0) {
             focus_first_entry(lister);
             return true;
         }

@@ -194,6 +194,49 @@ TEST_F(framework_test, get_gc_without_a_window_logs_and_gives_none) {
               "FATAL : get_gc -> window not found forN1\nFATAL : get_gc -> window not found forN1\n");
 }
 
+TEST_F(framework_test, drag_ends_and_the_allow_list_are_answered_without_changing_the_asker) {
+    class_override drag("DragDrop", &make_control<probe>);
+    load("(DragDrop\n(DD\n(Source\n.Name = L1\n.Typ = Lister\n)\n(Target\n.Name = L2\n.Typ = Tree\n)\n)\n)\n",
+         "drag.db");
+    load("(Probe\n(Asker\n(DragDrop\n(Play\n(Allow\n: L1\n: L3\n)\n)\n(Copy\n.Allow = all\n)\n)\n)\n"
+         "(Driven\n(Caller\n.Typ = Button\n.Name = B1\n)\n)\n(L3\n.X = 0\n)\n)\n");
+    manager().get_control("DragDrop", "DD");
+    manager().get_control("Probe", "L3");
+    struct row {
+        const char* asker;
+        const char* source;
+        const char* kind;
+        const char* ends;  // source Typ|Name|target Typ|Name
+        bool allowed;
+    };
+    const row rows[] = {
+        {"Asker", "DD", "Play", "Lister|L1|Tree|L2", true},
+        {"Asker", "Lister.L9", "Play", "Lister|L9||", false},
+        {"Asker", "L3", "Play", "Probe|L3||", true},
+        {"Asker", "nobody", "Play", "|||", false},
+        {"Asker", "nobody", "Copy", "|||", true},
+        {"Driven", "L3", "Play", "Button|B1||", false},
+    };
+    auto joined = [](const control::drag_ends& e) {
+        return e.source_typ + "|" + e.source_name + "|" + e.target_typ + "|" + e.target_name;
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.asker) + " asks about " + r.source + " for " + r.kind);
+        control* asker = manager().get_control("Probe", r.asker);
+        asker->drag_source_typ = asker->drag_source_name = asker->drag_target_typ = asker->drag_target_name = "old";
+        const control::drag_ends ends = asker->find_drag_ends(r.source);
+        EXPECT_EQ(joined(ends), r.ends);
+        EXPECT_EQ(asker->admits_drag(r.kind, ends.source_name), r.allowed);
+        EXPECT_EQ(asker->drag_source_typ + asker->drag_source_name + asker->drag_target_typ + asker->drag_target_name,
+                  "oldoldoldold");
+        // The command's own step keeps the same ends for the steps that follow.
+        EXPECT_EQ(asker->drop_allowed(r.source, r.kind), r.allowed);
+        EXPECT_EQ(joined({asker->drag_source_typ, asker->drag_source_name, asker->drag_target_typ,
+                          asker->drag_target_name}),
+                  r.ends);
+    }
+}
+
 TEST(address_splitting, the_three_splitters) {
     std::string a, b, c;
     EXPECT_TRUE(split_typ_name_property("Button.B_Play.Layout.Scale", a, b, c));
