@@ -305,6 +305,38 @@ std::string full_status(const std::string& state, int progress, int ms, const st
     return text;
 }
 
+TEST_F(player_status, later_ticks_are_wanted_only_while_the_status_moves_or_may_move) {
+    PlayerCommand& p = hub();
+    const std::string stopped = full_status("stop", 0, 0, "", 0);
+    struct row {
+        const char* what;
+        std::string ticked, now;
+        bool wants;
+    };
+    const row rows[] = {
+        {"a song that plays", full_status("play", 300, 3000, "k", 10000), full_status("play", 300, 3000, "k", 10000),
+         true},
+        {"a held song", full_status("pause", 300, 3000, "k", 10000), full_status("pause", 300, 3000, "k", 10000),
+         false},
+        {"a song at its end", full_status("play", 1000, 10000, "k", 10000),
+         full_status("play", 1000, 10000, "k", 10000), false},
+        {"a stopped engine", stopped, stopped, false},
+        {"a status that moved after the tick", stopped, full_status("play", 0, 0, "k", 10000), true},
+        {"no engine status yet", "", "", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        tick(r.ticked);
+        status(r.now);
+        EXPECT_EQ(p.wants_ticks(), r.wants);
+    }
+    // A job the engine has not taken up yet (its number is beyond the status's) moves it soon.
+    tick(stopped);
+    take_job_number();
+    take_job_number();
+    EXPECT_TRUE(p.wants_ticks());
+}
+
 TEST_F(player_status, the_time_of_a_song_without_a_length_runs_while_its_progress_stays) {
     struct tick_row {
         int progress;
