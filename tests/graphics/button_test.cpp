@@ -160,15 +160,18 @@ TEST_F(button_test, a_switch_lets_the_list_of_the_current_state_choose_the_next)
 TEST_F(button_test, a_roll_over_fades_back_in_twelve_steps_once_the_pointer_has_left) {
     open(button_skin(plain_states));
     Button& b = button();
+    EXPECT_FALSE(b.wants_ticks());
     move(12, 22);
     EXPECT_EQ(b.state, "RollOver");
     EXPECT_EQ(screen(10, 20), blue);
-    // While the pointer stays on the button nothing fades.
+    // While the pointer stays on the button nothing fades: no tick is wanted for it.
+    EXPECT_FALSE(b.wants_ticks());
     tick(b);
     EXPECT_EQ(b.fade, 0);
     EXPECT_EQ(screen(10, 20), blue);
     move(60, 60);
     EXPECT_EQ(b.state, "RollOver");
+    EXPECT_TRUE(b.wants_ticks());
     // Each tick blends the resting picture over the roll-over one a step further.
     unsigned last_blue = 0xF0;
     for (int step = 1; step <= 12; ++step) {
@@ -185,6 +188,7 @@ TEST_F(button_test, a_roll_over_fades_back_in_twelve_steps_once_the_pointer_has_
     EXPECT_EQ(b.fade, 0);
     EXPECT_EQ(b.state, "Passiv");
     EXPECT_EQ(screen(10, 20), grey);
+    EXPECT_FALSE(b.wants_ticks());
     // A button without a roll-over picture never rolls over.
     b.set("RollOver", "");
     move(12, 22);
