@@ -98,7 +98,7 @@ void long_job_runner::set_message(const std::string& code) {
     message_ = code;
 }
 
-void long_job_runner::run(std::string verb, line_pairs lines) {
+void long_job_runner::run(const std::string& verb, const line_pairs& lines) {
     const std::string word = long_job_word(verb);
     const bool done = word == "editor_save"                                       ? apply_effects(lines)
                       : word == "grab" || word == "encode" || word == "decode" ? convert(lines, verb)

@@ -41,7 +41,7 @@ public:
 
 private:
     using line_pairs = std::vector<std::pair<std::string, std::string>>;
-    void run(std::string verb, line_pairs lines);
+    void run(const std::string& verb, const line_pairs& lines);
     bool convert(const line_pairs& lines, const std::string& verb);
     bool burn(const line_pairs& lines, const std::string& verb);
     bool apply_effects(const line_pairs& lines);
