@@ -45,7 +45,7 @@ std::string lower(std::string text) {
 bool is_drive(int kind) { return kind >= kind_other_drive && kind <= kind_remote_drive; }
 
 std::string drive_name(const file_entry& record) {
-    const std::string d = "(" + record.name + ")";
+    std::string d = "(" + record.name + ")";
     if (record.kind == kind_cdrom_drive) return "Cdrom" + d;
     if (record.kind == kind_fixed_drive) return volume_label(record.name) + d;
     return d;
