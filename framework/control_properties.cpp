@@ -160,11 +160,14 @@ const control::trigger_target* control::trigger_target_of(const std::string& tex
 
 void control::note_trigger(const std::string& source_typ, const std::string& source_name,
                            const std::string& property, const std::string& value) {
+    // Made once: a path built from its literal on every trigger costs an allocation each.
+    static const std::string typ_path = "OnTrigger.Typ", name_path = "OnTrigger.Name",
+                             property_path = "OnTrigger.Property", value_path = "OnTrigger.Value";
     // Its own remembered node: between two triggers the target writes other properties.
-    store_path("OnTrigger.Typ", source_typ, on_trigger_);
-    store_path("OnTrigger.Name", source_name, on_trigger_);
-    store_path("OnTrigger.Property", property, on_trigger_);
-    store_path("OnTrigger.Value", value, on_trigger_);
+    store_path(typ_path, source_typ, on_trigger_);
+    store_path(name_path, source_name, on_trigger_);
+    store_path(property_path, property, on_trigger_);
+    store_path(value_path, value, on_trigger_);
 }
 
 data_node* control::entry_child(std::string_view child_name, remembered_child& remembered) {
