@@ -168,6 +168,13 @@ public:
     bool release_mouse();
     // Runs the entries of a list property as property writes on other controls.
     bool execute_list(const std::string& list);
+    // Whether a later "timer" tick of the window may find work for this control that no
+    // message brings first (time passing, another process moving). A class without a
+    // `tick_need` always wants the ticks.
+    using tick_query = bool (control::*)() const;
+    bool wants_ticks() const { return !tick_need || (this->*tick_need)(); }
+    // The tick_need of a class whose "timer" command does nothing.
+    bool no_tick_work() const { return false; }
 
     // --- the record --------------------------------------------------------------------
     std::unique_ptr<property_table> properties;
@@ -179,13 +186,6 @@ public:
     control_database* database = nullptr;
     control_group group;
     bool enabled = true;
-    // Whether a later "timer" tick of the window may find work for this control that no
-    // message brings first (time passing, another process moving). A class without a
-    // `tick_need` always wants the ticks.
-    using tick_query = bool (control::*)() const;
-    bool wants_ticks() const { return !tick_need || (this->*tick_need)(); }
-    // The tick_need of a class whose "timer" command does nothing.
-    bool no_tick_work() const { return false; }
     bool hover_left = false;
     bool hover_outside = true;
     bool hover_entered = false;
@@ -193,6 +193,7 @@ public:
     bool mouse_inside = false;
     bool switched_on = true;
     bool synchronized = false;
+    tick_query tick_need = nullptr;
     std::string drag_source_typ, drag_source_name, drag_target_typ, drag_target_name;
     script_object_handle script_object = nullptr;
     bool has_script = false;
@@ -204,7 +205,6 @@ private:
         if constexpr (std::is_convertible_v<const T&, std::string>) {
             return std::string(value);
         } else {
-    tick_query tick_need = nullptr;
             std::ostringstream out;
             out << value;
             return out.str();
