@@ -71,14 +71,14 @@ public:
     bool on_mousewheel(base::event& e);
     bool on_fokus(base::event& e);
     bool on_command(base::event& e);
+    // The tick acts only on a change of the playing song, which is made elsewhere first.
+    bool wants_ticks() const;
     bool on_keydown(base::event& e);
     bool on_drag(base::event& e);
     bool on_drop(base::event& e);
 
     // --- the selection update --------------------------------------------------------------
     // The family's update after a double-click or a key move: `announce_selection`, then
-    // The tick acts only on a change of the playing song, which is made elsewhere first.
-    bool wants_ticks() const;
     // attach and redraw.
     void selection_changed();
     // Cursor to the ListView's "Selected", its "Name" sent to the address in "Update", "AtEnd"
