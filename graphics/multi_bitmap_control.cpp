@@ -61,7 +61,7 @@ std::int32_t MultiBitmap::value_of(std::int32_t frame) const {
     return truncate(static_cast<double>(frame) * static_cast<double>(step));
 }
 
-bool MultiBitmap::refused() const { return position_dragging && name == position_slider; }
+bool MultiBitmap::refused() const { return now_playing().position_dragging && name == position_slider; }
 
 void MultiBitmap::send_value(const std::string& address_property) {
     const std::string address = get(address_property);
@@ -135,7 +135,7 @@ bool MultiBitmap::step_by(const std::string& text, int direction) {
     const std::int32_t frames = text == "true" ? 1 : decimal_value(text);
     move_to(truncate(static_cast<double>(position) + static_cast<double>(direction) * frames));
     send_position();
-    position_dragging = false;
+    now_playing().position_dragging = false;
     return true;
 }
 
@@ -147,7 +147,7 @@ void MultiBitmap::move_to(std::int32_t frame) {
 }
 
 void MultiBitmap::send_position() {
-    if (name == position_slider) position_dragging = true;
+    if (name == position_slider) now_playing().position_dragging = true;
     send_value("Seek");
     send_value("Update");
 }
@@ -236,7 +236,8 @@ void MultiBitmap::draw() {
     // A frame outside the strip copies nothing.
     frame_surface.create(width, frame_height);
     const long long top = static_cast<long long>(frame_height) * position;
-    if (top >= 0 && top < strip.height()) frame_surface.copy_rect(strip, 0, 0, width, frame_height, 0, static_cast<int>(top));
+    if (top >= 0 && top < strip.height())
+        frame_surface.copy_rect(strip, 0, 0, width, frame_height, 0, static_cast<int>(top));
     value = value_of(position);
     if (reverse) value = truncate(static_cast<double>(range) - value - 1);
     set_int("Value", value);
@@ -249,7 +250,7 @@ bool MultiBitmap::on_mousedown(base::event& e) {
     auto& m = base::as<base::mousedownevent>(e);
     if (!interactive || !hit_test(m.x, m.y)) return true;
     // A stream has no position to seek to.
-    if (current_song_is_stream && name == position_slider) {
+    if (now_playing().current_song_is_stream && name == position_slider) {
         m.consumed = 1;
         return true;
     }
@@ -269,7 +270,7 @@ bool MultiBitmap::on_mousemove(base::event& e) {
     if (m.button == base::button_none) {
         dragging = false;
         release_mouse();
-        position_dragging = false;
+        now_playing().position_dragging = false;
         return true;
     }
     move_to(frame_at(m.x - x, m.y - y));
@@ -292,7 +293,7 @@ bool MultiBitmap::on_mouseup(base::event&) {
     // The frame's own value, without "Reverse".
     const std::string function = get("Function");
     if (!function.empty()) send(function, std::to_string(value_of(position)) + "\n");
-    position_dragging = false;
+    now_playing().position_dragging = false;
     return true;
 }
 

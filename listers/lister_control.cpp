@@ -298,7 +298,7 @@ bool lister_control::NextSong(const std::string&, const std::string&) {
     if (list_model && list_model->selection.count() > 0) {
         list_model->go_to(static_cast<std::uint32_t>(list_model->selection.nth(0)));
         const std::string path = lower_case(list_model->get("FullPath"));
-        if (!path.empty() && path == current_song_path) {
+        if (!path.empty() && path == now_playing().current_song_path) {
             list_model->selection.clear();
             list_model->selection.insert(0);
             send_player("Play", name);
@@ -356,16 +356,17 @@ bool lister_control::on_fokus(base::event& e) {
 }
 
 bool lister_control::wants_ticks() const {
-    return traits.timer_song && ready() && song_playing && enabled && current_song_path != *traits.timer_song;
+    return traits.timer_song && ready() && now_playing().song_playing && enabled &&
+           now_playing().current_song_path != *traits.timer_song;
 }
 
 bool lister_control::on_command(base::event& e) {
     const auto& c = base::as<base::commandevent>(e);
     if (c.command != "timer" || !traits.timer_song || !ready()) return true;
     // Redraw only when the playing song changed, not on every tick.
-    if (!song_playing || !enabled) return true;
-    if (current_song_path == *traits.timer_song) return true;
-    *traits.timer_song = current_song_path;
+    if (!now_playing().song_playing || !enabled) return true;
+    if (now_playing().current_song_path == *traits.timer_song) return true;
+    *traits.timer_song = now_playing().current_song_path;
     layout();
     redraw();
     return true;

@@ -150,7 +150,7 @@ void lister_control::scroll_down_one(const base::keydownevent&) {
 void lister_control::play_or_stop(const base::keydownevent& key) {
     if (view_selected().empty()) return;
     // The player's own Space (with Shift) always plays; the user's toggles.
-    if (key.modifier != base::key_shift && song_playing)
+    if (key.modifier != base::key_shift && now_playing().song_playing)
         send_player("Stop", "true");
     else
         send_player("Play", name);

@@ -220,7 +220,8 @@ bool Animation::SetSongInfo(const std::string&, const std::string& value) {
     lib().SetSongInfo(value.c_str());
     std::cout << "set last song " << value << std::endl;
     song_info = value;
-    if (!current_song_lister.empty() && current_song_lister != "-") song_lister = current_song_lister;
+    if (!now_playing().current_song_lister.empty() && now_playing().current_song_lister != "-")
+        song_lister = now_playing().current_song_lister;
     set("AnimatorSong", song_info);
     set("AnimatorLister", song_lister);
     return true;

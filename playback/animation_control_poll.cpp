@@ -38,7 +38,7 @@ void Animation::follow_slider(int value, const std::string& slider) {
 void Animation::follow_volume(const std::string& slider, int (*changed)()) {
     if (slider.empty()) return;
     const int level = changed();
-    if (level <= 0 || !song_playing) return;
+    if (level <= 0 || !now_playing().song_playing) return;
     if (control* c = control_manager::instance().find_control(slider)) c->activate("StepTo", std::to_string(level));
 }
 

@@ -194,10 +194,10 @@ public:
     bool engine_paused = false;       // the last full status said "pause"
     bool box_open = false;            // a box of the tick is open (its timer ticks go on inside)
     // The command lines of the play job last sent by the play commands, and the song's path
-    // as current_song_path holds it: what a restarted engine is given again.
+    // as now_playing().current_song_path holds it: what a restarted engine is given again.
     std::string playing_job_lines;
     std::string playing_job_path;
-    // Keeps the play job just sent for the song now in current_song_path.
+    // Keeps the play job just sent for the song now in now_playing().current_song_path.
     void keep_playing_job(const engine_job& job);
     int seen_technik_restarts = technik_restarts();
     std::string ticked_status;        // the status text the last tick read

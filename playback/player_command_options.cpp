@@ -83,7 +83,7 @@ int longest_song_list(PlayerCommand& player) {
 bool PlayerCommand::SwitchAnimation(const std::string&, const std::string&) {
     if (get_path("OnTrigger.Value") == "true") {
         animations_on = true;
-        if (song_playing) set_property("Animation", skin::A_WaveVisual, "Visible", "start");
+        if (now_playing().song_playing) set_property("Animation", skin::A_WaveVisual, "Visible", "start");
     } else {
         set_property("Animation", skin::A_WaveVisual, "Visible", "stop");
         animations_on = false;

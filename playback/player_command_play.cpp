@@ -61,7 +61,7 @@ bool offer_fade_to_script(PlayerCommand& player, const std::string& position, bo
 // What to play: a CD track by drive and number, else a file or stream by its path.
 play_item read_item(const item_query& ask) {
     play_item item;
-    current_song_is_stream = false;
+    now_playing().current_song_is_stream = false;
     if (ask("MimeType") == "audio/cdda") {
         item.cd_track = true;
         item.key = ask("Track");
@@ -69,7 +69,7 @@ play_item read_item(const item_query& ask) {
     } else {
         item.key = ask("FullPath");
         item.stream = ask("Http") == "true";
-        current_song_is_stream = item.stream;
+        now_playing().current_song_is_stream = item.stream;
     }
     return item;
 }
@@ -114,15 +114,15 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
     const engine_job job = play_job(item, *options);
     if (job.refused()) return false;
     player.job_sent = true;
-    song_paused = false;
+    now_playing().song_paused = false;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!single) player.continue_flag = true;
     // The playing song is remembered, lower case, with the lister it came from.
-    current_song_lister = lister;
-    current_song_path = item.cd_track ? ask("FullPath") : item.key;
-    to_lower(current_song_path);
-    player.set("PlayingFile", current_song_path);
+    now_playing().current_song_lister = lister;
+    now_playing().current_song_path = item.cd_track ? ask("FullPath") : item.key;
+    to_lower(now_playing().current_song_path);
+    player.set("PlayingFile", now_playing().current_song_path);
     player.set("PlayingLister", lister);
     // Kept for an engine that has to be started again while the song plays.
     player.keep_playing_job(job);
@@ -169,7 +169,7 @@ bool PlayerCommand::PlayList(const std::string&, const std::string& value) {
 
 void PlayerCommand::keep_playing_job(const engine_job& job) {
     playing_job_lines = job.command_lines();
-    playing_job_path = current_song_path;
+    playing_job_path = now_playing().current_song_path;
     resume_key.clear();
     resume_held = false;
 }
@@ -184,7 +184,7 @@ bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
     log_line("playmodel from " + lister);
     if (lister == skin::C_PlaylistFileLister && offer_fade_to_script(*this, index, false)) return true;
     // The lister must be live; it is asked for entry `index` of its model.
-    current_song_is_stream = false;
+    now_playing().current_song_is_stream = false;
     const control* source = control_manager::instance().find_control(lister);
     if (!source) return false;
     const std::string source_typ = source->typ;

@@ -108,14 +108,14 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     if (job.refused()) return false;
     manager.set("Bitmap", skin::TO_Title, "SetText", file_name);
     job_sent = true;
-    song_paused = false;
+    now_playing().song_paused = false;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     continue_flag = false;
-    current_song_lister.clear();
-    current_song_is_stream = stream;
+    now_playing().current_song_lister.clear();
+    now_playing().current_song_is_stream = stream;
     if (!stream) to_lower(path);
-    current_song_path = path;
+    now_playing().current_song_path = path;
     // Kept so that a restarted engine can take the song up again.
     keep_playing_job(job);
     set("PlayingFile", path);

@@ -143,7 +143,7 @@ bool PlayerCommand::Pause(const std::string&, const std::string&) {
     // Every Pause sends the same job: whether the song is paused is the engine's to know.
     send_engine_job(engine_job("pause").line("dummy").line("dummy"));
     // The engine pauses only a song that plays.
-    if (song_playing) song_paused = !song_paused;
+    if (now_playing().song_playing) now_playing().song_paused = !now_playing().song_paused;
     return true;
 }
 

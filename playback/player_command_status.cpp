@@ -72,7 +72,7 @@ void show_time(PlayerCommand& hub, const engine_status& status) {
 }
 
 void show_position(PlayerCommand& hub, const engine_status& status) {
-    if (!position_dragging && is_live(skin::MBM_POSITION))
+    if (!now_playing().position_dragging && is_live(skin::MBM_POSITION))
         set_property("MultiBitmap", skin::MBM_POSITION, "StepTo", status.field(4));
     show_time(hub, status);
 }
@@ -93,10 +93,10 @@ void show_state(const char* button, const char* state, bool over_roll_over) {
 // While the engine holds the song, play shows that nothing moves and pause stays pressed.
 void show_buttons(bool engine_paused) {
     if (!is_live(skin::B_Play)) return;
-    if (song_playing && !engine_paused) {
+    if (now_playing().song_playing && !engine_paused) {
         show_state(skin::B_Play, "Aktiv", true);
-        show_state(skin::B_Pause, song_paused ? "Aktiv" : "Passiv", song_paused);
-    } else if (song_playing) {
+        show_state(skin::B_Pause, now_playing().song_paused ? "Aktiv" : "Passiv", now_playing().song_paused);
+    } else if (now_playing().song_playing) {
         show_state(skin::B_Play, "Passiv", false);
         show_state(skin::B_Pause, "Aktiv", true);
     } else {
@@ -143,14 +143,14 @@ bool PlayerCommand::on_command(base::event& e) {
     if (const std::string file = playlist_take_failed_write(); !file.empty())
         queued_boxes.push_back({"SavePlaylistFailed", {file}});
     if (!status.valid()) return false;
-    next_song_sent = false;
+    now_playing().next_song_sent = false;
     if (ask_for_update(*this)) return true;
     // Told before the end of the song asks for the next one, so the script knows it failed.
     const std::string failed_before = failed_song_key;
     note_failure(status);
     const bool result = follow_status(status);
     // The player script gives up on a playlist of which no song could be played.
-    if ((next_song_sent || failed_song_key != failed_before) &&
+    if ((now_playing().next_song_sent || failed_song_key != failed_before) &&
         get_property("Script", skin::PY_Player, "PlaylistDead") == "true") {
         set_property("Script", skin::PY_Player, "PlaylistDead", "false");
         log_line("no song of the playlist could be played");
@@ -162,8 +162,8 @@ bool PlayerCommand::on_command(base::event& e) {
 }
 
 bool PlayerCommand::wants_ticks() const {
-    if (!queued_boxes.empty() || !resume_key.empty() || update_available || technik_restarts() != seen_technik_restarts ||
-        playlist_failed_write_waiting())
+    if (!queued_boxes.empty() || !resume_key.empty() || update_available ||
+        technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting())
         return true;
     const engine_status status = engine_status::read();
     if (!status.valid() || status.text != ticked_status) return true;
@@ -205,25 +205,26 @@ void PlayerCommand::show_queued_boxes() {
 bool PlayerCommand::follow_status(const engine_status& status) {
     // Only a full status can say "play".
     if (status.fields.size() >= 5) {
-        song_playing = false;
+        now_playing().song_playing = false;
         const bool resumed = engine_paused;
         engine_paused = false;
         if (status.state() == "pause") {
             // The song stays loaded and keeps its place in the lists.
-            song_playing = true;
-            song_paused = true;
+            now_playing().song_playing = true;
+            now_playing().song_paused = true;
             engine_paused = true;
             last_time_ms = status.time_ms();
             last_length_ms = parse_int_or_zero(status.field(10));
             // A seek while it is held moves it: the place shown follows.
-            song_progress = status.progress();
-            if (song_progress != last_song_progress || time_text(last_time_ms) != shown_time) {
-                last_song_progress = song_progress;
+            now_playing().song_progress = status.progress();
+            if (now_playing().song_progress != now_playing().last_song_progress ||
+                time_text(last_time_ms) != shown_time) {
+                now_playing().last_song_progress = now_playing().song_progress;
                 show_position(*this, status);
             }
         } else if (status.state() == "play") {
             const int progress = status.progress();
-            song_progress = progress;
+            now_playing().song_progress = progress;
             last_time_ms = status.time_ms();
             last_length_ms = parse_int_or_zero(status.field(10));
             // The song sent again after a restart plays: held again if it was, back to where
@@ -234,45 +235,46 @@ bool PlayerCommand::follow_status(const engine_status& status) {
                 if (resume_at > 0 && last_length_ms > 0) Seek("Seek", std::to_string(resume_at));
             }
             if (progress < song_end) {
-                song_playing = true;
+                now_playing().song_playing = true;
                 job_sent = false;
             }
             // Nothing has moved since the last tick. A new song counts as a move even at the
             // same progress: a song that cannot play ends at 1000 at once, like the one before.
             const std::string key = status.song_key();
-            if (progress == last_song_progress && key == last_song_key && !resumed) {
+            if (progress == now_playing().last_song_progress && key == now_playing().last_song_key && !resumed) {
                 if (without_length(status) && time_text(status.time_ms()) != shown_time) show_time(*this, status);
                 return false;
             }
-            last_song_progress = progress;
-            last_song_key = key;
+            now_playing().last_song_progress = progress;
+            now_playing().last_song_key = key;
             show_position(*this, status);
             // Each song's end asks for the next song once.
             if (continue_flag && progress == song_end && key != ended_song_key) {
                 NextSong("NextSong", "true");
                 ended_song_key = key;
-                next_song_sent = true;
+                now_playing().next_song_sent = true;
             }
             // A new song of a fade list.
-            if (get("PlayFade") == "true" && key != last_fade_song) {
+            if (get("PlayFade") == "true" && key != now_playing().last_fade_song) {
                 const std::string name = get_path("PlayFadeList." + key + ".Name");
                 std::string path = get_path("PlayFadeList." + key + ".FullPath");
                 log_line(name);
                 log_line(path);
                 set_property("Bitmap", skin::TO_Title, "SetText", name);
                 to_lower(path);
-                current_song_lister = fade_lister;
-                current_song_path = path;
+                now_playing().current_song_lister = fade_lister;
+                now_playing().current_song_path = path;
                 set("PlayingFile", path);
                 set("PlayingLister", fade_lister);
-                last_fade_song = key;
+                now_playing().last_fade_song = key;
             }
         }
     }
     // The stopped test; a short status still has its state word when it reaches field 2.
     const std::string state = status.field(2);
-    if (state == "stop") song_playing = false;
-    if ((state == "stop" || !song_playing) && get("PlayingFile") != "-" && !next_song_sent && !job_sent)
+    if (state == "stop") now_playing().song_playing = false;
+    if ((state == "stop" || !now_playing().song_playing) && get("PlayingFile") != "-" &&
+        !now_playing().next_song_sent && !job_sent)
         set("PlayingFile", "-");
     show_buttons(engine_paused);
     return true;
@@ -282,11 +284,12 @@ void PlayerCommand::resume_after_restart() {
     // A song that played or was held, or one sent again after an earlier restart that has not
     // played yet.
     const bool again = !resume_key.empty();
-    if (!(song_playing || again) || current_song_path.empty() || get("PlayingFile") == "-") return;
-    if (get("PlayFade") == "true" && last_fade_song == last_song_key) {
+    if (!(now_playing().song_playing || again) || now_playing().current_song_path.empty() || get("PlayingFile") == "-")
+        return;
+    if (get("PlayFade") == "true" && now_playing().last_fade_song == now_playing().last_song_key) {
         // A fade list starts again as its current entry alone, a plain song: the entries
         // after it follow as the playlist's next songs, without their fades.
-        const std::string path = get_path("PlayFadeList." + last_fade_song + ".FullPath");
+        const std::string path = get_path("PlayFadeList." + now_playing().last_fade_song + ".FullPath");
         engine_job job("play");
         job.file(0, path);
         if (path.empty() || job.refused()) return;
@@ -294,24 +297,25 @@ void PlayerCommand::resume_after_restart() {
         keep_playing_job(job);
     }
     // Only the job of the song now shown is sent; a song another way started is not known.
-    if (playing_job_lines.empty() || playing_job_path != current_song_path) {
-        log_line("engine restarted: " + current_song_path + " is not started again");
+    if (playing_job_lines.empty() || playing_job_path != now_playing().current_song_path) {
+        log_line("engine restarted: " + now_playing().current_song_path + " is not started again");
         return;
     }
     // A stream has no length and starts again from its live point.
     if (!again) {
-        resume_at = last_length_ms > 0
-                        ? static_cast<int>(std::clamp<std::int64_t>(std::int64_t{last_time_ms} * 1000 / last_length_ms, 0, 999))
-                        : 0;
+        resume_at =
+            last_length_ms > 0
+                ? static_cast<int>(std::clamp<std::int64_t>(std::int64_t{last_time_ms} * 1000 / last_length_ms, 0, 999))
+                : 0;
         resume_held = engine_paused;
     }
     const int number = send_engine_text(playing_job_lines);
     job_sent = true;
-    song_playing = false;
+    now_playing().song_playing = false;
     resume_key = std::to_string(number);
-    set("PlayingFile", current_song_path);
-    log_line("engine restarted: " + current_song_path + (resume_held ? " is held again at " : " plays again at ") +
-             std::to_string(resume_at) + "/1000");
+    set("PlayingFile", now_playing().current_song_path);
+    log_line("engine restarted: " + now_playing().current_song_path +
+             (resume_held ? " is held again at " : " plays again at ") + std::to_string(resume_at) + "/1000");
 }
 
 }  // namespace orvix

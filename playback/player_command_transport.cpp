@@ -38,11 +38,11 @@ bool PlayerCommand::Stop(const std::string&, const std::string&) {
     set_property("Script", skin::PY_Player, "Stop", "true");
     set_property("MultiBitmap", skin::MBM_POSITION, "StepTo", "0");
     set_property("Button", skin::B_Pause, "State", "Passiv");
-    song_paused = false;
+    now_playing().song_paused = false;
     send_engine_job(engine_job("stop").line("dummy").line("dummy"));
     continue_flag = false;
-    current_song_lister.clear();
-    current_song_path.clear();
+    now_playing().current_song_lister.clear();
+    now_playing().current_song_path.clear();
     set("PlayingFile", "-");
     set("PlayingLister", "-");
     return true;
@@ -54,13 +54,13 @@ bool PlayerCommand::Seek(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::SeekBack(const std::string&, const std::string&) {
-    if (!song_playing) return false;
-    return Seek("Seek", std::to_string(std::max(song_progress - seek_step, 0)));
+    if (!now_playing().song_playing) return false;
+    return Seek("Seek", std::to_string(std::max(now_playing().song_progress - seek_step, 0)));
 }
 
 bool PlayerCommand::SeekForward(const std::string&, const std::string&) {
-    if (!song_playing) return false;
-    return Seek("Seek", std::to_string(std::min(song_progress + seek_step, song_end)));
+    if (!now_playing().song_playing) return false;
+    return Seek("Seek", std::to_string(std::min(now_playing().song_progress + seek_step, song_end)));
 }
 
 bool PlayerCommand::SetVolume(const std::string&, const std::string& value) {

@@ -32,12 +32,12 @@ class multi_bitmap_test : public window_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
-        reset_play_state();
+        now_playing() = {};
         folder.write("strip.bmp", bmp_of(101, 202, strip_pixel));
         pictures.push_back("strip.bmp");
     }
     void TearDown() override {
-        reset_play_state();
+        now_playing() = {};
         scene_fixture::TearDown();
     }
     MultiBitmap& open(const std::string& more = ".Range = 100\n", const std::string& name = "MBM_POSITION",
@@ -113,7 +113,7 @@ TEST_F(multi_bitmap_test, next_and_prev_step_frames_and_send_seek_then_update) {
         EXPECT_EQ(shown_frame(), unsigned(r.frame));
         const std::string v = std::to_string(r.frame);
         EXPECT_EQ(calls(), (std::vector<std::string>{"P_Seek:Show=" + v, "P_Update:Show=" + v}));
-        EXPECT_FALSE(position_dragging);
+        EXPECT_FALSE(now_playing().position_dragging);
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(multi_bitmap_test, while_the_user_drags_the_position_slider_the_player_ca
     platform::headless::run_pending();
     EXPECT_EQ(m.position, 37);
     EXPECT_TRUE(m.dragging);
-    EXPECT_TRUE(position_dragging);
+    EXPECT_TRUE(now_playing().position_dragging);
     EXPECT_EQ(calls(), (std::vector<std::string>{"P_Seek:Show=37", "P_Update:Show=37"}));
     // The player's timer is refused.
     EXPECT_FALSE(m.StepTo("StepTo", "5"));
@@ -217,7 +217,7 @@ TEST_F(multi_bitmap_test, while_the_user_drags_the_position_slider_the_player_ca
     platform::headless::release_button(platform::vk::left_button);
     platform::headless::run_pending();
     EXPECT_FALSE(m.dragging);
-    EXPECT_FALSE(position_dragging);
+    EXPECT_FALSE(now_playing().position_dragging);
     EXPECT_EQ(calls(), (std::vector<std::string>{"P_Function:Show=100\n"}));
     EXPECT_TRUE(m.StepTo("StepTo", "5"));
     EXPECT_EQ(m.position, 5);
@@ -230,7 +230,7 @@ TEST_F(multi_bitmap_test, a_drag_ends_when_a_move_comes_without_a_button) {
     down.y = 31;
     down.button = base::button_left;
     m.dispatch(down);
-    EXPECT_TRUE(position_dragging);
+    EXPECT_TRUE(now_playing().position_dragging);
     auto move = base::make<base::mousemoveevent>();
     move.x = 60;
     move.y = 31;
@@ -238,7 +238,7 @@ TEST_F(multi_bitmap_test, a_drag_ends_when_a_move_comes_without_a_button) {
     EXPECT_FALSE(m.dragging);
     EXPECT_EQ(m.position, 10);
     // The player may move the slider again.
-    EXPECT_FALSE(position_dragging);
+    EXPECT_FALSE(now_playing().position_dragging);
     EXPECT_TRUE(m.StepTo("StepTo", "70"));
 }
 
@@ -250,7 +250,7 @@ TEST_F(multi_bitmap_test, a_spring_back_slider_returns_to_its_centre_on_release)
     down.y = 31;
     m.dispatch(down);
     EXPECT_EQ(m.position, 10);
-    EXPECT_FALSE(position_dragging);  // only the position slider holds the player
+    EXPECT_FALSE(now_playing().position_dragging);  // only the position slider holds the player
     calls().clear();
     auto up = base::make<base::mouseupevent>();
     m.dispatch(up);
@@ -275,7 +275,7 @@ TEST_F(multi_bitmap_test, the_mouse_acts_only_on_a_slider_and_never_on_a_playing
         SCOPED_TRACE(std::string(r.name) + " " + r.style);
         fresh();
         MultiBitmap& m = open(".Range = 100\n", r.name, r.style);
-        current_song_is_stream = r.stream;
+        now_playing().current_song_is_stream = r.stream;
         auto down = base::make<base::mousedownevent>();
         down.x = 40;
         down.y = 31;
@@ -306,7 +306,8 @@ TEST_F(multi_bitmap_test, a_map_names_the_frame_under_the_pointer) {
 
 TEST_F(multi_bitmap_test, frames_can_come_from_numbered_files) {
     for (int n = 1; n <= 3; ++n) picture("frame0" + std::to_string(n) + ".bmp", 8, 4, unsigned(n) << 16);
-    MultiBitmap& m = open(".Range = 2\n(Sequence\n.File = frame\n.Fill = 2\n.Start = 1\n.Count = 3\n.Extension = bmp\n)\n");
+    MultiBitmap& m =
+        open(".Range = 2\n(Sequence\n.File = frame\n.Fill = 2\n.Start = 1\n.Count = 3\n.Extension = bmp\n)\n");
     EXPECT_EQ(m.frame_count, 3);
     EXPECT_EQ(m.frame_height, 4);
     EXPECT_EQ(m.get("Width"), "8");

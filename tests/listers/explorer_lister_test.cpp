@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override {
         platform::reset_drives();
-        reset_play_state();
+        now_playing() = {};
         scene_fixture::TearDown();
     }
     void make(const std::string& folder_name) { std::filesystem::create_directories(folder.path() / folder_name); }
@@ -170,8 +170,8 @@ TEST_F(explorer_lister_test, enable_sets_the_button_and_next_song_is_only_stored
     EXPECT_THAT(log(), ElementsAre("B_MusicFiles:State=Passiv"));
 
     // The selected entry is the song playing: an archive lister would start the list over.
-    song_playing = true;
-    current_song_path = "c:\\music\\a.wav";
+    now_playing().song_playing = true;
+    now_playing().current_song_path = "c:\\music\\a.wav";
     log().clear();
     lister->activate("NextSong", "true");
     EXPECT_EQ(lister->get("NextSong"), "true");

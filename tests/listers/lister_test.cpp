@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         scene_fixture::SetUp();
         listener::log().clear();
-        reset_play_state();
+        now_playing() = {};
         platform::set_drive({"C:", platform::drive_kind::fixed, folder.path().string(), ""});
         songs("music", 20);
         songs("ten", 10);
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         platform::reset_drives();
-        reset_play_state();
+        now_playing() = {};
         scene_fixture::TearDown();
     }
     void songs(const std::string& name, int n) {
@@ -199,7 +199,8 @@ TEST_F(lister_test, reload_keeps_the_top_entry_of_the_view_in_place) {
         ASSERT_EQ(view().get("Ystart"), "5");
         select({});
         for (int s : r.selection) entries().selection.insert(s);
-        if (r.removed >= 0) std::filesystem::remove(folder.path() / name / ("song0" + std::to_string(r.removed) + ".mp3"));
+        if (r.removed >= 0)
+            std::filesystem::remove(folder.path() / name / ("song0" + std::to_string(r.removed) + ".mp3"));
         EXPECT_TRUE(key(base::key_f5));
         EXPECT_EQ(view().get("Ystart"), std::to_string(r.top_after));
         EXPECT_EQ(entries().count(), r.removed >= 0 ? 19 : 20);
@@ -281,7 +282,7 @@ TEST_F(lister_test, next_song_restarts_the_list_only_when_its_selected_entry_pla
         SCOPED_TRACE(r.name);
         select({});
         for (int s : r.selection) entries().selection.insert(s);
-        current_song_path = r.playing;
+        now_playing().current_song_path = r.playing;
         log().clear();
         lister->activate("NextSong", "x");
         EXPECT_EQ(selected(), r.selection_after);
@@ -415,17 +416,17 @@ TEST_F(lister_test, the_timer_redraws_only_when_the_playing_song_changes) {
         lister->dispatch(e);
         return view().get("Ytotal") != "-5";
     };
-    song_playing = true;
-    current_song_path = "c:\\timer\\first.mp3";
+    now_playing().song_playing = true;
+    now_playing().current_song_path = "c:\\timer\\first.mp3";
     EXPECT_TRUE(tick());
     EXPECT_FALSE(tick());
     EXPECT_FALSE(tick("cdchanged"));
-    current_song_path = "c:\\timer\\second.mp3";
+    now_playing().current_song_path = "c:\\timer\\second.mp3";
     EXPECT_TRUE(tick());
-    current_song_path = "c:\\timer\\third.mp3";
-    song_playing = false;
+    now_playing().current_song_path = "c:\\timer\\third.mp3";
+    now_playing().song_playing = false;
     EXPECT_FALSE(tick());
-    song_playing = true;
+    now_playing().song_playing = true;
     lister->enabled = false;
     EXPECT_FALSE(tick());
 }
@@ -501,7 +502,7 @@ TEST_F(lister_test, keys_send_their_commands) {
         SCOPED_TRACE(r.name);
         select({2});
         view().set("Selected", r.shown_selected);
-        song_playing = r.playing;
+        now_playing().song_playing = r.playing;
         log().clear();
         EXPECT_TRUE(key(r.code, r.modifier));
         std::vector<std::string> sent = log_of("PC_PlayerCommand");

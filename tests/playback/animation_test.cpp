@@ -154,7 +154,7 @@ protected:
         animation_library = stand_in_library();
         fake::reset();
         stand_in::log().clear();
-        reset_play_state();
+        now_playing() = {};
         reset_job_counter();
         load(skin);
         jobs();  // this process reads the command channel from here on
@@ -355,11 +355,11 @@ TEST_F(animation_control, poll_reports_library_changes_to_addresses_modes_and_sl
         {"automode off", [] { fake::automode = 0; }, {"ST_Script:Mode=Automode"}},
         {"pace", [] { fake::pace = 30; }, {"SL_Pace:StepTo=30", "SL_Pace:Value=30"}},
         {"fade 0", [] { fake::fade = 0; }, {"SL_Fade:StepTo=0", "SL_Fade:Value=0"}},
-        {"volume while a song plays", [] { fake::left = 40, fake::right = 20, song_playing = true; },
+        {"volume while a song plays", [] { fake::left = 40, fake::right = 20, now_playing().song_playing = true; },
          {"SL_Left:StepTo=40", "SL_Right:StepTo=20"}},
         {"volume without a song", [] { fake::left = 40; }, {}},
-        {"volume zero", [] { fake::left = 0, song_playing = true; }, {}},
-        {"volume in full screen", [] { fake::left = 40, song_playing = true, fake::fullscreen = 1; }, {}},
+        {"volume zero", [] { fake::left = 0, now_playing().song_playing = true; }, {}},
+        {"volume in full screen", [] { fake::left = 40, now_playing().song_playing = true, fake::fullscreen = 1; }, {}},
     };
     Animation& a = quiet_vis();
     manager().get_control("Stand", "ST_Script");
@@ -367,7 +367,7 @@ TEST_F(animation_control, poll_reports_library_changes_to_addresses_modes_and_sl
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         fake::reset();
-        song_playing = false;
+        now_playing().song_playing = false;
         fake::state = 1;
         r.given();
         stand_in::log().clear();
@@ -452,7 +452,7 @@ TEST_F(animation_control, play_time_comes_from_field_four_of_the_engine_status) 
 
 TEST_F(animation_control, song_info_restarts_the_visualisation_and_names_song_and_lister) {
     Animation& a = quiet_vis();
-    current_song_lister = "C_ArchivLister";
+    now_playing().current_song_lister = "C_ArchivLister";
     testing::internal::CaptureStdout();
     EXPECT_TRUE(run("SetSongInfo", "c:\\music\\a.mp3"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "set last song c:\\music\\a.mp3\n");
@@ -465,7 +465,7 @@ TEST_F(animation_control, song_info_restarts_the_visualisation_and_names_song_an
     EXPECT_TRUE(run("SetSongInfo", "-"));
     EXPECT_EQ(fake::calls, (calls_t{"Keys(0)", "Stop", "SetSongInfo(-)"}));
     EXPECT_EQ(a.song_info, "c:\\music\\a.mp3");
-    current_song_lister = "-";
+    now_playing().current_song_lister = "-";
     a.set_path("Mode.Fullscreen", "true");
     fake::calls.clear();
     testing::internal::CaptureStdout();

@@ -63,7 +63,7 @@ class player_test : public ::testing::Test {
 protected:
     void SetUp() override {
         control_manager::instance().reset();
-        reset_play_state();
+        now_playing() = {};
         reset_job_counter();
         recorder::log().clear();
         recorder::answers().clear();

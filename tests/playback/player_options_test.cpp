@@ -69,7 +69,7 @@ TEST_F(player_options, switch_animation_starts_the_visualisation_only_while_a_so
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.value) + (r.playing ? " playing" : " idle"));
         animations_on = !r.enabled;
-        song_playing = r.playing;
+        now_playing().song_playing = r.playing;
         trigger_value(r.value);
         writes().clear();
         command("SwitchAnimation", "x");
@@ -285,8 +285,10 @@ protected:
              "(Window\n(W_MainScreen\n.X = 0\n)\n)\n");
         for (std::string source : {"C_Archiv", "C_ArchivLister"}) {
             recorder::answers()[source + ".DragDrop.Count"] = "2";
-            recorder::answers()[source + ".DragDrop.FullPath.0"] = platform::from_native((folder.path() / "a").string());
-            recorder::answers()[source + ".DragDrop.FullPath.1"] = platform::from_native((folder.path() / "b").string());
+            recorder::answers()[source + ".DragDrop.FullPath.0"] =
+                platform::from_native((folder.path() / "a").string());
+            recorder::answers()[source + ".DragDrop.FullPath.1"] =
+                platform::from_native((folder.path() / "b").string());
         }
         player();
         manager().get_control("Probe", "C_Archiv");

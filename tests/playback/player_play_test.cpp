@@ -49,16 +49,16 @@ TEST_F(player_play, sends_one_job_per_kind_of_item_and_records_the_song) {
         options->set_path("Option.Radio.Play", row.radio_option);
         song_lister_stand_in::contents()["C_ArchivLister"] = {{row.item}, {0}};
         manager().get_control("ArchivLister", "C_ArchivLister");
-        current_song_is_stream = !row.stream;
+        now_playing().current_song_is_stream = !row.stream;
         player().job_sent = false;
 
         EXPECT_TRUE(player().Play("Play", "C_ArchivLister"));
 
         EXPECT_EQ(jobs(), std::vector<std::string>{engine_job_text(1, row.job_lines)});
         EXPECT_TRUE(player().job_sent);
-        EXPECT_EQ(current_song_is_stream, row.stream);
-        EXPECT_EQ(current_song_path, row.playing_file);
-        EXPECT_EQ(current_song_lister, "C_ArchivLister");
+        EXPECT_EQ(now_playing().current_song_is_stream, row.stream);
+        EXPECT_EQ(now_playing().current_song_path, row.playing_file);
+        EXPECT_EQ(now_playing().current_song_lister, "C_ArchivLister");
         EXPECT_EQ(player().get("PlayingFile"), row.playing_file);
         EXPECT_EQ(player().get("PlayingLister"), "C_ArchivLister");
         const auto text = row.item.find("Text");
@@ -93,10 +93,10 @@ TEST_F(player_play, a_later_file_ends_the_stream_state) {
         {{{"FullPath", "http://radio.example/a"}, {"Http", "true"}}, {{"FullPath", "C:\\a.mp3"}}}, {0}};
     manager().get_control("ArchivLister", "C_ArchivLister");
     command("Play", "C_ArchivLister");
-    EXPECT_TRUE(current_song_is_stream);
+    EXPECT_TRUE(now_playing().current_song_is_stream);
     song_lister_stand_in::contents()["C_ArchivLister"].selected = {1};
     command("Play", "C_ArchivLister");
-    EXPECT_FALSE(current_song_is_stream);
+    EXPECT_FALSE(now_playing().current_song_is_stream);
     EXPECT_EQ(jobs().size(), 2u);
 }
 
@@ -178,7 +178,7 @@ TEST_F(player_play, without_the_options_script_no_job_goes_out_but_its_number_is
     EXPECT_TRUE(jobs().empty());
     EXPECT_TRUE(wrote("TO_Title:SetText=Song 0"));
     EXPECT_FALSE(player().job_sent);
-    EXPECT_TRUE(current_song_path.empty());
+    EXPECT_TRUE(now_playing().current_song_path.empty());
 
     manager().get_control("Script", "PY_Options");
     EXPECT_TRUE(player().Play("Play", "C_ArchivLister"));

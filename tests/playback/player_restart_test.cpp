@@ -68,13 +68,16 @@ struct restart_row {
 
 const restart_row rows[] = {
     {"a file at 3 of 10 seconds", "play", 300, 3000, 10000, "5", false, "command\rplay\rfile000\rC:\\Music\\Long.WAV\r",
-     "c:\\music\\long.wav", "c:\\music\\long.wav", "command\rplay\rfile000\rC:\\Music\\Long.WAV\r", false, "command\rseek\r300\rdummy\r"},
+     "c:\\music\\long.wav", "c:\\music\\long.wav", "command\rplay\rfile000\rC:\\Music\\Long.WAV\r", false,
+     "command\rseek\r300\rdummy\r"},
     {"a CD track at its 2 of 8 seconds", "play", 250, 2000, 8000, "6", false, "command\rplay_audio_cd_digital\rD\r7\r",
-     "d:\\track07.cda", "d:\\track07.cda", "command\rplay_audio_cd_digital\rD\r7\r", false, "command\rseek\r250\rdummy\r"},
-    {"a file just begun", "play", 0, 0, 10000, "7", false, "command\rplay\rfile000\rC:\\A.wav\r", "c:\\a.wav", "c:\\a.wav",
-     "command\rplay\rfile000\rC:\\A.wav\r", false, ""},
-    {"a stream starts again", "play", 0, 65000, 0, "8", false, "command\rplayhttp\rfile000\rhttp://radio.example/Live\r",
-     "http://radio.example/live", "http://radio.example/live", "command\rplayhttp\rfile000\rhttp://radio.example/Live\r", false, ""},
+     "d:\\track07.cda", "d:\\track07.cda", "command\rplay_audio_cd_digital\rD\r7\r", false,
+     "command\rseek\r250\rdummy\r"},
+    {"a file just begun", "play", 0, 0, 10000, "7", false, "command\rplay\rfile000\rC:\\A.wav\r", "c:\\a.wav",
+     "c:\\a.wav", "command\rplay\rfile000\rC:\\A.wav\r", false, ""},
+    {"a stream starts again", "play", 0, 65000, 0, "8", false,
+     "command\rplayhttp\rfile000\rhttp://radio.example/Live\r", "http://radio.example/live",
+     "http://radio.example/live", "command\rplayhttp\rfile000\rhttp://radio.example/Live\r", false, ""},
     {"a fade list entry plays on alone", "play", 500, 4000, 8000, "f3", true, "", "", "",
      "command\rplay\rfile000\rC:\\Music\\Fade.WAV\r", false, "command\rseek\r500\rdummy\r"},
     {"a song that had ended", "play", 1000, 10000, 10000, "9", false, "command\rplay\rfile000\rC:\\A.wav\r",
@@ -89,7 +92,7 @@ const restart_row rows[] = {
 TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        reset_play_state();
+        now_playing() = {};
         PlayerCommand& p = player();
         p.set("PlayFade", r.fade ? "true" : "false");
         p.set_path("PlayFadeList.f3.Name", "Fade");
@@ -98,8 +101,8 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
         p.playing_job_path = r.job_path;
         p.resume_key.clear();
         p.continue_flag = true;
-        current_song_path = r.playing;
-        p.set("PlayingFile", current_song_path);
+        now_playing().current_song_path = r.playing;
+        p.set("PlayingFile", now_playing().current_song_path);
         tick(full_status(r.state, r.progress, r.time_ms, r.key, r.length_ms));
         const std::string playing = p.get("PlayingFile");
         drain_jobs();
@@ -133,7 +136,7 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
                          std::to_string(number), r.length_ms));
         EXPECT_THAT(jobs(), IsEmpty());
         EXPECT_EQ(p.get("PlayingFile"), playing);
-        EXPECT_EQ(song_paused, r.held);
+        EXPECT_EQ(now_playing().song_paused, r.held);
     }
 }
 
@@ -141,8 +144,8 @@ TEST_F(player_restart, a_second_restart_before_the_song_plays_sends_it_again_to_
     PlayerCommand& p = player();
     const std::string lines = "command\rplay\rfile000\rC:\\Music\\Long.WAV\r";
     p.playing_job_lines = lines;
-    p.playing_job_path = current_song_path = "c:\\music\\long.wav";
-    p.set("PlayingFile", current_song_path);
+    p.playing_job_path = now_playing().current_song_path = "c:\\music\\long.wav";
+    p.set("PlayingFile", now_playing().current_song_path);
     tick(full_status("play", 600, 6000, "3", 10000));
     drain_jobs();
 

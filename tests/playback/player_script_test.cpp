@@ -97,7 +97,7 @@ protected:
     }
     void SetUp() override {
         python_test::SetUp();
-        reset_play_state();
+        now_playing() = {};
         reset_job_counter();
         playlist_stand_in::entries().clear();
         platform::take_shown_message_boxes();

@@ -77,11 +77,11 @@ TEST_F(shell_test, a_song_plays_by_its_long_path_and_shows_in_the_explorer) {
     EXPECT_EQ(p.get("PlayingFile"), lower);
     EXPECT_EQ(p.get("PlayingLister"), "-");
     EXPECT_EQ(p.get("PlayFade"), "false");
-    EXPECT_EQ(current_song_path, lower);
+    EXPECT_EQ(now_playing().current_song_path, lower);
     // Kept as sent, for a restarted engine to take the song up again.
     EXPECT_EQ(p.playing_job_lines, "command\rplay\rfile000\r" + path + "\r");
     EXPECT_EQ(p.playing_job_path, lower);
-    EXPECT_TRUE(current_song_lister.empty());
+    EXPECT_TRUE(now_playing().current_song_lister.empty());
     EXPECT_TRUE(p.job_sent);
     EXPECT_FALSE(p.continue_flag);
 }
@@ -110,7 +110,7 @@ TEST_F(shell_test, a_cd_track_plays_by_drive_letter_and_track_number) {
         // The track number stands for the song from here on.
         const std::string track = PlayerCommand::track_number(r.path);
         EXPECT_EQ(p.get("PlayingFile"), track);
-        EXPECT_EQ(current_song_path, track);
+        EXPECT_EQ(now_playing().current_song_path, track);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(shell_test, a_stream_plays_by_its_url_as_given) {
         EXPECT_FALSE(std::any_of(writes().begin(), writes().end(),
                                  [](const std::string& w) { return w.rfind("C_Explorer:", 0) == 0; }));
         EXPECT_EQ(p.get("PlayingFile"), url);
-        EXPECT_TRUE(current_song_is_stream);
+        EXPECT_TRUE(now_playing().current_song_is_stream);
     }
 }
 

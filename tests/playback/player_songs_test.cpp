@@ -136,18 +136,18 @@ TEST_F(player_songs, every_pause_sends_the_same_job) {
 }
 
 TEST_F(player_songs, pause_turns_the_paused_state_of_a_playing_song_over_and_stop_clears_it) {
-    song_playing = false;
+    now_playing().song_playing = false;
     command("Pause", "true");  // nothing plays: the engine has nothing to pause
-    EXPECT_FALSE(song_paused);
-    song_playing = true;
+    EXPECT_FALSE(now_playing().song_paused);
+    now_playing().song_playing = true;
     command("Pause", "true");
-    EXPECT_TRUE(song_paused);
+    EXPECT_TRUE(now_playing().song_paused);
     command("Pause", "true");
-    EXPECT_FALSE(song_paused);
+    EXPECT_FALSE(now_playing().song_paused);
     command("Pause", "true");
     command("Stop", "true");
-    EXPECT_FALSE(song_paused);
-    reset_play_state();
+    EXPECT_FALSE(now_playing().song_paused);
+    now_playing() = {};
 }
 
 TEST_F(player_songs, get_song_fokus_publishes_the_focused_name) {

@@ -99,7 +99,7 @@ TEST_F(player_status, an_unchanged_progress_or_a_status_without_hash_touches_not
 
 TEST_F(player_status, while_the_user_drags_the_slider_only_the_time_follows_the_engine) {
     hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}});
-    position_dragging = true;
+    now_playing().position_dragging = true;
     tick_play(300, 61000);
     EXPECT_THAT(writes(), ElementsAre("TO_Time:SetText=01:01"));
 }
@@ -108,25 +108,25 @@ TEST_F(player_status, the_end_of_a_song_asks_for_the_next_one_once_per_song_key)
     PlayerCommand& p = hub();
     tick_play(990, 0, "a");
     tick_play(1000, 0, "a");
-    EXPECT_TRUE(next_song_sent);
+    EXPECT_TRUE(now_playing().next_song_sent);
     EXPECT_EQ(p.ended_song_key, "a");
-    EXPECT_FALSE(song_playing);
+    EXPECT_FALSE(now_playing().song_playing);
 
     // The engine reports the same song again, below and then at its end.
     tick_play(980, 0, "a");
     tick_play(1000, 0, "a");
-    EXPECT_FALSE(next_song_sent);
+    EXPECT_FALSE(now_playing().next_song_sent);
 
     tick_play(10, 0, "b");
     tick_play(1000, 0, "b");
-    EXPECT_TRUE(next_song_sent);
+    EXPECT_TRUE(now_playing().next_song_sent);
     EXPECT_EQ(p.ended_song_key, "b");
 
     // Songs that cannot play end at once: each new key at the same progress still moves on.
     for (const char* key : {"c", "d"}) {
         SCOPED_TRACE(key);
         tick_play(1000, 0, key);
-        EXPECT_TRUE(next_song_sent);
+        EXPECT_TRUE(now_playing().next_song_sent);
         EXPECT_EQ(p.ended_song_key, key);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(player_status, a_song_that_ends_without_continue_clears_the_playing_file)
     p.continue_flag = false;
     p.set("PlayingFile", "c:\\music\\a.mp3");
     tick_play(1000, 0, "a");
-    EXPECT_FALSE(next_song_sent);
+    EXPECT_FALSE(now_playing().next_song_sent);
     EXPECT_EQ(p.ended_song_key, "");
     EXPECT_EQ(p.get("PlayingFile"), "-");
 }
@@ -151,10 +151,10 @@ TEST_F(player_status, a_stop_left_over_from_before_a_play_job_keeps_the_playing_
 
     tick_play(5);
     EXPECT_FALSE(p.job_sent);
-    EXPECT_TRUE(song_playing);
+    EXPECT_TRUE(now_playing().song_playing);
     tick(status_text("stop", 0, 0, ""));
     EXPECT_EQ(p.get("PlayingFile"), "-");
-    EXPECT_FALSE(song_playing);
+    EXPECT_FALSE(now_playing().song_playing);
 }
 
 TEST_F(player_status, the_state_word_and_the_status_length_decide_what_plays) {
@@ -177,11 +177,11 @@ TEST_F(player_status, the_state_word_and_the_status_length_decide_what_plays) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         PlayerCommand& p = hub();
-        reset_play_state();
-        song_playing = r.playing_before;
+        now_playing() = {};
+        now_playing().song_playing = r.playing_before;
         p.set("PlayingFile", "c:\\a.mp3");
         EXPECT_TRUE(tick(r.text));
-        EXPECT_EQ(song_playing, r.playing_after);
+        EXPECT_EQ(now_playing().song_playing, r.playing_after);
         EXPECT_EQ(p.get("PlayingFile"), r.file_cleared ? "-" : "c:\\a.mp3");
     }
 }
@@ -218,11 +218,11 @@ TEST_F(player_status, keeps_the_play_and_pause_buttons_unless_the_pointer_is_ove
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        reset_play_state();
+        now_playing() = {};
         hub({{"Button", "B_Play"}, {"Button", "B_Pause"}});
         manager().set_value("Button.B_Play.State", r.play_before);
         manager().set_value("Button.B_Pause.State", r.pause_before);
-        song_paused = r.paused;
+        now_playing().song_paused = r.paused;
         tick(r.text);
         EXPECT_EQ(writes(), r.written);
     }
@@ -243,9 +243,9 @@ TEST_F(player_status, a_new_song_of_a_fade_list_shows_its_title_and_becomes_the_
     EXPECT_THAT(writes(), ElementsAre("TO_Title:SetText=Second Song"));
     EXPECT_EQ(p.get("PlayingFile"), "c:\\music\\second.mp3");
     EXPECT_EQ(p.get("PlayingLister"), "C_PlaylistFileLister");
-    EXPECT_EQ(current_song_path, "c:\\music\\second.mp3");
-    EXPECT_EQ(current_song_lister, "C_PlaylistFileLister");
-    EXPECT_EQ(last_fade_song, "7");
+    EXPECT_EQ(now_playing().current_song_path, "c:\\music\\second.mp3");
+    EXPECT_EQ(now_playing().current_song_lister, "C_PlaylistFileLister");
+    EXPECT_EQ(now_playing().last_fade_song, "7");
 
     // The same song moving on shows no title again; without "PlayFade" none is shown.
     writes().clear();
@@ -290,7 +290,7 @@ TEST_F(player_status, a_file_drop_reads_no_status) {
     player().on_command(e);
     EXPECT_THAT(writes(), Not(Contains("TO_Time:SetText=00:05")));
     EXPECT_TRUE(update_available);
-    EXPECT_EQ(last_song_progress, -1);
+    EXPECT_EQ(now_playing().last_song_progress, -1);
 }
 
 // A status as the engine writes it in full: the length in field 10 and, when given, a failure
@@ -361,7 +361,7 @@ TEST_F(player_status, the_time_of_a_song_without_a_length_runs_while_its_progres
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        reset_play_state();
+        now_playing() = {};
         hub({{"Bitmap", "TO_Time"}, {"MultiBitmap", "MBM_POSITION"}});
         for (const auto& t : r.ticks) {
             SCOPED_TRACE(t.ms);
@@ -377,8 +377,8 @@ TEST_F(player_status, a_paused_song_keeps_its_place_and_resuming_shows_it_playin
     p.set("PlayingFile", "c:\\a.mp3");
     tick_play(500);
     tick(status_text("pause", 500, 0, "k1"));
-    EXPECT_TRUE(song_playing);
-    EXPECT_TRUE(song_paused);
+    EXPECT_TRUE(now_playing().song_playing);
+    EXPECT_TRUE(now_playing().song_paused);
     EXPECT_EQ(p.get("PlayingFile"), "c:\\a.mp3");
     EXPECT_EQ(get_property("Button", "B_Play", "State"), "Passiv");
     EXPECT_EQ(get_property("Button", "B_Pause", "State"), "Aktiv");
@@ -401,7 +401,7 @@ TEST_F(player_status, a_held_song_shows_where_a_seek_moved_it) {
     EXPECT_THAT(writes(), IsEmpty());
     tick(status_text("pause", 600, 24000, "k1"));
     EXPECT_THAT(writes(), ElementsAre("MBM_POSITION:StepTo=600", "TO_Time:SetText=00:24"));
-    EXPECT_TRUE(song_paused);
+    EXPECT_TRUE(now_playing().song_paused);
 }
 
 // Songs the engine cannot play: the user reads why in a box that opens only once the next

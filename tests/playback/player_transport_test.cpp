@@ -76,9 +76,9 @@ TEST_F(player_transport, stop_resets_the_player_and_sends_the_stop_job) {
     p.set("PlayFade", "true");
     p.set("PlayingFile", "c:\\a.mp3");
     p.set("PlayingLister", "C_ArchivLister");
-    current_song_lister = "C_ArchivLister";
-    current_song_path = "c:\\a.mp3";
-    song_playing = true;
+    now_playing().current_song_lister = "C_ArchivLister";
+    now_playing().current_song_path = "c:\\a.mp3";
+    now_playing().song_playing = true;
 
     EXPECT_TRUE(p.Stop("Stop", "true"));
     EXPECT_THAT(writes(), ElementsAre("PY_Player:Stop=true", "MBM_POSITION:StepTo=0", "B_Pause:State=Passiv"));
@@ -87,9 +87,9 @@ TEST_F(player_transport, stop_resets_the_player_and_sends_the_stop_job) {
     EXPECT_EQ(p.get("PlayFade"), "false");
     EXPECT_EQ(p.get("PlayingFile"), "-");
     EXPECT_EQ(p.get("PlayingLister"), "-");
-    EXPECT_EQ(current_song_lister, "");
-    EXPECT_EQ(current_song_path, "");
-    EXPECT_TRUE(song_playing) << "follows the engine's next status, not Stop";
+    EXPECT_EQ(now_playing().current_song_lister, "");
+    EXPECT_EQ(now_playing().current_song_path, "");
+    EXPECT_TRUE(now_playing().song_playing) << "follows the engine's next status, not Stop";
 }
 
 TEST_F(player_transport, seeking_by_a_step_stays_inside_the_song_and_needs_a_playing_song) {
@@ -108,8 +108,8 @@ TEST_F(player_transport, seeking_by_a_step_stays_inside_the_song_and_needs_a_pla
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.progress) + (r.forward ? " forward" : " back") +
                      (r.playing ? "" : " stopped"));
-        song_playing = r.playing;
-        song_progress = r.progress;
+        now_playing().song_playing = r.playing;
+        now_playing().song_progress = r.progress;
         const std::string expected = next_job(std::string("command\rseek\r") + r.target + "\rdummy\r");
         const bool sent = r.forward ? p.SeekForward("SeekForward", "true") : p.SeekBack("SeekBack", "true");
         EXPECT_EQ(sent, r.playing);
