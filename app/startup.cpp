@@ -293,7 +293,7 @@ void run_program(int argc, char** argv) {
 
 // The rest of the start, once the engines run.
 void start_with_engines(const std::string& files, const std::string& language) {
-    song_update_message = platform::register_window_message(song_update_message_name);
+    procedure_state().song_update_message = platform::register_window_message(song_update_message_name);
     load_databases();
     // No start scene: the run ends quietly, the engines are told to end.
     const std::string start = get_property("Database", "Database", "Start");

@@ -93,14 +93,14 @@ void close_quick_tip() {
     if (get_property("Szene", skin::S_QuickTip, "Status") == "open") {
         manager.set("Szene", skin::S_QuickTip, "Visible", "false");
         update_windows();
-        quick_tip_debug_text.clear();
-        quick_tip_pending = false;
+        procedure_state().quick_tip_debug_text.clear();
+        procedure_state().quick_tip_pending = false;
         return;
     }
     // A pending tip is called off on every control.
-    if (quick_tip_pending) {
+    if (procedure_state().quick_tip_pending) {
         for (control* c : manager.live_controls()) c->activate("QuickTipFunction", "false");
-        quick_tip_pending = false;
+        procedure_state().quick_tip_pending = false;
     }
 }
 

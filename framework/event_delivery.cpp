@@ -88,8 +88,8 @@ bool on_quicktip(control& c, base::event& e) {
     if (debug_flag) {
         // The tip lists every control under the pointer.
         if (c.hit_test(q.x, q.y)) {
-            quick_tip_debug_text += "[ " + c.name + " ] ";
-            text = quick_tip_debug_text;
+            procedure_state().quick_tip_debug_text += "[ " + c.name + " ] ";
+            text = procedure_state().quick_tip_debug_text;
         }
     } else {
         text = c.get("QuickTip");

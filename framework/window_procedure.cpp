@@ -48,8 +48,8 @@ void close_quick_tip() {
         hook();
         return;
     }
-    quick_tip_pending = false;
-    quick_tip_debug_text.clear();
+    procedure_state().quick_tip_pending = false;
+    procedure_state().quick_tip_debug_text.clear();
 }
 
 void open_help() {
@@ -157,7 +157,7 @@ void device_change(wparam code) {
     if (code == dbt::device_arrival) {
         e.command = "cdchanged";
     } else if (code == dbt::device_remove_complete) {
-        cddb_ask_flag = true;
+        procedure_state().cddb_ask_flag = true;
         e.command = "cdremoved";
     } else {
         return;
@@ -182,7 +182,7 @@ void windows_key_shortcut() {
 // shortcut, and the quick-tip check while the pointer rests in a window that has no tip yet.
 bool procedure_wants_ticks() {
     if (progress_open || platform::key_down(vk::left_windows) || platform::key_down(vk::right_windows)) return true;
-    if (!quick_tips_on || !animations_on || quick_tip_shown) return false;
+    if (!quick_tips_on || !animations_on || procedure_state().quick_tip_shown) return false;
     point p;
     return get_cursor_pos(p) && p.x > 0 && find_native_window(window_from_point(p));
 }
@@ -190,21 +190,21 @@ bool procedure_wants_ticks() {
 lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lparam l) {
     // While the ticks rest, the watchdog's own timer runs out in their place.
     if (w == watchdog_timer) {
-        engine_watchdog = 50;
+        procedure_state().engine_watchdog = 50;
         if (auto& hook = window_procedure_links().check_engines) hook();
         return 1;
     }
     ticks_resumed(nw);
     // The engine watchdog counts the ticks of all windows together.
-    if (engine_watchdog-- < 0) {
-        engine_watchdog = 50;
+    if (procedure_state().engine_watchdog-- < 0) {
+        procedure_state().engine_watchdog = 50;
         if (nw.title == main_window_title)
             if (auto& hook = window_procedure_links().check_engines) hook();
     }
     // One tick in four while the progress dialog is open.
     if (progress_open) {
-        if (progress_tick_counter-- >= 0) return default_proc(h, m, w, l);
-        progress_tick_counter = 2;
+        if (procedure_state().progress_tick_counter-- >= 0) return default_proc(h, m, w, l);
+        procedure_state().progress_tick_counter = 2;
     }
     windows_key_shortcut();
     quick_tip_check(nw);
@@ -227,8 +227,8 @@ void file_drop(native_window& nw, window_handle h, wparam drop) {
     update_windows();
     read_drop_files(drop);
     auto e = base::make<base::dropexternevent>();
-    e.files = drop_list;
-    point p = drop_point;
+    e.files = procedure_state().drop_list;
+    point p = procedure_state().drop_point;
     window_handle under = window_from_point(p);
     if (native_window* target = find_native_window(under)) {
         screen_to_client(under, p);
@@ -285,7 +285,7 @@ lresult handle(native_window& nw, window_handle h, unsigned m, wparam w, lparam 
         return 1;
     }
     case msg::left_up: {
-        left_button_released = true;
+        procedure_state().left_button_released = true;
         auto e = mouse_record<base::mouseupevent>(w, l, 0);
         dispatch<base::mouseupevent>(e, nw);
         release_capture();
@@ -332,12 +332,12 @@ lresult window_proc(window_handle h, unsigned m, wparam w, lparam l) {
     native_window* nw = find_native_window(h);
     if (!nw) return default_proc(h, m, w, l);
     // The hand-over, unless a progress dialog is open.
-    if (song_update_message && m == song_update_message && !progress_open) {
+    if (procedure_state().song_update_message && m == procedure_state().song_update_message && !progress_open) {
         serve_song_update();
         return 1;
     }
-    if (!wheel_message) wheel_message = register_window_message("MSWHEEL_ROLLMSG");
-    if (m == msg::mouse_wheel || m == wheel_message) {
+    if (!procedure_state().wheel_message) procedure_state().wheel_message = register_window_message("MSWHEEL_ROLLMSG");
+    if (m == msg::mouse_wheel || m == procedure_state().wheel_message) {
         wheel(m, w);
         return default_proc(h, m, w, l);
     }
@@ -364,13 +364,13 @@ void update_windows() {
 }
 
 void read_drop_files(wparam drop) {
-    drop_list.clear();
-    get_cursor_pos(drop_point);
+    procedure_state().drop_list.clear();
+    get_cursor_pos(procedure_state().drop_point);
     unsigned count = drop_file_count(drop);
     for (unsigned i = 0; i < count; ++i) {
         std::string path = drop_file(drop, i);
         if (path.size() >= 1024) continue;  // the buffer a path had to fit
-        drop_list.push_back(from_native(path));
+        procedure_state().drop_list.push_back(from_native(path));
     }
 }
 
@@ -383,39 +383,40 @@ void quick_tip_check(native_window& window) {
     // Off our windows, or with a box open that takes all input: no tip.
     if (!find_native_window(under) || modal_window_open()) {
         // Once is enough: only a tip event from inside a window opens a tip again.
-        if (!tip_closed_outside || quick_tip_pending) close_quick_tip();
+        if (!tip_closed_outside || procedure_state().quick_tip_pending) close_quick_tip();
         tip_closed_outside = true;
         // Coming back, even to the same place, is a move.
-        quick_tip_last_point = p;
+        procedure_state().quick_tip_last_point = p;
         return;
     }
     tip_closed_outside = false;
     const std::uint32_t now = get_tick_count();
     // Any window sees a move, wherever the pointer went (onto the tip itself too).
-    const bool moved = p.x != quick_tip_last_point.x || p.y != quick_tip_last_point.y;
+    const bool moved =
+        p.x != procedure_state().quick_tip_last_point.x || p.y != procedure_state().quick_tip_last_point.y;
     if (moved) {
-        quick_tip_last_move = now;
-        quick_tip_last_point = p;
-        if (quick_tip_shown) {
+        procedure_state().quick_tip_last_move = now;
+        procedure_state().quick_tip_last_point = p;
+        if (procedure_state().quick_tip_shown) {
             close_quick_tip();
-            quick_tip_shown = false;
+            procedure_state().quick_tip_shown = false;
         }
     }
     if (under != window.handle) return;
     point c = p;
     screen_to_client(window.handle, c);
     // After resting longer than the delay.
-    if (now - quick_tip_last_move > static_cast<std::uint32_t>(quick_tip_delay.load()) && animations_on &&
-        !moved && !quick_tip_shown) {
+    if (now - procedure_state().quick_tip_last_move > static_cast<std::uint32_t>(quick_tip_delay.load()) &&
+        animations_on && !moved && !procedure_state().quick_tip_shown) {
         if (p.x > 0) {
             auto e = base::make<base::quicktipevent>();
             e.x = c.x;
             e.y = c.y;
             e.show = 1;
             dispatch<base::quicktipevent>(e, window);
-            quick_tip_shown = quick_tip_pending = true;
+            procedure_state().quick_tip_shown = procedure_state().quick_tip_pending = true;
         }
-        quick_tip_last_move = now;
+        procedure_state().quick_tip_last_move = now;
     }
 }
 

@@ -16,19 +16,27 @@ namespace orvix {
 class native_window;
 
 // Process-wide state of the procedure.
-inline unsigned song_update_message = 0;  // "ORVIX Song Update", registered at start-up
-inline unsigned wheel_message = 0;        // "MSWHEEL_ROLLMSG"
-inline std::int32_t progress_tick_counter = 2;
-inline std::int32_t engine_watchdog = 50;
-inline platform::point quick_tip_last_point;
-inline std::uint32_t quick_tip_last_move = 0;
-inline bool quick_tip_shown = false;
-inline bool quick_tip_pending = false;
-inline std::string quick_tip_debug_text;
-inline std::vector<std::string> drop_list;
-inline platform::point drop_point;
-inline bool left_button_released = false;
-inline bool cddb_ask_flag = true;
+struct window_procedure_state {
+    unsigned song_update_message = 0;  // "ORVIX Song Update", registered at start-up
+    unsigned wheel_message = 0;        // "MSWHEEL_ROLLMSG"
+    std::int32_t progress_tick_counter = 2;
+    std::int32_t engine_watchdog = 50;
+    platform::point quick_tip_last_point;
+    std::uint32_t quick_tip_last_move = 0;
+    bool quick_tip_shown = false;
+    bool quick_tip_pending = false;
+    std::string quick_tip_debug_text;
+    std::vector<std::string> drop_list;
+    platform::point drop_point;
+    bool left_button_released = false;
+    bool cddb_ask_flag = true;
+};
+
+// The program's one procedure state. A test starts from a fresh one: `procedure_state() = {}`.
+inline window_procedure_state& procedure_state() {
+    static window_procedure_state state;
+    return state;
+}
 
 // What the procedure calls in parts of the program above or beside it. An empty hook does
 // nothing (close_quick_tip then only clears the quick-tip state).

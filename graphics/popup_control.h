@@ -22,7 +22,7 @@ inline bool popup_open = false;
 // The open popup must close without a command. The PopUp clears it before its loop and
 // sets it on Esc and on a right-button press outside the popup window; the window
 // procedure sets it on every left-button release (its left_button_released is this flag).
-inline bool& popup_cancelled = left_button_released;
+inline bool& popup_cancelled = procedure_state().left_button_released;
 
 class PopUp : public control {
 public:

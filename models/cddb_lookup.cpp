@@ -121,9 +121,9 @@ bool cddb_offline_allowed() { return toggle_on("CDDBOffline"); }
 bool cddb_online_allowed(bool ask) {
     if (!toggle_on("CDDBOnline")) return false;
     if (!ask) return true;
-    if (!cddb_ask_flag) return false;
+    if (!procedure_state().cddb_ask_flag) return false;
     if (message_box_main("OnlineQuery", buttons_yes_no) == answer_no) {
-        cddb_ask_flag = false;
+        procedure_state().cddb_ask_flag = false;
         return false;
     }
     return true;

@@ -81,7 +81,7 @@ void copy_to_working_copy(const std::string& path) {
 
 void PlayerCommand::append_dropped_files() {
     platform::wait_cursor busy;
-    for (const std::string& path : drop_list) {
+    for (const std::string& path : procedure_state().drop_list) {
         const std::string extension = lower_extension(path);
         if (extension == "mp3" || extension == "wav" || extension == "cda") playlist_append_file(playlist_form(path));
     }

@@ -48,7 +48,7 @@ protected:
         program_path.clear();
         program_folder.clear();
         debug_flag = debug_log_flag = false;
-        quick_tip_pending = false;
+        procedure_state().quick_tip_pending = false;
         framework_test::TearDown();
     }
     test::class_override windows{"Window", &make_control<recorder>};
@@ -117,17 +117,17 @@ TEST_F(startup_chores, a_key_closes_a_shown_tip_or_calls_off_a_pending_one) {
     close_quick_tip();  // nothing shown, nothing pending
     EXPECT_TRUE(calls().empty());
 
-    quick_tip_pending = true;
+    procedure_state().quick_tip_pending = true;
     close_quick_tip();
     EXPECT_EQ(calls(), (std::vector<std::string>{"A:QuickTipFunction=false", "B:QuickTipFunction=false"}));
-    EXPECT_FALSE(quick_tip_pending);
+    EXPECT_FALSE(procedure_state().quick_tip_pending);
 
     manager().set_value("Szene.S_QuickTip.Status", "open");
-    quick_tip_pending = true;
+    procedure_state().quick_tip_pending = true;
     calls().clear();
     close_quick_tip();
     EXPECT_EQ(calls(), (std::vector<std::string>{"S_QuickTip:Engine=new", "S_QuickTip:Visible=false"}));
-    EXPECT_FALSE(quick_tip_pending);
+    EXPECT_FALSE(procedure_state().quick_tip_pending);
 }
 
 TEST_F(startup_chores, windows_key_and_m_minimises_the_main_screen) {

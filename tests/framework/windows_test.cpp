@@ -140,13 +140,13 @@ protected:
         focused_control_name.clear();
         current_cursor_name.clear();
         main_window_handle = 0;
-        engine_watchdog = 50;
-        progress_tick_counter = 2;
+        procedure_state().engine_watchdog = 50;
+        procedure_state().progress_tick_counter = 2;
         quick_tips_on = animations_on = true;
         progress_open = dispatch_blocked = shutting_down = debug_flag = false;
-        quick_tip_shown = quick_tip_pending = false;
-        quick_tip_last_move = 0;
-        quick_tip_last_point = {};
+        procedure_state().quick_tip_shown = procedure_state().quick_tip_pending = false;
+        procedure_state().quick_tip_last_move = 0;
+        procedure_state().quick_tip_last_point = {};
         window_procedure_links() = {};
         window_procedure_links().check_engines = [this] { ++engine_checks; };
         window_procedure_links().open_document = [this](const std::string& f) { opened.push_back(f); };
@@ -383,8 +383,8 @@ TEST_F(delivery, drops_go_to_the_window_under_the_point_or_else_filedrop_to_all)
     hl::run_pending();
     EXPECT_THAT(only(":drop "), ElementsAre("A:drop 5,5 C:\\home\\ann\\a.mp3", "B:drop 5,5 C:\\home\\ann\\a.mp3"));
     EXPECT_THAT(only("filedrop"), ElementsAre("A:filedrop", "B:filedrop", "C:filedrop"));
-    EXPECT_THAT(drop_list, ElementsAre("C:\\home\\ann\\a.mp3"));
-    EXPECT_EQ(drop_point.x, 105);
+    EXPECT_THAT(procedure_state().drop_list, ElementsAre("C:\\home\\ann\\a.mp3"));
+    EXPECT_EQ(procedure_state().drop_point.x, 105);
     // Taken: no "filedrop".
     manager().find_control("B")->set("Take", "true");
     events().clear();
@@ -440,7 +440,7 @@ TEST_F(resting, the_watchdog_keeps_its_period_on_a_timer_of_the_main_window) {
     platform::kill_timer(w2->handle, 0);
     manager().find_control("A")->set("Idle", "false");
     hl::move_mouse(901, 700);
-    engine_watchdog = 50;
+    procedure_state().engine_watchdog = 50;
     hl::run_for(51 * 40);
     EXPECT_EQ(engine_checks, 3);
     hl::run_for(40);
@@ -451,7 +451,7 @@ TEST_F(resting, a_pointer_resting_in_a_window_keeps_the_ticks_until_its_tip_is_a
     hl::move_mouse(105, 105);
     hl::run_for(quick_tip_delay + 200);
     EXPECT_GE(only("A:timer").size(), 25u);
-    ASSERT_TRUE(quick_tip_shown);
+    ASSERT_TRUE(procedure_state().quick_tip_shown);
     events().clear();
     hl::run_for(1000);
     EXPECT_TRUE(only("timer").empty());
@@ -466,11 +466,11 @@ TEST_F(delivery, watchdog_checks_once_every_52_ticks_of_the_whole_process) {
     hl::run_for(52 * 40);
     EXPECT_EQ(engine_checks, 2);
     // The ticks of every window count; a due tick of another window only resets the counter.
-    engine_watchdog = -1;
+    procedure_state().engine_watchdog = -1;
     platform::send_message(w2->handle, platform::msg::timer, 0, 0);
-    EXPECT_EQ(engine_watchdog, 50);
+    EXPECT_EQ(procedure_state().engine_watchdog, 50);
     EXPECT_EQ(engine_checks, 2);
-    engine_watchdog = -1;
+    procedure_state().engine_watchdog = -1;
     platform::send_message(w1->handle, platform::msg::timer, 0, 0);
     EXPECT_EQ(engine_checks, 3);
 }
@@ -482,26 +482,26 @@ TEST_F(delivery, progress_dialog_thins_the_timer_and_holds_back_the_hand_over) {
     // Timer commands reach none of these controls while the dialog is open (the filter),
     // so count the ticks that did the work through the quick-tip clock instead: the filter
     // itself is tested below. Here: the counter ran through 2, 1, 0, -1 twice.
-    EXPECT_EQ(progress_tick_counter, 2);
+    EXPECT_EQ(procedure_state().progress_tick_counter, 2);
     EXPECT_TRUE(only("timer").empty());
-    song_update_message = platform::register_window_message("ORVIX Song Update");
+    procedure_state().song_update_message = platform::register_window_message("ORVIX Song Update");
     std::vector<std::string> handed;
     window_procedure_links().play_shell = [&](const std::string& line) { handed.push_back(line); };
     folder.write("play", "C:\\music\\a.mp3\nsecond\n");
     progress_open = true;
-    platform::send_message(w1->handle, song_update_message, 100000, 100000);
+    platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
     EXPECT_TRUE(handed.empty());
     progress_open = false;
-    platform::send_message(w1->handle, song_update_message, 100000, 100000);
+    platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
     EXPECT_THAT(handed, ElementsAre("C:\\music\\a.mp3"));
 }
 
 TEST_F(delivery, the_hand_over_line_is_read_in_text_mode) {
-    song_update_message = platform::register_window_message("ORVIX Song Update");
+    procedure_state().song_update_message = platform::register_window_message("ORVIX Song Update");
     std::vector<std::string> handed;
     window_procedure_links().play_shell = [&](const std::string& line) { handed.push_back(line); };
     folder.write("play", "C:\\music\\a b.mp3\r\n");
-    platform::send_message(w1->handle, song_update_message, 100000, 100000);
+    platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
     EXPECT_THAT(handed, ElementsAre("C:\\music\\a b.mp3"));
 }
 
@@ -509,15 +509,15 @@ TEST_F(delivery, closing_a_quick_tip_sees_whether_one_is_pending) {
     // The closer calls off a pending tip, so it must still see the flag.
     std::vector<bool> seen;
     window_procedure_links().close_quick_tip = [&] {
-        seen.push_back(quick_tip_pending);
-        quick_tip_pending = false;
+        seen.push_back(procedure_state().quick_tip_pending);
+        procedure_state().quick_tip_pending = false;
     };
-    quick_tip_pending = true;
+    procedure_state().quick_tip_pending = true;
     hl::type_key(platform::vk::space);
     hl::run_pending();
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.front());
-    EXPECT_FALSE(quick_tip_pending);
+    EXPECT_FALSE(procedure_state().quick_tip_pending);
 }
 
 TEST_F(delivery, quick_tip_after_the_cursor_rested_longer_than_the_delay) {
@@ -529,7 +529,7 @@ TEST_F(delivery, quick_tip_after_the_cursor_rested_longer_than_the_delay) {
     EXPECT_TRUE(only("tip").empty());
     hl::run_for(200);
     EXPECT_THAT(only("tip"), ElementsAre("T:tip at 110,10"));
-    EXPECT_TRUE(quick_tip_pending);
+    EXPECT_TRUE(procedure_state().quick_tip_pending);
     hl::run_for(2000);  // shown once until the cursor moves
     EXPECT_EQ(only("tip").size(), 1u);
     quick_tips_on = false;
@@ -544,7 +544,7 @@ TEST_F(delivery, a_pointer_outside_every_window_closes_the_tip_on_its_first_tick
     int closed = 0;
     window_procedure_links().close_quick_tip = [&] {
         ++closed;
-        quick_tip_pending = false;
+        procedure_state().quick_tip_pending = false;
     };
     for (int visit = 1; visit <= 2; ++visit) {
         SCOPED_TRACE(visit);

@@ -18,14 +18,14 @@ void check_hand_over_input(const std::uint8_t* data, std::size_t size) {
         w->title = "Ombrel ORVIX";
         create_top_window(0, 0, 40, 40, *w);
         w->created = true;
-        song_update_message = platform::register_window_message("ORVIX Song Update");
+        procedure_state().song_update_message = platform::register_window_message("ORVIX Song Update");
         return w;
     }();
     const std::string file(reinterpret_cast<const char*>(data), size);
     std::ofstream("play", std::ios::binary | std::ios::trunc) << file;
     std::vector<std::string> handed;
     window_procedure_links().play_shell = [&](const std::string& line) { handed.push_back(line); };
-    platform::send_message(window->handle, song_update_message, 100000, 100000);
+    platform::send_message(window->handle, procedure_state().song_update_message, 100000, 100000);
     window_procedure_links().play_shell = nullptr;
     // Exactly the first line is handed to the player, without its line end.
     std::string first = file.substr(0, file.find('\n'));

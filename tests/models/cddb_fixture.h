@@ -60,7 +60,7 @@ protected:
         control_manager::instance().reset();
         insert(example_toc);
         ASSERT_TRUE(platform::set_drive({"d:", platform::drive_kind::cdrom, (folder.path() / "cd").string(), ""}));
-        cddb_ask_flag = true;
+        procedure_state().cddb_ask_flag = true;
         cddb_servers() = {"127.0.0.1", 0};
         platform::take_shown_message_boxes();
         platform::set_cursor(0);

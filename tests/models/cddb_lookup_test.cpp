@@ -83,7 +83,7 @@ TEST_F(CddbLookup, QuestionUntilTheUserDeclines) {
     EXPECT_TRUE(cddb_online_allowed(false));
     EXPECT_EQ(boxes(), keys{"OnlineQuery"});
 
-    cddb_ask_flag = true;  // what a device removal does
+    procedure_state().cddb_ask_flag = true;  // what a device removal does
     EXPECT_TRUE(cddb_online_allowed(true));
     EXPECT_EQ(boxes(), keys{"OnlineQuery"});
 }

@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         current_playlist = playlist_document();
         current_playlist_file.clear();
-        drop_list.clear();
+        procedure_state().drop_list.clear();
         platform::reset_drives();
         platform::take_shown_dialogs();
         platform::take_shown_message_boxes();
@@ -92,8 +92,8 @@ protected:
 TEST_F(playlist_commands, dropped_music_files_are_appended_in_drop_order) {
     start_with(1);
     player();
-    drop_list = {"C:\\m\\Song.MP3", "C:\\m\\clip.wav", "C:\\m\\Track01.cda", "C:\\m\\notes.txt", "C:\\m\\README",
-                 "C:\\my.music\\song"};
+    procedure_state().drop_list = {"C:\\m\\Song.MP3",  "C:\\m\\clip.wav", "C:\\m\\Track01.cda",
+                                   "C:\\m\\notes.txt", "C:\\m\\README",   "C:\\my.music\\song"};
     player().append_dropped_files();
     EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "C:/m/Song.MP3", "C:/m/clip.wav", "C:/m/Track01.cda"}));
     EXPECT_TRUE(playlist_is_modified());
