@@ -4,6 +4,7 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -149,44 +150,114 @@ std::string inner_form(std::string path, const std::filesystem::path& folder, bo
     return path;
 }
 
-bool is_cd_track(const std::string& path) {
-    const auto dot = path.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    to_lower(extension);
-    platform::drive_entry drive;
-    return extension == "cda" || (platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom);
-}
+// What the lines of one file ask of the drive table, looked up once per drive letter instead
+// of once per line.
+class cd_drives {
+public:
+    bool holds(const std::string& path) {
+        const auto dot = path.rfind('.');
+        if (dot != std::string::npos && path.size() - dot == 4 && std::tolower(static_cast<unsigned char>(path[dot + 1])) == 'c' &&
+            std::tolower(static_cast<unsigned char>(path[dot + 2])) == 'd' &&
+            std::tolower(static_cast<unsigned char>(path[dot + 3])) == 'a')
+            return true;
+        if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+        const int letter = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+        if (letter < 0 || letter >= 26) return false;
+        if (known_[letter] < 0) {
+            platform::drive_entry drive;
+            known_[letter] = platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom ? 1 : 0;
+        }
+        return known_[letter] == 1;
+    }
 
-// The info line with the length measured this run in place of its "0" (unknown): what the
-// list shows is written down.
-std::string info_with_measured_length(const playlist_entry& entry) {
+private:
+    std::array<signed char, 26> known_ = filled(-1);
+    static std::array<signed char, 26> filled(signed char value) {
+        std::array<signed char, 26> out;
+        out.fill(value);
+        return out;
+    }
+};
+
+// Appends the info line with the length measured this run in place of its "0" (unknown):
+// what the list shows is written down.
+void append_info_line(std::string& out, const playlist_entry& entry) {
     static constexpr std::string_view unknown = "#EXTINF:0,";
-    if (entry.info.compare(0, unknown.size(), unknown) != 0) return entry.info;
-    const auto cached = duration_cache.find(normalize_path(entry.path));
-    if (cached == duration_cache.end() || cached->second < 1000) return entry.info;
-    return "#EXTINF:" + std::to_string(cached->second / 1000) + entry.info.substr(unknown.size() - 1);
+    if (entry.info.compare(0, unknown.size(), unknown) == 0) {
+        const auto cached = duration_cache.find(normalize_path(entry.path));
+        if (cached != duration_cache.end() && cached->second >= 1000) {
+            out.append("#EXTINF:").append(std::to_string(cached->second / 1000));
+            out.append(entry.info, unknown.size() - 1);
+            return;
+        }
+    }
+    out.append(entry.info);
 }
 
 bool matches_at_start(const std::string& text, const boost::regex& pattern, boost::smatch& match) {
     return boost::regex_search(text, match, pattern, boost::match_continuous);
 }
 
-}  // namespace
+// A native absolute path that lexically_normal gives back as it is: no empty, "." or ".."
+// part and no slash at the end. Most paths are, and skip the path object's work.
+bool is_plain_absolute(std::string_view native) {
+    if (native.size() < 2 || native[0] != '/' || native.back() == '/') return false;
+    for (std::size_t start = 1; start < native.size();) {
+        const std::size_t slash = std::min(native.find('/', start), native.size());
+        const std::string_view part = native.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = slash + 1;
+    }
+    return true;
+}
 
-std::string m3u_path_line(const std::string& path, const std::string& relative_to) {
-    if (path.empty() || is_url(path) || is_relative_entry(path) || is_cd_track(path)) return path;
-    const std::string native = platform::to_native(path);
+// True when `line`, written relative to the list, reads back as the same file: not as an
+// info line, a URI or a drive path.
+bool reads_back_relative(const std::string& line) {
+    return !line.empty() && line[0] != '#' && !starts_without_case(line, "file:") && is_relative_entry(line);
+}
+
+// The path line of `path`; `folder` is the list's folder, lexically normal ("" : always
+// absolute).
+std::string path_line(const std::string& path, const std::string& folder, cd_drives& drives) {
+    if (path.empty() || is_url(path) || is_relative_entry(path) || drives.holds(path)) return path;
+    std::string native = platform::to_native(path);
     if (native.empty() || native[0] != '/') return path;
+    if (is_plain_absolute(native) && (folder.empty() || is_plain_absolute(folder))) {
+        if (folder.empty() || native.compare(0, folder.size(), folder) != 0 || native.size() <= folder.size() + 1 ||
+            native[folder.size()] != '/')
+            return native;
+        std::string line = native.substr(folder.size() + 1);
+        return reads_back_relative(line) ? line : native;
+    }
     const std::filesystem::path file = std::filesystem::path(native).lexically_normal();
-    if (relative_to.empty()) return file.string();
-    const std::filesystem::path folder = std::filesystem::path(relative_to).lexically_normal();
+    if (folder.empty()) return file.string();
     const std::filesystem::path relative = file.lexically_relative(folder);
     const bool below = !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
     // A name that would read back as something else ("#1.wav", "file:x.wav", "a:b.wav")
     // is written in full.
     const std::string line = relative.string();
-    const bool reads_back = below && line[0] != '#' && !starts_without_case(line, "file:") && is_relative_entry(line);
-    return reads_back ? line : file.string();
+    return below && reads_back_relative(line) ? line : file.string();
+}
+
+std::string normal_folder(const std::string& relative_to) {
+    return relative_to.empty() ? relative_to : std::filesystem::path(relative_to).lexically_normal().string();
+}
+
+void append_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info, const std::string& folder,
+                  cd_drives& drives) {
+    // A path that spans lines cannot be stored: it would come back as other entries.
+    if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
+    if (entry.path.empty() && !keep_lone_info) return;
+    if (!entry.info.empty()) append_info_line(out, entry), out.append("\r\n");
+    if (!entry.path.empty()) out.append(path_line(entry.path, folder, drives)).append("\r\n");
+}
+
+}  // namespace
+
+std::string m3u_path_line(const std::string& path, const std::string& relative_to) {
+    cd_drives drives;
+    return path_line(path, normal_folder(relative_to), drives);
 }
 
 std::string m3u_folder_of(const std::string& file) {
@@ -199,23 +270,28 @@ std::string m3u_folder_of(const std::string& file) {
 
 void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
                       const std::string& relative_to) {
-    // A path that spans lines cannot be stored: it would come back as other entries.
-    if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
-    if (entry.path.empty() && !keep_lone_info) return;
-    if (!entry.info.empty()) out.append(info_with_measured_length(entry)).append("\r\n");
-    if (!entry.path.empty()) out.append(m3u_path_line(entry.path, relative_to)).append("\r\n");
+    cd_drives drives;
+    append_lines(out, entry, keep_lone_info, normal_folder(relative_to), drives);
 }
 
 bool playlist_document::write_m3u(const std::string& file, bool relative_below) {
-    std::size_t size = std::char_traits<char>::length(m3u_header) + 2;
-    for (const auto& [key, entry] : entries) size += entry.info.size() + entry.path.size() + 4;
-    std::string text;
-    text.reserve(size);
-    text.append(m3u_header).append("\r\n");
-    const std::string folder = relative_below ? m3u_folder_of(file) : std::string();
-    for (const auto& [key, entry] : entries) append_m3u_lines(text, entry, false, folder);
     // Written beside its place and renamed, so a failed write keeps the old file whole.
-    if (file.empty() || !platform::write_file(file, text)) return false;
+    platform::pending_file out;
+    if (file.empty() || !out.open(file)) return false;
+    // Lines go out in blocks through one buffer, as a buffered stream would write them.
+    constexpr std::size_t block = 1 << 16;
+    std::string text;
+    text.reserve(2 * block);
+    text.append(m3u_header).append("\r\n");
+    const std::string folder = relative_below ? normal_folder(m3u_folder_of(file)) : std::string();
+    cd_drives drives;
+    for (const auto& [key, entry] : entries) {
+        append_lines(text, entry, false, folder, drives);
+        if (text.size() < block) continue;
+        if (!out.write(text)) return false;
+        text.clear();
+    }
+    if (!out.write(text) || !out.commit()) return false;
     modified = false;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/path_utils.h"
+#include "models/m3u_file.h"
 #include "models/playlist_document.h"
 #include "platform/paths.h"
 #include "tests/playback/m3u_fuzz.h"
@@ -282,6 +283,50 @@ TEST_F(m3u_test, writes_entries_with_a_path_in_key_order_and_reads_them_back) {
     EXPECT_EQ(read_file(folder.path() / "empty.m3u"), "#EXTM3U\r\n");
 }
 
+
+TEST(m3u_path_line, names_a_native_path_in_its_normal_form_and_relative_only_below_the_folder) {
+    struct row {
+        const char* path;
+        const char* relative_to;
+        const char* expected;
+    };
+    const row cases[] = {
+        {"/a/b/c.wav", "", "/a/b/c.wav"},
+        {"/a/./b//c.wav", "", "/a/b/c.wav"},
+        {"/a/x/../b/c.wav", "", "/a/b/c.wav"},
+        {"/a/b/c.wav", "/a", "b/c.wav"},
+        {"/a/b/c.wav", "/a/", "b/c.wav"},
+        {"/a/b/c.wav", "/a/./b", "c.wav"},
+        {"/a/b/../c.wav", "/a", "c.wav"},
+        {"/a/b/c.wav", "/", "a/b/c.wav"},
+        {"/a/bc.wav", "/a/b", "/a/bc.wav"},
+        {"/a/b", "/a/b", "/a/b"},
+        {"/a/c.wav", "/a/b", "/a/c.wav"},
+        {"/a/b/#1.wav", "/a/b", "/a/b/#1.wav"},
+        {"/a/b/file:x.wav", "/a/b", "/a/b/file:x.wav"},
+        {"/a/b/x:y.wav", "/a/b", "/a/b/x:y.wav"},
+        {"x/y.wav", "/a", "x/y.wav"},
+        {"http://radio:8000/live.mp3", "", "http://radio:8000/live.mp3"},
+        {"/a/Track01.CDA", "", "/a/Track01.CDA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " in " + c.relative_to);
+        EXPECT_EQ(m3u_path_line(c.path, c.relative_to), c.expected);
+    }
+}
+
+TEST_F(m3u_test, a_list_longer_than_a_write_block_is_written_whole_and_in_order) {
+    playlist_document doc;
+    std::string expected = "#EXTM3U\r\n";
+    for (int i = 0; i < 5000; ++i) {
+        doc.entries[i] = {"/music/album " + std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3",
+                          i % 3 ? "#EXTINF:" + std::to_string(i) + ",Song " + std::to_string(i) : ""};
+        if (!doc.entries[i].info.empty()) expected += doc.entries[i].info + "\r\n";
+        expected += doc.entries[i].path + "\r\n";
+    }
+    ASSERT_TRUE(doc.write_m3u("long.m3u"));
+    EXPECT_EQ(read_file(folder.path() / "long.m3u"), expected);
+}
 TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
     playlist_document doc;
     doc.entries[0] = {"a.mp3", ""};
