@@ -42,6 +42,8 @@ bool wave_file::open(const std::string& native_path) {
     rate_ = info.samplerate;
     channels_ = info.channels;
     frames_ = info.frames == SF_COUNT_MAX ? 0 : info.frames;
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    whole_16_bit_ = encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8;
     return true;
 }
 
@@ -52,6 +54,13 @@ std::size_t wave_file::read(float* out, std::size_t frames) {
 }
 
 std::size_t wave_file::read(std::int16_t* out, std::size_t frames) {
+    // Samples of 16 bits or fewer come out of libsndfile's own 16-bit read as the float
+    // path would round them, without a float pass per sample.
+    if (whole_16_bit_) {
+        if (!file_) return 0;
+        const sf_count_t got = sf_readf_short(file_, out, static_cast<sf_count_t>(frames));
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
     const std::size_t channels = static_cast<std::size_t>(channels_);
     std::size_t done = 0;
     while (done < frames) {

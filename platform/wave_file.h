@@ -43,6 +43,7 @@ private:
     int rate_ = 0;
     int channels_ = 0;
     std::int64_t frames_ = 0;
+    bool whole_16_bit_ = false;  // 8 or 16-bit integer samples
     std::vector<float> buffer_;  // for 16-bit reads
 };
 

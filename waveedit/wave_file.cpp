@@ -53,11 +53,21 @@ bool open_for_editor(const std::string& path, editor_source& source) {
     return source.frames <= 0x7fffffff / 2 / channels;
 }
 
-// Every frame of a file at the editor's rate.
+// Every frame of a file at the editor's rate. The buffer grows a block at a time, each block
+// read while still in the cache, instead of zero-filling the whole sample first.
 bool read_as_is(editor_source& source, std::vector<std::int16_t>& data) {
     const auto frames = static_cast<std::size_t>(source.frames);
-    data.resize(frames * static_cast<std::size_t>(source.file.channels()));
-    return source.file.read(data.data(), frames) == frames;
+    const auto width = static_cast<std::size_t>(source.file.channels());
+    constexpr std::size_t load_block = 8 * block_frames;
+    data.clear();
+    data.reserve(frames * width);
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t block = std::min(frames - done, load_block);
+        data.resize((done + block) * width);
+        if (source.file.read(data.data() + done * width, block) != block) return false;
+        done += block;
+    }
+    return true;
 }
 
 // Every frame of a file at another rate, resampled block by block; exactly source.frames.
