@@ -348,12 +348,19 @@ TEST_F(dialogs, a_cd_copy_without_a_disc_ends_with_its_message_which_takes_a_cli
 }
 
 TEST_F(dialogs, a_long_job_shows_its_progress_dialog_painted_and_its_cancel_takes_a_click) {
-    // A disc of two long tracks in a drive simulated by a folder.
+    // A disc of two long tracks in a drive simulated by a folder. The grab copies WAV tracks
+    // faster than the test can look at the dialog: the tracks are long enough (49 minutes each)
+    // that it is still at work when Cancel is clicked, and sparse, so they take no room.
     const fs::path cd = user_folder() / "cd";
     fs::create_directories(cd);
-    std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 03:02:00\nleadout 06:02:00\n";
-    for (const char* track : {"Track01.wav", "Track02.wav"})
-        std::ofstream(cd / track, std::ios::binary) << wave_bytes(1, 2, 44100, 16, std::string(176400 * 180, '\1'));
+    std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 49:02:00\nleadout 98:02:00\n";
+    const std::uint32_t samples = 176400u * 49 * 60;
+    for (const char* track : {"Track01.wav", "Track02.wav"}) {
+        std::string header = wave_bytes(1, 2, 44100, 16, "", samples);
+        header.replace(4, 4, little_endian(static_cast<std::uint32_t>(header.size() - 8) + samples, 4));
+        std::ofstream(cd / track, std::ios::binary) << header;
+        fs::resize_file(cd / track, header.size() + samples);
+    }
     setenv("ORVIX_DRIVES", ("E=cdrom," + cd.string()).c_str(), 1);
     const bool started = start();
     unsetenv("ORVIX_DRIVES");
