@@ -238,7 +238,10 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
 std::string title_at(Display* d, int x, int y) {
     char* name = nullptr;
     std::string title;
-    if (XFetchName(d, x_window_at(d, x, y), &name) && name) title = name;
+    // Nothing mapped there yet: asking for the name of window 0 would end the test.
+    const Window at = x_window_at(d, x, y);
+    if (at == 0) return title;
+    if (XFetchName(d, at, &name) && name) title = name;
     if (name) XFree(name);
     return title;
 }
