@@ -119,6 +119,17 @@ std::string desktop::get(const std::string& typ, const std::string& name, const 
     return line;
 }
 
+std::string desktop::scene_status(const std::string& scene) {
+    const std::string answer = send({"get", "Szene", scene, "Status"});
+    for (const char* word : {"open", "show", "hide", "closed"})
+        if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
+    return answer;
+}
+
+bool desktop::scene_shown(const std::string& scene) {
+    return eventually([&] { const auto s = scene_status(scene); return s == "open" || s == "show"; }, 5s);
+}
+
 std::optional<x_input::area> desktop::wait_for_window(const std::string& title) {
     std::optional<x_input::area> found;
     eventually([&] { return (found = hands_->window_area(title)).has_value(); }, 10s);

@@ -39,6 +39,10 @@ protected:
     // A set or get through the program's message server; the answer's value line for a get.
     std::string send(const std::vector<std::string>& request);
     std::string get(const std::string& typ, const std::string& name, const std::string& property);
+    // A scene's state word: "open", "show", "hide" or "closed" (the whole answer when none).
+    std::string scene_status(const std::string& scene);
+    // Waits until the scene shows: "open" when it is made, "show" when it is shown again.
+    bool scene_shown(const std::string& scene);
     // A question to a control: the property written with the question, then its answer read
     // ("Model", "Count").
     std::string ask(const std::string& typ, const std::string& name, const std::string& property,

@@ -66,21 +66,12 @@ protected:
                                             "Our Disc", {"Opening", "Encore"});
         extra_environment["ORVIX_DRIVES"] = "E=cdrom," + cue.string();
     }
-    std::string status(const std::string& scene) {
-        const std::string answer = send({"get", "Szene", scene, "Status"});
-        for (const char* word : {"open", "show", "hide", "closed"})
-            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
-        return answer;
-    }
-    bool shown(const std::string& scene) {
-        return eventually([&] { const auto s = status(scene); return s == "open" || s == "show"; }, 5s);
-    }
     // Through the "Tools" button and its menu entry, as a user opens it.
     bool open_grabber() {
         click_on("Bitmap", "BM_OpenTools");
-        if (!shown("S_Tools")) return false;
+        if (!scene_shown("S_Tools")) return false;
         click_on("Bitmap", "BM_OpenGrab");
-        return shown("S_Grab");
+        return scene_shown("S_Grab");
     }
     std::string row(int k) { return ask("RecordTree", "C_Record", "Model", "Name." + std::to_string(k)); }
     bool rows_shown() { return eventually([&] { return row(2) == "02 - Encore"; }, 10s); }
@@ -207,7 +198,7 @@ TEST_F(grabber, a_double_click_plays_a_track_and_a_browsed_song_in_german_too) {
 
     // The browser's list of a folder.
     click_on("Bitmap", "BM_OpenExplorer");
-    ASSERT_TRUE(shown("S_Explorer")) << output();
+    ASSERT_TRUE(scene_shown("S_Explorer")) << output();
     send({"set", "ExplorerTree", "C_Explorer", "Goto", platform::from_native(songs.string())});
     ASSERT_TRUE(eventually([&] { return ask("ExplorerLister", "C_ExplorerLister", "Model", "Count") == "1"; }, 5s))
         << output();
@@ -236,7 +227,7 @@ TEST_F(grabber, the_burn_window_names_the_playlists_songs_with_their_real_length
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_grabber()) << output();
     click_on("Bitmap", "BM_BurnList");
-    ASSERT_TRUE(shown("S_Burn")) << output();
+    ASSERT_TRUE(scene_shown("S_Burn")) << output();
     click_on("Bitmap", "BM_BurnFillPlaylist");
 
     auto burn_row = [&](int k) { return ask("ScriptedLister", "C_BurnList", "Model", "Name." + std::to_string(k)); };

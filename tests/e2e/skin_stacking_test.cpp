@@ -15,24 +15,15 @@ using namespace std::chrono_literals;
 
 class stacking : public desktop {
 protected:
-    std::string status(const std::string& scene) {
-        const std::string answer = send({"get", "Szene", scene, "Status"});
-        for (const char* word : {"open", "show", "hide", "closed"})
-            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
-        return answer;
-    }
-    bool shows(const std::string& scene) {
-        return eventually([&] { const auto s = status(scene); return s == "open" || s == "show"; }, 5s);
-    }
     bool gone(const std::string& scene) {
-        return eventually([&] { const auto s = status(scene); return s == "hide" || s == "closed"; }, 5s);
+        return eventually([&] { const auto s = scene_status(scene); return s == "hide" || s == "closed"; }, 5s);
     }
     // Opens a window as a user does: the browser through its button, the others through
     // their entry of the Tools menu.
     bool open_through(const std::string& opener) {
         if (opener != "BM_OpenExplorer") {
             click_on("Bitmap", "BM_OpenTools");
-            if (!shows("S_Tools")) return false;
+            if (!scene_shown("S_Tools")) return false;
         }
         click_on("Bitmap", opener);
         return true;
@@ -71,7 +62,7 @@ TEST_F(stacking, the_tools_menu_opened_over_each_panel_shows_whole_and_takes_its
     ASSERT_TRUE(start()) << output();
     // The menu as it shows over the bare main window.
     click_on("Bitmap", "BM_OpenTools");
-    ASSERT_TRUE(shows("S_Tools")) << output();
+    ASSERT_TRUE(scene_shown("S_Tools")) << output();
     const auto menu = place_of("Window", "W_Tools");
     ASSERT_GT(menu.width, 0);
     std::vector<unsigned> bare;
@@ -82,13 +73,13 @@ TEST_F(stacking, the_tools_menu_opened_over_each_panel_shows_whole_and_takes_its
     for (const auto& c : panels) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(open_through(c.opener)) << output();
-        ASSERT_TRUE(shows(c.scene)) << output();
+        ASSERT_TRUE(scene_shown(c.scene)) << output();
         click_on("Bitmap", "BM_OpenTools");
-        ASSERT_TRUE(shows("S_Tools")) << output();
+        ASSERT_TRUE(scene_shown("S_Tools")) << output();
         EXPECT_TRUE(eventually([&] { return picture(menu) == bare; }, 5s)) << "the panel covers the menu";
         // A click on an entry opens its window; the panel under the menu gets none.
         click_on("Bitmap", c.entry);
-        EXPECT_TRUE(shows(c.entry_scene)) << output();
+        EXPECT_TRUE(scene_shown(c.entry_scene)) << output();
         EXPECT_TRUE(gone("S_Tools")) << output();
         for (const char* scene : {c.entry_scene, c.scene}) send({"set", "SzeneManager", "SM_Main", "Close", scene});
         ASSERT_TRUE(gone(c.scene) && gone(c.entry_scene)) << output();
@@ -99,7 +90,7 @@ TEST_F(stacking, the_browser_opened_over_the_grabber_is_in_front_and_takes_its_c
     ASSERT_TRUE(start()) << output();
     // The browser's picture over the bare main window.
     ASSERT_TRUE(open_through("BM_OpenExplorer")) << output();
-    ASSERT_TRUE(shows("S_Explorer")) << output();
+    ASSERT_TRUE(scene_shown("S_Explorer")) << output();
     const auto close = place_of("Bitmap", "BM_CloseExplorer");
     std::vector<unsigned> bare;
     eventually([&] { const auto before = picture(close); std::this_thread::sleep_for(100ms); return (bare = picture(close)) == before; }, 5s);
@@ -107,9 +98,9 @@ TEST_F(stacking, the_browser_opened_over_the_grabber_is_in_front_and_takes_its_c
     ASSERT_TRUE(gone("S_Explorer")) << output();
 
     ASSERT_TRUE(open_through("BM_OpenGrab")) << output();
-    ASSERT_TRUE(shows("S_Grab")) << output();
+    ASSERT_TRUE(scene_shown("S_Grab")) << output();
     click_on("Bitmap", "BM_OpenExplorer");
-    ASSERT_TRUE(shows("S_Explorer")) << output();
+    ASSERT_TRUE(scene_shown("S_Explorer")) << output();
     EXPECT_TRUE(eventually([&] { return picture(close) == bare; }, 5s)) << "the grabber covers the browser";
     // Its close key is the browser's, not the grabber's below it.
     click_on("Bitmap", "BM_CloseExplorer");
@@ -156,7 +147,7 @@ TEST_F(stacking, a_tip_closes_when_the_pointer_leaves_for_another_window_or_the_
 TEST_F(stacking, no_tip_shows_while_a_box_is_open_and_a_resting_pointer_gets_it_once_the_box_is_gone) {
     ASSERT_TRUE(start()) << output();
     click_on("Bitmap", "BM_OpenOptions");
-    ASSERT_TRUE(shows("S_Options")) << output();
+    ASSERT_TRUE(scene_shown("S_Options")) << output();
     click_on("Bitmap", "BM_ArchivSize");
     const auto box = wait_for_window("ORVIX");
     ASSERT_TRUE(box) << output();

@@ -45,23 +45,14 @@ std::string tone_wave(int seconds) {
 
 class tool_window : public desktop {
 protected:
-    std::string status(const std::string& scene) {
-        const std::string answer = send({"get", "Szene", scene, "Status"});
-        for (const char* word : {"open", "show", "hide", "closed"})
-            if (answer.find(std::string("\n") + word + "\n") != std::string::npos) return word;
-        return answer;
-    }
-    bool shown(const std::string& scene) {
-        return eventually([&] { const auto s = status(scene); return s == "open" || s == "show"; }, 5s);
-    }
     // Opens a tool window through the "Tools" button and its menu entry (0 the first).
     bool open_tool(int entry, const std::string& scene) {
         static const char* const entries[] = {"BM_OpenEqualizer", "BM_OpenVisual", "BM_OpenEdit", "BM_OpenGrab",
                                               "BM_OpenPlaylists"};
         click_on("Bitmap", "BM_OpenTools");
-        if (!shown("S_Tools")) return false;
+        if (!scene_shown("S_Tools")) return false;
         click_on("Bitmap", entries[entry]);
-        return shown(scene);
+        return scene_shown(scene);
     }
     // A song file under the user's folder; its native path.
     fs::path song(const std::string& name, const std::string& bytes) {
@@ -132,7 +123,7 @@ TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
     EXPECT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
 
     press_close();
-    ASSERT_TRUE(eventually([&] { return status("S_Equalizer") == "hide"; }, 5s));
+    ASSERT_TRUE(eventually([&] { return scene_status("S_Equalizer") == "hide"; }, 5s));
     EXPECT_TRUE(eventually([&] { return kept_sound().find("Option.EffectStyle.Value=Hall") != std::string::npos; }, 5s))
         << kept_sound();
     // Opened again, the window shows the kept choice.
@@ -463,7 +454,7 @@ TEST_F(cd_grabber, copies_the_cd_and_burns_the_playlist_as_engine_jobs) {
     EXPECT_TRUE(eventually([&] { return fs::exists(data / "cdcopy.img"); }, 20s)) << output();
     // The burn window: the playlist into the compilation, then burnt.
     press_burn();
-    ASSERT_TRUE(shown("S_Burn")) << output();
+    ASSERT_TRUE(scene_shown("S_Burn")) << output();
     click_on("Bitmap", "BM_BurnFillPlaylist");
     ASSERT_TRUE(eventually([&] { return get("Script", "PY_BurnAudioModel", "CalcSize") == "1000"; }, 5s)) << output();
     click_on("Bitmap", "BM_BurnStart");
@@ -557,7 +548,7 @@ TEST_F(burn_window, songs_folders_and_playlists_dragged_into_the_compilation_are
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
     press_grab_burn();
-    ASSERT_TRUE(shown("S_Burn")) << output();
+    ASSERT_TRUE(scene_shown("S_Burn")) << output();
 
     // Open "Drives" and the songs' drive by their signs: the drive's songs and playlist appear.
     ASSERT_TRUE(drawn("PY_BurnFiles", "Model.drives")) << output();
@@ -637,7 +628,7 @@ TEST_F(burn_window, a_data_cd_has_its_own_compilation_of_files_refuses_playlists
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_tool(3, "S_Grab")) << output();
     press_grab_burn();
-    ASSERT_TRUE(shown("S_Burn")) << output();
+    ASSERT_TRUE(scene_shown("S_Burn")) << output();
     auto format_shown = [&](const char* audio, const char* data) {
         return eventually([&] {
             return get("Button", "B_Audio", "State") == audio && get("Button", "B_CDRom", "State") == data;
