@@ -36,7 +36,10 @@ inline std::filesystem::path write_cd_image(const std::filesystem::path& folder,
                                             const std::vector<std::int64_t>& frames, const std::string& title = "",
                                             const std::vector<std::string>& track_titles = {}) {
     std::ofstream bin(folder / (name + ".bin"), std::ios::binary);
-    std::ofstream cue(folder / (name + ".cue"), std::ios::binary);
+    // The cue is written under another name and renamed at the end: a watch of the folder
+    // never sees half a disc.
+    const std::filesystem::path part = folder / (name + ".cue.part");
+    std::ofstream cue(part, std::ios::binary);
     if (!title.empty()) cue << "TITLE \"" << title << "\"\n";
     cue << "FILE \"" << name << ".bin\" BINARY\n";
     std::int64_t sector = 0;
@@ -58,6 +61,9 @@ inline std::filesystem::path write_cd_image(const std::filesystem::path& folder,
             }
         sector += padded / cd_sector_frames;
     }
+    bin.close();
+    cue.close();
+    std::filesystem::rename(part, folder / (name + ".cue"));
     return folder / (name + ".cue");
 }
 
