@@ -109,6 +109,12 @@ void process_tree::sample() {
             thread_use& use = threads_[std::atoi(task.path().filename().c_str())];
             use.ns = ns;
             use.switches = std::max(use.switches, voluntary_switches(task.path()));
+            if (use.name.empty()) {
+                std::ifstream comm(task.path() / "comm");
+                std::string thread;
+                std::getline(comm, thread);
+                use.name = entry->second.name + "/" + thread;
+            }
         }
     }
 }
@@ -123,6 +129,12 @@ std::uint64_t process_tree::wakeups() const {
     std::uint64_t total = 0;
     for (const auto& [tid, use] : threads_) total += use.switches;
     return total;
+}
+
+std::map<std::string, std::uint64_t> process_tree::wakeups_by_thread() const {
+    std::map<std::string, std::uint64_t> by_name;
+    for (const auto& [tid, use] : threads_) by_name[use.name] += use.switches;
+    return by_name;
 }
 
 std::uint64_t process_tree::main_thread_wakeups() const {

@@ -30,6 +30,8 @@ public:
     // of the root's main thread alone.
     std::uint64_t wakeups() const;
     std::uint64_t main_thread_wakeups() const;
+    // The same switches summed by "process/thread" name.
+    std::map<std::string, std::uint64_t> wakeups_by_thread() const;
     // The root first, then the others in the order they were first seen.
     std::vector<watched_process> processes() const;
     // The descendants still running under the name they were seen with.
@@ -39,6 +41,7 @@ private:
     pid_t root_;
     struct thread_use {
         std::uint64_t ns = 0, switches = 0;
+        std::string name;  // process/thread
     };
     std::map<pid_t, thread_use> threads_;
     std::map<pid_t, watched_process> seen_;

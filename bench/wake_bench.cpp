@@ -21,19 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "bench/cpu_time.h"
+#include "bench/process_tree.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 int timer_loop(int seconds, int period_ms) {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
@@ -59,91 +55,26 @@ int timer_loop(int seconds, int period_ms) {
     return 0;
 }
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The parent of a process, 0 when it cannot be read. The name in stat may hold spaces.
-pid_t parent_of(const fs::path& process) {
-    const std::string stat = read_text(process / "stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    return parent;
-}
-
-// `root` and every process below it.
-std::set<pid_t> tree_of(pid_t root) {
-    std::map<pid_t, pid_t> parents;
-    std::error_code failed;
-    for (const auto& item : fs::directory_iterator("/proc", failed)) {
-        const std::string name = item.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        parents[std::atoi(name.c_str())] = parent_of(item.path());
-    }
-    std::set<pid_t> tree{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : parents)
-            if (tree.count(parent) && tree.insert(pid).second) grew = true;
-    }
-    return tree;
-}
-
-struct thread_count {
-    std::string name;  // process/thread
-    long switches = 0;
-};
-
-// Voluntary context switches of every thread of the tree, by thread id.
-void sample(pid_t root, std::map<pid_t, thread_count>& seen) {
-    for (pid_t process : tree_of(root)) {
-        const fs::path base = fs::path("/proc") / std::to_string(process);
-        std::string process_name = read_text(base / "comm");
-        if (!process_name.empty() && process_name.back() == '\n') process_name.pop_back();
-        std::error_code failed;
-        for (const auto& task : fs::directory_iterator(base / "task", failed)) {
-            std::istringstream status(read_text(task.path() / "status"));
-            std::string line, thread_name;
-            long switches = -1;
-            while (std::getline(status, line)) {
-                if (line.rfind("Name:", 0) == 0) thread_name = line.substr(line.find_first_not_of(" \t", 5));
-                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) switches = std::atol(line.c_str() + 24);
-            }
-            if (switches < 0) continue;
-            // An ended thread keeps the count it was last seen with.
-            seen[std::atoi(task.path().filename().c_str())] = {process_name + "/" + thread_name, switches};
-        }
-    }
-}
-
 int count_wakes(pid_t root, int seconds) {
-    std::map<pid_t, thread_count> before, after;
-    sample(root, before);
-    after = before;
+    orvix::bench::process_tree tree(root);
+    tree.sample();
+    const auto before = tree.wakeups_by_thread();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     // Looked at every 100 ms, so that short-lived threads are counted too.
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        sample(root, after);
+        tree.sample();
     }
-    std::map<std::string, long> by_name;
-    long total = 0;
-    for (const auto& [tid, now] : after) {
-        auto was = before.find(tid);
-        const long woken = now.switches - (was == before.end() ? 0 : was->second.switches);
-        by_name[now.name] += woken;
-        total += woken;
+    std::uint64_t total = 0;
+    std::map<std::string, std::uint64_t> woken;
+    for (const auto& [name, now] : tree.wakeups_by_thread()) {
+        const auto was = before.find(name);
+        woken[name] = now - (was == before.end() ? 0 : was->second);
+        total += woken[name];
     }
     std::printf("wakeups_per_second %.1f\n", static_cast<double>(total) / seconds);
-    for (const auto& [name, woken] : by_name)
-        if (woken > 0) std::printf("thread %s %.1f\n", name.c_str(), static_cast<double>(woken) / seconds);
+    for (const auto& [name, count] : woken)
+        if (count > 0) std::printf("thread %s %.1f\n", name.c_str(), static_cast<double>(count) / seconds);
     return 0;
 }
 
