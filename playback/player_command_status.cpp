@@ -143,6 +143,20 @@ bool PlayerCommand::on_command(base::event& e) {
     if (const std::string file = playlist_take_failed_write(); !file.empty())
         queued_boxes.push_back({"SavePlaylistFailed", {file}});
     if (!status.valid()) return false;
+    // Until the new engine has taken up the song sent again, the status is the dead engine's
+    // last one or the new engine's empty start: neither says anything of that song.
+    if (!resume_key.empty()) {
+        const int taken = parse_int_or_zero(status.field(1)), resent = parse_int_or_zero(resume_key);
+        if (taken < resent) {
+            show_queued_boxes();
+            return true;
+        }
+        // A later job (another song, a stop) took its place: nothing is waited for any more.
+        if (taken > resent && status.song_key() != resume_key) {
+            resume_key.clear();
+            resume_held = false;
+        }
+    }
     now_playing().next_song_sent = false;
     if (ask_for_update(*this)) return true;
     // Told before the end of the song asks for the next one, so the script knows it failed.

@@ -4,6 +4,8 @@
 // and nothing else is started.
 #include <gmock/gmock.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,11 @@ const char* const skin =
     "(MultiBitmap\n(MBM_POSITION\n.Window = W_MainScreen\n)\n)\n"
     "(Script\n(PY_Player\n.Window = W_MainScreen\n)\n)\n";
 
-// A full status with its length (field 10).
+// A full status with its length (field 10); the job taken last (field 1) is the song's own, as
+// after a play job, and 0 for an engine that has taken none.
 std::string full_status(const std::string& state, int progress, int time_ms, const std::string& key, int length_ms) {
-    return "#technik\r1\r" + state + "\r3\r" + std::to_string(progress) + "\r5\r" + std::to_string(time_ms) + "\r7\r" +
+    const std::string taken = key.empty() ? "0" : std::isdigit(static_cast<unsigned char>(key[0])) ? key : "1";
+    return "#technik\r" + taken + "\r" + state + "\r3\r" + std::to_string(progress) + "\r5\r" + std::to_string(time_ms) + "\r7\r" +
            key + "\r9\r" + std::to_string(length_ms) + "\r11\r\r13\r\r\r\r";
 }
 
@@ -43,6 +47,10 @@ protected:
         auto e = base::make<base::commandevent>();
         e.command = "timer";
         return player().on_command(e);
+    }
+    // Jobs are numbered on through a run: the song's own job came before those sent later.
+    static void jobs_numbered_past(int key) {
+        while (next_job_number() <= key) take_job_number();
     }
     // The watchdog's restart of technik; the program folder holds no engine, so none starts.
     static void engine_restarted() { restart_technik_1_clearing(0); }
@@ -93,6 +101,7 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         now_playing() = {};
+        jobs_numbered_past(std::atoi(r.key));
         PlayerCommand& p = player();
         p.set("PlayFade", r.fade ? "true" : "false");
         p.set_path("PlayFadeList.f3.Name", "Fade");
@@ -120,7 +129,9 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
         if (r.fade) {
             EXPECT_EQ(p.get("PlayFade"), "false");
         }
-        // The engine is up but has not read the job yet: the song stays the playing one.
+        // The dead engine's last status is still there, then the new engine's empty one
+        // until it reads the job: the song stays the playing one.
+        tick(full_status(r.state, r.progress, r.time_ms, r.key, r.length_ms));
         tick(full_status("stop", 0, 0, "", 0));
         EXPECT_EQ(p.get("PlayingFile"), playing);
         EXPECT_THAT(jobs(), IsEmpty());
@@ -141,6 +152,7 @@ TEST_F(player_restart, the_song_that_played_starts_again_where_it_was) {
 }
 
 TEST_F(player_restart, a_second_restart_before_the_song_plays_sends_it_again_to_the_same_place) {
+    jobs_numbered_past(3);
     PlayerCommand& p = player();
     const std::string lines = "command\rplay\rfile000\rC:\\Music\\Long.WAV\r";
     p.playing_job_lines = lines;
