@@ -18,8 +18,10 @@ struct text_box {
 };
 
 // The working copy at the rendering scale, its measure, the box, and the text
-// drawn white on black into a work surface of the box's size.
-text_box render_text(bitmap& work, const font& f, const std::string& text, int max_width, bool supersample) {
+// drawn white on black into a work surface of the box's size. A caller that cuts the result
+// at max_height rows (not -1) gets no taller box: a centred box is as tall as it is wide.
+text_box render_text(bitmap& work, const font& f, const std::string& text, int max_width, int max_height,
+                     bool supersample) {
     text_box box;
     box.scale = supersample ? 4 : 1;
     font copy(f);
@@ -37,11 +39,11 @@ text_box render_text(bitmap& work, const font& f, const std::string& text, int m
         w = round_up4(std::min(w, limit));
         h = round_up4(h);
     }
+    if (max_width != -1 && max_height != -1) h = std::min(h, box.scale * std::max(0, max_height));
     box.w = w;
     box.h = h;
     if (max_width != -1 && max_width < 1) return box;
-    work.create_dib(w, h);
-    work.fill(0, 0, 0);
+    work.create_dib(w, h);  // black: a new surface is zeroed
     copy.select_into(work);
     draw_text_gdi(work, text, w, h);
     return box;
@@ -64,7 +66,7 @@ int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string
                   int max_height) {
     const bool supersample = f.height >= 13 && !text_no_antialiasing;
     bitmap work, compose;
-    const text_box box = render_text(work, f, text, max_width, supersample);
+    const text_box box = render_text(work, f, text, max_width, max_height, supersample);
     if (work.empty()) return box.result;
     blend_text(*this, compose, target, x, y, work, box);
     if (max_width == -1 || max_height == -1)
@@ -77,7 +79,7 @@ int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string
 // The text is blended over what the back buffer holds, in the text colour on both paths.
 int gc::draw_text_direct(int x, int y, const font& f, const std::string& text, int max_width, int max_height) {
     bitmap work, compose;
-    const text_box box = render_text(work, f, text, max_width, f.height >= 10);
+    const text_box box = render_text(work, f, text, max_width, max_height, f.height >= 10);
     if (work.empty()) return box.result;
     blend_text(*this, compose, back_buffer, x, y, work, box);
     if (max_width != -1 && max_height != -1)

@@ -11,6 +11,7 @@ namespace orvix {
 namespace {
 
 using test::bgr;
+using test::make_pattern;
 using test::pixel_at;
 
 int width_of(const std::string& face, int height, const std::string& text) {
@@ -189,6 +190,50 @@ TEST_F(TextTest, CentredTextAndTheTooWideCase) {
     const scan s = scan_text(target, {10, 0, 70, 20}, {0, 0, 0});
     EXPECT_EQ(s.changed_outside, 0);
     EXPECT_LE(s.leftmost, 12);  // drawn from the left, its start visible
+}
+
+// A text cut at a height shows, above the cut, what the same text cut lower shows, and
+// nothing below it: centred or not, plain or supersampled, through either drawing path.
+TEST_F(TextTest, AHeightCutKeepsTheRowsAboveIt) {
+    struct cut_case {
+        int font_height;
+        bool centred, direct;
+    };
+    const cut_case cases[] = {{14, true, false}, {10, true, false}, {14, false, false}, {14, true, true}};
+    const std::string text = "One line\nand another\nand a third";
+    const int cut = 17, x = 30, y = 3;
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE("height " + std::to_string(c.font_height) + (c.centred ? ", centred" : "") +
+                     (c.direct ? ", direct" : ""));
+        font f;
+        f.height = c.font_height;
+        auto draw = [&](bitmap& out, int max_height) {
+            make_pattern(out, 200, 60);
+            text_center = c.centred;
+            if (c.direct) {
+                g.back_buffer.create(200, 60);
+                g.back_buffer.copy_from(out);
+                g.draw_text_direct(x, y, f, text, 120, max_height);
+                out.copy_from(g.back_buffer);
+            } else {
+                g.draw_text(out, x, y, f, text, 120, max_height);
+            }
+        };
+        bitmap tall, cut_off;
+        draw(tall, 55);
+        draw(cut_off, cut);
+        bitmap untouched;
+        make_pattern(untouched, 200, 60);
+        int differing = 0, inked = 0;
+        for (int row = 0; row < 60; ++row)
+            for (int col = 0; col < 200; ++col) {
+                const bgr expected = row < y + cut ? pixel_at(tall, col, row) : pixel_at(untouched, col, row);
+                differing += pixel_at(cut_off, col, row) != expected;
+                inked += row >= y + cut && pixel_at(tall, col, row) != pixel_at(untouched, col, row);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 0);  // the taller cut did show more of the text
+    }
 }
 
 // The box of the non-black pixels; empty when there are none.
