@@ -1,6 +1,7 @@
 #include "waveedit/wave_file.h"
 
 #include <samplerate.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,16 @@ bool open_for_editor(const std::string& path, editor_source& source) {
     return source.frames <= 0x7fffffff / 2 / channels;
 }
 
+// A long sample's storage is asked for in huge pages: filled 4 KB page by page, a 10-minute
+// sample costs more in page faults than in reading. Only the whole 2 MB pages inside it.
+void advise_huge_pages(const void* begin, std::size_t bytes) {
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (at + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (at + bytes) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Every frame of a file at the editor's rate. The buffer grows a block at a time, each block
 // read while still in the cache, instead of zero-filling the whole sample first.
 bool read_as_is(editor_source& source, std::vector<std::int16_t>& data) {
@@ -61,6 +72,7 @@ bool read_as_is(editor_source& source, std::vector<std::int16_t>& data) {
     constexpr std::size_t load_block = 8 * block_frames;
     data.clear();
     data.reserve(frames * width);
+    advise_huge_pages(data.data(), data.capacity() * sizeof(std::int16_t));
     for (std::size_t done = 0; done < frames;) {
         const std::size_t block = std::min(frames - done, load_block);
         data.resize((done + block) * width);
