@@ -290,6 +290,9 @@ void python_interpreter::start() {
     config.parse_argv = 0;
     // No bytecode: an installed program folder is shared and not the user's to write in.
     config.write_bytecode = 0;
+    // No site module: the scripts use the standard library alone, and reading the
+    // site-packages folders and their .pth files costs a third of the interpreter's start.
+    config.site_import = 0;
     PyStatus status = Py_PreInitialize(&pre);
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "gfx/clip.h"
 #include "gfx/image_cache.h"
@@ -26,6 +27,12 @@ std::string frame_name(const std::string& name, char fill, int digits, const std
 
 }  // namespace
 
+std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes) {
+    void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+    if (!block) throw std::bad_alloc();
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(block), [](std::uint8_t* p) { std::free(p); });
+}
+
 bitmap::~bitmap() { release(); }
 
 void bitmap::allocate(int width, int height, bool with_dc) {
@@ -37,7 +44,7 @@ void bitmap::allocate(int width, int height, bool with_dc) {
     height_ = height;
     std::size_t bytes = static_cast<std::size_t>(platform::row_bytes(width)) * height;
     size_ = static_cast<std::uint32_t>(bytes);
-    block_ = std::make_shared<byte[]>(bytes);
+    block_ = zeroed_pixels(bytes);
     pixels_ = block_.get();
     if (with_dc) dc_ = std::make_unique<device_context>(device_context{view(), nullptr});
 }

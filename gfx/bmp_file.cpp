@@ -290,7 +290,7 @@ bool decode_bmp(std::istream& file, bitmap_data& out, bool& bottom_up, std::stri
     if (!holds_declared_pixels(h, file_size, error)) return false;
     const std::int64_t size = static_cast<std::int64_t>(platform::row_bytes(static_cast<int>(h.width))) * h.rows;
     bitmap_data record;
-    record.pixels = std::make_shared<std::uint8_t[]>(static_cast<std::size_t>(size));
+    record.pixels = zeroed_pixels(static_cast<std::size_t>(size));
     const bool rle = h.compression == bi_rle8 || h.compression == bi_rle4;
     if (!(rle ? read_rle(file, h, file_size, record, error) : read_plain(file, h, record, error)))
         return false;
