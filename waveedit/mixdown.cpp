@@ -109,21 +109,72 @@ envelope_piece piece_at(mix_cursor& c, std::int32_t frame, std::int32_t most) {
     return {c.before_value, frame - c.before_frame, c.slope, std::min(most, c.after_frame - frame)};
 }
 
+// The factors of a frame's two channels: volume, gain and 1.5, the pan's share chosen before
+// the gain is applied (the same products, no branch).
+struct channel_factors {
+    float first, second;
+};
+
+channel_factors factors_at(const envelope_piece& volume, const envelope_piece& pan, float gain, std::int32_t i) {
+    const float g = volume.at(i) * gain * 1.5f;
+    const float p = pan.at(i);
+    return {(p < 0.5f ? 2.0f * p : 1.0f) * g, (p > 0.5f ? 2.0f - 2.0f * p : 1.0f) * g};
+}
+
 // `count` frames of one sample under straight envelopes; `values` is the first frame's. The
 // channel count is fixed per instance, so the compiler can vectorise the loop.
 template <int channels>
-void mix_piece(std::int16_t* out, const std::int16_t* values, float gain, const envelope_piece& volume,
-               const envelope_piece& pan, std::int32_t count) {
+[[gnu::always_inline]] inline void mix_piece(std::int16_t* out, const std::int16_t* values, float gain,
+                                             const envelope_piece& volume, const envelope_piece& pan,
+                                             std::int32_t count) {
     constexpr int second = channels > 1 ? 1 : 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        const float g = volume.at(i) * gain * 1.5f;
-        const float p = pan.at(i);
-        // The pan's factor is chosen before the gain is applied: the same products, no branch.
-        const float a = (p < 0.5f ? 2.0f * p : 1.0f) * g;
-        const float b = (p > 0.5f ? 2.0f - 2.0f * p : 1.0f) * g;
-        out[2 * i] = saturate(static_cast<float>(values[channels * i]) * a);
-        out[2 * i + 1] = saturate(static_cast<float>(values[channels * i + second]) * b);
+        const channel_factors f = factors_at(volume, pan, gain, i);
+        out[2 * i] = saturate(static_cast<float>(values[channels * i]) * f.first);
+        out[2 * i + 1] = saturate(static_cast<float>(values[channels * i + second]) * f.second);
     }
+}
+
+// The same under flat envelopes (the usual case: no point moved), the factors worked out once:
+// a flat line has the same value at every frame, so the products are the same.
+template <int channels>
+[[gnu::always_inline]] inline void scale_piece(std::int16_t* out, const std::int16_t* values, float gain,
+                                               const envelope_piece& volume, const envelope_piece& pan,
+                                               std::int32_t count) {
+    const channel_factors f = factors_at(volume, pan, gain, 0);
+    constexpr int second = channels > 1 ? 1 : 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        out[2 * i] = saturate(static_cast<float>(values[channels * i]) * f.first);
+        out[2 * i + 1] = saturate(static_cast<float>(values[channels * i + second]) * f.second);
+    }
+}
+
+// On x86-64 each loop is also built for AVX2, and the loader picks what the processor has:
+// the same products, twice the frames a step.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVIX_MIX_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVIX_MIX_CLONES
+#endif
+
+ORVIX_MIX_CLONES void mix_stereo(std::int16_t* out, const std::int16_t* values, float gain,
+                                 const envelope_piece& volume, const envelope_piece& pan, std::int32_t count) {
+    mix_piece<2>(out, values, gain, volume, pan, count);
+}
+
+ORVIX_MIX_CLONES void mix_mono(std::int16_t* out, const std::int16_t* values, float gain,
+                               const envelope_piece& volume, const envelope_piece& pan, std::int32_t count) {
+    mix_piece<1>(out, values, gain, volume, pan, count);
+}
+
+ORVIX_MIX_CLONES void scale_stereo(std::int16_t* out, const std::int16_t* values, float gain,
+                                   const envelope_piece& volume, const envelope_piece& pan, std::int32_t count) {
+    scale_piece<2>(out, values, gain, volume, pan, count);
+}
+
+ORVIX_MIX_CLONES void scale_mono(std::int16_t* out, const std::int16_t* values, float gain,
+                                 const envelope_piece& volume, const envelope_piece& pan, std::int32_t count) {
+    scale_piece<1>(out, values, gain, volume, pan, count);
 }
 
 void mix_run(std::int16_t* out, const wave_segment& seg, std::int32_t position, std::int32_t count) {
@@ -148,7 +199,8 @@ void mix_run(std::int16_t* out, const wave_segment& seg, std::int32_t position, 
         if (hi > lo) {
             const envelope_piece volume_from = {volume.base, volume.offset + lo, volume.slope, 0};
             const envelope_piece pan_from = {pan.base, pan.offset + lo, pan.slope, 0};
-            auto* piece = sample->channels > 1 ? &mix_piece<2> : &mix_piece<1>;
+            const bool flat = volume.slope == 0.0f && pan.slope == 0.0f;
+            auto* piece = sample->channels > 1 ? (flat ? &scale_stereo : &mix_stereo) : (flat ? &scale_mono : &mix_mono);
             piece(piece_out + 2 * static_cast<std::size_t>(lo), sample->frame_pointer(at + lo), seg.gain, volume_from,
                   pan_from, hi - lo);
         }
