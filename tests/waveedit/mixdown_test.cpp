@@ -189,6 +189,44 @@ TEST_F(mixdown, rendering_writes_a_wav_file_of_the_range) {
     EXPECT_EQ(part.substr(44 + 4 * 24999, 2), little_endian(34999 % 8000, 2));
 }
 
+// File to file: a loud stereo file and a mono one loaded from disk, one after the other on
+// track 0, rendered at the default volume: the written file holds exactly the header and each
+// frame scaled and saturated, across render blocks and the join of the two.
+TEST_F(mixdown, two_loaded_wav_files_render_to_the_expected_bytes) {
+    temp_folder folder;
+    const std::int32_t stereo_frames = 25001, mono_frames = 12345;
+    std::vector<std::int16_t> stereo, mono;
+    for (std::int32_t k = 0; k < stereo_frames; ++k) {
+        stereo.push_back(static_cast<std::int16_t>((k * 37) % 65536 - 32768));
+        stereo.push_back(static_cast<std::int16_t>(32767 - (k * 53) % 65536));
+    }
+    for (std::int32_t k = 0; k < mono_frames; ++k) mono.push_back(static_cast<std::int16_t>((k * 11) % 30000 - 15000));
+    const std::string first = folder.write("first.wav", wave_bytes(1, 2, 44100, 16, pcm_bytes(stereo))).string();
+    const std::string second = folder.write("second.wav", wave_bytes(1, 1, 44100, 16, pcm_bytes(mono))).string();
+    for (const std::string& name : {first, second}) {
+        const wave_sample* sample = wave_editor().pool.find_or_load(name);
+        ASSERT_NE(sample, nullptr) << name;
+        append_segment(name, 0, sample->frames);
+    }
+    loaded();
+    const std::int32_t total = stereo_frames + mono_frames;
+    ASSERT_EQ(wave_editor().song_length_frames, total);
+
+    std::vector<std::int16_t> expected;
+    for (std::int32_t k = 0; k < total; ++k) {
+        const bool in_first = k < stereo_frames;
+        const std::int16_t left = in_first ? stereo[2 * k] : mono[k - stereo_frames];
+        const std::int16_t right = in_first ? stereo[2 * k + 1] : left;
+        expected.push_back(mixed_value(left, 0.66f, 0.5f, 1.0f, true));
+        expected.push_back(mixed_value(right, 0.66f, 0.5f, 1.0f, false));
+    }
+    const std::string path = (folder.path() / "mixed.wav").string();
+    ASSERT_TRUE(render_wav(path, 0, total));
+    const std::string bytes = read_file(path);
+    ASSERT_EQ(bytes.size(), 44u + 4u * total);
+    EXPECT_EQ(bytes, wave_bytes(1, 2, 44100, 16, pcm_bytes(expected)));
+}
+
 TEST_F(mixdown, a_file_that_cannot_be_created_is_not_written_and_the_mixer_stops) {
     ramp_song(100);
     temp_folder folder;
