@@ -26,10 +26,17 @@ void start_engine(const char* program, bool own_output) {
 }
 
 // A window counts as there when it is found, or when a running process did not answer in
-// time: a busy engine is never restarted.
+// time: a busy engine is never restarted. The engines' window tables are kept between
+// look-ups, so a look-up while both run asks neither.
 bool window_may_exist(const char* class_name, const char* title) {
-    auto found = platform::find_window(class_name, title);
+    auto found = platform::find_window_kept(class_name, title);
     return found || found.unsure;
+}
+
+// Seen in the kept window tables alone, without waiting for any process.
+bool window_kept(const char* class_name, const char* title) {
+    const auto found = platform::find_kept_window(class_name, title);
+    return found && *found;
 }
 
 bool technik2_window_exists() {
@@ -44,6 +51,14 @@ std::atomic<int> next_job_while_running{-1};
 bool job_waiting_for_technik() {
     const int seen = next_job_while_running;
     return seen >= 0 && next_job_number() > seen;
+}
+
+// Both engines seen running in the kept window tables: the look-up is done without a thread.
+bool engines_seen_running() {
+    if (!window_kept("ThunderForm", "OmbrelORVIXw2") && !window_kept("ThunderRT5Form", "OmbrelORVIXw2")) return false;
+    if (!window_kept("OmbrelORVIX", "OmbrelORVIXw1")) return false;
+    next_job_while_running = next_job_number();
+    return true;
 }
 
 // The watchdog's look-up, off the main thread.
@@ -137,8 +152,10 @@ engine_watch& watch() {
 
 void check_technik() {
     // The look-up waits on the engines' sockets, so it never runs on the caller's (main)
-    // thread; a check still running makes this one unnecessary.
+    // thread, unless the kept window tables answer it at once; a check still running makes
+    // this one unnecessary.
     engine_watch& w = watch();
+    if (!w.checking && engines_seen_running()) return;
     if (w.checking.exchange(true)) return;
     std::lock_guard<std::mutex> guard(w.lock);
     if (!w.started) {

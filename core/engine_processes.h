@@ -15,8 +15,9 @@ void restart_technik_1();
 // Blank run, "restart technik 2", then "technik2.exe".
 void restart_technik_2();
 // The watchdog's look-up: restarts a missing technik2, then a missing technik. Returns at
-// once; the look-up runs on a thread of its own. An engine that does not answer in time
-// counts as running. A restart keeps a job written since technik was last seen running.
+// once; the look-up runs on a thread of its own unless the engines' kept window tables show
+// both running. An engine that does not answer in time counts as running. A restart keeps a
+// job written since technik was last seen running.
 void check_technik();
 // The restarts with a blank run of `blanks` (none when 0) instead of the start's.
 void restart_technik_1_clearing(int blanks);

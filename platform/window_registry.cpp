@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,8 @@ namespace {
 
 constexpr int answer_timeout_ms = 500;
 constexpr std::size_t packet_limit = 4096;
+// A whole window table; a larger one is not kept, its windows are asked for one by one.
+constexpr std::size_t table_limit = 65536;
 
 struct window_entry {
     std::string class_name;
@@ -40,6 +43,7 @@ struct registry {
     std::map<window_handle, window_entry> windows;
     remote_window_handler handler;
     int listen_fd = -1;
+    // One byte per event to the serving thread: stop, or the window table changed.
     int stop_pipe[2] = {-1, -1};
     std::thread server;
     std::string socket_path;
@@ -48,6 +52,15 @@ struct registry {
 registry& reg() {
     static registry* r = new registry;  // the serving thread may outlive static destruction
     return *r;
+}
+
+constexpr char stop_serving = 1, table_changed = 2;
+
+// Tells the serving thread (when there is one) to let go of every kept table answer; the
+// registry's lock is held.
+void windows_changed(registry& r) {
+    if (r.listen_fd < 0) return;
+    [[maybe_unused]] auto n = write(r.stop_pipe[1], &table_changed, 1);
 }
 
 // The socket folder and the processes registered in it, kept while nothing changes there:
@@ -186,8 +199,21 @@ bool deliver_local(window_handle window, const std::string& message_name, std::u
     return true;
 }
 
+// "windows", then handle, class and title of each window.
+std::string window_table() {
+    std::vector<std::string> fields{"windows"};
+    std::lock_guard lock(reg().mutex);
+    for (const auto& [handle, entry] : reg().windows) {
+        fields.push_back(std::to_string(handle));
+        fields.push_back(entry.class_name);
+        fields.push_back(entry.title);
+    }
+    return join_fields(fields);
+}
+
 std::string answer(const std::string& packet) {
     auto f = split_fields(packet);
+    if (f.size() == 1 && f[0] == "windows") return window_table();
     if (f.size() == 3 && f[0] == "find") {
         window_handle w = find_local(f[1], f[2]);
         return w ? std::to_string(w) : "";
@@ -198,23 +224,48 @@ std::string answer(const std::string& packet) {
     return "";
 }
 
-// Answers a client whose request has come; never waits for it.
-void answer_client(int client) {
+// Answers a client whose request has come; never waits for it. True when the client asked
+// for the window table: its connection is kept open until the table changes.
+bool answer_client(int client) {
     char buf[packet_limit];
     ssize_t n = recv(client, buf, sizeof buf, MSG_DONTWAIT);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     std::string reply;
     try {
         reply = answer(std::string(buf, static_cast<std::size_t>(n)));
     } catch (const std::exception&) {
         reply = "";  // a malformed number from a peer
     }
-    send(client, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const bool sent = send(client, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                      static_cast<ssize_t>(reply.size());
+    return sent && reply.rfind("windows", 0) == 0;
 }
 
 // Clients are served side by side: one that connects and says nothing only waits out its
 // own time, and when too many wait the oldest is let go, so no client can hold the others.
+// The same bound holds for kept table answers: one let go is asked for again.
 constexpr std::size_t client_limit = 64;
+
+// Keeps `fd` in `fds`, letting go of the oldest when there are too many.
+void keep_bounded(std::vector<int>& fds, int fd) {
+    if (fds.size() >= client_limit) {
+        close(fds.front());
+        fds.erase(fds.begin());
+    }
+    fds.push_back(fd);
+}
+
+// Drains the serving thread's pipe; false when it was told to stop. A change of the window
+// table closes every kept answer: their clients see it and ask again.
+bool take_events(int stop_fd, std::vector<int>& kept) {
+    char events[64];
+    const ssize_t n = read(stop_fd, events, sizeof events);
+    if (n <= 0) return true;
+    if (std::memchr(events, stop_serving, static_cast<std::size_t>(n))) return false;
+    for (int fd : kept) close(fd);
+    kept.clear();
+    return true;
+}
 
 struct waiting_client {
     int fd;
@@ -231,17 +282,26 @@ int wait_ms(const std::vector<waiting_client>& clients) {
 
 void serve_loop(int listen_fd, int stop_fd) {
     std::vector<waiting_client> clients;
+    // Connections whose table answer is kept by the client; it hangs up when done with it.
+    std::vector<int> kept;
     for (;;) {
         std::vector<pollfd> fds{{listen_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
         for (const auto& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        for (int fd : kept) fds.push_back({fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), wait_ms(clients)) < 0) continue;
-        if (fds[1].revents) break;
+        std::vector<int> still_kept;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (fds[2 + clients.size() + i].revents) close(kept[i]);
+            else still_kept.push_back(kept[i]);
+        }
+        kept.swap(still_kept);
+        if (fds[1].revents && !take_events(stop_fd, kept)) break;
         const auto now = std::chrono::steady_clock::now();
         std::vector<waiting_client> still;
         for (std::size_t i = 0; i < clients.size(); ++i) {
             if (fds[i + 2].revents) {
-                answer_client(clients[i].fd);
-                close(clients[i].fd);
+                if (answer_client(clients[i].fd)) keep_bounded(kept, clients[i].fd);
+                else close(clients[i].fd);
             } else if (now >= clients[i].until) {
                 close(clients[i].fd);
             } else {
@@ -260,6 +320,7 @@ void serve_loop(int listen_fd, int stop_fd) {
         }
     }
     for (const auto& c : clients) close(c.fd);
+    for (int fd : kept) close(fd);
 }
 
 std::vector<int> registered_processes();
@@ -273,7 +334,10 @@ void remove_stale_sockets() {
 
 void start_serving() {
     registry& r = reg();
-    if (r.listen_fd >= 0) return;
+    {
+        std::lock_guard lock(r.mutex);
+        if (r.listen_fd >= 0) return;
+    }
     remove_stale_sockets();
     std::string path = socket_folder() + "/" + std::to_string(getpid());
     sockaddr_un address;
@@ -284,13 +348,15 @@ void start_serving() {
     mode_t old_mask = umask(077);
     int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     umask(old_mask);
-    if (bound != 0 || listen(fd, 16) != 0 || pipe2(r.stop_pipe, O_CLOEXEC) != 0) {
+    // Never blocks a writer: a full pipe already holds the news of a change.
+    if (bound != 0 || listen(fd, 16) != 0 || pipe2(r.stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         close(fd);
         return;
     }
+    r.server = std::thread(serve_loop, fd, r.stop_pipe[0]);
+    std::lock_guard lock(r.mutex);
     r.listen_fd = fd;
     r.socket_path = path;
-    r.server = std::thread(serve_loop, fd, r.stop_pipe[0]);
 }
 
 // Sends one request to the process owning `path`; empty answer when it does not answer.
@@ -353,6 +419,165 @@ std::vector<int> registered_processes() {
     return c.processes;
 }
 
+// What other processes told of their windows, each table kept while its process keeps the
+// connection of that answer open: the process closes it when its windows change, or ends.
+struct kept_table {
+    int fd = -1;
+    std::vector<std::pair<window_handle, window_entry>> windows;
+};
+
+struct kept_tables {
+    std::mutex mutex;
+    std::map<int, kept_table> by_process;
+};
+
+kept_tables& kept() {
+    static kept_tables* k = new kept_tables;  // fds kept to the end of the process
+    return *k;
+}
+
+// Nothing came on a kept connection: neither a hang-up nor a stray packet.
+bool quiet(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
+
+enum class table_answer { kept, unusable, silent, refused };
+
+// Asks `process` for its window table over a connection it then keeps; the table goes to
+// `out`. `unusable` when it answered with something else (or too much).
+table_answer ask_table(int process, kept_table& out) {
+    bool refused = false, silent = false;
+    sockaddr_un address;
+    if (!make_address(path_of(process), address)) return table_answer::unusable;
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return table_answer::unusable;
+    timeval tv{0, answer_timeout_ms * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const std::string packet = "windows";
+    std::vector<char> buf(table_limit + 1);
+    ssize_t n = -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        refused = errno == ECONNREFUSED || errno == ENOENT;
+        silent = errno == EAGAIN || errno == EINPROGRESS;
+    } else if (send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size())) {
+        n = recv(fd, buf.data(), buf.size(), 0);
+        silent = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    } else {
+        silent = errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    if (n > 0 && static_cast<std::size_t>(n) <= table_limit) {
+        const auto f = split_fields(std::string(buf.data(), static_cast<std::size_t>(n)));
+        if (f[0] == "windows" && f.size() % 3 == 1) {
+            out.windows.clear();
+            try {
+                for (std::size_t i = 1; i < f.size(); i += 3)
+                    out.windows.push_back({std::stoull(f[i]), {f[i + 1], f[i + 2]}});
+                out.fd = fd;
+                return table_answer::kept;
+            } catch (const std::exception&) {
+                // a malformed handle: not kept
+            }
+        }
+    }
+    close(fd);
+    if (refused && !process_alive(process)) unlink(path_of(process).c_str());
+    if (refused) return table_answer::refused;
+    return silent ? table_answer::silent : table_answer::unusable;
+}
+
+// The kept table of `process` while it is still good; closes and forgets one that is not.
+// The lock of kept() is held.
+const kept_table* good_table(std::map<int, kept_table>& tables, int process) {
+    auto it = tables.find(process);
+    if (it == tables.end()) return nullptr;
+    if (quiet(it->second.fd)) return &it->second;
+    close(it->second.fd);
+    tables.erase(it);
+    return nullptr;
+}
+
+// Forgets the tables of processes whose sockets are gone; the lock of kept() is held.
+void forget_unlisted(std::map<int, kept_table>& tables, const std::vector<int>& processes) {
+    for (auto it = tables.begin(); it != tables.end();) {
+        if (std::find(processes.begin(), processes.end(), it->first) != processes.end()) {
+            ++it;
+            continue;
+        }
+        close(it->second.fd);
+        it = tables.erase(it);
+    }
+}
+
+window_handle find_in(const kept_table& table, const std::string& class_name, const std::string& title) {
+    for (const auto& [handle, entry] : table.windows)
+        if (matches(entry, class_name, title)) return handle;
+    return 0;
+}
+
+// The look-up over kept tables; a process without one is asked for it when `may_ask`, else
+// the result is unknown.
+std::optional<found_window> find_over_tables(const std::string& class_name, const std::string& title,
+                                             bool may_ask) {
+    if (window_handle w = find_local(class_name, title)) return found_window{getpid(), w};
+    std::vector<int> processes;
+    try {
+        processes = registered_processes();
+    } catch (const std::exception&) {
+        return found_window{};
+    }
+    kept_tables& k = kept();
+    {
+        std::lock_guard lock(k.mutex);
+        forget_unlisted(k.by_process, processes);
+    }
+    bool unsure = false, unknown = false;
+    for (int process : processes) {
+        if (process == getpid()) continue;
+        {
+            std::lock_guard lock(k.mutex);
+            if (const kept_table* table = good_table(k.by_process, process)) {
+                if (window_handle w = find_in(*table, class_name, title)) return found_window{process, w};
+                continue;
+            }
+        }
+        if (!may_ask) {
+            unknown = true;
+            continue;
+        }
+        kept_table fresh;
+        switch (ask_table(process, fresh)) {
+            case table_answer::kept: {
+                const window_handle w = find_in(fresh, class_name, title);
+                const int fd = fresh.fd;
+                std::lock_guard lock(k.mutex);
+                if (!k.by_process.try_emplace(process, std::move(fresh)).second)
+                    close(fd);  // another thread's answer came first
+                if (w) return found_window{process, w};
+                continue;
+            }
+            case table_answer::unusable: {
+                bool silent = false;
+                std::string reply = ask_process(process, join_fields({"find", class_name, title}), &silent);
+                if (!reply.empty() && reply.find_first_not_of("0123456789") == std::string::npos)
+                    return found_window{process, static_cast<window_handle>(std::stoull(reply))};
+                unsure = unsure || silent;
+                continue;
+            }
+            case table_answer::silent:
+                unsure = true;
+                continue;
+            case table_answer::refused:
+                continue;
+        }
+    }
+    if (unknown) return std::nullopt;
+    found_window none;
+    none.unsure = unsure;
+    return none;
+}
+
 bool send_to(const found_window& target, const std::vector<std::string>& fields) {
     if (!target) return false;
     if (target.process == getpid()) {
@@ -367,6 +592,7 @@ void register_window(window_handle window, const std::string& class_name, const 
     {
         std::lock_guard lock(reg().mutex);
         reg().windows[window] = {class_name, title};
+        windows_changed(reg());
     }
     static std::mutex start_mutex;
     std::lock_guard lock(start_mutex);
@@ -379,7 +605,7 @@ void register_window(window_handle window, const std::string& class_name, const 
 
 void unregister_window(window_handle window) {
     std::lock_guard lock(reg().mutex);
-    reg().windows.erase(window);
+    if (reg().windows.erase(window)) windows_changed(reg());
 }
 
 found_window find_window(const std::string& class_name, const std::string& title) {
@@ -404,6 +630,14 @@ found_window find_window(const std::string& class_name, const std::string& title
     return none;
 }
 
+found_window find_window_kept(const std::string& class_name, const std::string& title) {
+    return *find_over_tables(class_name, title, true);
+}
+
+std::optional<found_window> find_kept_window(const std::string& class_name, const std::string& title) {
+    return find_over_tables(class_name, title, false);
+}
+
 bool post_registered_message(const found_window& target, const std::string& message_name,
                              std::uintptr_t wparam, std::intptr_t lparam) {
     if (message_name.empty()) return false;
@@ -422,15 +656,23 @@ void set_remote_window_handler(remote_window_handler handler) {
 
 void close_window_registry() {
     registry& r = reg();
-    if (r.listen_fd < 0) return;
-    char stop = 1;
-    [[maybe_unused]] auto n = write(r.stop_pipe[1], &stop, 1);
+    int listen_fd = -1;
+    {
+        std::lock_guard lock(r.mutex);
+        std::swap(listen_fd, r.listen_fd);  // no more news of changes
+    }
+    if (listen_fd < 0) return;
+    // The stop must get through a pipe full of changes; the serving thread drains it.
+    while (write(r.stop_pipe[1], &stop_serving, 1) != 1) {
+        if (errno != EAGAIN && errno != EINTR) break;
+        pollfd room{r.stop_pipe[1], POLLOUT, 0};
+        poll(&room, 1, -1);
+    }
     if (r.server.joinable()) r.server.join();
-    close(r.listen_fd);
+    close(listen_fd);
     close(r.stop_pipe[0]);
     close(r.stop_pipe[1]);
     unlink(r.socket_path.c_str());
-    r.listen_fd = -1;
     std::lock_guard lock(r.mutex);
     r.windows.clear();
 }

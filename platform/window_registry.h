@@ -12,6 +12,7 @@
 // windows reach the handler on the main thread (through the main-thread request queue).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -37,6 +38,15 @@ void unregister_window(window_handle window);
 // class or title matches any. Empty result when none is found. Waits at most a short time
 // for each process, so a hung process does not hang the caller.
 found_window find_window(const std::string& class_name, const std::string& title);
+
+// The same look-up answered from each process's table of windows, asked for once and kept
+// while the process keeps that answer's connection open: it closes it when its windows change
+// or it ends. A look-up over kept tables asks no one, so no other process wakes for it.
+found_window find_window_kept(const std::string& class_name, const std::string& title);
+
+// The look-up over kept tables alone, never waiting: nothing when the window is not found
+// and some process's table is not kept.
+std::optional<found_window> find_kept_window(const std::string& class_name, const std::string& title);
 
 // Posts the registered message named `message_name` to a found window. Returns false when the
 // window's process does not answer or no longer has the window. Does not wait for the handler.

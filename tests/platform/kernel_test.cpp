@@ -26,6 +26,7 @@
 #include "platform/shared_sync.h"
 #include "platform/window_registry.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -286,6 +287,86 @@ TEST_F(kernel, idle_clients_cannot_hold_a_window_look_up) {
     auto gone = platform::find_window("ThunderRT5Form", "OmbrelORVIXw2");
     EXPECT_FALSE(gone);
     EXPECT_FALSE(gone.unsure);
+}
+
+// A child process that registers and withdraws windows when told to: 'r' registers window 8
+// (class "ThunderForm"), 'u' withdraws window 7. It answers each order once done.
+struct window_child {
+    pid_t pid = -1;
+    int orders[2] = {-1, -1}, done[2] = {-1, -1};
+
+    window_child() {
+        if (pipe(orders) != 0 || pipe(done) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            platform::register_window(7, "ThunderRT5Form", "OmbrelORVIXw2");
+            for (char order = 'x';;) {
+                if (write(done[1], &order, 1) != 1) _exit(1);
+                if (read(orders[0], &order, 1) != 1) _exit(0);
+                if (order == 'r') platform::register_window(8, "ThunderForm", "OmbrelORVIXw1");
+                if (order == 'u') platform::unregister_window(7);
+            }
+        }
+        char c;
+        if (read(done[0], &c, 1) != 1) pid = -1;
+    }
+    ~window_child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {orders[0], orders[1], done[0], done[1]}) close(fd);
+    }
+    bool order(char what) {
+        char c;
+        return write(orders[1], &what, 1) == 1 && read(done[0], &c, 1) == 1;
+    }
+    void stop() {
+        kill(pid, SIGSTOP);
+        waitpid(pid, nullptr, WUNTRACED);
+    }
+    void resume() { kill(pid, SIGCONT); }
+};
+
+// A look-up over kept window tables asks a process once and then no more, until the process
+// changes its windows or ends: a stopped process's window is still found from what it told.
+TEST_F(kernel, kept_window_tables_answer_until_their_process_changes_or_ends) {
+    window_child child;
+    ASSERT_GT(child.pid, 0);
+    EXPECT_FALSE(platform::find_kept_window("ThunderRT5Form", "OmbrelORVIXw2")) << "nothing kept yet";
+    auto found = platform::find_window_kept("ThunderRT5Form", "OmbrelORVIXw2");
+    EXPECT_EQ(found.process, child.pid);
+    EXPECT_EQ(found.window, 7u);
+    EXPECT_FALSE(platform::find_window_kept("ThunderForm", "OmbrelORVIXw2"));
+
+    // Stopped, it answers nothing: the kept table still does.
+    child.stop();
+    auto kept = platform::find_kept_window("ThunderRT5Form", "OmbrelORVIXw2");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->process, child.pid);
+    const auto missing = platform::find_kept_window("ThunderForm", "OmbrelORVIXw2");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+    EXPECT_FALSE(missing->unsure);
+    EXPECT_EQ(platform::find_window_kept("", "OmbrelORVIXw2").window, 7u);
+    child.resume();
+
+    // A window added or withdrawn is seen by the next look-ups.
+    ASSERT_TRUE(child.order('r'));
+    EXPECT_TRUE(orvix::test::eventually([] { return platform::find_window_kept("ThunderForm", "OmbrelORVIXw1").window == 8; }));
+    ASSERT_TRUE(child.order('u'));
+    EXPECT_TRUE(orvix::test::eventually([] { return !platform::find_window_kept("ThunderRT5Form", "OmbrelORVIXw2"); }));
+    EXPECT_EQ(platform::find_window_kept("ThunderForm", "").window, 8u);
+
+    // Ended: its table is dropped at once, and the next look-up that asks finds it gone.
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    EXPECT_FALSE(platform::find_kept_window("ThunderForm", "OmbrelORVIXw1")) << "unknown, not kept";
+    auto gone = platform::find_window_kept("ThunderForm", "OmbrelORVIXw1");
+    EXPECT_FALSE(gone);
+    EXPECT_FALSE(gone.unsure);
+    EXPECT_TRUE(std::filesystem::is_empty(scope.folder() + "/windows"));
+    child.pid = -1;
 }
 
 TEST_F(kernel, messages_posted_to_our_windows_reach_the_handler_on_the_main_thread) {
