@@ -36,6 +36,21 @@ bool is_tick(const base::event& e) {
 
 bool active(const control& c) { return c.enabled; }
 
+// The scenes whose windows are children of this window are told "Resize", so that a window
+// placed in an area of its parent, or by a layout, takes its place in the new size; hidden
+// ones too, so that they show in the right place when opened again. The two animation scenes
+// are told on their own.
+void follow_parent(const std::string& parent) {
+    auto& manager = control_manager::instance();
+    for (control* scene : manager.live_controls()) {
+        if (scene->typ != "Szene" || scene->name == skin::S_MiniAnimation || scene->name == skin::S_Animation)
+            continue;
+        const control* child = manager.find_control(scene->get("Window"));
+        const native_window* native = child ? native_window_of(child) : nullptr;
+        if (native && native->created && native->parent_name == parent) scene->activate("Resize", "true");
+    }
+}
+
 void send_focus(const std::string& name, bool gained, const std::string& from, const std::string& to,
                 base::fokus_cause cause) {
     control* c = control_manager::instance().find_control(name);
@@ -252,6 +267,7 @@ bool native_window::on_resize(base::event& e) {
     if (owner && owner->name == skin::W_Burn) fit(skin::DND_Burn);
     for (const char* name : {skin::S_MiniAnimation, skin::S_Animation})
         if (control* c = manager.find_control(name)) c->activate("Resize", "true");
+    if (owner) follow_parent(owner->name);
     set_cursor(previous);
     return true;
 }

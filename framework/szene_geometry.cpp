@@ -95,8 +95,10 @@ void Szene::restore_geometry(const std::string& window_name) {
 
 bool Szene::Resize(const std::string& property, const std::string& value) {
     std::cout << "resize szene " << name << std::endl;
-    // Only a window placed in its parent's area, in a parent that resizes, follows it.
+    // A window placed by a layout takes its place again from the controls it names.
     Window* w = window_control(get("Window"));
+    if (w && !w->get("UseLayout").empty()) w->set_visible("Visible", "prepare");
+    // Only a window placed in its parent's area, in a parent that resizes, follows it.
     if (!w || w->get("ParentArea") != "true") return false;
     Window* parent = window_control(w->get("Parent"));
     if (!parent || (parent->get("Resize") != "true" && parent->get("ParentArea") != "true")) return false;

@@ -45,7 +45,7 @@ Animation::Animation() {
     bind("AdjustPosition", &control::accept_action);
     set_handler(base::type_of<base::mouseupevent>(), &control::mark_mouse_hit);
     set_handler(base::type_of<base::mousedownevent>(), &control::mark_mouse_hit);
-    set_handler(base::type_of<base::resizeevent>(), &control::accept_event);
+    set_handler(base::type_of<base::resizeevent>(), &Animation::on_resize);
     set_handler(base::type_of<base::commandevent>(), &Animation::on_command);
     set_handler(base::type_of<base::updateevent>(), &Animation::on_update);
     tick_need = static_cast<tick_query>(&Animation::wants_ticks);
@@ -75,6 +75,20 @@ bool Animation::Engine(const std::string&, const std::string& value) {
     lib().SetSoundSizeCallback(&KomGetBreite);
     lib().ClearPictures();
     current_animation = this;
+    return true;
+}
+
+bool Animation::on_resize(base::event& e) {
+    const int kind = base::as<base::resizeevent>(e).flag_b;
+    if (!set_up || current_animation != this || kind == 0 || kind == 3 || kind == 4) return true;
+    // The window's own size is written after its controls have been told.
+    Window* window = as_window(get_gc());
+    if (!window) return true;
+    const int w = window->native.width, h = window->native.height;
+    set_int("Width", w);
+    set_int("Height", h);
+    layout();
+    lib().SetDimension(0, 0, w, h);
     return true;
 }
 

@@ -45,6 +45,8 @@ public:
     // Events.
     bool on_command(base::event& e);
     bool on_update(base::event& e);
+    // The library draws at the full size of the window, which it follows when that changes.
+    bool on_resize(base::event& e);
     // The library changes its settings itself only while it shows.
     bool wants_ticks() const { return animations_on && shown; }
 

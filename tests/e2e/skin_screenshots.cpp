@@ -1,11 +1,13 @@
 // Not a test: `scripts/screenshots` runs this program to save the screen of every scene and
 // dialog of the default skin, each opened the way a user's click opens it, as PPM files into
 // the folder named by ORVIX_SCREENSHOT_DIR.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/desktop.h"
 #include "tests/support/file_bytes.h"
@@ -32,9 +34,20 @@ protected:
         send({"set", "SzeneManager", "SM_Main", "Close", scene});
         send({"set", "SzeneManager", "SM_Main", "Open", "S_Main"});
     }
-    // The screen once painting has settled.
+    // The screen once painting has settled: not all of one colour, and the same on two looks
+    // a moment apart (a window resized to the whole screen takes a while on a busy machine).
     void shoot(const std::string& name) {
-        std::this_thread::sleep_for(700ms);
+        const int width = std::atoi(screen_geometry().c_str());
+        const int height = std::atoi(screen_geometry().substr(screen_geometry().find('x') + 1).c_str());
+        std::vector<unsigned> before;
+        eventually([&] {
+            std::this_thread::sleep_for(400ms);
+            auto now = hands().pixels(0, 0, width, height);
+            const bool plain = std::all_of(now.begin(), now.end(), [&](unsigned p) { return p == now.front(); });
+            const bool settled = !plain && now == before;
+            before = std::move(now);
+            return settled;
+        }, 10s);
         EXPECT_TRUE(hands().save_ppm((folder_ / (name + ".ppm")).string())) << name;
     }
     void modal(const std::string& typ, const std::string& name, const std::string& title, const std::string& shot,
@@ -117,13 +130,20 @@ TEST_F(screenshots, every_scene_and_dialog) {
     write("temp.m3u", list);
     ASSERT_TRUE(start()) << output();
 
-    // Every window at the main window's own size, then maximised.
+    // Every window at the main window's own size, then maximised. A window open while the
+    // main window is maximised or restored follows it: the browser, each time.
     every_window("");
+    press("Bitmap", "BM_OpenExplorer");
     press("Button", "B_Maximize");
     EXPECT_TRUE(eventually([&] { return width_now() == screen_width_now(); }, 10s)) << output();
+    shoot("browser_followed_maximised");
+    press("Bitmap", "BM_CloseExplorer");
     every_window("_maximised");
+    press("Bitmap", "BM_OpenExplorer");
     press("Button", "B_Maximize");
     EXPECT_TRUE(eventually([&] { return width_now() < screen_width_now(); }, 10s)) << output();
+    shoot("browser_followed_restored");
+    press("Bitmap", "BM_CloseExplorer");
 
     // The modal windows: the press waits for their answer, so it runs beside the camera.
     press("Bitmap", "BM_OpenOptions");

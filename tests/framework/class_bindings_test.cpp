@@ -90,7 +90,7 @@ const binding_row binding_table[] = {
     {"Animation", 16, 5,
      "Visible Engine Set Fade Pace ShowPicture LoadPicture Keys !AdjustPosition Export CancelExport "
      "StartRecord StopRecord DeleteRecord SetBackground SetSongInfo",
-     "@up @down !resize command update"},
+     "@up @down resize command update"},
     {"Progress", 9, 0, "Engine Open SetPulse SetProgress SetTitle SetAction Close Stop SetStopFunction", ""},
 };
 

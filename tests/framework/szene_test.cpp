@@ -239,5 +239,50 @@ TEST_F(placement_test, conditions_that_fail_leave_the_window) {
     EXPECT_TRUE(place(".X0 = 5\n", ".ParentArea = true\n"));
 }
 
+// A child window placed in an area of its parent, or by a layout naming the parent's
+// controls, follows each resize of the parent, shown or hidden.
+TEST_F(placement_test, child_windows_follow_the_size_of_their_parent) {
+    ASSERT_TRUE(place(".X0 = 10\n.Y0 = 20\n.X1 = 30\n.Y1 = 40\n"));
+    load("(Window\n(W_Menu\n.Parent = W_Outer\n.X = 1\n.Y = 2\n.Width = 50\n.Height = 60\n.UseLayout = true\n"
+         ".Layout.X = P_Like.x\n)\n)\n(Szene\n(S_Menu\n.Window = W_Menu\n)\n)\n",
+         "menu.db");
+    window("W_Menu")->set_visible("Visible", "create");
+    scene("S_Menu");
+    window("W_Area")->set_visible("Visible", "false");
+    // The control the menu hangs below moves with the parent's size.
+    manager().find_control("P_Like")->set_int("X", 133);
+    manager().find_control("P_Like")->layout();
+    auto resize = [&](int width, int height) {
+        auto e = base::make<base::resizeevent>();
+        e.width = width;
+        e.height = height;
+        e.flag_a = 0;
+        e.flag_b = 1;
+        e.cause = "W_Outer";
+        testing::internal::CaptureStdout();
+        const bool done = window("W_Outer")->native.on_resize(e);
+        testing::internal::GetCapturedStdout();
+        return done;
+    };
+    struct row {
+        int width, height;
+        int area_width, area_height;
+    } rows[] = {{700, 600, 660, 540}, {500, 400, 460, 340}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.width);
+        ASSERT_TRUE(resize(r.width, r.height));
+        const Window& area = *window("W_Area");
+        EXPECT_EQ(area.native.x, 10);
+        EXPECT_EQ(area.native.y, 20);
+        EXPECT_EQ(area.native.width, r.area_width);
+        EXPECT_EQ(area.native.height, r.area_height);
+        EXPECT_EQ(area.get("Width"), std::to_string(r.area_width));
+        const Window& menu = *window("W_Menu");
+        EXPECT_EQ(menu.native.x, 133);
+        EXPECT_EQ(menu.get("X"), "133");
+        EXPECT_EQ(menu.native.y, 2);
+    }
+}
+
 }  // namespace
 }  // namespace orvix::test
