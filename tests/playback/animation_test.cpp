@@ -290,6 +290,42 @@ TEST_F(animation_control, first_true_sets_the_library_up_once_and_start_shows_th
     EXPECT_TRUE(platform::is_window_visible(window("W_Vis")->native.handle));
 }
 
+// The library draws at its window's whole size: a resized window hands it the new size once
+// it is set up, once per resize (the notice of the width pass, which a height pass follows,
+// is not the final one).
+TEST_F(animation_control, a_resized_window_hands_the_library_its_new_size) {
+    window("W_Vis")->set_visible("Visible", "create");
+    struct row {
+        bool set_up;
+        int width, height;
+        calls_t calls;
+    } rows[] = {
+        {false, 300, 200, {}},
+        {true, 340, 240, {"SetDimension(0,0,340,240)"}},
+        {true, 360, 240, {"SetDimension(0,0,360,240)"}},
+        {true, 200, 120, {"SetDimension(0,0,200,120)"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.width);
+        Animation& a = vis();
+        a.set_up = r.set_up;
+        fake::calls.clear();
+        auto e = base::make<base::resizeevent>();
+        e.width = r.width;
+        e.height = r.height;
+        e.flag_a = 0;
+        e.flag_b = 1;
+        e.cause = "W_Vis";
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(window("W_Vis")->native.on_resize(e));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fake::calls, r.calls);
+        if (!r.calls.empty()) {
+            EXPECT_EQ(a.get("Width"), std::to_string(r.width));
+        }
+    }
+}
+
 TEST_F(animation_control, set_background_hands_over_the_picture_or_removes_it) {
     picture("back.bmp", 50, 30, 0x123456);
     manager().set_value("Animation.A_WaveVisual.Background", "back.bmp");
