@@ -1,12 +1,18 @@
 #include "core/engine_processes.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
@@ -33,12 +39,6 @@ bool window_may_exist(const char* class_name, const char* title) {
     return found || found.unsure;
 }
 
-// Seen in the kept window tables alone, without waiting for any process.
-bool window_kept(const char* class_name, const char* title) {
-    const auto found = platform::find_kept_window(class_name, title);
-    return found && *found;
-}
-
 bool technik2_window_exists() {
     return window_may_exist("ThunderForm", "OmbrelORVIXw2") || window_may_exist("ThunderRT5Form", "OmbrelORVIXw2");
 }
@@ -53,12 +53,20 @@ bool job_waiting_for_technik() {
     return seen >= 0 && next_job_number() > seen;
 }
 
-// Both engines seen running in the kept window tables: the look-up is done without a thread.
-bool engines_seen_running() {
-    if (!window_kept("ThunderForm", "OmbrelORVIXw2") && !window_kept("ThunderRT5Form", "OmbrelORVIXw2")) return false;
-    if (!window_kept("OmbrelORVIX", "OmbrelORVIXw1")) return false;
+// The connections of the kept window tables that show both engines' windows, without
+// waiting for either engine: one hangs up when its engine ends or its windows change. Empty
+// when either engine is not seen so.
+std::vector<int> engine_connections() {
+    int technik2 = platform::watch_kept_window("ThunderForm", "OmbrelORVIXw2");
+    if (technik2 < 0) technik2 = platform::watch_kept_window("ThunderRT5Form", "OmbrelORVIXw2");
+    if (technik2 < 0) return {};
+    const int technik = platform::watch_kept_window("OmbrelORVIX", "OmbrelORVIXw1");
+    if (technik < 0) {
+        close(technik2);
+        return {};
+    }
     next_job_while_running = next_job_number();
-    return true;
+    return {technik2, technik};
 }
 
 // The watchdog's look-up, off the main thread.
@@ -117,35 +125,100 @@ void restart_technik_2_clearing(int blanks) {
 
 namespace {
 
+void close_all(std::vector<int>& fds) {
+    for (int fd : fds) close(fd);
+    fds.clear();
+}
+
 // The watchdog's one thread: it sleeps until a tick asks for a look-up, so the check every
-// two seconds starts no thread. Never destroyed: it may still wait when the program exits.
+// two seconds starts no thread. Between look-ups it guards the connections of the engines'
+// kept window tables: while neither hangs up, both engines run and no look-up is needed.
+// Never destroyed: it may still wait when the program exits.
 struct engine_watch {
     std::mutex lock;
-    std::condition_variable asked;
+    int wake[2] = {-1, -1};  // a byte: a look-up is wanted or connections are handed over
     bool wanted = false;
+    std::vector<int> handed;
     std::atomic<bool> checking{false};
+    std::atomic<bool> guarded{false};
     bool started = false;
 
-    void run() {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                asked.wait(guard, [this] { return wanted; });
-                wanted = false;
-            }
-            try {
-                check_engines();
-            } catch (...) {
-                log_line("engine check failed: " + current_failure());
-            }
-            checking = false;
+    bool start() {
+        if (started) return true;
+        if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            close(wake[0]);
+            close(wake[1]);
+            return false;
         }
+        return started = true;
+    }
+    void poke() { [[maybe_unused]] auto n = write(wake[1], "", 1); }
+
+    void run() {
+        std::vector<int> guarding;
+        for (;;) {
+            std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
+            for (int fd : guarding) fds.push_back({fd, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), -1) < 0) continue;
+            if (std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents != 0; })) {
+                close_all(guarding);
+                guarded = false;
+                // Resting ticks wake for a request: the watchdog's look-up falls due again.
+                platform::queue_on_main_thread([] {});
+            }
+            if (!fds[0].revents) continue;
+            char drained[64];
+            while (read(wake[0], drained, sizeof drained) > 0) {
+            }
+            bool look = false;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                look = std::exchange(wanted, false);
+                if (!handed.empty()) {
+                    close_all(guarding);
+                    guarding.swap(handed);
+                }
+            }
+            if (look) check();
+        }
+    }
+    void check() {
+        try {
+            check_engines();
+        } catch (...) {
+            log_line("engine check failed: " + current_failure());
+        }
+        checking = false;
     }
 };
 
 engine_watch& watch() {
     static engine_watch* w = new engine_watch;
     return *w;
+}
+
+// Both engines seen in their kept window tables: their connections are handed to the
+// watchdog's thread to guard (unless it guards them already), and no look-up is needed.
+bool engines_seen_running(engine_watch& w) {
+    if (w.guarded) {
+        next_job_while_running = next_job_number();
+        return true;
+    }
+    std::vector<int> connections = engine_connections();
+    if (connections.empty()) return false;
+    std::lock_guard<std::mutex> guard(w.lock);
+    if (!w.start()) {
+        close_all(connections);
+        return true;
+    }
+    close_all(w.handed);
+    w.handed = std::move(connections);
+    w.guarded = true;
+    w.poke();
+    return true;
 }
 
 }  // namespace
@@ -155,21 +228,18 @@ void check_technik() {
     // thread, unless the kept window tables answer it at once; a check still running makes
     // this one unnecessary.
     engine_watch& w = watch();
-    if (!w.checking && engines_seen_running()) return;
+    if (!w.checking && engines_seen_running(w)) return;
     if (w.checking.exchange(true)) return;
     std::lock_guard<std::mutex> guard(w.lock);
-    if (!w.started) {
-        try {
-            std::thread([&w] { w.run(); }).detach();
-            w.started = true;
-        } catch (const std::system_error&) {
-            w.checking = false;
-            return;
-        }
+    if (!w.start()) {
+        w.checking = false;
+        return;
     }
     w.wanted = true;
-    w.asked.notify_one();
+    w.poke();
 }
+
+bool engines_guarded() { return watch().guarded; }
 
 int technik_restarts() { return restarts_of_technik; }
 

@@ -26,6 +26,10 @@ void restart_technik_2_clearing(int blanks);
 // clearing and before the new engine starts: a job sent once the count has moved reaches it,
 // and every status read before the count moved came from the engine that went missing.
 int technik_restarts();
+// True while both engines were last seen running in their kept window tables and the
+// watchdog's thread waits on those tables' connections: an engine that ends (or a change of
+// its windows) wakes the main thread's loop, so until then no look-up is needed.
+bool engines_guarded();
 // Shutdown of the link: drop the status, blank run, job "ende", 200 ms, close the library.
 void close_technik();
 

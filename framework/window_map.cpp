@@ -83,6 +83,10 @@ void ticks_resumed(native_window& window) {
     watching_window = 0;
 }
 
+void watchdog_checked(native_window& window, bool guarded) {
+    if (guarded) platform::rest_timer(window.handle, watchdog_timer);
+}
+
 void create_top_window(int x, int y, int width, int height, native_window& window) {
     using namespace platform;
     // A class of its own.

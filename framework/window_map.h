@@ -40,6 +40,10 @@ void settle_ticks(native_window& window, bool wanted, bool watch);
 // A tick of `window` came: if it ran the watchdog's timer, that has ended, its ticks count
 // for the watchdog again.
 void ticks_resumed(native_window& window);
+// The watchdog's timer ran out on `window` and its look-up is done. With the engines
+// `guarded` (an engine's end wakes the loop) the timer rests too, until the loop next has
+// work: it then keeps its period from there.
+void watchdog_checked(native_window& window, bool guarded);
 
 // Both throw the failure text: a std::string "cannot register window", "cannot create
 // window", "cannot create child window", or the bare text "cannot register child window".

@@ -192,6 +192,7 @@ lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lpa
     if (w == watchdog_timer) {
         procedure_state().engine_watchdog = 50;
         if (auto& hook = window_procedure_links().check_engines) hook();
+        watchdog_checked(nw, window_procedure_links().engines_guarded && window_procedure_links().engines_guarded());
         return 1;
     }
     ticks_resumed(nw);
@@ -320,6 +321,7 @@ window_procedure_link& window_procedure_links() {
     static window_procedure_link links = [] {
         window_procedure_link l;
         l.check_engines = check_technik;
+        l.engines_guarded = engines_guarded;
         return l;
     }();
     return links;

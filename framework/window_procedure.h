@@ -48,6 +48,8 @@ struct window_procedure_link {
     std::function<void()> minimize_main_screen;
     // The watchdog's look-up of the engine windows (restarts a missing engine).
     std::function<void()> check_engines;
+    // True while an engine's end would wake the loop anyway: no look-up is needed until then.
+    std::function<bool()> engines_guarded;
     // Opens a document with the desktop (the help file).
     std::function<void(const std::string& file)> open_document;
 };

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -516,66 +515,34 @@ window_handle find_in(const kept_table& table, const std::string& class_name, co
     return 0;
 }
 
-// The look-up over kept tables; a process without one is asked for it when `may_ask`, else
-// the result is unknown.
-std::optional<found_window> find_over_tables(const std::string& class_name, const std::string& title,
-                                             bool may_ask) {
-    if (window_handle w = find_local(class_name, title)) return found_window{getpid(), w};
-    std::vector<int> processes;
-    try {
-        processes = registered_processes();
-    } catch (const std::exception&) {
-        return found_window{};
-    }
-    kept_tables& k = kept();
-    {
-        std::lock_guard lock(k.mutex);
-        forget_unlisted(k.by_process, processes);
-    }
-    bool unsure = false, unknown = false;
-    for (int process : processes) {
-        if (process == getpid()) continue;
-        {
+// Asks `process` for its window table, kept from then on, or when it gives none, for the
+// window alone. `unsure` is set when it did not answer in time.
+found_window ask_for_window(int process, const std::string& class_name, const std::string& title, bool& unsure) {
+    kept_table fresh;
+    switch (ask_table(process, fresh)) {
+        case table_answer::kept: {
+            const window_handle w = find_in(fresh, class_name, title);
+            const int fd = fresh.fd;
+            kept_tables& k = kept();
             std::lock_guard lock(k.mutex);
-            if (const kept_table* table = good_table(k.by_process, process)) {
-                if (window_handle w = find_in(*table, class_name, title)) return found_window{process, w};
-                continue;
-            }
+            if (!k.by_process.try_emplace(process, std::move(fresh)).second) close(fd);  // another thread's came first
+            return w ? found_window{process, w} : found_window{};
         }
-        if (!may_ask) {
-            unknown = true;
-            continue;
+        case table_answer::unusable: {
+            bool silent = false;
+            std::string reply = ask_process(process, join_fields({"find", class_name, title}), &silent);
+            unsure = unsure || silent;
+            if (!reply.empty() && reply.find_first_not_of("0123456789") == std::string::npos)
+                return {process, static_cast<window_handle>(std::stoull(reply))};
+            return {};
         }
-        kept_table fresh;
-        switch (ask_table(process, fresh)) {
-            case table_answer::kept: {
-                const window_handle w = find_in(fresh, class_name, title);
-                const int fd = fresh.fd;
-                std::lock_guard lock(k.mutex);
-                if (!k.by_process.try_emplace(process, std::move(fresh)).second)
-                    close(fd);  // another thread's answer came first
-                if (w) return found_window{process, w};
-                continue;
-            }
-            case table_answer::unusable: {
-                bool silent = false;
-                std::string reply = ask_process(process, join_fields({"find", class_name, title}), &silent);
-                if (!reply.empty() && reply.find_first_not_of("0123456789") == std::string::npos)
-                    return found_window{process, static_cast<window_handle>(std::stoull(reply))};
-                unsure = unsure || silent;
-                continue;
-            }
-            case table_answer::silent:
-                unsure = true;
-                continue;
-            case table_answer::refused:
-                continue;
-        }
+        case table_answer::silent:
+            unsure = true;
+            return {};
+        case table_answer::refused:
+            return {};
     }
-    if (unknown) return std::nullopt;
-    found_window none;
-    none.unsure = unsure;
-    return none;
+    return {};
 }
 
 bool send_to(const found_window& target, const std::vector<std::string>& fields) {
@@ -631,11 +598,48 @@ found_window find_window(const std::string& class_name, const std::string& title
 }
 
 found_window find_window_kept(const std::string& class_name, const std::string& title) {
-    return *find_over_tables(class_name, title, true);
+    if (window_handle w = find_local(class_name, title)) return {getpid(), w};
+    std::vector<int> processes;
+    try {
+        processes = registered_processes();
+    } catch (const std::exception&) {
+        return found_window{};
+    }
+    kept_tables& k = kept();
+    {
+        std::lock_guard lock(k.mutex);
+        forget_unlisted(k.by_process, processes);
+    }
+    bool unsure = false;
+    for (int process : processes) {
+        if (process == getpid()) continue;
+        {
+            std::lock_guard lock(k.mutex);
+            if (const kept_table* table = good_table(k.by_process, process)) {
+                if (window_handle w = find_in(*table, class_name, title)) return {process, w};
+                continue;
+            }
+        }
+        if (found_window w = ask_for_window(process, class_name, title, unsure)) return w;
+    }
+    found_window none;
+    none.unsure = unsure;
+    return none;
 }
 
-std::optional<found_window> find_kept_window(const std::string& class_name, const std::string& title) {
-    return find_over_tables(class_name, title, false);
+int watch_kept_window(const std::string& class_name, const std::string& title) {
+    kept_tables& k = kept();
+    std::lock_guard lock(k.mutex);
+    for (auto it = k.by_process.begin(); it != k.by_process.end();) {
+        if (!quiet(it->second.fd)) {
+            close(it->second.fd);
+            it = k.by_process.erase(it);
+            continue;
+        }
+        if (find_in(it->second, class_name, title)) return fcntl(it->second.fd, F_DUPFD_CLOEXEC, 0);
+        ++it;
+    }
+    return -1;
 }
 
 bool post_registered_message(const found_window& target, const std::string& message_name,

@@ -12,7 +12,6 @@
 // windows reach the handler on the main thread (through the main-thread request queue).
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -44,9 +43,10 @@ found_window find_window(const std::string& class_name, const std::string& title
 // or it ends. A look-up over kept tables asks no one, so no other process wakes for it.
 found_window find_window_kept(const std::string& class_name, const std::string& title);
 
-// The look-up over kept tables alone, never waiting: nothing when the window is not found
-// and some process's table is not kept.
-std::optional<found_window> find_kept_window(const std::string& class_name, const std::string& title);
+// A connection that hangs up (or becomes readable) once the window may be gone: a descriptor
+// of the kept table's connection that shows the window, for the caller to wait on and
+// close. -1 when no kept table shows it. Never waits.
+int watch_kept_window(const std::string& class_name, const std::string& title);
 
 // Posts the registered message named `message_name` to a found window. Returns false when the
 // window's process does not answer or no longer has the window. Does not wait for the handler.

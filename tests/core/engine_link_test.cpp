@@ -171,6 +171,38 @@ TEST_F(engine_link, a_restart_keeps_a_job_no_technik_has_read) {
     testing::internal::GetCapturedStdout();
 }
 
+// While both engines run, the look-up finds them in their kept window tables and the
+// watchdog's thread waits on those tables' connections: an engine's end wakes the main
+// thread's loop at once, and the look-up then due starts the engine again.
+TEST_F(engine_link, the_watchdog_guards_running_engines_and_wakes_the_loop_when_one_ends) {
+    testing::internal::CaptureStdout();
+    platform::set_main_thread();
+    start_engines();
+    ASSERT_TRUE(eventually([] {
+        orvix::check_technik();
+        return orvix::engines_guarded();
+    }));
+    while (platform::serve_main_thread_requests() > 0) {
+    }
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "technik" : "technik2");
+        const int old = first ? technik_window().process : technik2_window().process;
+        platform::kill_process(old);
+        EXPECT_TRUE(eventually([] { return !orvix::engines_guarded(); }));
+        EXPECT_TRUE(eventually([] { return platform::serve_main_thread_requests() > 0; }));
+        orvix::check_technik();
+        ASSERT_TRUE(eventually([&] {
+            const auto w = first ? technik_window() : technik2_window();
+            return w && w.process != old;
+        }));
+        ASSERT_TRUE(eventually([] {
+            orvix::check_technik();
+            return orvix::engines_guarded();
+        }));
+    }
+    testing::internal::GetCapturedStdout();
+}
+
 // A stream named on the command line: the program clears the command channel and writes
 // "playhttp" without waiting for the engine. Its request reaches the radio server at once,
 // whether the engines idle or are still starting.

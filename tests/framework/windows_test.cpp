@@ -1,7 +1,9 @@
 // Native windows, the window procedure and event delivery, driven by injected input through
 // the headless window system.
 #include <sstream>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "core/process_values.h"
 #include "framework/native_window.h"
@@ -9,6 +11,7 @@
 #include "framework/window_map.h"
 #include "framework/window_procedure.h"
 #include "platform/headless.h"
+#include "platform/main_thread.h"
 #include "platform/screen.h"
 #include "tests/framework/framework_fixture.h"
 
@@ -445,6 +448,31 @@ TEST_F(resting, the_watchdog_keeps_its_period_on_a_timer_of_the_main_window) {
     EXPECT_EQ(engine_checks, 3);
     hl::run_for(40);
     EXPECT_EQ(engine_checks, 4);
+}
+
+// With the engines guarded (an engine's end wakes the loop), one look-up is enough until the
+// loop has work again; it then keeps its period from there.
+TEST_F(resting, the_watchdog_rests_while_the_engines_are_guarded) {
+    window_procedure_links().engines_guarded = [] { return true; };
+    hl::run_for(3 * 52 * 40 + 40);
+    EXPECT_EQ(engine_checks, 1);
+    struct wake_case {
+        const char* what;
+        std::function<void()> wake;
+    };
+    for (const wake_case& c : {wake_case{"a request from another thread",
+                                         [] {
+                                             std::thread([] { platform::queue_on_main_thread([] {}); }).join();
+                                         }},
+                               wake_case{"the pointer moving", [] { hl::move_mouse(902, 700); }}}) {
+        SCOPED_TRACE(c.what);
+        engine_checks = 0;
+        c.wake();
+        hl::run_for(52 * 40 + 100);  // the ticks run once more and rest, then one period
+        EXPECT_EQ(engine_checks, 1);
+        hl::run_for(3 * 52 * 40);
+        EXPECT_EQ(engine_checks, 1);
+    }
 }
 
 TEST_F(resting, a_pointer_resting_in_a_window_keeps_the_ticks_until_its_tip_is_asked_for) {

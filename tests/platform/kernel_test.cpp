@@ -26,7 +26,6 @@
 #include "platform/shared_sync.h"
 #include "platform/window_registry.h"
 #include "tests/platform/kernel_scope.h"
-#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -328,12 +327,21 @@ struct window_child {
     void resume() { kill(pid, SIGCONT); }
 };
 
+// Whether a kept table's connection tells of a change (hangs up) within a few seconds.
+bool hangs_up(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    const bool told = poll(&p, 1, 5000) == 1;
+    close(fd);
+    return told;
+}
+
 // A look-up over kept window tables asks a process once and then no more, until the process
-// changes its windows or ends: a stopped process's window is still found from what it told.
+// changes its windows or ends, which its kept connection tells: a stopped process's windows
+// are still found from what it told.
 TEST_F(kernel, kept_window_tables_answer_until_their_process_changes_or_ends) {
     window_child child;
     ASSERT_GT(child.pid, 0);
-    EXPECT_FALSE(platform::find_kept_window("ThunderRT5Form", "OmbrelORVIXw2")) << "nothing kept yet";
+    EXPECT_EQ(platform::watch_kept_window("ThunderRT5Form", "OmbrelORVIXw2"), -1) << "nothing kept yet";
     auto found = platform::find_window_kept("ThunderRT5Form", "OmbrelORVIXw2");
     EXPECT_EQ(found.process, child.pid);
     EXPECT_EQ(found.window, 7u);
@@ -341,32 +349,40 @@ TEST_F(kernel, kept_window_tables_answer_until_their_process_changes_or_ends) {
 
     // Stopped, it answers nothing: the kept table still does.
     child.stop();
-    auto kept = platform::find_kept_window("ThunderRT5Form", "OmbrelORVIXw2");
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->process, child.pid);
-    const auto missing = platform::find_kept_window("ThunderForm", "OmbrelORVIXw2");
-    ASSERT_TRUE(missing);
-    EXPECT_FALSE(*missing);
-    EXPECT_FALSE(missing->unsure);
-    EXPECT_EQ(platform::find_window_kept("", "OmbrelORVIXw2").window, 7u);
+    EXPECT_EQ(platform::find_window_kept("", "OmbrelORVIXw2").process, child.pid);
+    const auto missing = platform::find_window_kept("ThunderForm", "OmbrelORVIXw2");
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.unsure);
+    EXPECT_EQ(platform::watch_kept_window("ThunderForm", "OmbrelORVIXw2"), -1);
+    const int watch = platform::watch_kept_window("ThunderRT5Form", "OmbrelORVIXw2");
+    ASSERT_GE(watch, 0);
+    pollfd quiet{watch, POLLIN, 0};
+    EXPECT_EQ(poll(&quiet, 1, 0), 0);
     child.resume();
 
-    // A window added or withdrawn is seen by the next look-ups.
+    // A window added, then one withdrawn: the connection tells, the next look-up asks again.
     ASSERT_TRUE(child.order('r'));
-    EXPECT_TRUE(orvix::test::eventually([] { return platform::find_window_kept("ThunderForm", "OmbrelORVIXw1").window == 8; }));
+    EXPECT_TRUE(hangs_up(watch));
+    EXPECT_EQ(platform::find_window_kept("ThunderForm", "OmbrelORVIXw1").window, 8u);
+    const int watch_added = platform::watch_kept_window("ThunderForm", "OmbrelORVIXw1");
+    ASSERT_GE(watch_added, 0);
     ASSERT_TRUE(child.order('u'));
-    EXPECT_TRUE(orvix::test::eventually([] { return !platform::find_window_kept("ThunderRT5Form", "OmbrelORVIXw2"); }));
+    EXPECT_TRUE(hangs_up(watch_added));
+    EXPECT_FALSE(platform::find_window_kept("ThunderRT5Form", "OmbrelORVIXw2"));
     EXPECT_EQ(platform::find_window_kept("ThunderForm", "").window, 8u);
 
-    // Ended: its table is dropped at once, and the next look-up that asks finds it gone.
+    // Ended: the connection tells, and the look-up finds it gone, not unsure.
+    const int watch_last = platform::watch_kept_window("ThunderForm", "OmbrelORVIXw1");
+    ASSERT_GE(watch_last, 0);
     kill(child.pid, SIGKILL);
     waitpid(child.pid, nullptr, 0);
-    EXPECT_FALSE(platform::find_kept_window("ThunderForm", "OmbrelORVIXw1")) << "unknown, not kept";
+    child.pid = -1;
+    EXPECT_TRUE(hangs_up(watch_last));
+    EXPECT_EQ(platform::watch_kept_window("ThunderForm", "OmbrelORVIXw1"), -1);
     auto gone = platform::find_window_kept("ThunderForm", "OmbrelORVIXw1");
     EXPECT_FALSE(gone);
     EXPECT_FALSE(gone.unsure);
     EXPECT_TRUE(std::filesystem::is_empty(scope.folder() + "/windows"));
-    child.pid = -1;
 }
 
 TEST_F(kernel, messages_posted_to_our_windows_reach_the_handler_on_the_main_thread) {
