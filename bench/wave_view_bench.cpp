@@ -38,7 +38,8 @@ void load_song() {
         wave_sample s;
         s.name = "bench.wav";
         s.channels = 2;
-        s.data = song_values();
+        const auto values = song_values();
+        s.data.assign(values.begin(), values.end());
         s.size = static_cast<std::int32_t>(s.data.size() * 2);
         s.frames = frames;
         wave_editor().pool.add(std::move(s));

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "waveedit/sample_values.h"
+
 namespace orvix {
 
 // ---- time units ---------------------------------------------------------------------------
@@ -36,7 +38,7 @@ double snap_seconds(double seconds);
 
 struct wave_sample {
     std::string name;                 // the WAV file's path, or a built-in's name; the pool's key
-    std::vector<std::int16_t> data;   // channels interleaved
+    sample_values data;               // channels interleaved
     std::int32_t size = 0;            // bytes of data
     float seconds = 0.0f;             // size / 88200 / channels
     std::int32_t channels = 1;        // 1 or 2

@@ -1,7 +1,6 @@
 #include "waveedit/wave_file.h"
 
 #include <samplerate.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,36 +53,16 @@ bool open_for_editor(const std::string& path, editor_source& source) {
     return source.frames <= 0x7fffffff / 2 / channels;
 }
 
-// A long sample's storage is asked for in huge pages: filled 4 KB page by page, a 10-minute
-// sample costs more in page faults than in reading. Only the whole 2 MB pages inside it.
-void advise_huge_pages(const void* begin, std::size_t bytes) {
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto at = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (at + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = (at + bytes) & ~(huge - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-// Every frame of a file at the editor's rate. The buffer grows a block at a time, each block
-// read while still in the cache, instead of zero-filling the whole sample first.
-bool read_as_is(editor_source& source, std::vector<std::int16_t>& data) {
+// Every frame of a file at the editor's rate, read straight into the sample's storage.
+bool read_as_is(editor_source& source, sample_values& data) {
     const auto frames = static_cast<std::size_t>(source.frames);
-    const auto width = static_cast<std::size_t>(source.file.channels());
-    constexpr std::size_t load_block = 8 * block_frames;
     data.clear();
-    data.reserve(frames * width);
-    advise_huge_pages(data.data(), data.capacity() * sizeof(std::int16_t));
-    for (std::size_t done = 0; done < frames;) {
-        const std::size_t block = std::min(frames - done, load_block);
-        data.resize((done + block) * width);
-        if (source.file.read(data.data() + done * width, block) != block) return false;
-        done += block;
-    }
-    return true;
+    data.resize(frames * static_cast<std::size_t>(source.file.channels()));
+    return source.file.read(data.data(), frames) == frames;
 }
 
 // Every frame of a file at another rate, resampled block by block; exactly source.frames.
-bool read_resampled(editor_source& source, std::vector<std::int16_t>& data) {
+bool read_resampled(editor_source& source, sample_values& data) {
     const int channels = source.file.channels();
     int error = 0;
     std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> state(src_new(SRC_SINC_FASTEST, channels, &error),
@@ -191,7 +170,7 @@ bool read_wav_header(const std::string& path, std::int32_t& frames) {
 
 bool read_wav_data(wave_sample& sample, const std::string& path) {
     editor_source source;
-    std::vector<std::int16_t> data;
+    sample_values data;
     const bool read = open_for_editor(path, source) &&
                       (source.ratio == 1.0 ? read_as_is(source, data) : read_resampled(source, data));
     if (!read) {

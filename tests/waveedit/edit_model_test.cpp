@@ -137,7 +137,7 @@ TEST(wave_file, every_wav_form_loads_as_16_bit_at_44100_hz) {
         EXPECT_EQ(s.size, at_44100 * form.channels * 2);
         EXPECT_EQ(s.data.size(), static_cast<std::size_t>(at_44100 * form.channels));
         if (form.rate == 44100) {
-            EXPECT_EQ(s.data, written);
+            EXPECT_EQ(std::vector<std::int16_t>(s.data.begin(), s.data.end()), written);
         }
     }
 }
@@ -161,6 +161,29 @@ TEST(wave_file, a_48_khz_file_is_resampled_to_44100_hz) {
     int worst = 0;
     for (std::size_t i = 2 * 1000; i < expected.size() - 2 * 1000; ++i) worst = std::max(worst, std::abs(s.data[i] - expected[i]));
     EXPECT_LT(worst, 120);
+}
+
+// A sample's storage keeps its values through growth past the huge-page size, copies and a
+// resize with a value; storage of 2 MB or more starts on a 2 MB boundary, so that it can be
+// mapped in huge pages.
+TEST(sample_storage, keeps_its_values_through_growth_and_copies) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    const auto value = [](std::size_t i) { return static_cast<std::int16_t>(i * 31); };
+    for (const std::size_t count : {std::size_t{10}, std::size_t{1} << 20, (std::size_t{3} << 20) + 7}) {
+        SCOPED_TRACE(count);
+        sample_values values;
+        for (std::size_t i = 0; i < count; ++i) values.push_back(value(i));
+        const sample_values copy = values;
+        ASSERT_EQ(copy.size(), count);
+        for (std::size_t i = 0; i < count; i += 997) ASSERT_EQ(copy[i], value(i)) << i;
+        EXPECT_EQ(copy.back(), value(count - 1));
+        if (copy.size() * sizeof(std::int16_t) >= huge) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.data()) % huge, 0u);
+        }
+        values.resize(count + 5, 7);
+        EXPECT_EQ(values[count - 1], value(count - 1));
+        EXPECT_EQ(values.back(), 7);
+    }
 }
 
 TEST(wave_file, the_header_holds_the_format_little_endian) {

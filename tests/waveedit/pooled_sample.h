@@ -16,7 +16,7 @@ inline wave_sample* pooled_sample(const std::string& name, int channels, std::ve
     s.size = static_cast<std::int32_t>(values.size() * 2);
     s.frames = s.size / 2 / channels;
     s.seconds = static_cast<float>(s.size / 88200.0 / channels);
-    s.data = std::move(values);
+    s.data.assign(values.begin(), values.end());
     return wave_editor().pool.add(std::move(s));
 }
 
