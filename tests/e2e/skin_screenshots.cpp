@@ -39,6 +39,8 @@ protected:
     void shoot(const std::string& name) {
         const int width = std::atoi(screen_geometry().c_str());
         const int height = std::atoi(screen_geometry().substr(screen_geometry().find('x') + 1).c_str());
+        // The pointer rests where no control shows a tip.
+        hands().move(width - 1, height - 1);
         std::vector<unsigned> before;
         eventually([&] {
             std::this_thread::sleep_for(400ms);
