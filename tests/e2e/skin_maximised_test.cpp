@@ -109,6 +109,17 @@ TEST_F(maximised, windows_and_menus_take_their_place_in_the_large_window_and_com
     EXPECT_GT(number("ListView", "LV_ExplorerLister", "Width"), number("Window", "W_Explorer", "Width") / 2);
     click_on("Button", "B_Playlist");
     EXPECT_TRUE(eventually([&] { return get("Button", "B_Playlist", "State") == "Aktiv"; }, 5s));
+    // Its splitter dragged left gives the lister what the tree loses, the lister's right edge
+    // staying at the window's.
+    const int split = number("Splitter", "SPV_Browser", "X");
+    const int lister_x = number("ListView", "LV_ExplorerLister", "X");
+    const int lister_right = lister_x + number("ListView", "LV_ExplorerLister", "Width");
+    const int middle = number("Splitter", "SPV_Browser", "Height") / 2;
+    hands().drag(point_in("Splitter", "SPV_Browser", 3, middle), point_in("Splitter", "SPV_Browser", -57, middle));
+    ASSERT_TRUE(eventually([&] { return number("Splitter", "SPV_Browser", "X") == split - 60; }, 5s)) << output();
+    EXPECT_EQ(number("ListView", "LV_ExplorerLister", "X"), lister_x - 60);
+    EXPECT_EQ(number("ListView", "LV_ExplorerLister", "X") + number("ListView", "LV_ExplorerLister", "Width"),
+              lister_right);
 
     // Restored: the windows, shown or hidden, are back in their resting place and size, and
     // the menu under the button's resting place.
