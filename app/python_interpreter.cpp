@@ -277,23 +277,58 @@ void python_interpreter::install_links() {
 }
 
 void python_interpreter::start() {
-    if (started_) return;
+    {
+        std::lock_guard<std::mutex> lock(start_mutex_);
+        if (starting_ || started_) return;
+    }
+    start_here();
+}
+
+void python_interpreter::start_in_background(std::function<void()> after) {
+    std::lock_guard<std::mutex> lock(start_mutex_);
+    if (starting_ || started_) return;
+    starting_ = true;
+    std::thread starter([this, after = std::move(after)] {
+        start_here();
+        if (after) after();
+        std::lock_guard<std::mutex> done(start_mutex_);
+        starting_ = false;
+        start_done_.notify_all();
+    });
+    starter_ = starter.get_id();
+    starter.detach();
+}
+
+bool python_interpreter::ready() {
+    std::unique_lock<std::mutex> lock(start_mutex_);
+    if (starting_ && std::this_thread::get_id() != starter_)
+        start_done_.wait(lock, [this] { return !starting_; });
+    return started_;
+}
+
+void python_interpreter::start_here() {
     // The interpreter leaves the program's locale alone and reads and writes UTF-8; it
     // installs no signal handlers, so SIGINT and SIGTERM stay the program's.
     PyPreConfig pre;
     PyPreConfig_InitPythonConfig(&pre);
     pre.configure_locale = 0;
     pre.utf8_mode = 1;
+    PyStatus status = Py_PreInitialize(&pre);
     PyConfig config;
     PyConfig_InitPythonConfig(&config);
     config.install_signal_handlers = 0;
     config.parse_argv = 0;
-    // No bytecode: an installed program folder is shared and not the user's to write in.
-    config.write_bytecode = 0;
+    // Compiled scripts go to the user's cache folder, never beside the scripts (an installed
+    // program folder is shared and not the user's to write in): a start reads them instead
+    // of compiling the skin's scripts again. Without user folders nothing is written.
+    const platform::user_folders folders = platform::current_user_folders();
+    const std::string cache = folders.cache.empty() ? folders.data : folders.cache;
+    config.write_bytecode = cache.empty() ? 0 : 1;
+    if (!PyStatus_Exception(status) && !cache.empty())
+        status = PyConfig_SetBytesString(&config, &config.pycache_prefix, (cache + "/python").c_str());
     // No site module: the scripts use the standard library alone, and reading the
     // site-packages folders and their .pth files costs a third of the interpreter's start.
     config.site_import = 0;
-    PyStatus status = Py_PreInitialize(&pre);
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {
@@ -338,7 +373,7 @@ void python_interpreter::place_script_files() {
 }
 
 void python_interpreter::register_module(const std::string& name, std::vector<script_function> table) {
-    if (!started_) return;
+    if (!ready()) return;
     interpreter_lock hold;
     module_record& record = modules().emplace_back();
     record.name = name;
@@ -369,7 +404,7 @@ void python_interpreter::register_module(const std::string& name, std::vector<sc
 }
 
 void python_interpreter::run(const std::string& code) {
-    if (!started_) return;
+    if (!ready()) return;
     std::string copy;
     copy.reserve(code.size());
     for (char c : code) {
@@ -384,7 +419,7 @@ void python_interpreter::run(const std::string& code) {
 }
 
 bool python_interpreter::has_event(script_object_handle object, const std::string& property) {
-    if (!started_ || !object) return false;
+    if (!ready() || !object) return false;
     interpreter_lock hold;
     PyObject* key = new_text("on" + property);
     const bool found = key && PyObject_HasAttr(static_cast<PyObject*>(object), key) == 1;
@@ -395,7 +430,7 @@ bool python_interpreter::has_event(script_object_handle object, const std::strin
 
 bool python_interpreter::call_event(const std::string& instance, const std::string& property,
                                     const std::string& value) {
-    if (!started_) return true;
+    if (!ready()) return true;
     interpreter_lock hold;
     PyObject* object = main_variable(instance);
     if (!object) {
@@ -412,7 +447,7 @@ void python_interpreter::run_script_function(const std::string&, const std::stri
                                              const std::string& address, const std::string&) {
     std::vector<std::string> pieces;
     if (split_string(pieces, address, '.') < 3) return;
-    if (!started_ || pieces[0] != "ScriptFunction") return;
+    if (!ready() || pieces[0] != "ScriptFunction") return;
     interpreter_lock hold;
     run("from Engine import *");
     PyObject* module = static_cast<PyObject*>(import_module(pieces[1]));
@@ -423,7 +458,7 @@ void python_interpreter::run_script_function(const std::string&, const std::stri
 }
 
 script_object_handle python_interpreter::import_module(const std::string& module) {
-    if (!started_) return nullptr;
+    if (!ready()) return nullptr;
     interpreter_lock hold;
     // Like "import a.b": the top-level package is bound in the main module.
     const std::string top = module.substr(0, module.find('.'));
@@ -442,7 +477,7 @@ script_object_handle python_interpreter::import_module(const std::string& module
 }
 
 script_object_handle python_interpreter::import(const std::string& module) {
-    if (!started_) return nullptr;
+    if (!ready()) return nullptr;
     interpreter_lock hold;
     PyObject* found = import_by_name(module);
     if (!found) PyErr_Clear();
@@ -450,7 +485,7 @@ script_object_handle python_interpreter::import(const std::string& module) {
 }
 
 script_object_handle python_interpreter::get_attribute(script_object_handle object, const std::string& name) {
-    if (!started_ || !object) return nullptr;
+    if (!ready() || !object) return nullptr;
     interpreter_lock hold;
     PyObject* found = attribute(static_cast<PyObject*>(object), name);
     if (!found) PyErr_Clear();
@@ -460,7 +495,7 @@ script_object_handle python_interpreter::get_attribute(script_object_handle obje
 script_object_handle python_interpreter::create_object(const std::string& module, const std::string& class_name,
                                                        const std::string& control_name,
                                                        const std::string& instance) {
-    if (!started_) return nullptr;
+    if (!ready()) return nullptr;
     interpreter_lock hold;
     run("from Engine import *");
     PyObject* made = nullptr;
@@ -483,13 +518,13 @@ script_object_handle python_interpreter::create_object(const std::string& module
 }
 
 script_object_handle python_interpreter::to_list(const std::vector<std::string>& texts) {
-    if (!started_) return nullptr;
+    if (!ready()) return nullptr;
     interpreter_lock hold;
     return new_list(texts);
 }
 
 script_object_handle python_interpreter::to_dict(const std::map<std::string, std::string>& map) {
-    if (!started_) return nullptr;
+    if (!ready()) return nullptr;
     interpreter_lock hold;
     return new_dict(map);
 }

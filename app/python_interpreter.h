@@ -7,9 +7,11 @@
 // Lock rules. Every entry holds the interpreter lock for its whole duration, taken through
 // the thread-state API, so entries nest on one thread (a script calls "set", whose action
 // calls a script object's handler) and a nested entry never waits for its own thread. The
-// interpreter is started once per process, on the main thread, and never shut down; after
-// the start the main thread gives the lock back, so any thread may enter. In practice only
-// the main thread does: other threads hand their requests to it (platform/main_thread.h).
+// interpreter is started once per process, on the main thread or on a thread of its own
+// while the program's start goes on (every entry waits until that start is done), and never
+// shut down; after the start the starting thread gives the lock back, so any thread may
+// enter. In practice only the main thread does: other threads hand their requests to it
+// (platform/main_thread.h).
 //
 // Texts. Inside the program texts are 8-bit bytes. They reach scripts as `str`, decoded as
 // UTF-8 with "surrogateescape": valid UTF-8 (most Linux file names) reads naturally, and
@@ -20,10 +22,13 @@
 // "on" + property of the script object and called with the value as its one argument;
 // script functions and script objects are reached by importing the module and calling
 // its attribute.
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -61,9 +66,14 @@ public:
     static void install_links();
 
     // Starts the interpreter once: the two built-in modules, the search path, "Engine",
-    // and the null writer unless the file "python" exists. Later calls do nothing.
+    // and the null writer unless the file "python" exists. Later calls do nothing, also
+    // while a start in the background is under way.
     void start();
-    bool started() const { return started_; }
+    // The same start on a thread of its own, then `after` on that thread. Every entry
+    // waits until it is done; the first of the two starts asked for is the one made.
+    void start_in_background(std::function<void()> after = {});
+    // Waits for a start in the background.
+    bool started() { return ready(); }
 
     // Adds a module that scripts can import; the table lives as long as the process.
     void register_module(const std::string& name, std::vector<script_function> table);
@@ -101,8 +111,15 @@ public:
 
 private:
     void place_script_files();
+    void start_here();
+    // Waits for a start in the background (not on the thread making it); then started_.
+    bool ready();
     python_interpreter() = default;
     bool started_ = false;
+    std::mutex start_mutex_;
+    std::condition_variable start_done_;
+    bool starting_ = false;  // in the background, on starter_
+    std::thread::id starter_;
 };
 
 // The tables of the two modules registered by the start.

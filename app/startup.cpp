@@ -2,7 +2,9 @@
 //
 // Thread rules: everything here runs on the main thread. The engine start threads, the
 // commander thread and the update thread are started here and never joined; they reach the
-// controls only through the main-thread request queue. The CD media watch looks on a thread
+// controls only through the main-thread request queue. The interpreter's start and the
+// reading of the font configuration run on threads of their own beside the start and touch
+// no control. The CD media watch looks on a thread
 // of its own, hands its reports to that queue too, and is stopped when the message loop ends.
 #include "app/startup.h"
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/desktop_link.h"
 #include "app/file_types.h"
@@ -260,6 +263,11 @@ void run_program(int argc, char** argv) {
         hand_over_to_running_instance(parse_command_line(argc, argv, start_folder), main_window_class,
                                       main_window_title, song_update_message_name);
     const std::string files = parse_command_line(argc, argv, start_folder);
+    // The interpreter starts beside the rest of the start, which waits for it only at its
+    // first script; "enginec_kiv" is there from the start on.
+    python_interpreter::instance().start_in_background(
+        [] { python_interpreter::instance().register_module("enginec_kiv", enginec_kiv_table()); });
+    std::thread(prepare_fonts).detach();
     const std::string language = select_language();
     init_debug_flags();
     desktop_link_hook() = [](const std::string& ext, bool on) {
@@ -301,7 +309,6 @@ void start_with_engines(const std::string& files, const std::string& language) {
         close_engine_link();
         end_process();
     }
-    python_interpreter::instance().register_module("enginec_kiv", enginec_kiv_table());
     // A TreeView's drops and "FillPlaylist" build their nodes through the same builders.
     install_node_builder_links();
     if (!files.empty()) startup_sound = false;

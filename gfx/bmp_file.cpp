@@ -172,6 +172,10 @@ void put_index(const bmp_header& h, byte* at, unsigned index) {
 
 void convert_row(const bmp_header& h, const byte* in, byte* out) {
     const int w = static_cast<int>(h.width);
+    if (h.bits == 24) {  // stored as shown: one copy, not one per pixel
+        std::copy(in, in + 3 * static_cast<std::size_t>(w), out);
+        return;
+    }
     for (int x = 0; x < w; ++x, out += 3) {
         switch (h.bits) {
         case 1:

@@ -364,6 +364,8 @@ void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h) {
     }
 }
 
+void prepare_fonts() { FcInit(); }
+
 bool add_font_resource(const std::string& file) {
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) return false;
     resolved_faces().clear();

@@ -46,6 +46,10 @@ public:
 // horizontally, into the surface's device context with its selected font, cut at w x h.
 void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h);
 
+// Reads the font configuration and the list of installed faces, most of what the first
+// font costs; callable once from any thread, so a start can do it beside other work.
+void prepare_fonts();
+
 // Makes the faces of a font file known by their family names (start-up's "Tahoma.ttf").
 bool add_font_resource(const std::string& file);
 void remove_font_resource(const std::string& file);

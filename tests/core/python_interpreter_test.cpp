@@ -20,8 +20,10 @@ using ::testing::Not;
 // --- start-up output --------------------------------------------------------------------------
 
 // Starts an interpreter in a fresh program folder with fd 1 and 2 going to files, lets a
-// script print and fail, and returns a bit set of what went wrong (0: as expected).
-int start_and_check_output(bool python_file) {
+// script print and fail, and returns a bit set of what went wrong (0: as expected). Started
+// in the background, the entries made at once wait for it, and a module registered after
+// the start on its thread is there.
+int start_and_check_output(bool python_file, bool background) {
     temp_folder folder;
     make_program_folder(folder, python_file);
     std::filesystem::current_path(folder.path());
@@ -30,6 +32,8 @@ int start_and_check_output(bool python_file) {
     std::FILE* err = std::freopen("err.txt", "w", stderr);
     if (!out || !err) return 64;
     auto& bridge = python_interpreter::instance();
+    if (background)
+        bridge.start_in_background([&bridge] { bridge.register_module("late", {}); });
     bridge.start();
     bridge.run("print('script says hello')");
     bridge.run("raise ValueError('script fails loudly')");
@@ -41,16 +45,19 @@ int start_and_check_output(bool python_file) {
     if (printed.find("db/scripts/") == std::string::npos) wrong |= 1;  // the search path, always
     if ((printed.find("script says hello") != std::string::npos) != python_file) wrong |= 2;
     if ((errors.find("script fails loudly") != std::string::npos) != python_file) wrong |= 4;
+    if ((bridge.import("late") != nullptr) != background) wrong |= 8;
     return wrong;
 }
 
 TEST(python_start, script_output_appears_only_with_the_file_python) {
     // Each case needs a process of its own: the interpreter starts once per process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (bool python_file : {false, true}) {
-        SCOPED_TRACE(python_file ? "with python" : "without python");
-        EXPECT_EXIT(std::_Exit(start_and_check_output(python_file)), ::testing::ExitedWithCode(0), "");
-    }
+    for (bool background : {false, true})
+        for (bool python_file : {false, true}) {
+            SCOPED_TRACE(std::string(python_file ? "with python" : "without python") +
+                         (background ? ", started in the background" : ""));
+            EXPECT_EXIT(std::_Exit(start_and_check_output(python_file, background)), ::testing::ExitedWithCode(0), "");
+        }
 }
 
 // --- a control class for the tests ---------------------------------------------------------
