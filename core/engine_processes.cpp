@@ -182,12 +182,18 @@ struct engine_watch {
                     guarding.swap(handed);
                 }
             }
-            if (look) check();
+            if (look) check(guarding);
         }
     }
-    void check() {
+    // A look-up that finds both engines running starts guarding them at once, so the next
+    // tick's look-up lets the watchdog's timer rest.
+    void check(std::vector<int>& guarding) {
         try {
             check_engines();
+            if (guarding.empty()) {
+                guarding = engine_connections();
+                if (!guarding.empty()) guarded = true;
+            }
         } catch (...) {
             log_line("engine check failed: " + current_failure());
         }

@@ -187,12 +187,18 @@ bool procedure_wants_ticks() {
     return get_cursor_pos(p) && p.x > 0 && find_native_window(window_from_point(p));
 }
 
+// The engines are guarded: no look-up is needed until the loop wakes for an engine's end.
+bool engine_end_wakes_loop() {
+    auto& hook = window_procedure_links().engines_guarded;
+    return hook && hook();
+}
+
 lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lparam l) {
     // While the ticks rest, the watchdog's own timer runs out in their place.
     if (w == watchdog_timer) {
         procedure_state().engine_watchdog = 50;
         if (auto& hook = window_procedure_links().check_engines) hook();
-        watchdog_checked(nw, window_procedure_links().engines_guarded && window_procedure_links().engines_guarded());
+        watchdog_checked(nw, engine_end_wakes_loop());
         return 1;
     }
     ticks_resumed(nw);
@@ -212,8 +218,10 @@ lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lpa
     auto e = base::make<base::commandevent>();
     e.command = "timer";
     dispatch<base::commandevent>(e, nw);
-    // A tick that leaves no work for later ones lets them rest until the loop has work again.
-    settle_ticks(nw, subscribers_want_ticks() || procedure_wants_ticks(), nw.title == main_window_title);
+    // A tick that leaves no work for later ones lets them rest until the loop has work again;
+    // the watchdog's timer runs meanwhile unless an engine's end would wake the loop anyway.
+    settle_ticks(nw, subscribers_want_ticks() || procedure_wants_ticks(),
+                 nw.title == main_window_title && !engine_end_wakes_loop());
     return 1;
 }
 

@@ -450,29 +450,33 @@ TEST_F(resting, the_watchdog_keeps_its_period_on_a_timer_of_the_main_window) {
     EXPECT_EQ(engine_checks, 4);
 }
 
-// With the engines guarded (an engine's end wakes the loop), one look-up is enough until the
-// loop has work again; it then keeps its period from there.
+// With the engines guarded (an engine's end wakes the loop), the watchdog's timer rests after
+// the look-up that finds them so, and is not started again while they stay guarded, whatever
+// else wakes the loop. Unguarded, the look-up is due one period after the ticks rest again.
 TEST_F(resting, the_watchdog_rests_while_the_engines_are_guarded) {
-    window_procedure_links().engines_guarded = [] { return true; };
-    hl::run_for(3 * 52 * 40 + 40);
+    bool guarded = false;
+    window_procedure_links().engines_guarded = [&] { return guarded; };
+    hl::run_for(52 * 40 + 40);
     EXPECT_EQ(engine_checks, 1);
+    guarded = true;
+    hl::run_for(3 * 52 * 40);
+    EXPECT_EQ(engine_checks, 2);
     struct wake_case {
         const char* what;
         std::function<void()> wake;
     };
-    for (const wake_case& c : {wake_case{"a request from another thread",
-                                         [] {
-                                             std::thread([] { platform::queue_on_main_thread([] {}); }).join();
-                                         }},
+    const auto request = [] { std::thread([] { platform::queue_on_main_thread([] {}); }).join(); };
+    for (const wake_case& c : {wake_case{"a request from another thread", request},
                                wake_case{"the pointer moving", [] { hl::move_mouse(902, 700); }}}) {
         SCOPED_TRACE(c.what);
-        engine_checks = 0;
         c.wake();
-        hl::run_for(52 * 40 + 100);  // the ticks run once more and rest, then one period
-        EXPECT_EQ(engine_checks, 1);
         hl::run_for(3 * 52 * 40);
-        EXPECT_EQ(engine_checks, 1);
+        EXPECT_EQ(engine_checks, 2);
     }
+    guarded = false;  // an engine ended: its guard wakes the loop
+    request();
+    hl::run_for(52 * 40 + 100);  // the ticks run once more and rest, then one period
+    EXPECT_EQ(engine_checks, 3);
 }
 
 TEST_F(resting, a_pointer_resting_in_a_window_keeps_the_ticks_until_its_tip_is_asked_for) {
