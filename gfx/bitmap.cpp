@@ -143,14 +143,25 @@ void bitmap::refill_from(const bitmap& source) {
 }
 
 void bitmap::grow_and_tile(int dx, int dy, const bitmap& source) {
-    const int w = width_ + dx, h = height_ + dy;
-    allocate(w, h, has_dc());
+    // A surface that keeps its size and shares its pixels with nothing is refilled in place
+    // (as a new one, its selected font let go): a new block would cost its pages again.
+    const bool in_place = dx == 0 && dy == 0 && !source.empty() && owns_ && name_.empty() && block_ &&
+                          block_.use_count() == 1;
+    if (in_place) {
+        if (dc_) dc_->font.reset();
+    } else {
+        allocate(width_ + dx, height_ + dy, has_dc());
+    }
     if (empty() || source.empty()) return;
     if (source.width() == width_ && source.height() == height_) {
         std::memcpy(pixels_, source.pixels(), size_);
         return;
     }
     tile_rows(source);
+    if (!in_place) return;
+    const std::size_t used = 3 * static_cast<std::size_t>(width_), padding = stride() - used;
+    if (padding)
+        for (int r = 0; r < height_; ++r) std::memset(row(r) + used, 0, padding);
 }
 
 // Every row from its left end with whole source rows, the last one cut; rows matched from

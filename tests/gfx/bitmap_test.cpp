@@ -169,6 +169,27 @@ TEST(Bitmap, RefillAndGrowTileRowsFromTopOrBottom) {
     EXPECT_EQ(pixel_at(keep, 0, 0), (bgr{1, 1, 1}));
 }
 
+// A surface refilled at its own size shows the source alone: nothing of what it held before,
+// its row ends black as on a new surface.
+TEST(Bitmap, ARefillLeavesNothingOfTheOldPicture) {
+    bitmap src;
+    test::make_pattern(src, 30, 30);
+    for (const int width : {30, 31}) {  // one copy, or tiled rows padded to four bytes
+        SCOPED_TRACE(width);
+        bitmap dst;
+        dst.create_dib(width, 7);
+        dst.fill(9, 9, 9);  // the row ends too
+        dst.refill_from(src);
+        ASSERT_EQ(dst.width(), width);
+        ASSERT_EQ(dst.height(), 7);
+        EXPECT_TRUE(dst.has_dc());
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < width; ++x) EXPECT_EQ(pixel_at(dst, x, y), where(x % 30, y)) << x << "," << y;
+            for (int b = 3 * width; b < dst.stride(); ++b) EXPECT_EQ(dst.row(y)[b], 0) << y;
+        }
+    }
+}
+
 TEST(Bitmap, BlendAlphaUsesTheLowByte) {
     bitmap src, dst;
     src.create(4, 4);
@@ -237,6 +258,20 @@ protected:
     test::temp_folder folder;
     test::working_directory cwd{folder.path()};
 };
+
+// Refilling a picture that shares the cached pixels writes a surface of its own.
+TEST_F(ImageFiles, ARefilledPictureLeavesTheCachedPixelsAlone) {
+    folder.write("pic.bmp", test::bmp_bytes({.width = 5, .height = -3}));
+    bitmap refilled, other;
+    refilled.load("pic.bmp");
+    other.load("pic.bmp");
+    bitmap src;
+    test::make_pattern(src, 5, 3, 1);
+    refilled.refill_from(src);
+    EXPECT_EQ(pixel_at(refilled, 4, 2), where(4, 2, 1));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(pixel_at(other, x, y), where(x, y, 9));
+}
 
 TEST_F(ImageFiles, BottomUpAndTopDownFiles) {
     folder.write("up.bmp", test::bmp_bytes({.width = 5, .height = 3}));
