@@ -98,16 +98,24 @@ std::string desktop::display_name() const { return server_ ? server_->name() : s
 
 int desktop::wait_for_end() { return run_ ? run_->wait(15s) : -1; }
 
-std::string desktop::send(const std::vector<std::string>& request) {
+std::optional<std::string> desktop::exchange(const std::vector<std::string>& request) {
     std::vector<std::string> arguments{"--send"};
     arguments.insert(arguments.end(), request.begin(), request.end());
     int code = 0;
-    return run_to_end(dir_ / "technik", arguments, dir_, environment(), code, 2s);
+    // A busy program may take seconds to answer. The messenger gives up by itself after its
+    // own wait and withdraws a request not yet taken; ended by us halfway, it could leave one
+    // to be served after we gave up on it. Its exit code tells an answer from none.
+    std::string answer = run_to_end(dir_ / "technik", arguments, dir_, environment(), code, 10s);
+    if (code != 0) return std::nullopt;
+    return answer;
 }
+
+std::string desktop::send(const std::vector<std::string>& request) { return exchange(request).value_or(""); }
 
 std::string desktop::ask(const std::string& typ, const std::string& name, const std::string& property,
                          const std::string& question) {
-    send({"set", typ, name, property, question});
+    // A question that did not arrive leaves the answer to the one before: no answer then.
+    if (!exchange({"set", typ, name, property, question})) return {};
     return get(typ, name, property);
 }
 
@@ -159,10 +167,19 @@ int decimal(const std::string& text) { return std::atoi(text.c_str()); }
 
 }  // namespace
 
+int desktop::number(const std::string& typ, const std::string& name, const std::string& property) {
+    // A place computed from no answer would send the click to the window's corner.
+    std::string value;
+    eventually([&] { return !(value = get(typ, name, property)).empty(); }, 10s);
+    return decimal(value);
+}
+
 std::string desktop::fixed(const std::string& typ, const std::string& name, const std::string& property) {
     const std::string key = typ + "." + name + "." + property;
     if (const auto known = fixed_.find(key); known != fixed_.end()) return known->second;
     std::string value = get(typ, name, property);
+    // No answer at all (the program was busy) is asked again next time; only an answer stays.
+    if (value.empty()) return value;
     if (value == "$%$") value.clear();  // what the channel answers for an empty or missing value
     // A control's window is known once its scene has shown it.
     if (!value.empty() || typ == "Window") fixed_[key] = value;
@@ -184,8 +201,8 @@ x_input::point desktop::on_window(const std::string& window, int x, int y) {
             }
             if (const auto a = hands_->window_area(title)) return {a->x + x, a->y + y};
         }
-        x += decimal(get("Window", w, "X"));
-        y += decimal(get("Window", w, "Y"));
+        x += number("Window", w, "X");
+        y += number("Window", w, "Y");
         if (own) break;
         w = parent;
     }
@@ -195,10 +212,10 @@ x_input::point desktop::on_window(const std::string& window, int x, int y) {
 x_input::area desktop::place_of(const std::string& typ, const std::string& name) {
     if (typ == "Window") {
         const auto o = on_window(name, 0, 0);
-        return {o.x, o.y, decimal(get(typ, name, "Width")), decimal(get(typ, name, "Height"))};
+        return {o.x, o.y, number(typ, name, "Width"), number(typ, name, "Height")};
     }
-    const auto o = beside(typ, name, decimal(get(typ, name, "X")), decimal(get(typ, name, "Y")));
-    return {o.x, o.y, decimal(get(typ, name, "Width")), decimal(get(typ, name, "Height"))};
+    const auto o = beside(typ, name, number(typ, name, "X"), number(typ, name, "Y"));
+    return {o.x, o.y, number(typ, name, "Width"), number(typ, name, "Height")};
 }
 
 x_input::point desktop::centre_of(const std::string& typ, const std::string& name) {
@@ -216,8 +233,13 @@ x_input::point desktop::row_point(const std::string& typ, const std::string& nam
     const auto dot = view.find('.');
     const std::string view_typ = dot == std::string::npos ? "ListView" : view.substr(0, dot);
     view = view.substr(dot == std::string::npos ? 0 : dot + 1);
-    const int top = decimal(ask(typ, name, "Model", "Y." + std::to_string(row)));
-    return beside(view_typ, view, decimal(get(view_typ, view, "X")) + x, top + 5);
+    // A row has its place once the view has drawn it.
+    std::string top;
+    eventually([&] {
+        top = ask(typ, name, "Model", "Y." + std::to_string(row));
+        return !top.empty() && top != "$%$";
+    }, 5s);
+    return beside(view_typ, view, number(view_typ, view, "X") + x, decimal(top) + 5);
 }
 
 void desktop::write(const std::string& name, const std::string& content) {

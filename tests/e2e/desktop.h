@@ -97,6 +97,10 @@ protected:
 
 private:
     std::map<std::string, std::string> environment() const;
+    // One request through the message channel: its answer, or nothing when none came.
+    std::optional<std::string> exchange(const std::vector<std::string>& request);
+    // A number the program is asked for until it answers.
+    int number(const std::string& typ, const std::string& name, const std::string& property);
     // A property that stays as the skin set it for the whole run (a window's parent, style
     // and title, a control's window): asked once per start.
     std::string fixed(const std::string& typ, const std::string& name, const std::string& property);

@@ -205,13 +205,9 @@ TEST_F(browser, the_archive_size_counts_the_folder_chosen_in_the_archive) {
         const int row = row_ending("ArchivTree", "C_Archiv", "FullPath", "\\" + folder);
         if (row < 0) return picture;
         step = "chosen";
-        // A click that came while the browser was still being mapped is lost: click again, as a user would.
-        bool chosen = false;
-        for (int tries = 0; tries < 3 && !chosen; ++tries) {
-            click_at(tree_row("ArchivTree", "C_Archiv", row));
-            chosen = eventually([&] { return ask("ArchivTree", "C_Archiv", "DragDrop", "FullPath.0").find(folder) != std::string::npos; }, 3s);
-        }
-        if (!chosen) return picture;
+        click_at(tree_row("ArchivTree", "C_Archiv", row));
+        if (!eventually([&] { return ask("ArchivTree", "C_Archiv", "DragDrop", "FullPath.0").find(folder) != std::string::npos; }, 5s))
+            return picture;
         click_on("Bitmap", "BM_OpenOptions");
         step = "options";
         if (!shown("S_Options")) return picture;

@@ -171,13 +171,9 @@ TEST_F(travel, five_hundred_songs_are_added_with_the_window_answering) {
         return row >= 0;
     }, 5s)) << output();
     const auto folder = row_point("ArchivTree", "C_Archiv", row, 32);
-    // A click that came while the browser was still being mapped is lost: click again, as a user would.
-    bool chosen = false;
-    for (int tries = 0; tries < 3 && !chosen; ++tries) {
-        hands().click(folder.x, folder.y);
-        chosen = eventually([&] { return ask("ArchivTree", "C_Archiv", "DragDrop", "FullPath.0").ends_with("\\Many"); }, 3s);
-    }
-    ASSERT_TRUE(chosen) << output();
+    hands().click(folder.x, folder.y);
+    ASSERT_TRUE(eventually([&] { return ask("ArchivTree", "C_Archiv", "DragDrop", "FullPath.0").ends_with("\\Many"); }, 5s))
+        << output();
     hands().click(folder.x, folder.y, 3);
     ASSERT_TRUE(wait_for_window("Menu").has_value()) << output();
     hands().key("Down");
