@@ -171,8 +171,7 @@ struct engine_watch {
             }
             if (!fds[0].revents) continue;
             char drained[64];
-            while (read(wake[0], drained, sizeof drained) > 0) {
-            }
+            while (read(wake[0], drained, sizeof drained) > 0) {}
             bool look = false;
             {
                 std::lock_guard<std::mutex> guard(lock);

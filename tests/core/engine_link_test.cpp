@@ -182,8 +182,7 @@ TEST_F(engine_link, the_watchdog_guards_running_engines_and_wakes_the_loop_when_
         orvix::check_technik();
         return orvix::engines_guarded();
     }));
-    while (platform::serve_main_thread_requests() > 0) {
-    }
+    while (platform::serve_main_thread_requests() > 0) {}
     for (const bool first : {false, true}) {
         SCOPED_TRACE(first ? "technik" : "technik2");
         const int old = first ? technik_window().process : technik2_window().process;
