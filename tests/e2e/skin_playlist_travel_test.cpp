@@ -113,13 +113,20 @@ TEST_F(travel, a_playlist_of_another_player_opens_with_every_song_playable_and_i
     press_open();
     ASSERT_TRUE(type_in_dialog("Open", list.string())) << output();
     ASSERT_TRUE(count_is("4")) << output();
+    // The program asks the list's rows itself while it takes a new list in, through the same
+    // property that carries our answer: an answer taken by its question is asked for again.
+    auto row_shows = [&](const std::string& property, int row, const std::string& value) {
+        std::string now;
+        if (eventually([&] { return (now = row_of(property, row)) == value; }, 5s)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << property << " is \"" << now << "\", not " << value;
+    };
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
         EXPECT_NE(row_of("Missing", row), "true") << row_of("FullPath", row);
         // Three seconds, shown as the program shows every length: two seconds more.
-        EXPECT_EQ(row_of("Duration", row), "5");
+        EXPECT_TRUE(row_shows("Duration", row, "5"));
     }
-    EXPECT_EQ(row_of("Name", 0), "\xC3\x9C" "ber Song.wav(00:05)");
+    EXPECT_TRUE(row_shows("Name", 0, "\xC3\x9C" "ber Song.wav(00:05)"));
 }
 
 TEST_F(travel, saving_over_an_existing_playlist_asks_first) {
