@@ -4,35 +4,58 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace technik {
 namespace {
 
-// Keeps the pace of a device: each write returns when its frames would have played, against
-// absolute deadlines so that the time does not drift. A writer that fell behind (a pause, a
-// gap between songs) starts a new run, as a device does after running dry.
+// Keeps the pace of a device with a buffer: a write returns at once while the buffer has room
+// and waits, once it is full, until it has drained to one period, so that the writer wakes
+// once for several periods, as on a sound card, not once for each. Deadlines are absolute so
+// that the time does not drift. A writer that fell behind (a pause, a gap between songs)
+// starts a new run, as a device does after running dry.
 class device_clock {
 public:
     void wait_for(std::size_t frames) {
+        std::unique_lock lock(mutex_);
         const auto now = clock::now();
         if (frames_ == 0 || now > deadline() + std::chrono::milliseconds(100)) {
             start_ = now;
             frames_ = 0;
         }
         frames_ += static_cast<std::int64_t>(frames);
-        std::this_thread::sleep_until(deadline());
+        if (deadline() - now <= buffer_time) return;
+        woken_.wait_until(lock, deadline() - low_time, [this] { return interrupted_; });
+        interrupted_ = false;
     }
-    void restart() { frames_ = 0; }
+    void restart() {
+        std::lock_guard guard(mutex_);
+        frames_ = 0;
+    }
+    // A write that waits returns now (or the next one at once): the writer has news.
+    void interrupt() {
+        {
+            std::lock_guard guard(mutex_);
+            interrupted_ = true;
+        }
+        woken_.notify_all();
+    }
 
 private:
     using clock = std::chrono::steady_clock;
+    static constexpr auto buffer_time = std::chrono::milliseconds(120);
+    static constexpr auto low_time = std::chrono::milliseconds(20);
     clock::time_point deadline() const {
         return start_ + std::chrono::microseconds(frames_ * 1000000 / output_rate);
     }
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool interrupted_ = false;
     clock::time_point start_;
     std::int64_t frames_ = 0;
 };
@@ -45,6 +68,7 @@ public:
         if (!fast_) clock_.wait_for(frames);
     }
     void drop() override { clock_.restart(); }
+    void interrupt() override { clock_.interrupt(); }
 
 private:
     bool fast_;
@@ -61,6 +85,7 @@ public:
         if (!fast_) clock_.wait_for(frames);
     }
     void drop() override { clock_.restart(); }
+    void interrupt() override { clock_.interrupt(); }
 
 private:
     SNDFILE* file_;

@@ -17,13 +17,16 @@ public:
     virtual ~audio_output() = default;
     // Prepares the output; false when it cannot play.
     virtual bool open() = 0;
-    // Interleaved stereo frames at output_rate; blocks about as long as they take to play.
+    // Interleaved stereo frames at output_rate; blocks while the output's buffer is full, so
+    // that writing keeps the pace of playing.
     virtual void write(const std::int16_t* samples, std::size_t frames) = 0;
     // Throws away what is queued (stop, seek).
     virtual void drop() = 0;
+    // From another thread: a write that waits for room returns early (pause, seek, stop).
+    virtual void interrupt() {}
 };
 
-// Silent output that keeps time; with `fast`, it takes samples as quickly as they come.
+// Silent output that keeps time as a device with a short buffer does; with `fast`, it takes samples as quickly as they come.
 std::unique_ptr<audio_output> make_silent_output(bool fast);
 
 // Writes what a device would play into a WAV file at `native_path` (output format), at the

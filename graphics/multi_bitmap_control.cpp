@@ -117,11 +117,14 @@ bool MultiBitmap::StepTo(const std::string&, const std::string& text) {
     accumulated = decimal_value(text);
     position = frame_of(accumulated);
     clamp();
-    // The volume lister draws at once; the others wait for the next screen update.
-    if (name == volume_lister)
-        draw();
-    else
-        activate("Visible", "screenupdate");
+    // The volume lister draws at once; the others wait for the next screen update. A value
+    // within the frame shown changes no pixel: the player's ticks draw nothing then.
+    if (position != drawn_frame || value != value_of_frame_shown()) {
+        if (name == volume_lister)
+            draw();
+        else
+            activate("Visible", "screenupdate");
+    }
     if (get("CallUpdate") != "false") send_value("Update");
     return true;
 }
@@ -232,16 +235,22 @@ void MultiBitmap::clamp() {
     if (position < 0) position = 0;
 }
 
+std::int32_t MultiBitmap::value_of_frame_shown() const {
+    const std::int32_t v = value_of(position);
+    return reverse ? truncate(static_cast<double>(range) - v - 1) : v;
+}
+
 void MultiBitmap::draw() {
     // A frame outside the strip copies nothing.
     frame_surface.create(width, frame_height);
     const long long top = static_cast<long long>(frame_height) * position;
     if (top >= 0 && top < strip.height())
         frame_surface.copy_rect(strip, 0, 0, width, frame_height, 0, static_cast<int>(top));
-    value = value_of(position);
-    if (reverse) value = truncate(static_cast<double>(range) - value - 1);
+    value = value_of_frame_shown();
     set_int("Value", value);
-    if (gc* window = get_window()) window->paste(frame_surface, x, y);
+    gc* window = get_window();
+    if (window) window->paste(frame_surface, x, y);
+    drawn_frame = window ? position : -1;
 }
 
 // --- events ---------------------------------------------------------------------------------

@@ -43,6 +43,8 @@ public:
     void clamp();
     // Builds the current frame, publishes "Value" and pastes it into the back buffer.
     void draw();
+    // The value of the current frame, "Reverse" applied.
+    std::int32_t value_of_frame_shown() const;
 
     // Value and frame through the step, truncating toward zero.
     std::int32_t frame_of(double v) const;
@@ -66,6 +68,7 @@ public:
     bool linear = false;
     std::int32_t value = 0;
     std::int32_t accumulated = 0;
+    std::int32_t drawn_frame = -1;  // the frame last pasted into the window, -1 for none
     char orientation = 'v';
     bool reverse = false;
 

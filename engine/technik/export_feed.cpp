@@ -44,14 +44,14 @@ std::vector<std::int16_t> ring_form(const std::int16_t* samples, std::size_t fra
     return out;
 }
 
-void write_ring(const std::vector<std::int16_t>& stereo) {
+void write_ring(const std::int16_t* stereo, std::size_t frames) {
     auto* ring = static_cast<unsigned char*>(KomGetPointer());
     const int width = KomGetBreite() / 4 * 4;
-    if (!ring || width <= 0 || stereo.empty()) return;
+    if (!ring || width <= 0 || frames == 0) return;
     std::atomic_ref<std::uint32_t> written(*reinterpret_cast<std::uint32_t*>(ring - 8));
     std::atomic_ref<std::uint32_t> offset(*reinterpret_cast<std::uint32_t*>(ring - 4));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(stereo.data());
-    std::size_t size = stereo.size() * 2;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stereo);
+    std::size_t size = frames * 2 * sizeof(std::int16_t);
     // More than the ring holds: only its newest part matters.
     if (size > static_cast<std::size_t>(width)) {
         bytes += size - width;
@@ -103,7 +103,10 @@ int export_feed_job(const job& j) {
 }
 
 void publish_samples(const std::int16_t* samples, std::size_t frames, int channels, int rate) {
-    write_ring(ring_form(samples, frames, channels, rate));
+    // What plays is in the ring's form already: it goes in as it is.
+    if (channels == 2 && rate == ring_rate) return write_ring(samples, samples ? frames : 0);
+    const std::vector<std::int16_t> stereo = ring_form(samples, frames, channels, rate);
+    write_ring(stereo.data(), stereo.size() / 2);
 }
 
 }  // namespace technik

@@ -115,7 +115,7 @@ void song_player::play(std::vector<song_entry> entries, std::optional<opened_son
 
 void song_player::stop() {
     stop_ = true;
-    wake_held_song();
+    wake_song_thread();
     {
         // A stream waiting for data lets go at once.
         std::lock_guard guard(decks_mutex_);
@@ -140,13 +140,13 @@ void song_player::stop() {
 void song_player::toggle_pause() {
     if (!running_) return;
     paused_ = !paused_;
-    wake_held_song();
+    wake_song_thread();
 }
 
 void song_player::seek_permille(int permille) {
     if (!running_ || length_ <= 0) return;
     seek_to_ = length_ * std::clamp(permille, 0, 1000) / 1000;
-    wake_held_song();
+    wake_song_thread();
 }
 
 void song_player::set_pitch(int percent) { pitch_ = std::clamp(percent, -50, 100); }
@@ -350,10 +350,12 @@ void song_player::moved() {
     if (move_listener_) move_listener_();
 }
 
-void song_player::wake_held_song() {
+void song_player::wake_song_thread() {
     // Taken so that the song thread is either before its test or inside its wait.
     { std::lock_guard guard(pause_mutex_); }
     pause_ended_.notify_all();
+    // A song thread waiting for room in the output's buffer looks at once too.
+    output_->interrupt();
 }
 
 void song_player::write_period(std::size_t frames) {

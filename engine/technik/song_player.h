@@ -117,7 +117,7 @@ private:
     void write_period(std::size_t frames);
     double speed() const;
     void moved();
-    void wake_held_song();
+    void wake_song_thread();
 
     std::unique_ptr<audio_output> output_;
     sound_effects effects_;

@@ -10,6 +10,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/audio_source.h"
+#include "companion/zun_kom.h"
 #include "engine/technik/song_player.h"
 #include "tests/engine/capture_file.h"
 #include "tests/platform/kernel_scope.h"
@@ -91,6 +92,49 @@ TEST_F(engine_output, every_source_form_plays_as_44100_hz_stereo) {
             EXPECT_LT(off_tone[block], 300) << "block " << block;
         }
     }
+}
+
+// At full volume, the normal speed and the effects off, what plays is the song itself: a song
+// in the output's form reaches the capture sample for sample, through the buffered pacing too.
+TEST_F(engine_output, a_song_in_the_output_s_form_is_heard_sample_for_sample) {
+    const int volume = GetVol();
+    SetVol(100);
+    auto samples = stereo_tone(440, 44100, 0.5);
+    for (std::size_t i = 0; i < samples.size(); i += 2) samples[i + 1] = static_cast<std::int16_t>(-samples[i] / 3);
+    folder.write("song.wav", wave_bytes(1, 2, 44100, 16, pcm_bytes(samples)));
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "as fast as it comes" : "at the pace of a device");
+        {
+            technik::song_player player(technik::make_capture_output(capture, fast));
+            player.start(technik::open_audio((folder.path() / "song.wav").string()));
+            ASSERT_TRUE(eventually([&] { return player.progress() == 1000; }));
+            EXPECT_FALSE(player.converting());
+        }
+        EXPECT_EQ(read_capture(capture).samples, samples);
+    }
+    SetVol(volume);
+}
+
+// The silent output keeps a device's pace: half a second of frames takes about that long to
+// write, yet a pause, a seek or a stop is not held up by a write that waits for room.
+TEST_F(engine_output, the_silent_output_keeps_time_and_lets_a_waiting_write_go) {
+    auto output = technik::make_silent_output(false);
+    ASSERT_TRUE(output->open());
+    const std::vector<std::int16_t> period(882 * 2, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 25; ++i) output->write(period.data(), 882);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+
+    std::thread interrupter([&] {
+        std::this_thread::sleep_for(20ms);
+        output->interrupt();
+    });
+    // Ten seconds ahead of the device: without the interrupt this write would wait that long.
+    const std::vector<std::int16_t> long_block(441000 * 2, 0);
+    const auto before = std::chrono::steady_clock::now();
+    output->write(long_block.data(), 441000);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    interrupter.join();
 }
 
 }  // namespace

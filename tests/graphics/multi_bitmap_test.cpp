@@ -93,6 +93,32 @@ TEST_F(multi_bitmap_test, the_strip_sizes_the_control_and_step_to_shows_the_fram
     EXPECT_TRUE(calls().empty());
 }
 
+// The player steps the position slider on every tick its song moves: a value within the frame
+// shown draws nothing again, one of another frame (or another value of it) draws.
+TEST_F(multi_bitmap_test, a_step_within_the_frame_shown_draws_nothing_again) {
+    MultiBitmap& m = open(".Range = 200\n");
+    bitmap& back = window("W_Test")->native.gc.back_buffer;
+    struct row {
+        const char* to;
+        unsigned shown;  // the frame in the back buffer after the step; 0 where nothing drew
+        const char* value;
+    };
+    const row rows[] = {{"74", 37, "74"}, {"75", 0, "74"}, {"76", 38, "76"}, {"76", 0, "76"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.to);
+        back.fill(0, 0, 0);
+        m.activate("StepTo", r.to);
+        EXPECT_EQ(shown_frame(), r.shown);
+        EXPECT_EQ(m.get("Value"), r.value);
+    }
+    // A new range gives the same frame another value: it is drawn and published again.
+    m.activate("Range", "100");
+    back.fill(0, 0, 0);
+    m.activate("StepTo", "38");
+    EXPECT_EQ(shown_frame(), 38u);
+    EXPECT_EQ(m.get("Value"), "38");
+}
+
 TEST_F(multi_bitmap_test, next_and_prev_step_frames_and_send_seek_then_update) {
     struct row {
         const char* action;
