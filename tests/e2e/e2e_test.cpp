@@ -118,7 +118,8 @@ protected:
         request.insert(request.begin(), "--send");
         int code = 0;
         // Until the program serves its channel a request fails at once: callers ask again.
-        return test::run_to_end(dir / "technik", request, folder.path(), environment(), code, 2s);
+        // The messenger gives up by itself and withdraws a request not taken: it is not ended halfway.
+        return test::run_to_end(dir / "technik", request, folder.path(), environment(), code, 10s);
     }
     // A stored value as a get through the message server answers it.
     std::string value(const std::string& typ, const std::string& control, const std::string& property) {

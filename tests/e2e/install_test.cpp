@@ -145,7 +145,7 @@ TEST_F(installed, a_run_writes_nothing_beside_the_program_and_leaves_no_shared_m
     const auto send = [&](std::vector<std::string> request) {
         request.insert(request.begin(), "--send");
         int code = 0;
-        return test::run_to_end(copy / "technik", request, user.path(), env, code, 2s);
+        return test::run_to_end(copy / "technik", request, user.path(), env, code, 10s);  // it gives up by itself
     };
     ASSERT_TRUE(eventually([&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; },
                            30s))
@@ -239,7 +239,7 @@ TEST_F(installed, a_run_that_plays_saves_a_playlist_and_sets_an_option_changes_n
     const auto send = [&](std::vector<std::string> request) {
         request.insert(request.begin(), "--send");
         int code = 0;
-        return test::run_to_end(folder() / "technik", request, user.path(), env, code, 2s);
+        return test::run_to_end(folder() / "technik", request, user.path(), env, code, 10s);  // it gives up by itself
     };
     const auto value = [&](const std::string& typ, const std::string& name, const std::string& property) {
         std::istringstream answer(send({"get", typ, name, property}));

@@ -79,7 +79,8 @@ xvfb::xvfb(const std::string& screen, const std::vector<std::string>& extra) {
     std::string number;
     char c;
     pollfd p{fds[0], POLLIN, 0};
-    while (pid_ && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    // Generous: many servers starting at once on a busy machine each take seconds.
+    while (pid_ && poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) stop();
     else name_ = ":" + number;
@@ -114,7 +115,7 @@ bool xvfb::start_window_manager(std::string& why) {
     }
     Display* d = XOpenDisplay(name_.c_str());
     bool managed = false;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          d && !managed && std::chrono::steady_clock::now() < end;) {
         managed = screen_managed(d);
         if (!managed && waitpid(wm_pid_, nullptr, WNOHANG) == wm_pid_) {
