@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -54,6 +56,35 @@ std::int64_t mp3_content_start(const std::string& path) {
     return at;
 }
 
+// An MP3 file read through a buffer of its own: mpg123 reads each frame's header and body by
+// calls of their own, two system calls for every 26 ms of sound without one.
+struct buffered_file {
+    std::FILE* file = nullptr;
+    std::array<char, 64 * 1024> buffer{};
+
+    static buffered_file* open(const std::string& path) {
+        auto opened = std::make_unique<buffered_file>();
+        opened->file = std::fopen(path.c_str(), "rb");
+        if (!opened->file) return nullptr;
+        std::setvbuf(opened->file, opened->buffer.data(), _IOFBF, opened->buffer.size());
+        return opened.release();
+    }
+    static mpg123_ssize_t read(void* handle, void* to, std::size_t bytes) {
+        std::FILE* f = static_cast<buffered_file*>(handle)->file;
+        const std::size_t got = std::fread(to, 1, bytes, f);
+        return got == 0 && std::ferror(f) ? -1 : static_cast<mpg123_ssize_t>(got);
+    }
+    static off_t seek(void* handle, off_t offset, int whence) {
+        std::FILE* f = static_cast<buffered_file*>(handle)->file;
+        return fseeko(f, offset, whence) == 0 ? ftello(f) : -1;
+    }
+    static void close(void* handle) {
+        auto* opened = static_cast<buffered_file*>(handle);
+        std::fclose(opened->file);
+        delete opened;
+    }
+};
+
 // MP3 through libmpg123, always decoded to signed 16 bits at the file's own rate.
 class mp3_source : public audio_source {
 public:
@@ -75,7 +106,13 @@ public:
         mpg123_rates(&rates, &count);
         for (std::size_t i = 0; i < count; ++i)
             mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_open(handle_, path.c_str()) != MPG123_OK || !take_mp3_format(handle_)) return false;
+        if (mpg123_replace_reader_handle(handle_, buffered_file::read, buffered_file::seek, buffered_file::close) !=
+            MPG123_OK)
+            return false;
+        buffered_file* file = buffered_file::open(path);
+        if (!file) return false;
+        // From here on mpg123 keeps the file and closes it, also when it cannot read it.
+        if (mpg123_open_handle(handle_, file) != MPG123_OK || !take_mp3_format(handle_)) return false;
         if (mpg123_framepos(handle_) - mp3_content_start(path) > mp3_start_region) return false;
         mpg123_scan(handle_);
         const off_t length = mpg123_length(handle_);

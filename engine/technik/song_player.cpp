@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::size_t period_frames = output_rate / 50;  // 20 ms
 
+// The sample std::lround gives, held to 16 bits, without a call for every sample: the half
+// added in double precision is exact for any float. Not a number gives the lowest sample, as
+// lround's error value does.
+std::int16_t to_sample(float v) {
+    const double held = std::max(-32768.0, std::min(static_cast<double>(v), 32767.0));
+    return static_cast<std::int16_t>(static_cast<long>(held + std::copysign(0.5, held)));
+}
+
 // Gains of the song fading out and the song fading in at `t` (0..1) of a fade.
 std::pair<float, float> fade_gains(int type, double t) {
     if (type == 2) return {static_cast<float>(1 - t), static_cast<float>(t)};
@@ -361,8 +369,7 @@ void song_player::wake_song_thread() {
 void song_player::write_period(std::size_t frames) {
     const float gain = static_cast<float>(std::clamp(GetVol(), 0, 100) / 100.0);
     emitted_.resize(frames * 2);
-    for (std::size_t i = 0; i < frames * 2; ++i)
-        emitted_[i] = static_cast<std::int16_t>(std::clamp(std::lround(mix_[i] * gain), -32768L, 32767L));
+    for (std::size_t i = 0; i < frames * 2; ++i) emitted_[i] = to_sample(mix_[i] * gain);
     if (!bypass_) effects_.process(emitted_.data(), frames, output_channels, output_rate);
     // What the visualisation shows; a source that fills the ring has counted its bytes already.
     const bool fills_ring = now_ && now_->source().fills_sample_ring();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -96,22 +97,34 @@ TEST_F(engine_output, every_source_form_plays_as_44100_hz_stereo) {
 
 // At full volume, the normal speed and the effects off, what plays is the song itself: a song
 // in the output's form reaches the capture sample for sample, through the buffered pacing too.
+// Below it, each sample is scaled and rounded half away from zero.
 TEST_F(engine_output, a_song_in_the_output_s_form_is_heard_sample_for_sample) {
     const int volume = GetVol();
-    SetVol(100);
-    auto samples = stereo_tone(440, 44100, 0.5);
+    auto samples = stereo_tone(440, 44100, 0.5, 32767);
     for (std::size_t i = 0; i < samples.size(); i += 2) samples[i + 1] = static_cast<std::int16_t>(-samples[i] / 3);
+    samples[0] = -32768;
+    samples[1] = 5;  // 2.5 at half volume: rounds to 3
+    samples[3] = -5;
     folder.write("song.wav", wave_bytes(1, 2, 44100, 16, pcm_bytes(samples)));
-    for (const bool fast : {true, false}) {
-        SCOPED_TRACE(fast ? "as fast as it comes" : "at the pace of a device");
+    struct row {
+        int volume;
+        bool fast;
+    };
+    for (const row r : {row{100, true}, row{100, false}, row{80, true}, row{50, true}}) {
+        SCOPED_TRACE("volume " + std::to_string(r.volume) + (r.fast ? ", as fast as it comes" : ", at a device's pace"));
+        SetVol(r.volume);
         {
-            technik::song_player player(technik::make_capture_output(capture, fast));
+            technik::song_player player(technik::make_capture_output(capture, r.fast));
             player.start(technik::open_audio((folder.path() / "song.wav").string()));
             ASSERT_TRUE(eventually([&] { return player.progress() == 1000; }));
             EXPECT_FALSE(player.converting());
         }
-        EXPECT_EQ(read_capture(capture).samples, samples);
+        std::vector<std::int16_t> expected(samples);
+        const float gain = static_cast<float>(r.volume / 100.0);
+        for (auto& v : expected) v = static_cast<std::int16_t>(std::lround(static_cast<float>(v) * gain));
+        EXPECT_EQ(read_capture(capture).samples, expected);
     }
+    EXPECT_EQ(read_capture(capture).samples[1], 3);
     SetVol(volume);
 }
 
