@@ -26,7 +26,8 @@ public:
     virtual void interrupt() {}
 };
 
-// Silent output that keeps time as a device with a short buffer does; with `fast`, it takes samples as quickly as they come.
+// Silent output that keeps time as a device with a short buffer does; with `fast`, it takes
+// samples as quickly as they come.
 std::unique_ptr<audio_output> make_silent_output(bool fast);
 
 // Writes what a device would play into a WAV file at `native_path` (output format), at the
