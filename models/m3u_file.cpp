@@ -93,7 +93,10 @@ std::string below_list_folder(const std::filesystem::path& folder, std::string e
     return platform::from_native((climbed / rest).lexically_normal().string());
 }
 
-bool is_single_line(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+// A plain loop: find_first_of calls memchr on its set for every character.
+bool is_single_line(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';

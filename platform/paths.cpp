@@ -8,6 +8,7 @@
 #include <mutex>
 #include <map>
 #include <shared_mutex>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -119,25 +120,33 @@ std::string with_slashes(std::string text) {
     return text;
 }
 
-// target + "/" + rest, where rest has no leading separator.
-std::string join(const std::string& target, const std::string& rest) {
-    if (rest.empty()) return target;
-    if (target.back() == '/') return target + rest;
-    return target + "/" + rest;
-}
-
 // A CD drive that is a device or a disc image has no folder of its own.
 bool without_folder(const drive_entry& e) {
     const cd_medium medium = cd_medium_of(e);
     return medium == cd_medium::device || medium == cd_medium::image;
 }
 
-std::string under_drive(const drive_entry& e, const std::string& windows_rest) {
+std::string under_drive(const drive_entry& e, std::string_view windows_rest) {
     if (without_folder(e)) return "";
-    std::string rest = with_slashes(windows_rest);
-    auto skip = rest.find_first_not_of('/');
-    rest.erase(0, skip == std::string::npos ? rest.size() : skip);
-    return join(e.target, rest);
+    const auto skip = windows_rest.find_first_not_of("/\\");
+    windows_rest.remove_prefix(skip == std::string_view::npos ? windows_rest.size() : skip);
+    if (windows_rest.empty()) return e.target;
+    std::string out;
+    out.reserve(e.target.size() + 1 + windows_rest.size());
+    out = e.target;
+    if (out.empty() || out.back() != '/') out += '/';
+    for (char c : windows_rest) out += c == '\\' ? '/' : c;
+    return out;
+}
+
+// The native path of `windows_rest` below the drive `letter`, made under the table's lock
+// without copying the drive; "" when there is no such drive or it has no folder.
+std::string under_letter(char letter, std::string_view windows_rest) {
+    auto& t = table();
+    std::shared_lock guard(t.lock);
+    for (const auto& e : t.entries)
+        if (upper(e.name[0]) == upper(letter)) return under_drive(e, windows_rest);
+    return "";
 }
 
 bool lookup(char letter, drive_entry& out) {
@@ -265,14 +274,8 @@ std::string through_drives(const std::string& path) {
     if (separator_first && path.size() > 1 && (path[1] == '/' || path[1] == '\\'))
         return "";  // a network path: no drive of ours
     if (path[0] == '/') return path;
-    if (path[0] == '\\') {
-        drive_entry c;
-        return lookup('C', c) ? under_drive(c, path) : "";
-    }
-    if (starts_with_drive(path)) {
-        drive_entry e;
-        return lookup(path[0], e) ? under_drive(e, path.substr(2)) : "";
-    }
+    if (path[0] == '\\') return under_letter('C', path);
+    if (starts_with_drive(path)) return under_letter(path[0], std::string_view(path).substr(2));
     return with_slashes(path);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 
 #include "platform/paths.h"
 
@@ -172,26 +173,27 @@ std::string music_drive() {
     return {};
 }
 
-std::string user_place(const std::string& native) {
+std::string user_place(std::string native) {
     if (native.empty()) return native;
     std::shared_lock guard(current().lock);
     const user_folders& f = current().folders;
     if (f.program.empty()) return native;
-    // The path below the program folder, or the relative path as it stands.
-    std::string inside = native;
+    // The path below the program folder, or the relative path as it stands. Most paths are
+    // elsewhere: they go back unchanged, without a copy.
+    std::string_view inside = native;
     if (native[0] == '/') {
-        std::string program = f.program;
-        while (program.size() > 1 && program.back() == '/') program.pop_back();
+        std::string_view program = f.program;
+        while (program.size() > 1 && program.back() == '/') program.remove_suffix(1);
         if (native.compare(0, program.size(), program) != 0 || native.size() <= program.size() ||
             native[program.size()] != '/')
             return native;
-        inside = native.substr(program.size() + 1);
+        inside.remove_prefix(program.size() + 1);
     }
-    while (inside.rfind("./", 0) == 0) inside.erase(0, 2);
+    while (inside.substr(0, 2) == "./") inside.remove_prefix(2);
     const auto slash = inside.find('/');
-    const written_item* item = find_item(inside.substr(0, slash));
+    const written_item* item = find_item(std::string(inside.substr(0, slash)));
     if (!item) return native;
-    return mapped(f, *item, slash == std::string::npos ? "" : inside.substr(slash + 1));
+    return mapped(f, *item, slash == std::string_view::npos ? std::string() : std::string(inside.substr(slash + 1)));
 }
 
 void take_over_program_files() {

@@ -40,7 +40,7 @@ std::string music_drive();
 // A native path as the program folder's written item it may name, mapped below the user's
 // folders; any other path comes back unchanged. Relative paths are taken from the program
 // folder (the working folder of the program).
-std::string user_place(const std::string& native);
+std::string user_place(std::string native);
 
 // Copies what an earlier run wrote into the program folder to the user's folders, without
 // replacing anything there; done once per user (a mark in the config folder remembers it).
