@@ -73,6 +73,9 @@ std::vector<std::string> statement_words(std::istringstream& in) {
 // its data from a DATAFILE, or from a FILE or AUDIOFILE without a length (it then measures the
 // file). Such an image is refused before libcdio sees it.
 bool cdrdao_toc_safe(const std::string& text) {
+    // libcdio reads the lines as C strings: after a NUL it no longer reads what this check
+    // reads (a damaged toc with NULs divided by zero there too). A toc is text.
+    if (text.find('\0') != std::string::npos) return false;
     bool mode2 = false;
     for (const std::string& line : toc_lines(text)) {
         std::istringstream in(line);

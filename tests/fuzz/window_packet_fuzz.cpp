@@ -53,11 +53,16 @@ void check_window_packet_input(const std::uint8_t* data, std::size_t size) {
     platform::set_remote_window_handler([](platform::window_handle, const std::string&, std::uintptr_t,
                                            std::intptr_t) {});
     platform::register_window(fuzz_window, "fuzz class", "fuzz title");
-    // Whatever a peer sends, the answer is a window number, a flag or nothing, and the
-    // registry goes on serving: our window is still found afterwards.
+    // Whatever a peer sends, the answer is a window number, a flag, nothing or the window
+    // table (which names our window), and the registry goes on serving: our window is still
+    // found afterwards.
     const std::string reply =
         send_packet(std::string(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 4000)));
-    if (reply.find_first_not_of("0123456789") != std::string::npos) std::abort();
+    if (reply.rfind("windows", 0) == 0) {
+        if (reply.find("fuzz title") == std::string::npos) std::abort();
+    } else if (reply.find_first_not_of("0123456789") != std::string::npos) {
+        std::abort();
+    }
     platform::serve_main_thread_requests();
     const platform::found_window found = platform::find_window("fuzz class", "fuzz title");
     if (found.window != fuzz_window) std::abort();
