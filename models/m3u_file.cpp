@@ -166,20 +166,17 @@ public:
         if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
         const int letter = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
         if (letter < 0 || letter >= 26) return false;
-        if (known_[letter] < 0) {
+        if (known_[letter] == unknown) {
             platform::drive_entry drive;
-            known_[letter] = platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom ? 1 : 0;
+            const bool cd = platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom;
+            known_[letter] = cd ? cdrom : other;
         }
-        return known_[letter] == 1;
+        return known_[letter] == cdrom;
     }
 
 private:
-    std::array<signed char, 26> known_ = filled(-1);
-    static std::array<signed char, 26> filled(signed char value) {
-        std::array<signed char, 26> out;
-        out.fill(value);
-        return out;
-    }
+    enum kind : unsigned char { unknown, cdrom, other };
+    std::array<kind, 26> known_{};  // all unknown
 };
 
 // Appends the info line with the length measured this run in place of its "0" (unknown):
