@@ -1,12 +1,103 @@
 #include "platform/wave_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 namespace platform {
+
+// The file as libsndfile reads it. While it reads the header, LIST and INFO chunks show up as
+// JUNK, which it skips by their size: its parser of those chunks can loop for ever on a damaged
+// one (a 151-byte file kept it busy for minutes), and the program reads nothing from them.
+struct wave_source {
+    int fd = -1;
+    sf_count_t length = 0;
+    sf_count_t position = 0;
+    bool reading_header = true;
+
+    ~wave_source() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+namespace {
+
+wave_source& source_of(void* user) { return *static_cast<wave_source*>(user); }
+
+sf_count_t source_length(void* user) { return source_of(user).length; }
+
+sf_count_t source_tell(void* user) { return source_of(user).position; }
+
+sf_count_t source_seek(sf_count_t offset, int whence, void* user) {
+    wave_source& source = source_of(user);
+    const sf_count_t base = whence == SEEK_CUR ? source.position : whence == SEEK_END ? source.length : 0;
+    if (base + offset < 0) return -1;
+    source.position = base + offset;
+    return source.position;
+}
+
+sf_count_t read_at(int fd, void* out, sf_count_t count, sf_count_t at) {
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(count - done), at + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += got;
+    }
+    return done;
+}
+
+// A header read takes three bytes on each side too, so that a chunk id cut by the read's
+// edges is hidden the same way in both reads.
+sf_count_t read_header(wave_source& source, void* out, sf_count_t count) {
+    constexpr sf_count_t margin = 3;
+    const sf_count_t from = std::max<sf_count_t>(source.position - margin, 0);
+    std::vector<char> window(static_cast<std::size_t>(source.position - from + count + margin));
+    const sf_count_t got = read_at(source.fd, window.data(), static_cast<sf_count_t>(window.size()), from);
+    const auto ahead = static_cast<std::size_t>(source.position - from);
+    if (got <= static_cast<sf_count_t>(ahead)) return 0;
+    for (std::size_t at = 0; at + 4 <= static_cast<std::size_t>(got); ++at)
+        if (std::memcmp(&window[at], "LIST", 4) == 0 || std::memcmp(&window[at], "INFO", 4) == 0)
+            std::memcpy(&window[at], "JUNK", 4);
+    const sf_count_t taken = std::min(count, got - static_cast<sf_count_t>(ahead));
+    std::memcpy(out, window.data() + ahead, static_cast<std::size_t>(taken));
+    return taken;
+}
+
+sf_count_t source_read(void* out, sf_count_t count, void* user) {
+    wave_source& source = source_of(user);
+    if (count <= 0) return 0;
+    const sf_count_t got = source.reading_header ? read_header(source, out, count)
+                                                 : read_at(source.fd, out, count, source.position);
+    source.position += got;
+    return got;
+}
+
+sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }
+
+SF_VIRTUAL_IO source_io{source_length, source_seek, source_read, source_write, source_tell};
+
+// The file opened for reading; null unless it begins as a WAV file does.
+std::unique_ptr<wave_source> open_source(const std::string& native_path) {
+    auto source = std::make_unique<wave_source>();
+    source->fd = ::open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (source->fd < 0 || ::fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    source->length = st.st_size;
+    std::array<unsigned char, 12> head{};
+    if (read_at(source->fd, head.data(), head.size(), 0) != head.size() || !is_wave_head(head.data(), head.size()))
+        return nullptr;
+    return source;
+}
+
+}  // namespace
 
 bool is_wave_head(const unsigned char* head, std::size_t size) {
     if (size < 12 || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
@@ -22,14 +113,24 @@ std::int16_t to_16_bit(float sample) {
     return static_cast<std::int16_t>(std::lrint(v));
 }
 
-wave_file::~wave_file() {
+wave_file::wave_file() = default;
+
+wave_file::~wave_file() { close(); }
+
+void wave_file::close() {
     if (file_) sf_close(file_);
+    file_ = nullptr;
+    source_.reset();
 }
 
 bool wave_file::open(const std::string& native_path) {
+    // Only a WAV file reaches libsndfile, which would also try every other form it knows.
+    std::unique_ptr<wave_source> source = open_source(native_path);
+    if (!source) return false;
     SF_INFO info{};
-    SNDFILE* file = sf_open(native_path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_virtual(&source_io, SFM_READ, &info, source.get());
     if (!file) return false;
+    source->reading_header = false;
     // libsndfile also reads other containers (and MP3); only WAV is taken here.
     const int container = info.format & SF_FORMAT_TYPEMASK;
     const bool wave = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64;
@@ -37,8 +138,9 @@ bool wave_file::open(const std::string& native_path) {
         sf_close(file);
         return false;
     }
-    if (file_) sf_close(file_);
+    close();
     file_ = file;
+    source_ = std::move(source);
     rate_ = info.samplerate;
     channels_ = info.channels;
     frames_ = info.frames == SF_COUNT_MAX ? 0 : info.frames;

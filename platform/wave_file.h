@@ -5,6 +5,7 @@
 // only through this.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,15 @@ struct sf_private_tag;
 
 namespace platform {
 
+struct wave_source;
+
 // True when the first bytes are those of a WAV file: "RIFF", "RIFX", "RF64" or "BW64", then
 // "WAVE" at byte 8.
 bool is_wave_head(const unsigned char* head, std::size_t size);
 
 class wave_file {
 public:
-    wave_file() = default;
+    wave_file();
     ~wave_file();
     wave_file(const wave_file&) = delete;
     wave_file& operator=(const wave_file&) = delete;
@@ -39,6 +42,9 @@ public:
     bool seek(std::int64_t frame);
 
 private:
+    void close();
+
+    std::unique_ptr<wave_source> source_;
     sf_private_tag* file_ = nullptr;
     int rate_ = 0;
     int channels_ = 0;
