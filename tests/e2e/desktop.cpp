@@ -153,7 +153,8 @@ bool desktop::click_box_button(const std::string& caption, int index, int button
     const int x = box->x + (box->width - row) / 2 + index * 88 + 40;
     const int y = box->y + box->height - 14 - 13;
     hands_->click(x, y);
-    return eventually([&] { return !hands_->window_area(caption).has_value(); }, 5s);
+    // This box goes; the answer may open the next one of the same caption at once.
+    return eventually([&] { return !hands_->still_shown(*box); }, 5s);
 }
 
 x_input::point desktop::main_origin() {

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -96,9 +97,15 @@ std::optional<x_input::area> x_input::window_area(const std::string& title) cons
         int x = 0, y = 0;
         Window child;
         XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-        return area{x, y, a.width, a.height};
+        return area{x, y, a.width, a.height, w};
     }
     return std::nullopt;
+}
+
+bool x_input::still_shown(const area& window) const {
+    if (!display_) return false;
+    const auto shown = top_levels(display_);
+    return std::find(shown.begin(), shown.end(), window.window) != shown.end();
 }
 
 std::optional<x_input::point> x_input::window_origin(const std::string& title) const {

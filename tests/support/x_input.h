@@ -16,6 +16,7 @@ public:
     };
     struct area {
         int x = 0, y = 0, width = 0, height = 0;
+        unsigned long window = 0;  // the X window: the next box of the same title is another
     };
 
     explicit x_input(const std::string& display);
@@ -27,6 +28,8 @@ public:
 
     // The place on the screen of the frontmost mapped top-level window with this title.
     std::optional<area> window_area(const std::string& title) const;
+    // Whether this window is still mapped among the top-level windows.
+    bool still_shown(const area& window) const;
     std::optional<point> window_origin(const std::string& title) const;
     // The titles of the mapped top-level windows, front to back.
     std::vector<std::string> window_titles() const;
