@@ -91,7 +91,15 @@ bool desktop::start(const std::vector<std::string>& arguments) {
     run_ = std::make_unique<program_run>(dir_ / "orvix", arguments, dir_, environment(), folder_.path() / "output");
     const bool looping = eventually(
         [&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; }, 30s);
-    return looping && eventually([&] { return hands_->window_origin(main_title).has_value(); }, 10s);
+    if (!looping) {
+        ADD_FAILURE() << "the main scene was not open within 30 s" << (run_->running() ? "" : "; the program ended");
+        return false;
+    }
+    if (eventually([&] { return hands_->window_origin(main_title).has_value(); }, 10s)) return true;
+    std::string shown;
+    for (const auto& title : hands_->window_titles()) shown += " \"" + title + "\"";
+    ADD_FAILURE() << "no window \"" << main_title << "\" on the screen within 10 s; shown:" << shown;
+    return false;
 }
 
 std::string desktop::display_name() const { return server_ ? server_->name() : std::string(); }
