@@ -8,6 +8,7 @@
 #include "framework/control_manager.h"
 #include "gfx/gc.h"
 #include "graphics/bitmap_control.h"
+#include "graphics/view_setup.h"
 
 namespace orvix {
 
@@ -19,18 +20,6 @@ const std::pair<const char*, list_view_action> list_view_actions[] = {
     {"Visible", &ListView::Visible},
     {"Engine", &ListView::Engine},
 };
-
-// Places one scroll bar beside the view by writing its database entry; the bar reads it
-// when it is created and attaches itself.
-void place_scroll_bar(const std::string& address, int bx, int by, const char* length_key, int length,
-                      const std::string& owner, const char* orientation) {
-    control_manager& manager = control_manager::instance();
-    manager.set_value(address + ".X", std::to_string(bx));
-    manager.set_value(address + ".Y", std::to_string(by));
-    manager.set_value(address + "." + length_key, std::to_string(length));
-    manager.set_value(address + ".Control", owner);
-    manager.set_value(address + ".Orientation", orientation);
-}
 
 }  // namespace
 
@@ -61,7 +50,6 @@ ListView::~ListView() = default;
 // --- actions --------------------------------------------------------------------------------
 
 bool ListView::Engine(const std::string&, const std::string& value) {
-    pattern_width = pattern_height = 0;
     if (value == "delete") {
         if (row_font) row_font->release();
         row_font.reset();
@@ -70,43 +58,16 @@ bool ListView::Engine(const std::string&, const std::string& value) {
     if (value != "new") return true;
     // Scrolling starts over at the top left.
     set_int("Hilite", -1);
-    set_int("Xstart", 0);
-    set_int("Xend", 0);
-    set_int("Xtotal", 1);
-    set_int("Ystart", 0);
-    set_int("Yend", 0);
-    set_int("Ytotal", 1);
-    // The background tile, cut from the Background picture.
-    control_manager& manager = control_manager::instance();
-    const std::string background = get("Background");
-    pattern_width = decimal_value(manager.get("Bitmap", background, "PatternX"));
-    pattern_height = decimal_value(manager.get("Bitmap", background, "PatternY"));
-    const std::string file = manager.get("Bitmap", background, "File");
-    tile.create(pattern_width, pattern_height);
-    if (!file.empty()) {
-        bitmap picture;
-        picture.load(file);
-        tile.copy_rect(picture, 0, 0, pattern_width, pattern_height, 0, 0);
-    }
-    row_font = std::make_unique<font>();
-    row_font->face = get_path("Font.Name");
-    if (row_font->face.empty()) row_font->face = "Arial";
-    const std::string size = get_path("Font.Size");
-    row_font->height = size.empty() ? 16 : decimal_value(size);
-    row_font->create();
+    reset_view_scrolling(*this);
+    cut_view_background(*this, tile);
+    row_font = make_view_font(*this);
     const std::string color = get_path("Font.Color");
     text_color = parse_hex(color.empty() ? "FFFFFFFF" : color);
     row_gap = 2;
     model = nullptr;
     row_height = -1;
     surface.create(width, height);
-    // Scroll bars stand right of and below the view.
-    const auto scrollers = get_map("Scroller");
-    const std::string self = typ + "." + name;
-    if (auto v = scrollers.find("Vertical"); v != scrollers.end() && !v->second.empty())
-        place_scroll_bar(v->second, x + width, y, "Height", height, self, "vertical");
-    if (auto h = scrollers.find("Horizontal"); h != scrollers.end() && !h->second.empty())
-        place_scroll_bar(h->second, x, y + height, "Width", width, self, "horizontal");
+    place_view_scroll_bars(*this);
     group.set_command("Visible", "screenupdate");
     return true;
 }

@@ -60,8 +60,6 @@ public:
 
     bitmap tile;
     bitmap surface;
-    std::int32_t pattern_width = 0;
-    std::int32_t pattern_height = 0;
     std::int32_t row_height = -1;
     std::int32_t row_gap = 2;
     std::unique_ptr<font> row_font;

@@ -7,4 +7,4 @@ add_library(trees_classes_tree_view OBJECT
   tree_view_walk.cpp
 )
 target_link_libraries(trees_classes_tree_view PUBLIC
-  graphics_classes_bitmap models_node_tree core_files framework_control gfx_text gfx_gc gfx_bitmap platform_window)
+  graphics_classes_bitmap graphics_view_setup models_node_tree core_files framework_control gfx_text gfx_gc gfx_bitmap platform_window)

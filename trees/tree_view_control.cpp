@@ -6,6 +6,7 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "gfx/gc.h"
+#include "graphics/view_setup.h"
 #include "models/node_tree.h"
 
 namespace orvix {
@@ -56,56 +57,14 @@ bool TreeView::Engine(const std::string&, const std::string& value) {
     }
     if (value != "new") return true;
     pulse_alpha = 2.0f;
-    set_int("Xstart", 0);
-    set_int("Xend", 0);
-    set_int("Xtotal", 1);
-    set_int("Ystart", 0);
-    set_int("Yend", 0);
-    set_int("Ytotal", 1);
-    // The tile is cut from the Background picture; without one it has no pixels.
-    control_manager& manager = control_manager::instance();
-    const std::string background = get("Background");
-    pattern_width = decimal_value(manager.get("Bitmap", background, "PatternX"));
-    pattern_height = decimal_value(manager.get("Bitmap", background, "PatternY"));
-    background_tile.release();
-    if (!background.empty()) {
-        bitmap picture;
-        picture.load(get_property("Bitmap", background, "File"));
-        background_tile.create(pattern_width, pattern_height);
-        background_tile.copy_rect(picture, 0, 0, pattern_width, pattern_height, 0, 0);
-        picture.release();
-    }
-    font = std::make_unique<orvix::font>();
-    const std::string size = get_path("Font.Size");
-    font->height = size.empty() ? 16 : decimal_value(size);
-    font->face = get_path("Font.Name");
-    if (font->face.empty()) font->face = "Arial";
-    font->create();
+    reset_view_scrolling(*this);
+    cut_view_background(*this, background_tile);
+    font = make_view_font(*this);
     text_colour = get_path_hex("Font.Color", 0xFFFFFFFFu);
     row_gap = 2;
     line_height = -1;
     work_surface.create(width, height);
-    // The scroll bars stand right of and below the tree.
-    const auto scrollers = get_map("Scroller");
-    const std::string own = typ + "." + name;
-    auto at = [&](const char* key) {
-        auto it = scrollers.find(key);
-        return it == scrollers.end() ? std::string() : it->second;
-    };
-    if (const std::string v = at("Vertical"); !v.empty()) {
-        manager.set_value(v + ".X", std::to_string(x + width));
-        manager.set_value(v + ".Y", std::to_string(y));
-        manager.set_value(v + ".Height", std::to_string(height));
-        manager.set_value(v + ".Control", own);
-        manager.set_value(v + ".Orientation", "vertical");
-    }
-    if (const std::string h = at("Horizontal"); !h.empty()) {
-        manager.set_value(h + ".X", std::to_string(x));
-        manager.set_value(h + ".Y", std::to_string(y + height));
-        manager.set_value(h + ".Width", std::to_string(width));
-        manager.set_value(h + ".Control", own);
-        manager.set_value(h + ".Orientation", "horizontal");
-    }
+    place_view_scroll_bars(*this);
     return true;
 }
 

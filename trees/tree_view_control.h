@@ -68,8 +68,6 @@ public:
 
     bitmap background_tile;
     bitmap work_surface;
-    std::int32_t pattern_width = 0;
-    std::int32_t pattern_height = 0;
     std::int32_t line_height = -1;
     std::int32_t row_gap = 2;
     std::unique_ptr<orvix::font> font;

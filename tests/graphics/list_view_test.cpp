@@ -135,7 +135,6 @@ TEST_F(list_view_test, new_reads_its_settings_and_places_its_scroll_bars) {
     for (const auto& [property, value] : written) EXPECT_EQ(lv.get(property), value) << property;
     EXPECT_EQ(lv.tile.width(), 8);
     EXPECT_EQ(lv.tile.height(), 8);
-    EXPECT_EQ(lv.pattern_width, 8);
     EXPECT_EQ(lv.text_color, 0x00FF00u);  // COLORREF: green either way
     EXPECT_EQ(lv.row_font->height, 12);
     EXPECT_EQ(lv.row_font->face, "Arial");
