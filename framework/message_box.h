@@ -13,6 +13,8 @@ namespace orvix {
 // Button codes: 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Retry/Cancel, 4 Yes/No,
 // 5 Yes/No/Cancel, any other OK.
 // Answer codes: 1 OK, 2 Cancel or Abort, 3 Ignore, 4 Retry, 5 Yes, 6 No, 0 anything else.
+constexpr int buttons_ok = 0, buttons_ok_cancel = 1, buttons_yes_no = 4, buttons_yes_no_cancel = 5;
+constexpr int answer_ok = 1, answer_cancel = 2, answer_yes = 5, answer_no = 6;
 
 // What the boxes need of the window side; filled by the native-window code.
 struct message_box_link {

@@ -119,6 +119,11 @@ native_window* native_window_of(const control* window_control) {
     return it == o.end() ? nullptr : it->second;
 }
 
+platform::window_handle box_owner(control& c) {
+    const native_window* native = native_window_of(c.get_gc());
+    return native ? native->handle : 0;
+}
+
 bool native_window::on_dispatch(base::event& e) { return dispatch_event(e); }
 
 bool native_window::dispatch_event(base::event& e) {

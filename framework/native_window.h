@@ -82,6 +82,9 @@ private:
 
 // The native window of a Window control, or null.
 native_window* native_window_of(const control* window_control);
+// The native window that owns a control's message boxes: its window's; 0 lets a box fall
+// back to the main window.
+platform::window_handle box_owner(control& c);
 
 // Fills the window side of the control framework (window_links()): subscriptions, capture,
 // the menu and quick-tip handlers, the window's gc. Done by every native window's

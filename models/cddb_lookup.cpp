@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint32_t default_timeout_ms = 3000;
 constexpr std::uint32_t shortest_exchange_ms = 1000;
-constexpr int answer_no = 6;
-constexpr int buttons_ok = 0, buttons_yes_no = 4;
 
 const data_node* database_node(const std::string& key) {
     return find_database_node(control_manager::instance().database(), key);

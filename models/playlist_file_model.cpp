@@ -23,9 +23,6 @@
 namespace orvix {
 namespace {
 
-constexpr int buttons_yes_no_cancel = 5;
-constexpr int answer_cancel = 2;
-constexpr int answer_yes = 5;
 
 std::string lower(std::string text) {
     to_lower(text);

@@ -38,10 +38,4 @@ void add_encoder_lines(engine_job& job) {
                                                                                                           : "0");
 }
 
-platform::window_handle box_owner(control& hub) {
-    control* window = hub.get_gc();
-    const native_window* native = window ? native_window_of(window) : nullptr;
-    return native ? native->handle : 0;
-}
-
 }  // namespace orvix

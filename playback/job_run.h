@@ -37,8 +37,5 @@ private:
 // The "speed", "quality" and "encoder" lines from the options, shared by grab and encode.
 void add_encoder_lines(engine_job& job);
 
-// The native window that owns the hub's message boxes; 0 lets a box fall back to the main
-// window.
-platform::window_handle box_owner(control& hub);
 
 }  // namespace orvix

@@ -136,6 +136,8 @@ public:
     bool CheckSavePlaylist(const std::string& property, const std::string& value);
     // Files dropped on a window and taken by no control join the playlist.
     void append_dropped_files();
+    // A change of the list that its working copy could not take (a full disk) is told, once.
+    void tell_failed_playlist_write();
     // Plays an M3U file (path with "/" separators) as the current playlist.
     void play_playlist_file(const std::string& path);
 

@@ -128,10 +128,7 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     insert_songs(*this, songs, base);
     control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
     // The songs stay on screen when the working copy cannot take them (a full disk); that is told.
-    const std::string failed = playlist_take_failed_write();
-    control* window = get_gc();
-    const native_window* native = window ? native_window_of(window) : nullptr;
-    if (!failed.empty()) message_box(native ? native->handle : 0, "SavePlaylistFailed", 0, {failed});
+    tell_failed_playlist_write();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/native_window.h"
 #include "models/playlist_document.h"
 #include "platform/paths.h"
 #include "playback/job_run.h"
@@ -22,9 +23,6 @@ namespace orvix {
 
 namespace {
 
-constexpr int buttons_ok = 0;
-constexpr int buttons_ok_cancel = 1;
-constexpr int answer_ok = 1;
 
 struct burn_kind {
     const char* verb;           // also the job word

@@ -8,6 +8,7 @@
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/native_window.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/trash.h"

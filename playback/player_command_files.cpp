@@ -7,6 +7,7 @@
 #include "core/path_utils.h"
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
+#include "framework/native_window.h"
 #include "framework/window_procedure.h"
 #include "gfx/gc.h"
 #include "models/playlist_document.h"
@@ -22,15 +23,10 @@ bool is_tree_class(const std::string& typ) {
     return typ == "ArchivTree" || typ == "ExplorerTree" || typ == "PlaylistTree";
 }
 
-platform::window_handle own_window(control& c) {
-    gc* context = c.get_window();
-    return context ? context->window : 0;
-}
-
 file_operation make_operation(control& c, file_function function, const std::vector<std::string>& items,
                               const char* title) {
     file_operation op;
-    op.owner = own_window(c);
+    op.owner = box_owner(c);
     op.function = function;
     op.progress_title = title;
     for (const std::string& item : items) op.from.push_back(normalize_path(item));

@@ -16,6 +16,7 @@
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
 #include "framework/message_box.h"
+#include "framework/native_window.h"
 #include "framework/window_control.h"
 #include "models/playlist_document.h"
 #include "platform/file_system.h"
@@ -35,11 +36,6 @@ void show_language_text(const std::string& text) {
 }
 
 // The native window that owns the boxes of a control; 0 when it has none yet.
-platform::window_handle owner_window(control& c) {
-    Window* window = as_window(c.get_gc());
-    return window && window->created() ? window->native.handle : 0;
-}
-
 // Moves the chosen language one code on (or back), wrapping round; a code without a text is
 // not chosen. The copied texts take effect at the next start.
 bool step_language(PlayerCommand& player, bool forward) {
@@ -103,7 +99,7 @@ bool PlayerCommand::ArchivSize(const std::string&, const std::string& value) {
         for (const std::string& item : items) find_files(normalize_path(item), 0, "(mp3)|(wav)", files, &total);
     }
     const std::int64_t megabytes = total / 1024 / 1024;
-    message_box(owner_window(*this), "ArchivSize", 0, {std::to_string(megabytes) + " MB"});
+    message_box(box_owner(*this), "ArchivSize", 0, {std::to_string(megabytes) + " MB"});
     return true;
 }
 

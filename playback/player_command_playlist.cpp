@@ -19,23 +19,6 @@
 namespace orvix {
 namespace {
 
-constexpr int buttons_ok = 0;
-constexpr int buttons_yes_no = 4;
-constexpr int buttons_yes_no_cancel = 5;
-constexpr int answer_yes = 5;
-constexpr int answer_no = 6;
-
-platform::window_handle owner_of(control& hub) {
-    control* window = hub.get_gc();
-    const native_window* native = window ? native_window_of(window) : nullptr;
-    return native ? native->handle : 0;
-}
-
-// A change of the list that its working copy could not take (a full disk) is told, once.
-void tell_failed_write(control& hub) {
-    const std::string file = playlist_take_failed_write();
-    if (!file.empty()) message_box(owner_of(hub), "SavePlaylistFailed", buttons_ok, {file});
-}
 
 void reload_playlist_lister() {
     control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
@@ -79,6 +62,11 @@ void copy_to_working_copy(const std::string& path) {
 
 }  // namespace
 
+void PlayerCommand::tell_failed_playlist_write() {
+    const std::string file = playlist_take_failed_write();
+    if (!file.empty()) message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {file});
+}
+
 void PlayerCommand::append_dropped_files() {
     platform::wait_cursor busy;
     for (const std::string& path : procedure_state().drop_list) {
@@ -86,21 +74,21 @@ void PlayerCommand::append_dropped_files() {
         if (extension == "mp3" || extension == "wav" || extension == "cda") playlist_append_file(playlist_form(path));
     }
     reload_playlist_lister();
-    tell_failed_write(*this);
+    tell_failed_playlist_write();
 }
 
 bool PlayerCommand::InfoAddToList(const std::string&, const std::string& value) {
     platform::wait_cursor busy;
     playlist_append_file(playlist_form(value));
     reload_playlist_lister();
-    tell_failed_write(*this);
+    tell_failed_playlist_write();
     return true;
 }
 
 bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
     // A modified playlist is offered for saving first; anything but Yes or No keeps it.
     if (playlist_is_modified()) {
-        const int answer = message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no_cancel);
+        const int answer = message_box(box_owner(*this), "DeletePlaylist", buttons_yes_no_cancel);
         if (answer != answer_yes && answer != answer_no) {
             set_button_passive(skin::B_NewList);
             return true;
@@ -120,7 +108,7 @@ bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::CheckSavePlaylist(const std::string&, const std::string&) {
-    if (playlist_is_modified() && message_box(owner_of(*this), "DeletePlaylist", buttons_yes_no) == answer_yes)
+    if (playlist_is_modified() && message_box(box_owner(*this), "DeletePlaylist", buttons_yes_no) == answer_yes)
         SavePlaylist("SavePlaylist", skin::C_PlaylistTree);
     return true;
 }
@@ -143,7 +131,7 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     const std::string target = chosen.empty() ? chosen : with_m3u_extension(chosen);
     // The dialog asked about the name chosen; the extension may lead to another file.
     const bool declined = target != chosen && platform::file_exists(target) &&
-                          message_box(owner_of(*this), "ReplacePlaylist", buttons_yes_no, {target}) != answer_yes;
+                          message_box(box_owner(*this), "ReplacePlaylist", buttons_yes_no, {target}) != answer_yes;
     if (chosen.empty() || declined) {
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);
@@ -153,7 +141,7 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     // the playlist believing it safe.
     if (!playlist_save_as(target)) {
         std::cerr << "cannot save the playlist as " << target << "\n";
-        message_box(owner_of(*this), "SavePlaylistFailed", buttons_ok, {target});
+        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {target});
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);
         return false;

@@ -11,6 +11,7 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/native_window.h"
 #include "platform/window.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"
@@ -19,7 +20,6 @@ namespace orvix {
 
 namespace {
 
-constexpr int button_ok = 0;
 
 void tell_progress(const std::string& action, const std::string& value) {
     control_manager::instance().set("Progress", skin::P_Progress, action, value);
@@ -68,12 +68,12 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     // job that the engine does not take up (no engine running, say). The bar stays put.
     if (!stepped) platform::pump_one_message();
     const std::string code = pieces.size() >= 13 ? pieces[12] : std::string();
-    if (code == "20") message_box(box_owner(*this), "BurnMessage20", button_ok);
+    if (code == "20") message_box(box_owner(*this), "BurnMessage20", buttons_ok);
     // At 1000 the job is done: the dialog closes and any burn error is reported.
     if (progress != 1000) return;
     tell_progress("Close", name);
     Stop("Stop", "true");
-    if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, button_ok);
+    if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
 }
 
 bool PlayerCommand::StopProgressAction(const std::string&, const std::string&) {

@@ -8,6 +8,7 @@
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/native_window.h"
 #include "gfx/gc.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
@@ -19,11 +20,6 @@ namespace {
 
 // Pause before the second try of a rename (playback has been stopped meanwhile).
 constexpr unsigned rename_retry_ms = 500;
-
-platform::window_handle own_window(control& c) {
-    gc* context = c.get_window();
-    return context ? context->window : 0;
-}
 
 // The source of a command, as drop_allowed left it, and its selection answers.
 struct command_source {
@@ -127,7 +123,7 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
         if (!rename_item(old_path, target)) {
             Stop("Stop", "true");
             platform::sleep_milliseconds(rename_retry_ms);
-            if (!rename_item(old_path, target)) message_box(own_window(*this), "RenameError", 0, {old_path});
+            if (!rename_item(old_path, target)) message_box(box_owner(*this), "RenameError", 0, {old_path});
         }
     }
     keep_tree_root(source.typ, old_path);
@@ -162,7 +158,7 @@ bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
         how = "reload";
         platform::point cursor;
         platform::get_cursor_pos(cursor);
-        platform::screen_to_client(own_window(*this), cursor);
+        platform::screen_to_client(box_owner(*this), cursor);
         control* live = control_manager::instance().find_control(source.name);
         x = live ? live->x : 0;
         y = cursor.y;
@@ -175,7 +171,7 @@ bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
         platform::wait_cursor waiting;
         const std::string path = normalize_path(path_in_folder(parent, name_for_new_item(parent, typed, "")));
         if (parent.empty() || !create_folder(path))
-            message_box(own_window(*this), "NewFolderError", 0, {typed});
+            message_box(box_owner(*this), "NewFolderError", 0, {typed});
     }
     source.reload(how);
     return true;

@@ -30,9 +30,6 @@ namespace orvix {
 namespace {
 
 constexpr int song_end = 1000;
-constexpr int answer_yes = 5;
-constexpr int buttons_yes_no = 4;
-constexpr int buttons_ok = 0;
 const std::string fade_lister = skin::C_PlaylistFileLister;
 
 bool is_live(const std::string& name) { return control_manager::instance().find_control(name) != nullptr; }
@@ -46,18 +43,12 @@ std::string time_text(int position_ms) {
 }
 
 // The window that owns the hub's boxes; 0 lets the box fall back to the main window.
-platform::window_handle owner_of(control& hub) {
-    control* window = hub.get_gc();
-    const native_window* native = window ? native_window_of(window) : nullptr;
-    return native ? native->handle : 0;
-}
-
 // Asks "DownloadUpdate" once per found update. True when the user accepted it and the
 // program is closing: the tick then ends.
 bool ask_for_update(control& hub) {
     // Cleared before asking, so a declined update is not asked again in this run.
     if (!update_available.exchange(false)) return false;
-    if (message_box(owner_of(hub), "DownloadUpdate", buttons_yes_no) != answer_yes) return false;
+    if (message_box(box_owner(hub), "DownloadUpdate", buttons_yes_no) != answer_yes) return false;
     run_update_at_exit = true;
     set_property("Window", skin::W_MainScreen, "Command", "Close");
     return true;
@@ -207,7 +198,7 @@ void PlayerCommand::show_queued_boxes() {
     // The box's own loop goes on ticking; a tick inside it leaves the queue to this one.
     if (box_open || queued_boxes.empty()) return;
     box_open = true;
-    const platform::window_handle owner = owner_of(*this);
+    const platform::window_handle owner = box_owner(*this);
     while (!queued_boxes.empty()) {
         const auto [text_key, values] = queued_boxes.front();
         queued_boxes.erase(queued_boxes.begin());
