@@ -36,7 +36,7 @@ void open_help_page(const std::string& file) {
     std::thread([page] {
         if (runs_to_success("xdg-open", {page})) return;
         std::cout << "no browser showed the help page " << page << std::endl;
-        platform::queue_on_main_thread([page] { message_box_main("HelpNotShown", 0, {page}); });
+        platform::queue_on_main_thread([page] { message_box_main("HelpNotShown", buttons_ok, {page}); });
     }).detach();
 }
 

@@ -99,7 +99,7 @@ bool PlayerCommand::ArchivSize(const std::string&, const std::string& value) {
         for (const std::string& item : items) find_files(normalize_path(item), 0, "(mp3)|(wav)", files, &total);
     }
     const std::int64_t megabytes = total / 1024 / 1024;
-    message_box(box_owner(*this), "ArchivSize", 0, {std::to_string(megabytes) + " MB"});
+    message_box(box_owner(*this), "ArchivSize", buttons_ok, {std::to_string(megabytes) + " MB"});
     return true;
 }
 

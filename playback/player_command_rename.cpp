@@ -123,7 +123,7 @@ bool PlayerCommand::Rename(const std::string&, const std::string& value) {
         if (!rename_item(old_path, target)) {
             Stop("Stop", "true");
             platform::sleep_milliseconds(rename_retry_ms);
-            if (!rename_item(old_path, target)) message_box(box_owner(*this), "RenameError", 0, {old_path});
+            if (!rename_item(old_path, target)) message_box(box_owner(*this), "RenameError", buttons_ok, {old_path});
         }
     }
     keep_tree_root(source.typ, old_path);
@@ -171,7 +171,7 @@ bool PlayerCommand::new_folder(const std::string&, const std::string& value) {
         platform::wait_cursor waiting;
         const std::string path = normalize_path(path_in_folder(parent, name_for_new_item(parent, typed, "")));
         if (parent.empty() || !create_folder(path))
-            message_box(box_owner(*this), "NewFolderError", 0, {typed});
+            message_box(box_owner(*this), "NewFolderError", buttons_ok, {typed});
     }
     source.reload(how);
     return true;
