@@ -82,7 +82,7 @@ void SplineSlider::sample_curve(spline_state& s, const curve_values& p) {
             const double t2 = t * t, t3 = t2 * t;
             const double value = (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 +
                                  (t3 - t2) * m1;
-            s.samples[static_cast<std::size_t>(c0 + k)] = static_cast<float>(value);
+            s.samples[static_cast<std::size_t>(c0) + static_cast<std::size_t>(k)] = static_cast<float>(value);
         }
     }
 }

@@ -11,7 +11,8 @@ namespace technik {
 
 deck::deck(std::unique_ptr<audio_source> source) : source_(std::move(source)) {
     const int rate = std::max(source_->rate(), 1);
-    period_.resize(static_cast<std::size_t>(std::max(rate / 50, 1) * std::max(source_->channels(), 1)));
+    period_.resize(static_cast<std::size_t>(std::max(rate / 50, 1)) *
+                   static_cast<std::size_t>(std::max(source_->channels(), 1)));
 }
 
 deck::~deck() {
