@@ -96,9 +96,7 @@ bool desktop::start(const std::vector<std::string>& arguments) {
         return false;
     }
     if (eventually([&] { return hands_->window_origin(main_title).has_value(); }, 10s)) return true;
-    std::string shown;
-    for (const auto& title : hands_->window_titles()) shown += " \"" + title + "\"";
-    ADD_FAILURE() << "no window \"" << main_title << "\" on the screen within 10 s; shown:" << shown;
+    ADD_FAILURE() << "no window \"" << main_title << "\" on the screen within 10 s; shown: " << hands_->describe_windows();
     return false;
 }
 

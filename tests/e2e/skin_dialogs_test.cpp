@@ -244,8 +244,10 @@ TEST_F(dialogs, f1_opens_the_help_page_of_the_users_language_through_the_desktop
         const auto list = centre_of("ListView", "LV_PlaylistFileLister");
         hands().move(list.x, list.y);
         hands().key("F1");
-        ASSERT_TRUE(eventually([&] { return fs::exists(opened); }, 5s)) << output();
-        std::string page = read_file(opened);
+        // The opener's shell makes the file before it writes the line.
+        std::string page;
+        ASSERT_TRUE(eventually([&] { return (page = read_file(opened)).find('\n') != std::string::npos; }, 5s))
+            << output();
         page.erase(page.find('\n'));
         EXPECT_EQ(fs::path(page).filename(), "ombrel.html");
         EXPECT_NE(read_file(page).find("<html lang=\"en\">"), std::string::npos) << page;

@@ -194,6 +194,15 @@ protected:
         eventually([&] { return get("Bitmap", "TO_EditMarker", "Text.Label") != "00:00:00'000"; }, 5s);
     }
     std::string length() { return get("Bitmap", "TO_EditLength", "Text.Label"); }
+    // Saves through the Save button and waits for the save's end: until then the engine is
+    // still at work on the written file.
+    ::testing::AssertionResult saved() {
+        const std::size_t seen = output().size();
+        file(save_);
+        if (eventually([&] { return output().find("end edit save", seen) != std::string::npos; }, 20s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the save did not end\n" << output();
+    }
     ::testing::AssertionResult length_is(const std::string& text) {
         return reads("Bitmap", "TO_EditLength", "Text.Label", text);
     }
@@ -251,9 +260,8 @@ TEST_F(wave_editor, edits_a_marked_range_from_buttons_and_keys_and_saves_the_son
     // The first half silenced, the song saved over its file; the old one goes to the trash.
     mark(0.0, 0.5);
     edit(silence_);
-    file(save_);
-    const fs::path trashed = user_folder() / "data" / "Trash" / "files" / "four.wav";
-    ASSERT_TRUE(eventually([&] { return fs::exists(trashed) && fs::exists(four); }, 10s)) << output();
+    ASSERT_TRUE(saved());
+    EXPECT_TRUE(fs::exists(user_folder() / "data" / "Trash" / "files" / "four.wav"));
     const auto saved = samples_of(read_bytes(four));
     ASSERT_GT(saved.size(), 4u * 44100 * 2 - 2000);
     EXPECT_EQ(saved[2 * 44100 / 2], 0);              // a quarter second in: silent
@@ -316,9 +324,8 @@ TEST_F(wave_editor, fades_normalises_and_plays_the_marked_range) {
     EXPECT_TRUE(reads("WaveEdit", "C_Wave", "EditorPlay", "1")) << output();
     file(stop_);
     EXPECT_TRUE(reads("WaveEdit", "C_Wave", "EditorPlay", "0")) << output();
-    file(save_);
-    ASSERT_TRUE(eventually([&] { return fs::exists(user_folder() / "data" / "Trash" / "files" / "four.wav") &&
-                                        fs::exists(four); }, 10s)) << output();
+    ASSERT_TRUE(saved());
+    EXPECT_TRUE(fs::exists(user_folder() / "data" / "Trash" / "files" / "four.wav"));
     const auto saved = samples_of(read_bytes(four));
     ASSERT_GT(saved.size(), 44100u * 2 * 3);
     auto level = [&](double second) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -118,6 +119,23 @@ std::vector<std::string> x_input::window_titles() const {
     if (!display_) return titles;
     for (Window w : top_levels(display_)) titles.push_back(title_of(display_, w));
     return titles;
+}
+
+std::string x_input::describe_windows() const {
+    if (!display_) return "no display";
+    std::string text;
+    const auto children = children_of(display_, DefaultRootWindow(display_));
+    for (auto w = children.rbegin(); w != children.rend(); ++w) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, *w, &a) || a.map_state != IsViewable) continue;
+        const Window client = client_in(display_, *w);
+        char line[160];
+        std::snprintf(line, sizeof line, "\n  0x%lx %dx%d%+d%+d%s, client 0x%lx ", *w, a.width, a.height, a.x, a.y,
+                      a.override_redirect ? " override-redirect" : "", client);
+        text += line;
+        text += "\"" + title_of(display_, client) + "\"";
+    }
+    return text.empty() ? "none" : text;
 }
 
 std::vector<std::string> x_input::iconify_requests() {

@@ -33,6 +33,9 @@ public:
     std::optional<point> window_origin(const std::string& title) const;
     // The titles of the mapped top-level windows, front to back.
     std::vector<std::string> window_titles() const;
+    // For a failure's message: each mapped top-level window, front to back, with its place,
+    // whether the window manager passes it by, and the client found in it.
+    std::string describe_windows() const;
     // The titles of the windows that asked the window manager to iconify them since the last
     // call (what a desktop's window manager would receive).
     std::vector<std::string> iconify_requests();
