@@ -139,25 +139,28 @@ std::string under_drive(const drive_entry& e, std::string_view windows_rest) {
     return out;
 }
 
-// The native path of `windows_rest` below the drive `letter`, made under the table's lock
-// without copying the drive; "" when there is no such drive or it has no folder.
-std::string under_letter(char letter, std::string_view windows_rest) {
-    auto& t = table();
-    std::shared_lock guard(t.lock);
+// The drive of `letter` in the table, or null; the caller holds the table's lock.
+const drive_entry* drive_of_letter(const drive_table& t, char letter) {
     for (const auto& e : t.entries)
-        if (upper(e.name[0]) == upper(letter)) return under_drive(e, windows_rest);
-    return "";
+        if (upper(e.name[0]) == upper(letter)) return &e;
+    return nullptr;
 }
 
 bool lookup(char letter, drive_entry& out) {
     auto& t = table();
     std::shared_lock guard(t.lock);
-    for (const auto& e : t.entries)
-        if (upper(e.name[0]) == upper(letter)) {
-            out = e;
-            return true;
-        }
-    return false;
+    const drive_entry* e = drive_of_letter(t, letter);
+    if (e) out = *e;
+    return e != nullptr;
+}
+
+// The native path of `windows_rest` below the drive `letter`, made under the table's lock
+// without copying the drive; "" when there is no such drive or it has no folder.
+std::string under_letter(char letter, std::string_view windows_rest) {
+    auto& t = table();
+    std::shared_lock guard(t.lock);
+    const drive_entry* e = drive_of_letter(t, letter);
+    return e ? under_drive(*e, windows_rest) : "";
 }
 
 }  // namespace
