@@ -8,10 +8,8 @@
 #include "core/path_utils.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
-#include "framework/native_window.h"
+#include "framework/previous_version.h"
 #include "platform/file_system.h"
-#include "platform/message_box.h"
-#include "platform/trash.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"
 
@@ -69,19 +67,6 @@ bool convert_files(PlayerCommand& hub, const std::string& value, const conversio
     return true;
 }
 
-// The editor's result replaces the song, re-encoded and lowered by the mix: the version it
-// replaces goes to the trash first, as a saved WAV's does, so it stays recoverable. False
-// (and a box) when it cannot go there; the song is then left as it is.
-bool keep_previous_version(PlayerCommand& hub, const std::string& path) {
-    const std::string native = platform::resolved_item(path);
-    if (native.empty() || !platform::file_exists(native)) return true;
-    std::string reason;
-    if (platform::move_to_trash(native, reason)) return true;
-    platform::message_box(box_owner(hub), path + " was not saved: its previous version " + reason + ".", "Save",
-                          platform::box_buttons::ok, platform::box_icon::error);
-    return false;
-}
-
 }  // namespace
 
 bool PlayerCommand::Encode(const std::string&, const std::string& value) {
@@ -93,6 +78,8 @@ bool PlayerCommand::Decode(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
+    // The editor's result replaces the song, re-encoded and lowered by the mix: the version it
+    // replaces stays recoverable, and the song is left as it is when it cannot.
     if (!keep_previous_version(*this, value)) return false;
     clear_command_channel(clearing_blanks);
     job_run run("encode");

@@ -9,4 +9,5 @@ add_library(waveedit_classes_wave_edit OBJECT
   sample_drop.cpp
 )
 target_link_libraries(waveedit_classes_wave_edit PUBLIC waveedit_edit waveedit_view waveedit_model framework_control
-  framework_messages gfx_gc gfx_text gfx_bitmap platform_window platform_fs platform_message_box core_link)
+  framework_previous_version framework_messages gfx_gc gfx_text gfx_bitmap platform_window platform_fs
+  platform_message_box core_link)

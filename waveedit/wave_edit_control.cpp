@@ -11,11 +11,10 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/previous_version.h"
 #include "gfx/font.h"
 #include "gfx/gc.h"
 #include "platform/file_system.h"
-#include "platform/message_box.h"
-#include "platform/trash.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "waveedit/edit_operations.h"
@@ -440,21 +439,9 @@ bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return s
 
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
 
-// Every save lowers the level by the mix factor, so the version a save replaces goes to the
-// trash first and stays recoverable; false (and a box) when it cannot go there.
-bool WaveEdit::keep_previous_version(const std::string& path) {
-    const std::string native = platform::resolved_item(path);
-    if (native.empty() || !platform::file_exists(native)) return true;
-    std::string reason;
-    if (platform::move_to_trash(native, reason)) return true;
-    gc* window = get_window();
-    platform::message_box(window ? window->window : 0, path + " was not saved: its previous version " + reason + ".",
-                          "Save", platform::box_buttons::ok, platform::box_icon::error);
-    return false;
-}
-
 bool WaveEdit::save(const std::string& path, bool whole) {
-    if (!keep_previous_version(path)) return false;
+    // Every save lowers the level by the mix factor: the version it replaces stays recoverable.
+    if (!keep_previous_version(*this, path)) return false;
     bool answered = true;
     {
         platform::wait_cursor busy;

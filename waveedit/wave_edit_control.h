@@ -93,7 +93,6 @@ public:
 
 private:
     bool save(const std::string& path, bool whole);
-    bool keep_previous_version(const std::string& path);
     // The view's and the model's links to this control and to the envelope editing.
     void install_links();
     void show_error(int code);

@@ -404,6 +404,20 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_moves_the_previous_version_to_t
     EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.wav"), original);
     EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.wav.2").size(), 44u + 176400u);
     EXPECT_EQ(read_file(folder.path() / "song.wav").size(), 44u + 176400u);
+
+    // Where the trash cannot be made (a file stands in its way), nothing is saved over the
+    // song and a box says why.
+    folder.write("blocked", "a file, not a folder");
+    setenv("XDG_DATA_HOME", (folder.path() / "blocked").c_str(), 1);
+    const std::string before = read_file(folder.path() / "song.wav");
+    box_texts();
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "song.wav");
+    testing::internal::GetCapturedStdout();
+    const auto boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("song.wav was not saved: its previous version ", 0), 0u) << boxes[0];
+    EXPECT_EQ(read_file(folder.path() / "song.wav"), before);
     if (kept_home.empty())
         unsetenv("XDG_DATA_HOME");
     else

@@ -1,0 +1,14 @@
+#pragma once
+// A file about to be saved over: its previous version goes to the trash first, so that it
+// stays recoverable. Main thread only.
+#include <string>
+
+namespace orvix {
+
+class control;
+
+// True when nothing is at `path` or it went to the trash; false, after a box in the window
+// of `owner` that names the reason, when it could not go there (the save must not go on).
+bool keep_previous_version(control& owner, const std::string& path);
+
+}  // namespace orvix
