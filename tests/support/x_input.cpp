@@ -61,12 +61,19 @@ Window client_in(Display* d, Window frame) {
     return frame;
 }
 
-std::vector<Window> top_levels(Display* d) {
+// The mapped children of the root window (a window manager's frames), front first.
+std::vector<Window> shown_frames(Display* d) {
     std::vector<Window> result;
     const auto children = children_of(d, DefaultRootWindow(d));
     // XQueryTree lists bottom to top; callers want the front first.
     for (auto w = children.rbegin(); w != children.rend(); ++w)
-        if (viewable(d, *w)) result.push_back(client_in(d, *w));
+        if (viewable(d, *w)) result.push_back(*w);
+    return result;
+}
+
+std::vector<Window> top_levels(Display* d) {
+    std::vector<Window> result;
+    for (Window frame : shown_frames(d)) result.push_back(client_in(d, frame));
     return result;
 }
 
@@ -124,13 +131,12 @@ std::vector<std::string> x_input::window_titles() const {
 std::string x_input::describe_windows() const {
     if (!display_) return "no display";
     std::string text;
-    const auto children = children_of(display_, DefaultRootWindow(display_));
-    for (auto w = children.rbegin(); w != children.rend(); ++w) {
+    for (Window frame : shown_frames(display_)) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(display_, *w, &a) || a.map_state != IsViewable) continue;
-        const Window client = client_in(display_, *w);
+        if (!XGetWindowAttributes(display_, frame, &a)) continue;
+        const Window client = client_in(display_, frame);
         char line[160];
-        std::snprintf(line, sizeof line, "\n  0x%lx %dx%d%+d%+d%s, client 0x%lx ", *w, a.width, a.height, a.x, a.y,
+        std::snprintf(line, sizeof line, "\n  0x%lx %dx%d%+d%+d%s, client 0x%lx ", frame, a.width, a.height, a.x, a.y,
                       a.override_redirect ? " override-redirect" : "", client);
         text += line;
         text += "\"" + title_of(display_, client) + "\"";
