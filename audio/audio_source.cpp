@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "audio/mp3_sync.h"
 #include "platform/wave_file.h"
 
 namespace technik {
@@ -32,10 +33,9 @@ private:
     platform::wave_file file_;
 };
 
-// Bytes after the ID3v2 tags at the start, and the zero padding that often follows them,
-// within which an MP3 file's first frame must begin. mpg123 hunts much further for a frame
-// sync, and then takes other files (programs, images) for MP3.
-constexpr std::int64_t mp3_start_region = 8192;
+// How far past the ID3v2 tags (and the zeros after them) the first frame is looked for:
+// damaged tags and some ripping tools leave kilobytes of other bytes there.
+constexpr std::int64_t mp3_junk_search = 256 * 1024;
 
 // Where the file's content begins: after its ID3v2 tags (header, body, footer) and zeros.
 std::int64_t mp3_content_start(const std::string& path) {
@@ -57,16 +57,23 @@ std::int64_t mp3_content_start(const std::string& path) {
 }
 
 // An MP3 file read through a buffer of its own: mpg123 reads each frame's header and body by
-// calls of their own, two system calls for every 26 ms of sound without one.
+// calls of their own, two system calls for every 26 ms of sound without one. The decoder sees
+// the file from its first frame on: what lies before it is no sound, whatever it looks like.
 struct buffered_file {
     std::FILE* file = nullptr;
+    off_t start = 0;
     std::array<char, 64 * 1024> buffer{};
 
-    static buffered_file* open(const std::string& path) {
+    static buffered_file* open(const std::string& path, off_t start) {
         auto opened = std::make_unique<buffered_file>();
         opened->file = std::fopen(path.c_str(), "rb");
         if (!opened->file) return nullptr;
         std::setvbuf(opened->file, opened->buffer.data(), _IOFBF, opened->buffer.size());
+        opened->start = start;
+        if (fseeko(opened->file, start, SEEK_SET) != 0) {
+            std::fclose(opened->file);
+            return nullptr;
+        }
         return opened.release();
     }
     static mpg123_ssize_t read(void* handle, void* to, std::size_t bytes) {
@@ -75,8 +82,11 @@ struct buffered_file {
         return got == 0 && std::ferror(f) ? -1 : static_cast<mpg123_ssize_t>(got);
     }
     static off_t seek(void* handle, off_t offset, int whence) {
-        std::FILE* f = static_cast<buffered_file*>(handle)->file;
-        return fseeko(f, offset, whence) == 0 ? ftello(f) : -1;
+        const auto* opened = static_cast<buffered_file*>(handle);
+        if (whence == SEEK_SET) offset += opened->start;
+        if (fseeko(opened->file, offset, whence) != 0) return -1;
+        const off_t at = ftello(opened->file);
+        return at >= opened->start ? at - opened->start : -1;
     }
     static void close(void* handle) {
         auto* opened = static_cast<buffered_file*>(handle);
@@ -109,11 +119,12 @@ public:
         if (mpg123_replace_reader_handle(handle_, buffered_file::read, buffered_file::seek, buffered_file::close) !=
             MPG123_OK)
             return false;
-        buffered_file* file = buffered_file::open(path);
+        const auto first_frame = find_mp3_frames(path, mp3_content_start(path), mp3_junk_search);
+        if (!first_frame) return false;
+        buffered_file* file = buffered_file::open(path, static_cast<off_t>(*first_frame));
         if (!file) return false;
         // From here on mpg123 keeps the file and closes it, also when it cannot read it.
         if (mpg123_open_handle(handle_, file) != MPG123_OK || !take_mp3_format(handle_)) return false;
-        if (mpg123_framepos(handle_) - mp3_content_start(path) > mp3_start_region) return false;
         mpg123_scan(handle_);
         const off_t length = mpg123_length(handle_);
         length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_sync.h"
 #include "audio/sound_effects.h"
 #include "engine/technik/song_player.h"
 #include "engine/technik/stream_source.h"
 #include "tests/core/http_test_server.h"
+#include "tests/support/command_output.h"
+#include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/eventually.h"
 
 namespace orvix::test {
 namespace {
@@ -111,37 +113,102 @@ std::string id3_tag(std::uint32_t body) {
     return tag + std::string(body, '\0');
 }
 
-std::string random_bytes(std::size_t n) {
-    std::mt19937 random(11);
+std::string random_bytes(std::size_t n, unsigned seed = 11) {
+    std::mt19937 random(seed);
     std::string out(n, '\0');
     for (char& c : out) c = static_cast<char>(random());
     return out;
 }
 
-// An MP3's first frame must lie near its start (after its tags and their zero padding):
-// the decoder would hunt far into any file for something that looks like a frame.
-TEST_F(engine_audio, an_mp3_opens_only_when_its_first_frame_lies_near_the_start) {
-    const std::string song = mp3_bytes(44100, 0.5);
+// Energy of a 16-bit signal.
+double energy(const std::vector<std::int16_t>& s) {
+    double sum = 0;
+    for (std::int16_t v : s) sum += static_cast<double>(v) * v;
+    return sum;
+}
+
+std::vector<std::int16_t> decoded(technik::audio_source& source) {
+    std::vector<std::int16_t> all, block(4096 * static_cast<std::size_t>(source.channels()));
+    for (std::size_t n; (n = source.read(block.data(), 4096)) > 0;)
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * source.channels());
+    return all;
+}
+
+// MP3 files as other programs write them (lame, ffmpeg), and as damaged tags and ripping tools
+// leave them: with junk or padding before the first frame. Each plays its whole sound, and
+// random bytes named .mp3 are refused, although they hold words that pass for one header.
+TEST_F(engine_audio, mp3_files_of_other_programs_play_and_random_bytes_are_refused) {
+    ASSERT_NE(run("lame --version 2>&1").find("LAME"), std::string::npos) << "lame is needed (scripts/setup)";
+    ASSERT_NE(run("ffmpeg -version 2>&1").find("ffmpeg"), std::string::npos) << "ffmpeg is needed (scripts/setup)";
+    const std::string wav = (folder.path() / "in.wav").string();
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 " + quoted(wav));
+    const auto made = [&](const std::string& name, const std::string& command) {
+        const std::string path = (folder.path() / name).string();
+        run(command + " " + quoted(path) + " 2>&1");
+        return read_file(path);
+    };
+    const std::string cbr = made("cbr.mp3", "lame --quiet -b 128 " + quoted(wav));
+    const std::string vbr = made("vbr.mp3", "lame --quiet -V 2 -t " + quoted(wav));  // -t: no Xing frame
+    const std::string free = made("free.mp3", "lame --quiet --freeformat -b 400 " + quoted(wav));
+    const std::string cover = (folder.path() / "cover.bmp").string();
+    run("ffmpeg -v error -y -f lavfi -i color=size=840x840,noise=alls=100:allf=t -frames:v 1 " + quoted(cover));
+    const std::string picture = made("picture.mp3", "ffmpeg -v error -y -i " + quoted(wav) + " -i " + quoted(cover) +
+                                                        " -map 0 -map 1 -c:a libmp3lame -b:a 128k -c:v copy"
+                                                        " -id3v2_version 3");
+    ASSERT_GT(picture.size(), 2'000'000u);
+
+    auto plain = technik::open_audio(write("plain.mp3", cbr));
+    ASSERT_NE(plain, nullptr);
+    const std::vector<std::int16_t> plain_sound = decoded(*plain);
     const struct row {
         const char* name;
         std::string bytes;
-        bool opens;
+        bool as_plain;  // the same sound as the plain lame file, sample for sample
+        int slack_ms;   // no LAME tag: the encoder's delay and padding play
     } rows[] = {
-        {"plain", song, true},
-        {"a large ID3v2 tag", id3_tag(100000) + song, true},
-        {"two ID3v2 tags", id3_tag(300) + id3_tag(5000) + song, true},
-        {"zero padding after the tag", id3_tag(300) + std::string(20000, '\0') + song, true},
-        {"a little leading junk", random_bytes(1000) + song, true},
-        {"far into other bytes", random_bytes(12000) + song, false},
+        {"1 KiB of junk", random_bytes(1024) + cbr, true, 0},
+        {"10 KiB of junk", random_bytes(10 * 1024) + cbr, true, 0},
+        {"40 KiB of junk", random_bytes(40 * 1024) + cbr, true, 0},
+        {"junk after an ID3v2 tag", id3_tag(300) + random_bytes(10 * 1024) + cbr, true, 0},
+        {"zero padding", std::string(20000, '\0') + cbr, true, 0},
+        {"zero padding after an ID3v2 tag", id3_tag(300) + std::string(20000, '\0') + cbr, true, 0},
+        {"two ID3v2 tags", id3_tag(300) + id3_tag(5000) + cbr, true, 0},
+        {"a 2 MB picture in the ID3v2 tag", picture, false, 0},
+        {"VBR without a Xing frame", vbr, false, 80},
+        {"free format", free, false, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        technik::open_failure why = technik::open_failure::none;
+        technik::open_failure why = technik::open_failure::missing;
         auto source = technik::open_audio(write("song.mp3", r.bytes), &why);
-        EXPECT_EQ(source != nullptr, r.opens);
-        EXPECT_EQ(why, r.opens ? technik::open_failure::none : technik::open_failure::not_audio);
-        if (source) {
-            EXPECT_NEAR(source->length_ms(), 500, 120);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(why, technik::open_failure::none);
+        EXPECT_EQ(source->rate(), 44100);
+        EXPECT_EQ(source->channels(), 2);
+        EXPECT_NEAR(source->length_ms(), 2000 + r.slack_ms / 2, r.slack_ms / 2 + 1);
+        const std::vector<std::int16_t> sound = decoded(*source);
+        EXPECT_NEAR(static_cast<double>(sound.size() / 2), static_cast<double>(source->length_frames()), 1152);
+        EXPECT_GT(energy(sound), 1e6);  // the sine, not silence
+        if (r.as_plain) {
+            EXPECT_EQ(sound, plain_sound);
+        }
+    }
+
+    for (const std::size_t size : {1024u, 10 * 1024u, 40 * 1024u, 2 * 1024 * 1024u}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << size << " random bytes, seed " << seed);
+            const std::string noise = random_bytes(size, seed);
+            technik::open_failure why = technik::open_failure::none;
+            EXPECT_EQ(technik::open_audio(write("noise.mp3", noise), &why), nullptr);
+            EXPECT_EQ(why, technik::open_failure::not_audio);
+            EXPECT_EQ(technik::audio_length_ms(write("noise.mp3", noise)), 0);
+            if (size >= 10 * 1024) {
+                int headers = 0;
+                for (std::size_t at = 0; at + 4 <= noise.size(); ++at)
+                    headers +=
+                        technik::parse_mp3_header(reinterpret_cast<const unsigned char*>(noise.data()) + at) ? 1 : 0;
+                EXPECT_GT(headers, 0);
+            }
         }
     }
 }
@@ -194,13 +261,6 @@ TEST_F(engine_audio, a_file_that_cannot_play_ends_at_once_and_the_next_song_stil
     player.start(technik::open_audio(write("a.wav", wave_bytes(1, 1, 8000, 16, pcm_bytes(sine(8000, 1, 1.0))))));
     EXPECT_TRUE(eventually([&] { return player.progress() == 1000; }));
     EXPECT_EQ(player.length_ms(), 1000);
-}
-
-// Energy of a mono 16-bit signal.
-double energy(const std::vector<std::int16_t>& s) {
-    double sum = 0;
-    for (std::int16_t v : s) sum += static_cast<double>(v) * v;
-    return sum;
 }
 
 std::vector<std::int16_t> tone(double hz, int rate, int frames) {

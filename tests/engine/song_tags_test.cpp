@@ -16,6 +16,7 @@
 #include "audio/audio_writer.h"
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
+#include "tests/support/command_output.h"
 #include "tests/support/temp_folder.h"
 #include "tests/waveedit/edit_fixture.h"
 
@@ -49,18 +50,6 @@ std::int64_t decoded_frames(const std::string& path) {
     for (std::size_t n; (n = source->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
     return total;
 }
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 512> block;
-        for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), pipe)) > 0;) out.append(block.data(), n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // "key=value" lines of ffprobe's answer about a file.
 std::string probe(const std::string& entries, const std::string& path) {

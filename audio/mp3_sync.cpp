@@ -1,0 +1,138 @@
+#include "audio/mp3_sync.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace technik {
+namespace {
+
+// Kilobits per second by bit-rate index: MPEG-1 layers I, II, III; MPEG-2 and 2.5 layer I,
+// then layers II and III.
+constexpr std::array<std::array<int, 15>, 5> bit_rates{{
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+}};
+
+// Hertz by version (2.5, reserved, 2, 1) and sample-rate index.
+constexpr std::array<std::array<int, 3>, 4> sample_rates{{
+    {11025, 12000, 8000},
+    {0, 0, 0},
+    {22050, 24000, 16000},
+    {44100, 48000, 32000},
+}};
+
+constexpr std::uint32_t stream_bits = 0xFFFE0C00;  // sync, version, layer, sample rate
+
+// A free-format frame is no smaller than a header with its side information, and no
+// encoder writes one larger than this.
+constexpr std::size_t free_format_min = 21;
+constexpr std::size_t free_format_max = 4096;
+
+int frame_size(int version, int layer, int kbps, int rate, bool padded) {
+    const bool mpeg1 = version == 3;
+    const int bits_per_second = kbps * 1000;
+    if (layer == 3) return (12 * bits_per_second / rate + (padded ? 1 : 0)) * 4;
+    const int factor = layer == 1 && !mpeg1 ? 72 : 144;
+    return factor * bits_per_second / rate + (padded ? 1 : 0);
+}
+
+// Size of a free-format frame: the distance to the next header of the same stream.
+mp3_run free_format_size(std::span<const unsigned char> bytes, std::size_t at, const mp3_header& first, bool whole,
+                         int& size) {
+    for (std::size_t next = at + free_format_min; next <= at + free_format_max; ++next) {
+        if (next + 4 > bytes.size()) return whole ? mp3_run::no : mp3_run::more_bytes;
+        const auto h = parse_mp3_header(bytes.data() + next);
+        if (h && h->free_format && h->stream == first.stream) {
+            size = static_cast<int>(next - at) - (first.padded ? first.slot : 0);
+            return mp3_run::yes;
+        }
+    }
+    return mp3_run::no;
+}
+
+bool id3v1_tag_at(std::span<const unsigned char> bytes, std::size_t at) {
+    return at + 128 == bytes.size() && std::memcmp(bytes.data() + at, "TAG", 3) == 0;
+}
+
+}  // namespace
+
+std::optional<mp3_header> parse_mp3_header(const unsigned char* b) {
+    const std::uint32_t h = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    const int version = static_cast<int>(h >> 19 & 3);
+    const int layer = static_cast<int>(h >> 17 & 3);  // 3 is layer I, 1 layer III
+    const int rate_index = static_cast<int>(h >> 12 & 15);
+    const int frequency = static_cast<int>(h >> 10 & 3);
+    if ((h & 0xFFE00000) != 0xFFE00000 || version == 1 || layer == 0 || rate_index == 15 || frequency == 3)
+        return std::nullopt;
+    mp3_header header;
+    header.stream = h & stream_bits;
+    header.padded = (h >> 9 & 1) != 0;
+    header.slot = layer == 3 ? 4 : 1;
+    header.free_format = rate_index == 0;
+    const int table = version == 3 ? 3 - layer : layer == 3 ? 3 : 4;
+    const int kbps = bit_rates[static_cast<std::size_t>(table)][static_cast<std::size_t>(rate_index)];
+    const int rate = sample_rates[static_cast<std::size_t>(version)][static_cast<std::size_t>(frequency)];
+    if (!header.free_format) header.size = frame_size(version, layer, kbps, rate, header.padded);
+    return header;
+}
+
+mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool whole) {
+    std::optional<mp3_header> first;
+    int free_size = 0;
+    for (int count = 0;;) {
+        if (at + 4 > bytes.size()) {
+            if (!whole) return mp3_run::more_bytes;
+            return at == bytes.size() && count >= 2 ? mp3_run::yes : mp3_run::no;
+        }
+        if (whole && count >= 2 && id3v1_tag_at(bytes, at)) return mp3_run::yes;
+        const auto h = parse_mp3_header(bytes.data() + at);
+        if (!h || (first && (h->stream != first->stream || h->free_format != first->free_format))) return mp3_run::no;
+        if (!first) {
+            first = h;
+            if (h->free_format) {
+                const mp3_run found = free_format_size(bytes, at, *h, whole, free_size);
+                if (found != mp3_run::yes) return found;
+            }
+        }
+        if (++count == mp3_run_frames) return mp3_run::yes;
+        at += static_cast<std::size_t>(h->free_format ? free_size + (h->padded ? h->slot : 0) : h->size);
+    }
+}
+
+std::optional<std::int64_t> find_mp3_frames(const std::string& native_path, std::int64_t from, std::int64_t search) {
+    std::ifstream in(native_path, std::ios::binary);
+    if (!in || from < 0) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::int64_t file_size = in.tellg();
+    // Enough for the search and the longest run that may start at its end.
+    const std::int64_t most = std::min(file_size - from, search + (mp3_run_frames + 1) * std::int64_t{free_format_max});
+    std::vector<unsigned char> bytes;
+    std::size_t at = 0;
+    for (std::int64_t want = std::min<std::int64_t>(most, 64 * 1024); want > 0; want = std::min(most, want * 2)) {
+        // Read what the window lacks, then look on from where the last look stopped.
+        const std::size_t had = bytes.size();
+        bytes.resize(static_cast<std::size_t>(want));
+        in.clear();
+        in.seekg(from + static_cast<std::int64_t>(had));
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(bytes.size() - had));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        const bool whole = from + static_cast<std::int64_t>(bytes.size()) >= file_size;
+        const bool last = whole || want >= most || bytes.size() < static_cast<std::size_t>(want);
+        for (; at < bytes.size() && static_cast<std::int64_t>(at) < search; ++at) {
+            if (bytes[at] != 0xFF) continue;
+            const mp3_run run = mp3_frames_at(bytes, at, whole);
+            if (run == mp3_run::yes) return from + static_cast<std::int64_t>(at);
+            if (run == mp3_run::more_bytes && !last) break;
+        }
+        if (last || static_cast<std::int64_t>(at) >= search) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace technik

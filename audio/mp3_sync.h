@@ -1,0 +1,40 @@
+#pragma once
+// Where an MP3 file's sound begins. One header-like word is no proof: random bytes hold one
+// every few kilobytes. A run of frames that follow each other exactly, each header valid and
+// of the same stream (version, layer, sample rate), is; so junk or padding of any kind before
+// the first frame is skipped, and a file that is no MP3 finds no run.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace technik {
+
+// Headers in a row that make a run (fewer do when the file ends after them).
+constexpr int mp3_run_frames = 4;
+
+// The parts of a frame header that the run needs.
+struct mp3_header {
+    std::uint32_t stream = 0;  // sync, version, layer and sample rate: equal within a stream
+    bool free_format = false;  // no bit rate in the header: the size follows from the next one
+    int size = 0;              // bytes of the whole frame; 0 for free format
+    int slot = 1;              // bytes of the padding slot
+    bool padded = false;
+};
+
+// The header at the start of `bytes` (4 bytes), when it is a valid one.
+std::optional<mp3_header> parse_mp3_header(const unsigned char* bytes);
+
+enum class mp3_run { yes, no, more_bytes };
+
+// Whether a run of frames starts at `at`. `whole` says the bytes go to the end of the file:
+// then a short run that reaches the end (or an ID3v1 tag there) counts too; else a run that
+// would look beyond the bytes asks for more.
+mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool whole);
+
+// Offset of the first run of frames in the file, searched from `from` for `search` bytes;
+// none when there is no run there (or the file cannot be read).
+std::optional<std::int64_t> find_mp3_frames(const std::string& native_path, std::int64_t from, std::int64_t search);
+
+}  // namespace technik
