@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "core/string_utils.h"
 #include "platform/file_system.h"
@@ -44,8 +45,62 @@ std::string locale_setting() {
     return "";
 }
 
-void copy_over(const std::string& from, const std::string& to) {
-    platform::copy_file(from, to, true);  // a missing source leaves the old target
+// What the last copies took, one line per target: the target, its source and a fingerprint
+// of the source's bytes. A later start copies again only when the program's file changed, so
+// a user's edit of the copy stays until an upgrade brings new texts.
+constexpr const char* copies_stamp = "texte.stamp";
+
+struct language_copy {
+    std::string from, to;
+};
+
+std::vector<language_copy> language_copies(const std::string& code) {
+    // The help is a web page: the desktop opens it by its name.
+    return {{"lang\\texte." + code, "texte.txt"},
+            {code == "de" ? "lang\\ombrel.de.html" : "lang\\ombrel.en.html", "ombrel.html"}};
+}
+
+// The source's name and an FNV-1a hash of its bytes; "" when it cannot be read.
+std::string stamp_line(const language_copy& copy) {
+    std::ifstream in(platform::to_native(copy.from), std::ios::binary);
+    if (!in) return "";
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int c; (c = in.get()) != EOF;) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    if (in.bad()) return "";
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return copy.to + " " + copy.from + " " + hex;
+}
+
+std::vector<std::string> stamp_lines() {
+    std::vector<std::string> lines;
+    std::ifstream in(platform::to_native(copies_stamp), std::ios::binary);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The line of the stamp that names `target`, or "".
+std::string stamped_line(const std::vector<std::string>& stamp, const std::string& target) {
+    for (const std::string& line : stamp)
+        if (line.starts_with(target + " ")) return line;
+    return "";
+}
+
+// Copies each file whose source is not the one stamped (or whose copy is gone), or every
+// file when `always`; a missing source leaves the old target and its line. The stamp then
+// names what the targets hold.
+void copy_files(const std::string& code, bool always) {
+    const std::vector<std::string> before = stamp_lines();
+    std::string had, stamp;
+    for (const std::string& line : before) had += line + "\n";
+    for (const language_copy& copy : language_copies(code)) {
+        std::string line = stamp_line(copy);
+        const bool current = !line.empty() && stamped_line(before, copy.to) == line && platform::file_exists(copy.to);
+        if ((always || !current) && !platform::copy_file(copy.from, copy.to, true))
+            line = stamped_line(before, copy.to);
+        if (!line.empty()) stamp += line + "\n";
+    }
+    if (stamp != had) platform::write_file(copies_stamp, stamp);
 }
 
 }  // namespace
@@ -67,26 +122,23 @@ std::string language_code(std::uint16_t language_id) {
     return "en";
 }
 
-void copy_language_files(const std::string& code) {
-    copy_over("lang\\texte." + code, "texte.txt");
-    // The help is a web page: the desktop opens it by its name.
-    copy_over(code == "de" ? "lang\\ombrel.de.html" : "lang\\ombrel.en.html", "ombrel.html");
-}
+void copy_language_files(const std::string& code) { copy_files(code, true); }
 
 std::string language_with_texts(const std::string& code) {
     return platform::file_exists("lang\\texte." + code) ? code : "en";
 }
 
 std::string select_language() {
-    // Later starts: the remembered code, its texts copied anew from the program folder, so
-    // that an upgraded program shows its own. A code without a table keeps the texts there
-    // are, or, with none, gets English, so the texts do not all show as missing.
+    // Later starts: the remembered code, its texts copied anew when the program folder's
+    // changed since the last copy, so that an upgraded program shows its own and a user's
+    // edit stays meanwhile. A code without a table keeps the texts there are, or, with none,
+    // gets English, so the texts do not all show as missing.
     if (std::ifstream remembered(platform::to_native("language"), std::ios::binary); remembered) {
         std::string line;
         std::getline(remembered, line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (language_with_texts(line) == line) {
-            copy_language_files(line);
+            copy_files(line, false);
             return line;
         }
         if (platform::file_exists("texte.txt")) return line;

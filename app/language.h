@@ -8,7 +8,8 @@
 namespace orvix {
 
 // The language code for the start: the first line of "language", its text table and help
-// file copied anew (an upgrade brings its texts), or on the first start the user's language
+// file copied again only when the program folder's changed since the last copy (an upgrade
+// brings its texts, a user's edit of "texte.txt" stays meanwhile), or on the first start the user's language
 // (copying its files and writing "language"). A language without a text table in "lang"
 // gives English, and a later start without "texte.txt" copies the English table. "en" when
 // "language" cannot be written.
@@ -18,7 +19,7 @@ std::string select_language();
 std::string language_with_texts(const std::string& code);
 
 // Copies "lang\texte." + code to "texte.txt" and the matching help file to "ombrel.html",
-// overwriting them. A missing source leaves the old target in place.
+// overwriting them, and stamps what was copied. A missing source leaves the old target.
 void copy_language_files(const std::string& code);
 
 // The code for a language identifier; only its low 8 bits (the primary language) count.

@@ -26,12 +26,12 @@ struct written_item {
     place where;
 };
 constexpr written_item written_items[] = {
-    {"config", place::config},     {"language", place::config}, {"texte.txt", place::config},
-    {"ombrel.html", place::config}, {"sound.txt", place::config}, {"debug", place::config},
-    {"debug_log", place::config},  {"temp.m3u", place::data},   {"cddb.db", place::data},
-    {"uptmp", place::cache},       {"records", place::data},    {"Playlist", place::data},
-    {"Archive", place::music},     {"play", place::runtime},    {"decode.wav", place::data},
-    {"burn.lst", place::data},
+    {"config", place::config},      {"language", place::config},    {"texte.txt", place::config},
+    {"texte.stamp", place::config}, {"ombrel.html", place::config}, {"sound.txt", place::config},
+    {"debug", place::config},       {"debug_log", place::config},   {"temp.m3u", place::data},
+    {"cddb.db", place::data},       {"uptmp", place::cache},        {"records", place::data},
+    {"Playlist", place::data},      {"Archive", place::music},      {"play", place::runtime},
+    {"decode.wav", place::data},    {"burn.lst", place::data},
 };
 
 // Windows names compare without regard to case.

@@ -132,15 +132,36 @@ TEST_F(language_files, later_starts_read_the_file_unchanged_and_refresh_its_text
     }
 }
 
-// An upgrade: the program folder's table changed since the last start.
-TEST_F(language_files, an_upgraded_program_shows_its_new_texts) {
+// The user's edit of the copied texts stays over later starts; an upgrade (the program
+// folder's table changed since the last copy) brings its new texts, and then they stay too.
+TEST_F(language_files, edited_texts_stay_until_an_upgrade_brings_new_ones) {
     folder.write("language", "de\r\n");
     EXPECT_EQ(select_language(), "de");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch");
+    folder.write("texte.txt", "deutsch, vom Nutzer");
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(select_language(), "de");
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch, vom Nutzer");
+        EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "hilfe");
+    }
+
     folder.write("lang/texte.de", "deutsch, neu");
     folder.write("lang/ombrel.de.html", "hilfe, neu");
     EXPECT_EQ(select_language(), "de");
     EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch, neu");
     EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "hilfe, neu");
+    folder.write("texte.txt", "deutsch, neu, vom Nutzer");
+    EXPECT_EQ(select_language(), "de");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch, neu, vom Nutzer");
+
+    // Another language, chosen in the options, copies its files at once.
+    copy_language_files("en");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "english");
+    folder.write("language", "en\r\n");
+    folder.write("texte.txt", "english, edited");
+    EXPECT_EQ(select_language(), "en");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "english, edited");
+    EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "help");
 }
 
 // An earlier run remembered a language whose table it never had, or the table was deleted.

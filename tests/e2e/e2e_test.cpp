@@ -243,6 +243,40 @@ TEST_F(program, a_language_without_texts_falls_back_to_english) {
     }
 }
 
+// The user's edit of the copied texts stays over restarts; an upgrade that brings new texts
+// in the program folder replaces them once.
+TEST_F(program, edited_texts_survive_a_restart_and_an_upgrade_brings_its_own) {
+    const auto shown = [&](const char* out) {
+        auto run = start({}, out);
+        EXPECT_TRUE(reaches_message_loop()) << run->output();
+        const std::string text = value("Texte", "T_Texte", "DownloadUpdate.Text");
+        close_main_window();
+        EXPECT_EQ(run->wait(15s), 0) << run->output();
+        return text;
+    };
+    const std::string original = shown("first");
+    ASSERT_NE(original.find("newer version"), std::string::npos);
+    // The text's line, below its key, changed.
+    const auto replaced = [](std::string texts, const std::string& line) {
+        const auto at = texts.find("$MSG_DOWNLOADUPDATE");
+        if (at == std::string::npos) return texts;
+        const auto from = texts.find('\n', at) + 1;
+        return texts.replace(from, texts.find_first_of("\r\n", from) - from, line);
+    };
+    const std::string edited = replaced(read_file(settings() / "texte.txt"), "My own question");
+    ASSERT_NE(edited, read_file(settings() / "texte.txt")) << "no text to edit";
+    put(settings() / "texte.txt", edited);
+    EXPECT_EQ(shown("again"), "My own question");
+    EXPECT_EQ(shown("once more"), "My own question");
+
+    // The upgrade: the installed folder gets a new table.
+    int code = -1;
+    test::run_to_end("/bin/chmod", {"-R", "u+w", prefix.string()}, folder.path(), {}, code);
+    put(dir / "lang" / "texte.en", replaced(read_file(dir / "lang" / "texte.en"), "A newer question"));
+    test::run_to_end("/bin/chmod", {"-R", "a-w", prefix.string()}, folder.path(), {}, code);
+    EXPECT_EQ(shown("upgraded"), "A newer question");
+}
+
 TEST_F(program, a_first_start_opens_the_explorer_at_the_music_folder_and_a_later_choice_wins) {
     put(music() / "song.mp3", "");
     struct row {
