@@ -326,9 +326,9 @@ void python_interpreter::start_here() {
     config.write_bytecode = cache.empty() ? 0 : 1;
     if (!PyStatus_Exception(status) && !cache.empty())
         status = PyConfig_SetBytesString(&config, &config.pycache_prefix, (cache + "/python").c_str());
-    // No site module: the scripts use the standard library alone, and reading the
-    // site-packages folders and their .pth files costs a third of the interpreter's start.
-    config.site_import = 0;
+    // The site module stays: skin scripts import installed modules from the site-packages
+    // folders it puts on the path. Its cost is hidden by the start in the background.
+    config.site_import = 1;
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {

@@ -218,6 +218,12 @@ TEST_F(python_bridge, imports_attributes_and_converters) {
     PyGILState_Release(state);
 }
 
+// Skin scripts import what is installed beside the interpreter (site-packages, dist-packages).
+TEST_F(python_bridge, a_script_imports_an_installed_module) {
+    ASSERT_NE(bridge().import_module("uses_installed"), nullptr);
+    EXPECT_THAT(eval("uses_installed.where"), HasSubstr("dist-packages"));
+}
+
 // --- threads ---------------------------------------------------------------------------------
 
 TEST_F(python_bridge, requests_from_another_thread_run_handlers_without_deadlock) {
