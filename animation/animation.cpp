@@ -87,8 +87,8 @@ int animationIsFadeChanged(void) { return take(state().report_fade); }
 int animationIsVolumeLeftChanged(void) { return take_level(state().level_left_new, state().level_left); }
 int animationIsVolumeRightChanged(void) { return take_level(state().level_right_new, state().level_right); }
 
-void animationStartExport(const char* path, int width, int height, int seconds, int sound) {
-    state().export_film(platform::to_native(path ? path : ""), width, height, seconds, sound != 0);
+int animationStartExport(const char* path, int width, int height, int seconds, int sound) {
+    return state().export_film(platform::to_native(path ? path : ""), width, height, seconds, sound != 0);
 }
 
 int animationStartRecord(const char* song) {

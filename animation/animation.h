@@ -92,9 +92,11 @@ int animationIsVolumeRightChanged(void);
 
 // Writes the visualisation of the sound that the sound-data callback delivers into an AVI
 // file (25 frames a second, `seconds` long at most, with the sound when `sound` is 1);
-// returns when it is written or given up. A recording of the song named last by
-// animationSetSongInfo is played back into the film.
-void animationStartExport(const char* path, int width, int height, int seconds, int sound);
+// returns when it is written or given up. One frame per block of sound: a call that brings
+// none adds no frame. A recording of the song named last by animationSetSongInfo is played
+// back into the film. Returns the frames written: 0 when no sound came (no file is left),
+// -1 when the film could not be written.
+int animationStartExport(const char* path, int width, int height, int seconds, int sound);
 
 // Records the keys given while the song plays, against the play time; -1 when no
 // recording could start (no song named). Stop keeps it, delete throws it away.

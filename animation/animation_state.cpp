@@ -237,7 +237,7 @@ void library_state::leave_fullscreen() {
     vis.resize(area.width(), area.height());
 }
 
-void library_state::export_film(const std::string& native_path, int width, int height, int seconds, bool sound) {
+int library_state::export_film(const std::string& native_path, int width, int height, int seconds, bool sound) {
     avi_format format;
     format.width = width;
     format.height = height;
@@ -247,7 +247,7 @@ void library_state::export_film(const std::string& native_path, int width, int h
     format.channels = ring_channels;
     format.title = song_info;
     avi_writer film;
-    if (seconds <= 0 || !film.open(native_path, format)) return;
+    if (seconds <= 0 || !film.open(native_path, format)) return -1;
     // The film has a look of its own that starts as the window's and follows the recording.
     scene look_now = now;
     look_now.automode = false;
@@ -262,10 +262,15 @@ void library_state::export_film(const std::string& native_path, int width, int h
     std::vector<std::uint8_t> pixels;
     const int frames = seconds * format.frames_per_second;
     bool written = true;
-    for (int frame = 0; frame < frames && written && next_sound; ++frame) {
+    // A block that has not come yet (a late engine) makes no frame and takes none of the
+    // film's length; a feed that keeps sending nothing is given up.
+    for (int frame = 0, empty = 0; frame < frames && written && next_sound && empty < empty_blocks_given_up;) {
         const bool more = next_sound() != 0;
         const std::vector<std::int16_t> block = reader.take(ring, ring_width);
-        if (!block.empty()) {
+        if (block.empty()) {
+            ++empty;
+        } else {
+            empty = 0;
             for (; next_step < replay.size() && replay[next_step].time_ms <= frame * frame_ms; ++next_step) {
                 const picture* shown = nullptr;
                 apply_key(look_now, replay[next_step].key, tables, pictures, &shown);
@@ -280,11 +285,20 @@ void library_state::export_film(const std::string& native_path, int width, int h
             picture_of.compose(look_now.colors, {}, pixels);
             written = film.add_frame(pixels.data(), row_bytes(width)) &&
                       (!sound || film.add_sound(block.data(), block.size() / 2));
+            ++frame;
         }
         if (!more) break;
     }
-    // A film that cannot be completed leaves no file behind.
-    film.close();
+    // A film that cannot be completed, or has no frame, leaves no file behind.
+    if (!written) {
+        film.discard();
+        return -1;
+    }
+    if (film.frames() == 0) {
+        film.discard();
+        return 0;
+    }
+    return film.close() ? film.frames() : -1;
 }
 
 }  // namespace animation

@@ -18,6 +18,7 @@
 namespace animation {
 
 constexpr int frame_ms = 40;         // 25 frames a second, live and in films
+constexpr int empty_blocks_given_up = 250;  // an export's feed silent for this many calls
 constexpr int auto_change_frames = 200;  // the automatic mode changes something every 8 s
 constexpr int live_frames = 1024;    // sound frames drawn per picture
 
@@ -83,7 +84,9 @@ public:
     void leave_fullscreen();
     // A key typed into the library's own window.
     void typed(unsigned char k);
-    void export_film(const std::string& native_path, int width, int height, int seconds, bool sound);
+    // The frames written; 0 when the feed gave no sound (no file is left), -1 when the film
+    // could not be written.
+    int export_film(const std::string& native_path, int width, int height, int seconds, bool sound);
     int current_play_time() const;
     bool any_report() const;
 

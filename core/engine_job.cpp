@@ -79,9 +79,9 @@ int send_engine_text(std::string_view command_lines, const job_wait& wait, int b
     return number;
 }
 
-void send_engine_job(const engine_job& job, const job_wait& wait, int blanks) {
-    if (job.refused()) return;
-    send_engine_text(job.command_lines(), wait, blanks);
+int send_engine_job(const engine_job& job, const job_wait& wait, int blanks) {
+    if (job.refused()) return 0;
+    return send_engine_text(job.command_lines(), wait, blanks);
 }
 
 platform::named_event* engine_done_event() { return done_event.get(); }

@@ -67,8 +67,8 @@ void clear_command_channel(int blanks);
 // The send steps: clear with `blanks`, take a number, build, reset the event, write, wait.
 // Returns the job's number.
 int send_engine_text(std::string_view command_lines, const job_wait& wait = {}, int blanks = clearing_blanks);
-// The same for a built job; a refused job is not sent and takes no number.
-void send_engine_job(const engine_job& job, const job_wait& wait = {}, int blanks = clearing_blanks);
+// The same for a built job; a refused job is not sent, takes no number and gives 0.
+int send_engine_job(const engine_job& job, const job_wait& wait = {}, int blanks = clearing_blanks);
 
 // The auto-reset event "ORVIXTechnikFinished" (null until created at start-up).
 platform::named_event* engine_done_event();

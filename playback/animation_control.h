@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "core/engine_job.h"
 #include "core/process_values.h"
 #include "framework/control.h"
 #include "gfx/bitmap.h"
@@ -58,6 +59,10 @@ public:
     void export_start(const std::string& path);
     int export_next();
 
+    // Why the export's callback ended it: still going (the library ended it: the film is
+    // full), the song is done, the user cancelled, the engine gave no status or no answer.
+    enum class export_end { running, song_done, cancelled, no_status, engine_silent };
+
     std::map<std::string, std::string> color_map;
     std::string volume_slider_left, volume_slider_right, pace_slider, fade_slider;
     bool shown = false;
@@ -69,6 +74,19 @@ public:
     bool recording = false;
 
 private:
+    // Sends the export's job, or while the engine still owes the answer to the last one
+    // waits for that instead; true when the engine has answered.
+    bool export_job(const engine_job& job, const std::string& timeout_line);
+    // Tells the user why an export that ended with `frames` frames made no film or a short one.
+    bool report_export(int frames, const std::string& file);
+    // Ends the export for `why`: the callback's 0.
+    int ended(export_end why);
+
+    int export_waits_for_ = 0;  // number of the job whose answer the export waits for
+    int export_silent_ = 0;     // callbacks in a row without the engine's answer
+    std::string export_shown_;  // the progress the dialog shows
+    export_end export_end_ = export_end::running;
+
     void apply_settings();
     // For "Visible" = "true" and "SetBackground": the back buffer takes the picture
     // and the library gets it.

@@ -42,7 +42,7 @@ struct animation_functions {
     int (*IsFadeChanged)() = animationIsFadeChanged;
     int (*IsVolumeLeftChanged)() = animationIsVolumeLeftChanged;
     int (*IsVolumeRightChanged)() = animationIsVolumeRightChanged;
-    void (*StartExport)(const char*, int, int, int, int) = animationStartExport;
+    int (*StartExport)(const char*, int, int, int, int) = animationStartExport;
     int (*StartRecord)(const char*) = animationStartRecord;
     void (*StopRecord)() = animationStopRecord;
     void (*DeleteRecord)() = animationDeleteRecord;

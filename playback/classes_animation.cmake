@@ -7,4 +7,4 @@ add_library(playback_classes_animation OBJECT
   animation_control_export.cpp
 )
 target_link_libraries(playback_classes_animation PUBLIC framework_control gfx_gc gfx_bitmap animation_library zun_kom
-  core_link platform_kernel)
+  core_link platform_kernel framework_messages)

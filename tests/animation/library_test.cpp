@@ -28,8 +28,13 @@ void* ring_pointer() { return the_ring->ring(); }
 int ring_width() { return sound_ring::width; }
 int play_time() { return play_time_ms; }
 // One block of 1/25 s per call, as the engine's export feed gives it.
+// A late feed brings nothing on every other call (its block comes with the next one), and
+// a silent one never brings any while it says to go on.
+bool late_feed = false, silent_feed = false;
 int next_block() {
     ++sound_calls;
+    if (silent_feed) return 1;
+    if (late_feed && sound_calls % 2 == 1) return 1;
     if (blocks_left <= 0) return 0;
     --blocks_left;
     the_ring->push(sound_ring::block(1764, 20000, -20000));
@@ -47,6 +52,7 @@ protected:
         the_ring = &ring;
         blocks_left = 0;
         sound_calls = 0;
+        late_feed = silent_feed = false;
         play_time_ms = 0;
         animationSetSoundPointerCallback(&ring_pointer);
         animationSetSoundSizeCallback(&ring_width);
@@ -172,7 +178,7 @@ TEST_F(animation_library, export_writes_one_frame_per_block_until_the_feed_ends)
     const auto path = (folder.path() / "song.avi").string();
     animationSetSongInfo("c:\\music\\song.mp3");
     blocks_left = 10;
-    animationStartExport(path.c_str(), 64, 48, 25, 1);
+    EXPECT_EQ(animationStartExport(path.c_str(), 64, 48, 25, 1), 10);
     EXPECT_EQ(sound_calls, 11);
     const avi_file f = avi_file::parse(read_file(path));
     EXPECT_EQ(f.total_frames, 10u);
@@ -190,10 +196,35 @@ TEST_F(animation_library, export_writes_one_frame_per_block_until_the_feed_ends)
     EXPECT_EQ(short_film.count("01wb"), 0);
 }
 
+// Calls that bring no sound (a late engine) take none of the film's length; a feed that
+// brings none at all leaves no file, and says so by its result.
+TEST_F(animation_library, export_makes_frames_of_sound_only_and_leaves_no_empty_film) {
+    const auto path = (folder.path() / "song.avi").string();
+    late_feed = true;
+    blocks_left = 100;
+    EXPECT_EQ(animationStartExport(path.c_str(), 32, 32, 2, 1), 50);
+    EXPECT_EQ(sound_calls, 100);
+    const avi_file f = avi_file::parse(read_file(path));
+    EXPECT_EQ(f.count("00db"), 50);
+    EXPECT_EQ(f.count("01wb"), 50);
+
+    std::filesystem::remove(path);
+    late_feed = false;
+    blocks_left = 0;
+    EXPECT_EQ(animationStartExport(path.c_str(), 32, 32, 2, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    silent_feed = true;
+    sound_calls = 0;
+    EXPECT_EQ(animationStartExport(path.c_str(), 32, 32, 2, 1), 0);
+    EXPECT_EQ(sound_calls, animation::empty_blocks_given_up);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "a temporary film was left";
+}
+
 TEST_F(animation_library, export_without_a_writable_file_asks_for_no_sound) {
     blocks_left = 5;
-    animationStartExport((folder.path() / "none" / "x.avi").string().c_str(), 64, 48, 25, 0);
-    animationStartExport((folder.path() / "x.avi").string().c_str(), 0, 48, 25, 0);
+    EXPECT_EQ(animationStartExport((folder.path() / "none" / "x.avi").string().c_str(), 64, 48, 25, 0), -1);
+    EXPECT_EQ(animationStartExport((folder.path() / "x.avi").string().c_str(), 0, 48, 25, 0), -1);
     EXPECT_EQ(sound_calls, 0);
     EXPECT_EQ(blocks_left, 5);
 }

@@ -1,5 +1,7 @@
 // The tool windows as a user handles them: the equalizer, the visualisation, the wave editor
 // and the CD grabber, opened from the "Tools" menu and worked with pointer and keys.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_writer.h"
@@ -134,6 +137,21 @@ TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
 
 // --- the visualisation --------------------------------------------------------------------
 
+// The engine held up for a while, as on a busy machine: it answers late, then on time again.
+// It is the process that runs the program folder's "technik".
+void hold_engine_up(const fs::path& program_folder, std::chrono::milliseconds hold) {
+    const fs::path engine = fs::canonical(program_folder / "technik");
+    pid_t held = -1;
+    for (const auto& item : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(item.path() / "exe", error) == engine) held = std::atoi(item.path().filename().c_str());
+    }
+    ASSERT_GT(held, 0) << "no engine runs " << engine;
+    ASSERT_EQ(kill(held, SIGSTOP), 0);
+    std::this_thread::sleep_for(hold);
+    ASSERT_EQ(kill(held, SIGCONT), 0);
+}
+
 TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_exported) {
     const fs::path tone = song("tone.wav", tone_wave(30));
     write("temp.m3u", "#EXTM3U\r\n" + tone.string() + "\r\n");
@@ -151,6 +169,8 @@ TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_export
 
     click_on("Bitmap", "BM_ExportVisual");
     hands().move(4, 4);               // off the window: no quick tip while the film is made
+    std::this_thread::sleep_for(300ms);
+    hold_engine_up(program_folder(), 1500ms);
     const fs::path film = tone.parent_path() / "tone.avi";
     // The film appears whole, when it is done.
     std::string bytes;
@@ -162,7 +182,8 @@ TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_export
     const auto index = bytes.find("idx1");
     int frames = 0;
     for (auto at = bytes.find("00db"); at < index; at = bytes.find("00db", at + 4)) ++frames;
-    EXPECT_GE(frames, 50) << "frames";
+    EXPECT_EQ(frames, 50) << "frames";  // whole, although the engine was late
+    EXPECT_NE(output().find("avi exportnext technik timeout"), std::string::npos) << output();
 }
 
 // --- the wave editor ----------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "animation/animation_state.h"
@@ -11,6 +13,7 @@
 #include "core/engine_job.h"
 #include "engine/technik/export_feed.h"
 #include "engine/technik/job_reader.h"
+#include "platform/message_box.h"
 #include "platform/named_event.h"
 #include "playback/animation_control.h"
 #include "tests/animation/avi_file.h"
@@ -41,7 +44,8 @@ std::string song(int frames) {
 // Reads jobs as the engine does, feeds the export, shows the progress, signals the event.
 class export_engine {
 public:
-    export_engine() : thread_([this] { run(); }) {}
+    // `late`: each job is done that long after it came, as by an engine on a busy machine.
+    explicit export_engine(std::chrono::milliseconds late = {}) : late_(late), thread_([this] { run(); }) {}
     ~export_engine() {
         stop_ = true;
         thread_.join();
@@ -56,6 +60,7 @@ private:
             if (!KomWaitString(0, 10) || !KomGetString(buffer.data(), static_cast<int>(buffer.size()), 0)) continue;
             technik::job j;
             if (!technik::parse_job(buffer.data(), j)) continue;
+            std::this_thread::sleep_for(late_);
             const int progress = technik::export_feed_job(j);
             if (progress < 0) continue;
             exports += 1;
@@ -65,6 +70,7 @@ private:
             done.set();
         }
     }
+    std::chrono::milliseconds late_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -74,6 +80,8 @@ const char* const skin =
     "(Animation\n(A_WaveVisual\n.Window = W_Vis\n"
     "(ColorMap\n.w = 000000 FFFFFF\n)\n.Color = w\n.Style = W\n"
     "(Export\n.Width = 64\n.Height = 48\n.Seconds = 10\n.Sound = true\n.FileName = film.avi\n)\n"
+    ")\n)\n"
+    "(Texte\n(T_Texte\n.ExportNoAnswer.Type = Error\n.ExportNoAnswer.Text = No film of %s: the engine did not answer\n"
     ")\n)\n";
 
 class animation_export : public scene_fixture {
@@ -93,8 +101,11 @@ protected:
         close_engine_done_event();
         KomClose();
     }
+    Animation& vis() { return *static_cast<Animation*>(manager().get_control("Animation", "A_WaveVisual")); }
+
     kernel_scope kernel;
     class_override progress_class{"Progress", &make_control<probe>};
+    class_override texts_class{"Texte", &make_control<control>};
 };
 
 TEST_F(animation_export, export_writes_the_songs_film_with_its_sound) {
@@ -127,17 +138,43 @@ TEST_F(animation_export, export_writes_the_songs_film_with_its_sound) {
     EXPECT_EQ(engine.exports, 28);
 }
 
-TEST_F(animation_export, silent_engine_only_costs_the_time_out_lines) {
+// An engine that answers each job later than the wait for it: the export waits for each
+// answer in turn and the film is whole.
+TEST_F(animation_export, a_late_engine_still_gives_the_whole_film) {
+    const auto song_path = folder.write("song.wav", song(44100 / 5)).string();  // 5 blocks
     const auto film_path = (folder.path() / "film.avi").string();
     manager().set_value("Animation.A_WaveVisual.Export.File", film_path);
-    KomSetString("#technik\r1\rstop\r", 1);  // too short to show a progress
+    export_engine engine(std::chrono::milliseconds(450));
+    // Until the engine answers, its status is the last song's, played to its end.
+    KomSetString("#technik\r0\rplay\rprogress\r1000\r", 1);
+    testing::internal::CaptureStdout();
+    manager().set("Animation", "A_WaveVisual", "SetSongInfo", song_path);
+    EXPECT_TRUE(vis().Export("Export", "true"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("avi exportnext technik timeout\n"), std::string::npos) << out;
+    const avi_file f = avi_file::parse(read_file(film_path));
+    EXPECT_EQ(f.count("00db"), 5);
+    EXPECT_EQ(f.count("01wb"), 5);
+    EXPECT_EQ(engine.exports, 7);  // exportstart, 5 blocks and the end: none queued twice
+    EXPECT_TRUE(platform::take_shown_message_boxes().empty());
+}
+
+// An engine that never answers: the export gives up, leaves no file and says why.
+TEST_F(animation_export, a_silent_engine_makes_no_film_and_the_user_reads_why) {
+    const auto film_path = (folder.path() / "film.avi").string();
+    manager().set_value("Animation.A_WaveVisual.Export.File", film_path);
+    KomSetString("#technik\r0\rstop\r", 1);  // an older job's status
     testing::internal::CaptureStdout();
     manager().set("Animation", "A_WaveVisual", "SetSongInfo", "c:\\music\\a.mp3");
-    manager().set("Animation", "A_WaveVisual", "Export", "true");
+    EXPECT_FALSE(vis().Export("Export", "true"));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("avi exportstart technik timeout\n"), std::string::npos) << out;
     EXPECT_NE(out.find("avi exportnext technik timeout\n"), std::string::npos) << out;
-    EXPECT_EQ(avi_file::parse(read_file(film_path)).count("00db"), 0);
+    EXPECT_FALSE(std::filesystem::exists(film_path));
+    const auto boxes = platform::take_shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("did not answer"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("c:\\music\\a.mp3"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(animation_export, playing_song_is_drawn_into_the_controls_window) {

@@ -102,6 +102,7 @@ animation_functions stand_in_library() {
             fake::callback_results.push_back(more);
             if (!more) break;
         }
+        return static_cast<int>(fake::callback_results.size());  // a frame for each block
     };
     f.StartRecord = [](const char* t) {
         fake::log("StartRecord(" + fake::text(t) + ")");
