@@ -61,6 +61,8 @@ public:
     void wheel(int x, int y, int notches);  // positive: away from the user
     // A key by its X name ("Return", "F1", "Delete", "a"), with "Control"/"Shift"/"Alt" held.
     void key(const std::string& name, const std::vector<std::string>& held = {});
+    // UTF-8 text; a letter the US keyboard lacks ("ä", "Ä") is typed on a spare key given
+    // its two cases, the capital with Shift.
     void type(const std::string& text);
 
     // The colour at a screen pixel as 0xRRGGBB.
@@ -72,6 +74,7 @@ public:
 
 private:
     void sync() const;
+    void type_letter(char32_t code);
     ::_XDisplay* display_ = nullptr;
 };
 
