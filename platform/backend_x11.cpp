@@ -251,6 +251,19 @@ public:
         XFlush(d_);
     }
 
+    // Popups (boxes, dialogs) are not the window manager's to focus: they take the focus
+    // themselves. A window not viewable (iconified) refuses it; the error is trapped.
+    void focus_surface(window_handle window) override {
+        auto* s = get(window);
+        if (!s || !s->mapped || gone()) return;
+        XSync(d_, False);
+        x_error = false;
+        auto old = XSetErrorHandler(trap_errors);
+        XSetInputFocus(d_, s->xid, RevertToParent, CurrentTime);
+        XSync(d_, False);
+        XSetErrorHandler(old);
+    }
+
     void raise_surface(window_handle window) override {
         if (auto* s = get(window); s && !gone()) {
             XRaiseWindow(d_, s->xid);

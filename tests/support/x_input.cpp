@@ -117,6 +117,14 @@ bool x_input::still_shown(const area& window) const {
     return std::find(shown.begin(), shown.end(), window.window) != shown.end();
 }
 
+bool x_input::has_keyboard(const area& window) const {
+    if (!display_) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window.window;
+}
+
 std::optional<x_input::point> x_input::window_origin(const std::string& title) const {
     if (auto a = window_area(title)) return point{a->x, a->y};
     return std::nullopt;

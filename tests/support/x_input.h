@@ -30,6 +30,8 @@ public:
     std::optional<area> window_area(const std::string& title) const;
     // Whether this window is still mapped among the top-level windows.
     bool still_shown(const area& window) const;
+    // Whether this window has the display's keyboard focus: keys typed now reach it.
+    bool has_keyboard(const area& window) const;
     std::optional<point> window_origin(const std::string& title) const;
     // The titles of the mapped top-level windows, front to back.
     std::vector<std::string> window_titles() const;
