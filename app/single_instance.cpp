@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::uintptr_t hand_over_parameter = 100000;
 
-const char* const command_line_list = "command-line.m3u";
-
 // The argument as a native path: relative ones taken from the start folder.
 std::filesystem::path native_argument(const std::string& argument, const std::string& start_folder) {
     if (argument.front() == '/' || start_folder.empty()) return argument;
@@ -80,7 +78,7 @@ std::string parse_command_line(int argc, char** argv, const std::string& start_f
     const platform::user_folders folders = platform::current_user_folders();
     std::string folder = folders.runtime.empty() ? folders.data : folders.runtime;
     if (folder.empty()) folder = initial_folder();
-    const std::string path = (std::filesystem::path(folder) / command_line_list).string();
+    const std::string path = (std::filesystem::path(folder) / command_line_list_name).string();
     if (!platform::write_file(path, list)) return "";
     return platform::from_native(path);
 }

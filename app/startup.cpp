@@ -171,18 +171,32 @@ std::string program_version() {
     return "";
 }
 
+constexpr const char* usage_text =
+    "Usage: orvix [FILE | URL]...\n"
+    "Plays the files, playlists (.m3u) and streams named, in order, in the one ORVIX\n"
+    "of this display: a running player takes them over.\n\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n";
+
+// An option the program does not know is a mistake of the caller, told as Linux programs
+// tell it: the usage on standard error and exit code 2, before anything starts.
+void refuse_unknown_options(int argc, char** argv) {
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const std::string word = argv[i];
+        if (word.size() < 2 || word[0] != '-' || word == "--help" || word == "--version") continue;
+        std::cerr << "orvix: unknown option '" << word << "'\n" << usage_text << std::flush;
+        std::_Exit(2);
+    }
+}
+
 // "--help" and "--version" answer on standard output and end the process: they neither start
 // a player nor reach a running one.
 void answer_information_switches(int argc, char** argv) {
+    refuse_unknown_options(argc, argv);
     if (argc != 2 || !argv[1]) return;
     const std::string word = argv[1];
     if (word == "--help") {
-        std::cout << "Usage: orvix [FILE | URL]...\n"
-                     "Plays the files, playlists (.m3u) and streams named, in order, in the one ORVIX\n"
-                     "of this display: a running player takes them over.\n\n"
-                     "  --help     show this text and end\n"
-                     "  --version  show the version and end\n"
-                  << std::flush;
+        std::cout << usage_text << std::flush;
         std::_Exit(0);
     }
     if (word == "--version") {

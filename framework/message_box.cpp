@@ -2,6 +2,7 @@
 
 #include "core/skin_names.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 
 namespace orvix {
 
@@ -68,7 +69,11 @@ int message_box(platform::window_handle owner, const std::string& key, int butto
     // Type, header and text of the key, then the icon; a missing text says so.
     const std::string type = texte::type(skin::T_Texte, key);
     const std::string header = texte::header(skin::T_Texte, key);
-    std::string text = texte::text(skin::T_Texte, key, args);
+    // Paths inside the program have drive letters; the user knows their Linux form.
+    std::vector<message_arg> shown = args;
+    for (auto& arg : shown)
+        if (auto* path = std::get_if<std::string>(&arg)) *path = platform::shown_path(*path);
+    std::string text = texte::text(skin::T_Texte, key, shown);
     if (text.empty()) text = "text < " + key + " > missing";
     return show_message_box(owner, header, text, icon_code(type), buttons);
 }

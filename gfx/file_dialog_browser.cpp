@@ -68,11 +68,11 @@ std::string clean_drive_path(const std::string& path) {
     return out;
 }
 
-// Any folder text in Windows form with a drive letter, or "" when it has none.
+// Any folder text in Windows form with a drive letter, or "" when it has none. The folder is
+// where its files really go: a folder of the program's own lands below the user's folders.
 std::string absolute_folder(const std::string& path) {
-    if (drive_form(path)) return clean_drive_path(path);
     std::filesystem::path native = platform::to_native(path);
-    if (native.empty()) return {};
+    if (native.empty()) return drive_form(path) ? clean_drive_path(path) : std::string();
     std::error_code failed;
     if (native.is_relative()) native = std::filesystem::absolute(native, failed);
     const std::string windows = failed ? std::string() : platform::from_native(native.string());

@@ -8,6 +8,7 @@
 #include "gfx/modal_window.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -153,7 +154,7 @@ void dialog_window::select(int row) {
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void dialog_window::navigate(const std::string& folder, std::string came_from) {
     if (!browser.open(folder)) {
-        tell(folder + "\nis not accessible.");
+        tell(platform::shown_path(folder) + "\nis not accessible.");
         return;
     }
     selected = -1;
@@ -177,7 +178,7 @@ void dialog_window::activate(int row) {
 void dialog_window::accept(const std::string& path) {
     if (request.kind == dialog_kind::open_file) {
         if (request.must_exist && !platform::file_exists(path)) {
-            tell(path + "\nFile not found.\nCheck the file name and try again.");
+            tell(platform::shown_path(path) + "\nFile not found.\nCheck the file name and try again.");
             return;
         }
     } else {
@@ -187,11 +188,11 @@ void dialog_window::accept(const std::string& path) {
             return;
         }
         if (!platform::folder_exists(folder_of(path))) {
-            tell(path + "\nThe folder does not exist.\nCheck the path and try again.");
+            tell(platform::shown_path(path) + "\nThe folder does not exist.\nCheck the path and try again.");
             return;
         }
         if (request.ask_overwrite && platform::file_exists(path) &&
-            !ask(path + " already exists.\nDo you want to replace it?"))
+            !ask(platform::shown_path(path) + " already exists.\nDo you want to replace it?"))
             return;
     }
     finish(path);
@@ -429,7 +430,7 @@ void dialog_window::draw() {
     g.set_text_color(0x000000);
     const rect& p = lay.path_line;
     g.draw_text(b, p.left, p.top + 2, text_font, "Look in:", label_w, row_h);
-    const std::string where = browser.folder().empty() ? std::string("Drives") : browser.folder();
+    const std::string where = browser.folder().empty() ? std::string("Drives") : platform::shown_path(browser.folder());
     g.draw_text(b, p.left + label_w, p.top + 2, bold_font, fit_from_left(bold_font, where, p.width() - label_w),
                 p.width() - label_w, row_h);
     draw_list();

@@ -39,11 +39,13 @@ std::vector<button> buttons_of(box_buttons kind) {
     }
 }
 
-// The answer of Escape and of closing the window; none when the box has no such button.
+// The answer of Escape and of closing the window: Cancel, else No (a question answered by
+// leaving it is not agreed to); none when the box has neither.
 box_answer escape_answer(const std::vector<button>& buttons) {
     if (buttons.size() == 1) return buttons[0].answer;
-    for (const auto& b : buttons)
-        if (b.answer == box_answer::cancel) return b.answer;
+    for (box_answer wanted : {box_answer::cancel, box_answer::no})
+        for (const auto& b : buttons)
+            if (b.answer == wanted) return b.answer;
     return box_answer::none;
 }
 

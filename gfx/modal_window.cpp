@@ -87,9 +87,11 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     modal.show();
     if (shown) shown(modal.window);
     serve_until_done(modal);
+    // The owner takes the keyboard before the window goes: a focused window that goes would
+    // leave the focus to the window manager, which may give it to another window.
+    if (owner) set_foreground_window(owner);
     destroy_window(modal.window);
     std::erase_if(open_windows(), [&](const auto& entry) { return entry.second == &modal; });
-    if (owner) set_foreground_window(owner);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "graphics/drag_drop_control.h"
 
+#include <cstdlib>
+
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
@@ -149,6 +151,9 @@ bool DragDrop::start_drag(drag_request& request) {
     icon_place(request.x, request.y, icon_x, icon_y);
     icon_shown = true;
     first_move_pending = true;
+    press_x = request.x;
+    press_y = request.y;
+    past_threshold = false;
     if (window) {
         icon_sprite.attach(window->back_buffer, icon_image);
         icon_sprite.save_under(icon_x, icon_y);
@@ -212,6 +217,10 @@ bool DragDrop::on_mousemove(base::event& e) {
         end_drag();
         return true;
     }
+    if (!past_threshold) {
+        if (std::abs(m.x - press_x) <= drag_threshold && std::abs(m.y - press_y) <= drag_threshold) return true;
+        past_threshold = true;
+    }
     // An icon that would leave the window at the top or left stays where it is.
     if (!hit_test(m.x, m.y)) return true;
     int ix = 0, iy = 0;
@@ -258,9 +267,20 @@ bool DragDrop::on_mouseup(base::event& e) {
     drop.moved = over_event.moved;
     drop.dropped = true;
     drop.icon_shown = icon_shown;
+    if (!past_threshold) {
+        drop.moved = false;
+        tell_source_of_click(drop);
+        return true;
+    }
     route(*this, drop);
     finish_drop(drop);
     return true;
+}
+
+void DragDrop::tell_source_of_click(drop_request& drop) {
+    control* source = control_manager::instance().find_control(drop.name);
+    if (!source) return;
+    if (auto handler = source->get_handler(drop.type)) (source->*handler)(drop);
 }
 
 void DragDrop::finish_drop(drop_request& drop) {

@@ -14,6 +14,10 @@
 
 namespace orvix {
 
+// How far the pointer goes, in pixels either way, before a press becomes a drag: a click
+// whose hand shakes a little never moves anything.
+inline constexpr int drag_threshold = 4;
+
 // The drag request of a mouse down, stamped as base::dragevent. A source under the pointer
 // fills in its Typ, Name, what it drags and the icon: "bitmap" (with the two pictures, which
 // must outlive the drag) or the Name of a Bitmap control whose picture is the icon. An empty
@@ -36,7 +40,7 @@ struct drop_request : base::dropevent {
     std::string dragdrop_name;
     bool reserved = false;
     bool dragging = false;     // a drag-over record
-    bool moved = false;        // a drag-over record was sent in this drag
+    bool moved = false;        // the pointer went past the drag threshold in this drag
     bool first_over = false;   // the first drag-over record of the drag
     bool over = false;         // a drag-over record
     bool dropped = false;      // the drop
@@ -78,6 +82,9 @@ public:
     drop_request over_event;
     bool icon_shown = true;
     bool first_move_pending = false;
+    // Where the press was; the drag shows and is offered to targets only past the threshold.
+    std::int32_t press_x = 0, press_y = 0;
+    bool past_threshold = false;
     std::int32_t alpha = 50;
 
 private:
@@ -90,6 +97,9 @@ private:
     void end_drag();
     void redraw_icon(bool to_screen);
     void finish_drop(drop_request& drop);
+    // A press released without a drag: only its source hears of it, by a drop record that
+    // did not move, so that it can treat the press as the click it was.
+    void tell_source_of_click(drop_request& drop);
 };
 
 }  // namespace orvix

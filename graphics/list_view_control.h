@@ -54,6 +54,9 @@ public:
     // properties "Selected", "Action", "TreeNodeAction" and "MultiSelected". False only
     // when the view has no row height.
     bool mouse_select(base::event& e);
+    // The release of a plain press on a row of a several-row selection, without a drag: that
+    // row alone becomes the selection. False when the last press was no such press.
+    bool choose_pressed_row();
     // The entry index of the row under a window point (boundary 0), or of the row boundary
     // nearest to it (boundary 1). Not limited to the entries that exist.
     std::int32_t row_at(std::int32_t px, std::int32_t py, std::int32_t boundary);
@@ -65,6 +68,8 @@ public:
     std::unique_ptr<font> row_font;
     orvix::model* model = nullptr;
     std::uint32_t text_color = 0;
+    // The row of the last press that kept a several-row selection, or -1.
+    std::int32_t pressed_in_selection = -1;
 
 private:
     // What a row draws: the icon width and whether it is a tree row (two icons).

@@ -18,6 +18,7 @@ bool ListView::mouse_select(base::event& e) {
     const std::int32_t dx = click.x - x, dy = click.y - y;
     set("Action", "");
     set("TreeNodeAction", "");
+    pressed_in_selection = -1;
     // The owners set a model before they forward clicks; without one a click changes nothing.
     if (!model) return row_height != 0;
     if (row_height == 0) {
@@ -64,10 +65,26 @@ bool ListView::mouse_select(base::event& e) {
         Visible("Visible", "screenupdate");
         return true;
     }
-    if (model->selection.contains(index)) return true;
+    // A plain press on one of several chosen rows keeps them for a drag; released without
+    // one, it chooses that row alone.
+    if (model->selection.contains(index)) {
+        if (multiple && model->selection.count() > 1) pressed_in_selection = index;
+        return true;
+    }
     model->selection.clear();
     model->selection.insert(index);
     set_int("Selected", index);
+    Visible("Visible", "screenupdate");
+    return true;
+}
+
+bool ListView::choose_pressed_row() {
+    const std::int32_t row = pressed_in_selection;
+    pressed_in_selection = -1;
+    if (row < 0 || !model) return false;
+    model->selection.clear();
+    model->selection.insert(row);
+    set_int("Selected", row);
     Visible("Visible", "screenupdate");
     return true;
 }

@@ -154,6 +154,9 @@ protected:
     // the entry's icon ("BM_MULTI" for several rows when `multi_icon`). False (nothing done)
     // when the point is off the rows or nothing is selected.
     bool offer_drag(base::event& e, bool multi_icon);
+    // A drop record of this lister's own press that never became a drag: the press was a
+    // click, whose release may choose one row of several. False for any other record.
+    bool click_released(base::event& e);
     // The selection becomes the one row; the cursor goes to it.
     void select_only(std::int32_t row);
     // The answer to a "DragDrop" query ("Count", "SelectionNr.k", "Property.k").

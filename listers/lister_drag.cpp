@@ -38,7 +38,15 @@ bool lister_control::on_drag(base::event& e) {
     return true;
 }
 
+bool lister_control::click_released(base::event& e) {
+    const drop_request& d = drop_of(e);
+    if (d.name != name || d.dragging || d.moved) return false;
+    if (view && view->choose_pressed_row()) show_selected_row();
+    return true;
+}
+
 bool lister_control::on_drop(base::event& e) {
+    if (click_released(e)) return true;
     drop_request& d = drop_of(e);
     // No answer to a moving pointer, nor to our own rows.
     if (!over_view(d.x, d.y)) return true;

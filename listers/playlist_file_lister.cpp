@@ -203,10 +203,11 @@ bool PlaylistFileLister::on_keydown(base::event& e) {
 }
 
 bool PlaylistFileLister::on_drop(base::event& e) {
+    if (click_released(e)) return true;
     auto& d = static_cast<drop_request&>(base::as<base::dropevent>(e));
     if (!over_view(d.x, d.y)) return true;
     const std::int32_t boundary = view->row_at(d.x, d.y, 1);
-    // A row of this list: a release without a move never reorders.
+    // Rows of this list dragged here.
     if (d.name == name) {
         if (d.dragging || !d.moved) return true;
         move_dropped_rows(boundary);

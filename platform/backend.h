@@ -28,6 +28,9 @@ public:
     // Asks the desktop to keep the surface above other programs' windows (or no longer).
     // The stacking among our own windows is the window system's.
     virtual void set_topmost(window_handle /*window*/, bool /*on*/) {}
+    // Gives a shown top-level window the display's keyboard: a box or dialog over its owner
+    // takes Return and Escape without a click, and the owner takes them back after it.
+    virtual void focus_surface(window_handle /*window*/) {}
     virtual void set_title(window_handle window, const std::string& title) = 0;
     // The program's icon for every surface, now and later.
     virtual void set_icon(const pixel_view& /*icon*/) {}

@@ -67,6 +67,20 @@ int virtual_key_of(KeySym sym) {
     return it == key_table.end() ? 0 : it->second;
 }
 
+// The code point a key typed, as the keyboard's layout and the held Shift give it: Latin-1
+// keysyms are their code points, keysyms from 0x1000100 carry theirs; control characters
+// (Ctrl+A is 1) come as the text of the look-up. 0: none.
+unsigned code_point_of(KeySym sym, const char* text, int n) {
+    if (sym >= 0x1000100 && sym <= 0x110FFFF) return static_cast<unsigned>(sym - 0x1000000);
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
+        // A held Control turns a letter into its control character.
+        const auto c = n == 1 ? static_cast<unsigned char>(text[0]) : 0u;
+        return c && c < 0x20 ? c : static_cast<unsigned>(sym);
+    }
+    if (sym == XK_EuroSign) return 0x20AC;
+    return n == 1 ? static_cast<unsigned char>(text[0]) : 0u;
+}
+
 bool x_error = false;
 int trap_errors(Display*, XErrorEvent*) {
     x_error = true;
@@ -235,6 +249,19 @@ public:
                        reinterpret_cast<XEvent*>(&c));
         }
         XFlush(d_);
+    }
+
+    // Popups (boxes, dialogs) are not the window manager's to focus: they take the focus
+    // themselves. A window not viewable (iconified) refuses it; the error is trapped.
+    void focus_surface(window_handle window) override {
+        auto* s = get(window);
+        if (!s || !s->mapped || gone()) return;
+        XSync(d_, False);
+        x_error = false;
+        auto old = XSetErrorHandler(trap_errors);
+        XSetInputFocus(d_, s->xid, RevertToParent, CurrentTime);
+        XSync(d_, False);
+        XSetErrorHandler(old);
     }
 
     void raise_surface(window_handle window) override {
@@ -617,6 +644,10 @@ private:
         case ButtonRelease: on_button(e.xbutton); break;
         case KeyPress:
         case KeyRelease: on_key(e.xkey); break;
+        // A keyboard with another layout: the keys' look-up follows it.
+        case MappingNotify:
+            XRefreshKeyboardMapping(&e.xmapping);
+            break;
         case Expose:
             if (auto h = handle_of(e.xexpose.window)) {
                 auto& s = surfaces_[h];
@@ -660,7 +691,7 @@ private:
         KeySym sym = 0;
         int n = XLookupString(&k, text, sizeof text, &sym, nullptr);
         int key = virtual_key_of(sym);
-        unsigned character = n == 1 ? static_cast<unsigned char>(text[0]) : 0;
+        const unsigned character = code_point_of(sym, text, n);
         if (!key && !character) return;
         if (!key) key = 0xFF;  // a character without a key of its own
         input::key(key, k.type == KeyPress, character);

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "platform/main_thread.h"
+#include "platform/text_encoding.h"
 #include "platform/window_system.h"
 
 namespace platform::detail {
@@ -381,14 +382,19 @@ lresult dispatch_message(const message& m) {
 bool translate_message(const message& m) {
     if (!m.character || !find(m.window)) return false;
     if (m.id != msg::key_down && m.id != msg::sys_key_down) return false;
-    // The character comes next, before any later input.
+    // The character comes next, before any later input: one message per byte of its UTF-8,
+    // so that texts hold what Linux names hold.
     message c = m;
     c.id = m.id == msg::key_down ? msg::character : msg::sys_character;
-    c.w = m.character;
     c.character = 0;
+    const std::string bytes = m.character < 0x80 ? std::string(1, static_cast<char>(m.character))
+                                                 : utf8_of(static_cast<char32_t>(m.character));
     auto& s = q();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.posted.push_front(c);
+    for (auto b = bytes.rbegin(); b != bytes.rend(); ++b) {
+        c.w = static_cast<unsigned char>(*b);
+        s.posted.push_front(c);
+    }
     return true;
 }
 

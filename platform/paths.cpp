@@ -4,9 +4,10 @@
 #include "platform/cd_drive.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 #include <string_view>
 
@@ -286,6 +287,14 @@ std::string through_drives(const std::string& path) {
 
 // The program folder's written items live below the user's folders (user_folders.h).
 std::string to_native(const std::string& path) { return user_place(through_drives(path)); }
+
+std::string shown_path(const std::string& path) {
+    const bool drive_path =
+        path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
+    if (!drive_path) return path;
+    const std::string native = to_native(path);
+    return native.empty() ? path : native;
+}
 
 std::string from_native(const std::string& path) {
     if (path.empty() || path[0] != '/') {

@@ -62,6 +62,11 @@ std::string volume_label(const std::string& drive);
 // folder lands below the user's folders instead (user_folders.h).
 std::string to_native(const std::string& path);
 
+// A path as a Linux user knows it, for texts shown to the user: a path with a drive letter
+// ("C:\home\ann\a.mp3") in its native form, where the file really is; any other text, and a
+// path that cannot be mapped, unchanged.
+std::string shown_path(const std::string& path);
+
 // Native path -> Windows form through the drive whose target holds it (the longest match):
 // "/home/ann/a.mp3" -> "C:\home\ann\a.mp3". A relative path keeps its form with "\".
 std::string from_native(const std::string& path);

@@ -48,6 +48,12 @@ void put_utf8(char32_t code, std::string& out) {
 
 }  // namespace
 
+std::string utf8_of(char32_t code) {
+    std::string out;
+    put_utf8(code, out);
+    return out;
+}
+
 std::u32string decode_text(const std::string& text) {
     std::u32string out;
     if (decode_utf8(text, out)) return out;

@@ -10,5 +10,7 @@ namespace platform {
 std::u32string decode_text(const std::string& text);
 // The same text in UTF-8 (unassigned bytes left out).
 std::string utf8_text(const std::string& text);
+// One code point in UTF-8: what a typed character adds to a text.
+std::string utf8_of(char32_t code);
 
 }  // namespace platform

@@ -42,7 +42,7 @@ constexpr unsigned set_cursor = 0x0020;
 constexpr unsigned display_change = 0x007E;  // lparam: width in the low, height in the high word
 constexpr unsigned key_down = 0x0100;        // wparam: virtual key
 constexpr unsigned key_up = 0x0101;
-constexpr unsigned character = 0x0102;       // wparam: the character (8-bit)
+constexpr unsigned character = 0x0102;       // wparam: one byte of the typed text (UTF-8)
 constexpr unsigned sys_key_down = 0x0104;    // a key pressed with Alt held (or F10)
 constexpr unsigned sys_key_up = 0x0105;
 constexpr unsigned sys_character = 0x0106;
@@ -155,7 +155,7 @@ struct message {
     lparam l = 0;
     std::uint32_t time = 0;   // tick count when it was queued
     point cursor;             // screen cursor position when it was queued
-    unsigned character = 0;   // key messages: the character the key typed (for translate)
+    unsigned character = 0;   // key messages: the code point the key typed (for translate)
 };
 
 // lparam of a point: signed 16-bit x in the low word, y in the high word.

@@ -436,6 +436,7 @@ bool set_foreground_window(window_handle window) {
     auto& top = top_level_of(*w);
     bring_window_to_top(top.handle);
     set_active_window(top.handle);
+    if (sys().display) sys().display->focus_surface(top.handle);
     return true;
 }
 

@@ -143,6 +143,11 @@ public:
 
     // --- adding to the playlist (player_command_add.cpp) --------------------------------
     bool AddToList(const std::string& property, const std::string& value);
+    // The songs of the command line's list (M3U, "/" separators) join the end of the current
+    // playlist, whose rows stay, and the first of them plays.
+    void add_command_line_songs(const std::string& list);
+    // A file the player cannot use is named, with the reason, in a box.
+    void tell_unusable_file(const std::string& path);
 
     // --- file operations (player_command_files.cpp) -------------------------------------
     bool Copy(const std::string& property, const std::string& value);

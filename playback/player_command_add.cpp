@@ -63,14 +63,12 @@ void serve_waiting_messages() {
     }
 }
 
-void insert_songs(PlayerCommand& player, const std::vector<std::string>& songs, int position) {
+// The number of songs inserted.
+std::size_t insert_songs(PlayerCommand& player, const std::vector<std::string>& songs, int position) {
     // Measuring the songs is the long part: many of them are measured under the progress
     // dialog, whose Stop keeps the songs measured so far.
     const bool long_add = songs.size() >= songs_for_progress && !progress_open;
-    if (!long_add) {
-        playlist_insert_files(songs, position);
-        return;
-    }
+    if (!long_add) return playlist_insert_files(songs, position);
     const std::string base = "Text.Progress.AddToList";
     player.set_path("Progress.Title", player.get_path(base + ".Title"));
     player.set_path("Progress.Text", player.get_path(base + ".Text"));
@@ -81,7 +79,7 @@ void insert_songs(PlayerCommand& player, const std::vector<std::string>& songs, 
     tell_progress("Open", player.name);
     int shown = -10;
     auto last_step = std::chrono::steady_clock::now() - bar_step_interval;
-    playlist_insert_files(songs, position, [&](std::size_t done) {
+    const std::size_t inserted = playlist_insert_files(songs, position, [&](std::size_t done) {
         // A step of the bar lets one message through and may wait for it: at most one per
         // percent, and only after some work, so that the waits stay a small part of the add.
         const int permille = static_cast<int>(done * 1000 / songs.size());
@@ -96,6 +94,7 @@ void insert_songs(PlayerCommand& player, const std::vector<std::string>& songs, 
     });
     tell_progress("SetProgress", "1000");
     tell_progress("Close", player.name);
+    return inserted;
 }
 
 }  // namespace
@@ -130,6 +129,28 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     // The songs stay on screen when the working copy cannot take them (a full disk); that is told.
     tell_failed_playlist_write();
     return true;
+}
+
+void PlayerCommand::add_command_line_songs(const std::string& list) {
+    playlist_document handed;
+    if (!handed.read_m3u(list, true)) return;
+    std::vector<std::string> songs;
+    for (const auto& [key, entry] : handed.entries)
+        if (!entry.path.empty()) songs.push_back(entry.path);
+    if (songs.empty()) return;
+    std::size_t inserted = 0;
+    {
+        platform::wait_cursor busy;
+        inserted = insert_songs(*this, songs, -1);
+        control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
+        tell_failed_playlist_write();
+    }
+    if (inserted == 0) return;
+    const int rows = control::decimal_value(call("PlaylistFileLister", skin::C_PlaylistFileLister, "Model", "Count"));
+    const int first = std::max(rows - static_cast<int>(inserted), 0);
+    set("ForceNextSong", "true");
+    PlayModel("PlayModel", std::string(skin::C_PlaylistFileLister) + "." + std::to_string(first));
+    set("ForceNextSong", "false");
 }
 
 }  // namespace orvix

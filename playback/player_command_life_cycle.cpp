@@ -1,7 +1,10 @@
 // "Engine" of the player's command hub: set-up when created, the browsing area restored at
 // start-up, and the wave editor's work file removed at shutdown.
+#include <algorithm>
+
 #include "companion/zun_kom.h"
 #include "core/skin_names.h"
+#include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
@@ -73,7 +76,9 @@ void restore_browsing_area() {
 bool PlayerCommand::Engine(const std::string&, const std::string& value) {
     if (value == "new") {
         language_map = get_map("Language");
-        const int volume = GetVol();
+        // The volume of the last run (its slider's last value), else the output's own.
+        const std::string kept = get("SetVolume");
+        const int volume = kept.empty() ? GetVol() : std::clamp(parse_int_or_zero(kept), 0, 100);
         set_property("MultiBitmap", skin::MBM_Volume, "StepTo", volume);
         SetVol(volume);
         KomSetVar(0, sampling_rate);

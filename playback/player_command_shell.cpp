@@ -15,7 +15,9 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/message_box.h"
 #include "framework/message_texts.h"
+#include "framework/native_window.h"
 #include "gfx/gc.h"
 #include "platform/dialogs.h"
 #include "playback/player_command.h"
@@ -75,10 +77,17 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     const std::string extension = extension_of(path);
     if (!stream && is_playlist_extension(extension)) {
         std::replace(path.begin(), path.end(), '\\', '/');
-        play_playlist_file(path);
+        if (file_name == command_line_list_name)
+            add_command_line_songs(path);
+        else
+            play_playlist_file(path);
         return true;
     }
-    if (!stream && extension != "mp3" && extension != "wav" && extension != "cda") return false;
+    if (!stream && extension != "mp3" && extension != "wav" && extension != "cda") {
+        // A word without extension is no file type: a restart hands over "restart".
+        if (!extension.empty()) tell_unusable_file(path);
+        return false;
+    }
     const bool cd_track = !stream && extension == "cda";
     // A stream has no folder to show.
     control_manager& manager = control_manager::instance();
@@ -121,6 +130,11 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     set("PlayingFile", path);
     set("PlayingLister", "-");
     return true;
+}
+
+void PlayerCommand::tell_unusable_file(const std::string& path) {
+    std::cout << "cannot use " << path << ": not a type the player plays" << std::endl;
+    message_box(box_owner(*this), "PlayFailedType", buttons_ok, {path});
 }
 
 bool PlayerCommand::WaveEdit(const std::string&, const std::string& value) {

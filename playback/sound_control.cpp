@@ -103,6 +103,7 @@ bool SoundControl::SetEffect(const std::string&, const std::string& value) {
     if (button.empty()) return true;
     set_button(button, "Aktiv");
     set_options("Value", "EffectStyle." + value);
+    set_options("Save", "true");
     const std::string number = get_path("EffectsNr." + value);
     if (!number.empty()) send_audio_job("Reverb", number);
     return true;
@@ -163,6 +164,8 @@ void SoundControl::set_equalizer(const std::string& preset) {
         set_button(button, "Aktiv");
         set_options("Value", "EqualizerStyle." + preset);
     }
+    // Kept at once: the panel may be left any way, the program closed or ended.
+    set_options("Save", "true");
     // A preset without a stored curve reaches neither the slider nor the engine.
     const std::string curve = preset.empty() ? std::string() : stored_option(preset);
     if (curve.empty()) return;

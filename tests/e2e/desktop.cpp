@@ -104,6 +104,10 @@ std::string desktop::display_name() const { return server_ ? server_->name() : s
 
 int desktop::wait_for_end() { return run_ ? run_->wait(15s) : -1; }
 
+std::string desktop::run_again(const std::vector<std::string>& arguments, int& code) {
+    return run_to_end(dir_ / "orvix", arguments, dir_, environment(), code, 20s);
+}
+
 std::optional<std::string> desktop::exchange(const std::vector<std::string>& request) {
     std::vector<std::string> arguments{"--send"};
     arguments.insert(arguments.end(), request.begin(), request.end());

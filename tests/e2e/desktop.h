@@ -35,6 +35,10 @@ protected:
     std::string output() const { return run_ ? run_->output() : std::string(); }
     // Waits for the program's end; its exit code, or -1.
     int wait_for_end();
+    // Runs the program once more, on this display with the same folders, to its end: a second
+    // start that hands its files over, or one that refuses to start. Its output (standard
+    // output and error); the exit code in `code`.
+    std::string run_again(const std::vector<std::string>& arguments, int& code);
 
     // A set or get through the program's message server; the answer's value line for a get.
     std::string send(const std::vector<std::string>& request);

@@ -1,6 +1,7 @@
 // Playlists that leave the program and come into it: a saved list that a plain M3U reader
 // understands, a list written by another player opened with every song playable, a save over
-// an existing list that asks first, and hundreds of songs added with the window answering.
+// an existing list that asks first, a name typed with umlauts, and hundreds of songs added
+// with the window answering.
 #include <filesystem>
 #include <fstream>
 
@@ -153,6 +154,52 @@ TEST_F(travel, saving_over_an_existing_playlist_asks_first) {
     ASSERT_TRUE(dialog_closed("Save As")) << output();
     EXPECT_TRUE(eventually([&] { return read_file(mine).find("one.wav") != std::string::npos; }, 5s))
         << read_file(mine);
+}
+
+// Where "Save..." starts: the user's playlists folder of the data folder, not the program's.
+TEST_F(travel, a_typed_name_is_saved_in_utf8_where_the_dialog_shows_and_its_questions_take_keys) {
+    write("temp.m3u", "#EXTM3U\r\n" + song(user_folder() / "songs" / "one.wav").string() + "\r\n");
+    const fs::path playlists = user_folder() / "data" / "orvix" / "Playlist" / "New";
+    fs::create_directories(playlists);
+    std::ofstream(playlists / "marker.m3u", std::ios::binary) << "#EXTM3U\r\nkept.wav\r\n";
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("1")) << output();
+
+    // "ä" and a capital "Ä" typed as a German keyboard types them.
+    press_save();
+    ASSERT_TRUE(wait_for_window("Save As")) << output();
+    hands().type("Mix \xC3\xA4 eins \xC3\x84");
+    hands().key("Return");
+    ASSERT_TRUE(dialog_closed("Save As")) << output();
+    const fs::path typed = playlists / "Mix \xC3\xA4 eins \xC3\x84.m3u";
+    ASSERT_TRUE(eventually([&] { return fs::exists(typed); }, 5s)) << output();
+    const auto read = plainly_read(typed);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(fs::exists(read[0])) << read[0];
+
+    // The dialog lists the folder the file went to: its first file row is the marker, and taking
+    // it asks before replacing. Escape answers that question with No and Return with Yes,
+    // with no click on the box first.
+    press_save();
+    const auto dialog = wait_for_window("Save As");
+    ASSERT_TRUE(dialog) << output();
+    hands().click(dialog->x + 70, dialog->y + 56 + 1 + 18 + 9);  // the row under ".."
+    hands().key("Return");
+    const auto question = wait_for_window("Confirm Save As");
+    ASSERT_TRUE(question) << output();
+    EXPECT_TRUE(eventually([&] { return hands().has_keyboard(*question); }, 5s));
+    hands().key("Escape");
+    ASSERT_TRUE(eventually([&] { return !hands().window_area("Confirm Save As"); }, 5s)) << output();
+    ASSERT_TRUE(hands().window_area("Save As").has_value()) << output();
+    EXPECT_TRUE(eventually([&] { return hands().has_keyboard(*dialog); }, 5s));
+    EXPECT_EQ(read_file(playlists / "marker.m3u"), "#EXTM3U\r\nkept.wav\r\n");
+    hands().key("Return");
+    ASSERT_TRUE(wait_for_window("Confirm Save As")) << output();
+    hands().key("Return");
+    ASSERT_TRUE(dialog_closed("Save As")) << output();
+    EXPECT_TRUE(
+        eventually([&] { return read_file(playlists / "marker.m3u").find("one.wav") != std::string::npos; }, 5s))
+        << read_file(playlists / "marker.m3u");
 }
 
 TEST_F(travel, five_hundred_songs_are_added_with_the_window_answering) {

@@ -1,9 +1,13 @@
 // Several rows of the playlist chosen at once in the default skin, through real pointer and
 // keys: Shift- and Ctrl-clicks choose them, "Fade" marks every one of them, Delete removes
-// them, and Ctrl+A chooses the whole list.
+// them, and Ctrl+A chooses the whole list. Clicks that do not drag never move a row, and a
+// plain click on one of several chosen rows chooses that row alone, in the playlist and in
+// the explorer.
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/desktop.h"
 #include "tests/support/file_bytes.h"
@@ -42,7 +46,20 @@ protected:
         }
         return lines;
     }
+    // The working copy's songs, by file name, in their order.
+    std::vector<std::string> order() const {
+        std::vector<std::string> names;
+        std::ifstream in(working_copy(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] != '#') names.push_back(line.substr(line.find_last_of("\\/") + 1));
+        }
+        return names;
+    }
     std::string chosen_count() { return ask("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", "Count"); }
+    std::string first_chosen() {
+        return ask("PlaylistFileLister", "C_PlaylistFileLister", "DragDrop", "SelectionNr.0");
+    }
     ::testing::AssertionResult rows_are(const std::string& n) {
         std::string now;
         if (eventually([&] { return (now = ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count")) == n; },
@@ -102,6 +119,71 @@ TEST_F(chosen_rows, ctrl_a_chooses_the_whole_list) {
     ASSERT_TRUE(eventually([&] { return chosen_count() == "4"; }, 5s)) << output();
     hands().key("Delete");
     EXPECT_TRUE(rows_are("0")) << output();
+}
+
+TEST_F(chosen_rows, clicks_that_do_not_drag_never_move_rows) {
+    playlist_of({"a.wav", "b.wav", "c.wav"});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(rows_are("3")) << output();
+    const std::vector<std::string> kept{"a.wav", "b.wav", "c.wav"};
+
+    // A row, then the empty list space below the rows.
+    click_row(0);
+    const auto view = place_of("ListView", "LV_PlaylistFileLister");
+    hands().click(view.x + 44, view.y + view.height - 12);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(order(), kept);
+    EXPECT_TRUE(rows_are("3")) << output();
+
+    // Ctrl+A, then Ctrl+click on the second row: it leaves the choice, nothing moves.
+    hands().key("a", {"Control"});
+    ASSERT_TRUE(eventually([&] { return chosen_count() == "3"; }, 5s)) << output();
+    click_row(1, {"Control"});
+    ASSERT_TRUE(eventually([&] { return chosen_count() == "2"; }, 5s)) << output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(order(), kept);
+
+    // A plain click on one of several chosen rows chooses it alone once released.
+    hands().key("a", {"Control"});
+    ASSERT_TRUE(eventually([&] { return chosen_count() == "3"; }, 5s)) << output();
+    click_row(1);
+    EXPECT_TRUE(eventually([&] { return chosen_count() == "1"; }, 5s)) << chosen_count();
+    EXPECT_EQ(first_chosen(), "1");
+    EXPECT_EQ(order(), kept);
+
+    // A drag past the threshold that ends over the list still moves: the first row to the end.
+    std::this_thread::sleep_for(600ms);  // no double click
+    hands().drag(row(0), {view.x + 44, view.y + view.height - 12});
+    EXPECT_TRUE(eventually(
+        [&] {
+            return order() == std::vector<std::string>{"b.wav", "c.wav", "a.wav"};
+        },
+        5s))
+        << output();
+}
+
+TEST_F(chosen_rows, a_click_in_the_explorers_choice_chooses_that_song_alone) {
+    for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
+        const fs::path song = user_folder() / "Music" / name;
+        fs::create_directories(song.parent_path());
+        std::ofstream(song, std::ios::binary) << wave_bytes(1, 1, 8000, 16, std::string(16000, '\0'));
+    }
+    ASSERT_TRUE(start()) << output();
+    click_on("Bitmap", "BM_OpenExplorer");
+    ASSERT_TRUE(scene_shown("S_Explorer")) << output();
+    const auto explorer = [&](const std::string& property, const std::string& question) {
+        return ask("ExplorerLister", "C_ExplorerLister", property, question);
+    };
+    ASSERT_TRUE(eventually([&] { return explorer("Model", "Count") == "3"; }, 5s)) << output();
+    auto at = [&](int r) { return row_point("ExplorerLister", "C_ExplorerLister", r, 44); };
+    const auto first = at(0), last = at(2), middle = at(1);
+    hands().click(first.x, first.y);
+    hands().click_holding({"Shift"}, last.x, last.y);
+    ASSERT_TRUE(eventually([&] { return explorer("DragDrop", "Count") == "3"; }, 5s)) << output();
+
+    hands().click(middle.x, middle.y);
+    EXPECT_TRUE(eventually([&] { return explorer("DragDrop", "Count") == "1"; }, 5s)) << output();
+    EXPECT_EQ(explorer("DragDrop", "SelectionNr.0"), "1");
 }
 
 }  // namespace

@@ -135,6 +135,36 @@ TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
     EXPECT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
 }
 
+TEST_F(equalizer, the_volume_and_the_preset_set_by_pointer_outlive_a_close_by_the_windows_x) {
+    ASSERT_TRUE(start()) << output();
+    // The volume slider clicked low, away from where a first start puts it.
+    const auto slider = place_of("MultiBitmap", "MBM_Volume");
+    hands().click(slider.x + slider.width * 3 / 10, slider.y + slider.height * 7 / 10);
+    std::string volume;
+    ASSERT_TRUE(eventually(
+        [&] {
+            volume = get("PlayerCommand", "PC_PlayerCommand", "SetVolume");
+            return !volume.empty() && volume != "80";
+        },
+        5s))
+        << volume;
+    ASSERT_TRUE(open_tool(0, "S_Equalizer")) << output();
+    press_preset(2);  // pop
+    ASSERT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
+
+    // The equalizer is left by the main window's X, not by its own Close.
+    click_on("Button", "B_Close");
+    ASSERT_EQ(wait_for_end(), 0) << output();
+    EXPECT_NE(kept_sound().find("Option.EqualizerStyle.Value=Pop"), std::string::npos) << kept_sound();
+
+    ASSERT_TRUE(start()) << output();
+    EXPECT_TRUE(reads("PlayerCommand", "PC_PlayerCommand", "SetVolume", volume));
+    EXPECT_TRUE(reads("MultiBitmap", "MBM_Volume", "Value", volume));
+    ASSERT_TRUE(open_tool(0, "S_Equalizer")) << output();
+    EXPECT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
+    EXPECT_TRUE(reads("Button", "B_EqFlat", "State", "Passiv"));
+}
+
 // --- the visualisation --------------------------------------------------------------------
 
 // The engine held up for a while, as on a busy machine: it answers late, then on time again.

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 #include "platform/window.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,10 +21,11 @@ namespace vk = platform::vk;
 using platform::dialog_kind;
 using platform::dialog_request;
 
+// A key types one code point: a letter beyond ASCII is one key, as on a national keyboard.
 void type_text(const std::string& text) {
-    for (char c : text) {
-        const bool alnum = std::isalnum(static_cast<unsigned char>(c));
-        hl::type_key(alnum ? std::toupper(static_cast<unsigned char>(c)) : 0xBE, static_cast<unsigned char>(c));
+    for (const char32_t c : platform::decode_text(text)) {
+        const bool alnum = c < 0x80 && std::isalnum(static_cast<int>(c));
+        hl::type_key(alnum ? std::toupper(static_cast<int>(c)) : 0xBE, static_cast<int>(c));
     }
 }
 

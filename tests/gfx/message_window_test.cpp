@@ -52,7 +52,9 @@ TEST_F(DrawnBox, KeysChooseTheButtons) {
         {box_buttons::abort_retry_ignore, {platform::vk::left, platform::vk::space}, box_answer::ignore},
         {box_buttons::ok_cancel, {platform::vk::escape}, box_answer::cancel},
         {box_buttons::ok, {platform::vk::escape}, box_answer::ok},
-        {box_buttons::yes_no, {platform::vk::escape, platform::vk::right, platform::vk::return_key}, box_answer::no},
+        // Escape leaves a question unagreed: Cancel where there is one, else No.
+        {box_buttons::yes_no, {platform::vk::escape}, box_answer::no},
+        {box_buttons::yes_no_cancel, {platform::vk::escape}, box_answer::cancel},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << "buttons " << int(r.buttons));

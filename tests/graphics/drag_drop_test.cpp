@@ -10,12 +10,26 @@ namespace {
 
 constexpr unsigned green = 0x00C040, red = 0xE02010, white = 0xFFFFFF, grey = 0x808080;
 
+// One line per drop record a probe sees: "over" or "drop", the flags, and the point.
+std::vector<std::string>& drops() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 // A source: under the pointer it names itself, its "What" and its "Icon".
 class drag_source : public probe {
 public:
     drag_source() {
         set_handler(base::type_of<base::dragevent>(), &drag_source::on_drag);
+        set_handler(base::type_of<base::dropevent>(), &drag_source::on_drop);
         bind("DragDropNoTarget", &probe::record);
+    }
+    // Not subscribed to drops: only a click's release is handed to it.
+    bool on_drop(base::event& e) {
+        auto& d = static_cast<drop_request&>(e);
+        drops().push_back("source drop moved=" + std::to_string(d.moved) + " at " + std::to_string(d.x) + "," +
+                          std::to_string(d.y) + " of " + d.name);
+        return true;
     }
     bool on_drag(base::event& e) {
         auto& r = static_cast<drag_request&>(e);
@@ -33,12 +47,6 @@ public:
     }
     bitmap own_icon;
 };
-
-// One line per drop record it sees: "over" or "drop", the flags, and the point.
-std::vector<std::string>& drops() {
-    static std::vector<std::string> lines;
-    return lines;
-}
 
 // A target: records every drop record and, under the pointer, takes it with "DropCommand".
 class drop_target : public probe {
@@ -235,19 +243,31 @@ TEST_F(drag_drop_test, nothing_starts_without_a_source_an_icon_or_a_single_click
     }
 }
 
-TEST_F(drag_drop_test, a_release_without_moves_names_the_source_as_target_and_starts_clean) {
+TEST_F(drag_drop_test, a_press_released_within_the_threshold_is_a_click_told_to_its_source_alone) {
     open();
     press(15, 15);
     move(80, 20);
     release();
     drops().clear();
+    calls().clear();
     platform::headless::advance_clock(1000);  // no double click
-    // The second drag is released where it started: moved stays false, nothing takes it.
-    press(15, 15);
+    // The second press shakes by the threshold at most, out of the source: no drag-over, no
+    // drop for the target, no command; the source hears of a click.
+    press(28, 15);
+    move(28 + drag_threshold, 15 - drag_threshold);
     release();
-    EXPECT_THAT(drops(), testing::ElementsAre("drop first=0 moved=0 shown=1 at 15,15 by DND"));
-    EXPECT_EQ(dnd_property("Target"), "Source.SRC");
-    EXPECT_EQ(dnd_property("Session"), "true");
+    EXPECT_FALSE(dnd().drag_active);
+    EXPECT_THAT(drops(), testing::ElementsAre("source drop moved=0 at 32,11 of SRC"));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(dnd_property("Session"), "false");
+    // One pixel more is a drag.
+    drops().clear();
+    platform::headless::advance_clock(1000);
+    press(15, 15);
+    move(15 + drag_threshold + 1, 15);
+    release();
+    EXPECT_THAT(drops(), testing::ElementsAre("over first=1 moved=1 shown=1 at 20,15 by DND",
+                                              "drop first=0 moved=1 shown=1 at 20,15 by DND"));
 }
 
 TEST_F(drag_drop_test, an_icon_that_would_leave_the_window_stays_and_sends_nothing) {

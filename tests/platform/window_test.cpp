@@ -306,6 +306,15 @@ TEST_F(window_system, keys_go_to_the_focus_and_translate_types_characters) {
                                                            {msg::key_down, vk::shift},
                                                            {msg::key_down, 'A'},
                                                            {msg::character, 'A'}}));
+    // A letter beyond ASCII comes as the bytes of its UTF-8, in order: "Ä", then the euro sign.
+    log_.clear();
+    hl::type_key(0xFF, 0xC4);
+    hl::type_key(0xFF, 0x20AC);
+    hl::run_pending();
+    std::vector<wparam> bytes;
+    for (auto& s : log_)
+        if (s.id == msg::character) bytes.push_back(s.w);
+    EXPECT_EQ(bytes, (std::vector<wparam>{0xC3, 0x84, 0xE2, 0x82, 0xAC}));
     log_.clear();
     hl::press_key(vk::alt);
     hl::type_key(vk::f4);

@@ -610,7 +610,7 @@ TEST_F(file_commands, a_rename_onto_a_taken_name_shows_rename_error_and_keeps_bo
     EXPECT_EQ(content("m/tune.mp3"), "tune");
     const auto boxes = platform::take_shown_message_boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Cannot rename " + win(at("m/song.mp3")));
+    EXPECT_EQ(boxes[0].text, "Cannot rename " + at("m/song.mp3").string());
     EXPECT_TRUE(wrote("C_ArchivLister:Visible=reload.0"));
 }
 

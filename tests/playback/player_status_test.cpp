@@ -464,12 +464,10 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         const char* reason;
         const char* text;
     } rows[] = {
-        {"missing", "C:\\gone.mp3 is not there"},
-        {"unreadable", "C:\\gone.mp3 cannot be read"},
-        {"notaudio", "C:\\gone.mp3 is no sound"},
-        {"refused", "C:\\gone.mp3 refused"},
-        {"http:404", "C:\\gone.mp3 answered 404"},
-        {"a word not known yet", "C:\\gone.mp3 cannot be read"},
+        // The song is named as the user knows its path: "C:\\gone.mp3" is "/gone.mp3".
+        {"missing", "/gone.mp3 is not there"},  {"unreadable", "/gone.mp3 cannot be read"},
+        {"notaudio", "/gone.mp3 is no sound"},  {"refused", "/gone.mp3 refused"},
+        {"http:404", "/gone.mp3 answered 404"}, {"a word not known yet", "/gone.mp3 cannot be read"},
     };
     int key = 0;
     for (const auto& r : rows) {
@@ -491,7 +489,7 @@ TEST_F(player_failure, a_failure_is_told_once_and_no_box_opens_over_another) {
     inside_box = [&] { tick_failed("8", "missing", "C:\\b.mp3"); };
     tick_failed("7", "missing", "C:\\a.mp3");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "C:\\a.mp3 is not there");
+    EXPECT_EQ(boxes[0].text, "/a.mp3 is not there");
     EXPECT_THAT(writes(), Contains("PY_Player:Failed=8"));
     EXPECT_FALSE(p.box_open);
 
@@ -516,13 +514,13 @@ TEST_F(player_failure, a_dead_playlist_is_said_once_also_when_a_failure_box_is_o
     };
     tick_failed("7", "missing", "C:\\a.mp3");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "C:\\a.mp3 is not there");
+    EXPECT_EQ(boxes[0].text, "/a.mp3 is not there");
     EXPECT_EQ(boxes[1].text, "no song could be played");
     EXPECT_EQ(get_property("Script", "PY_Player", "PlaylistDead"), "false");
 
     tick_failed("9", "missing", "C:\\c.mp3");
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[2].text, "C:\\c.mp3 is not there");
+    EXPECT_EQ(boxes[2].text, "/c.mp3 is not there");
 }
 
 }  // namespace

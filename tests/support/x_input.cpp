@@ -1,9 +1,10 @@
 #include "tests/support/x_input.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +115,14 @@ bool x_input::still_shown(const area& window) const {
     if (!display_) return false;
     const auto shown = top_levels(display_);
     return std::find(shown.begin(), shown.end(), window.window) != shown.end();
+}
+
+bool x_input::has_keyboard(const area& window) const {
+    if (!display_) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window.window;
 }
 
 std::optional<x_input::point> x_input::window_origin(const std::string& title) const {
@@ -271,12 +280,66 @@ void x_input::key(const std::string& name, const std::vector<std::string>& held)
     settle();
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at `at`, which moves past it; 0 for a broken one.
+char32_t next_code_point(const std::string& text, std::size_t& at) {
+    const auto c = static_cast<unsigned char>(text[at++]);
+    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || at + static_cast<std::size_t>(extra) > text.size()) return 0;
+    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) code = code << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    return code;
+}
+
+}  // namespace
+
+void x_input::type_letter(char32_t code) {
+    // A key of a national keyboard: a spare key gets the letter's two cases on its two levels,
+    // and the capital comes with Shift, as a user types it.
+    const KeySym sym = code < 0x100 ? code : 0x1000000 + code;
+    KeySym lower = sym, upper = sym;
+    XConvertCase(sym, &lower, &upper);
+    int first = 0, last = 0, per_key = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per_key);
+    int spare = 0;
+    for (int k = last; k >= first && !spare; --k) {
+        bool empty = true;
+        for (int i = 0; i < per_key; ++i) empty = empty && map[(k - first) * per_key + i] == NoSymbol;
+        if (empty) spare = k;
+    }
+    if (map) XFree(map);
+    if (!spare) return;
+    KeySym levels[2] = {lower, upper};
+    XChangeKeyboardMapping(display_, spare, 2, levels, 1);
+    XSync(display_, False);
+    settle();
+    const bool capital = sym == upper && upper != lower;
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    if (capital) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, static_cast<KeyCode>(spare), True, CurrentTime);
+    XTestFakeKeyEvent(display_, static_cast<KeyCode>(spare), False, CurrentTime);
+    if (capital) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    sync();
+    settle();
+    // The key goes back to none, so that the next letter finds it spare.
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(display_, spare, 2, none, 1);
+    XSync(display_, False);
+}
+
 void x_input::type(const std::string& text) {
     // Characters of a US keyboard that have a key name of their own, and whether Shift is held.
     static const std::map<char, std::pair<const char*, bool>> keys = {
         {' ', {"space", false}}, {'.', {"period", false}}, {'/', {"slash", false}}, {'-', {"minus", false}},
         {'_', {"minus", true}},  {':', {"semicolon", true}}, {',', {"comma", false}}, {'?', {"slash", true}}};
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
+            if (const char32_t code = next_code_point(text, at)) type_letter(code);
+            continue;
+        }
+        const char c = text[at++];
         const std::vector<std::string> shift{"Shift"};
         if (auto k = keys.find(c); k != keys.end())
             key(k->second.first, k->second.second ? shift : std::vector<std::string>{});

@@ -30,6 +30,8 @@ public:
     std::optional<area> window_area(const std::string& title) const;
     // Whether this window is still mapped among the top-level windows.
     bool still_shown(const area& window) const;
+    // Whether this window has the display's keyboard focus: keys typed now reach it.
+    bool has_keyboard(const area& window) const;
     std::optional<point> window_origin(const std::string& title) const;
     // The titles of the mapped top-level windows, front to back.
     std::vector<std::string> window_titles() const;
@@ -61,6 +63,8 @@ public:
     void wheel(int x, int y, int notches);  // positive: away from the user
     // A key by its X name ("Return", "F1", "Delete", "a"), with "Control"/"Shift"/"Alt" held.
     void key(const std::string& name, const std::vector<std::string>& held = {});
+    // UTF-8 text; a letter the US keyboard lacks ("ä", "Ä") is typed on a spare key given
+    // its two cases, the capital with Shift.
     void type(const std::string& text);
 
     // The colour at a screen pixel as 0xRRGGBB.
@@ -72,6 +76,7 @@ public:
 
 private:
     void sync() const;
+    void type_letter(char32_t code);
     ::_XDisplay* display_ = nullptr;
 };
 

@@ -1,0 +1,96 @@
+// Files and options named on the command line, at a first start and handed to a running
+// player: several songs join the end of the current list, which keeps its rows, titles and
+// fades, and the first of them plays; a file the player cannot use and an unknown option say
+// why.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/paths.h"
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class command_line : public desktop {
+protected:
+    // A second of silence under the user's folder; its native path.
+    std::string song(const std::string& name) {
+        const fs::path native = user_folder() / "songs" / name;
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << wave_bytes(1, 1, 8000, 16, std::string(16000, '\0'));
+        return native.string();
+    }
+    fs::path working_copy() const { return user_folder() / "data" / "orvix" / "temp.m3u"; }
+    // The working copy's lines, line ends dropped.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        std::ifstream in(working_copy(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            out.push_back(line);
+        }
+        return out;
+    }
+    // The songs of the working copy, by file name, in order.
+    std::vector<std::string> songs() const {
+        std::vector<std::string> names;
+        for (const auto& line : lines())
+            if (!line.empty() && line[0] != '#') names.push_back(fs::path(line).filename().string());
+        return names;
+    }
+    ::testing::AssertionResult plays(const std::string& native) {
+        std::string wanted = platform::from_native(native), now;
+        for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (eventually([&] { return (now = get("PlayerCommand", "PC_PlayerCommand", "PlayingFile")) == wanted; }, 10s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "playing \"" << now << "\", not \"" << wanted << "\"";
+    }
+};
+
+TEST_F(command_line, several_files_join_the_end_of_the_list_and_the_first_of_them_plays) {
+    const std::string titled = "#EXTINF:1,Kept Title,FADE(1,2000)";
+    write("temp.m3u", "#EXTM3U\r\n" + titled + "\r\n" + song("kept one.wav") + "\r\n" + song("kept two.wav") + "\r\n");
+    ASSERT_TRUE(start({song("a.wav"), song("b.wav")})) << output();
+    EXPECT_TRUE(plays(song("a.wav"))) << output();
+    ASSERT_TRUE(eventually([&] { return songs().size() == 4; }, 5s)) << output();
+    EXPECT_EQ(songs(), (std::vector<std::string>{"kept one.wav", "kept two.wav", "a.wav", "b.wav"}));
+    EXPECT_EQ(lines().at(1), titled);
+
+    // Handed to the running player, the same.
+    int code = -1;
+    const std::string second = run_again({song("c.wav"), song("d.wav")}, code);
+    EXPECT_EQ(code, 0) << second;
+    EXPECT_TRUE(plays(song("c.wav"))) << output();
+    ASSERT_TRUE(eventually([&] { return songs().size() == 6; }, 5s)) << output();
+    EXPECT_EQ(songs(), (std::vector<std::string>{"kept one.wav", "kept two.wav", "a.wav", "b.wav", "c.wav", "d.wav"}));
+    EXPECT_EQ(lines().at(1), titled);
+}
+
+TEST_F(command_line, a_file_the_player_cannot_use_is_named_in_a_box_that_takes_return) {
+    const fs::path list = user_folder() / "list.pls";
+    std::ofstream(list, std::ios::binary) << "[playlist]\nFile1=" << song("a.wav") << "\nNumberOfEntries=1\n";
+    ASSERT_TRUE(start({list.string()})) << output();
+    const auto box = wait_for_window("ORVIX");
+    ASSERT_TRUE(box) << output();
+    EXPECT_NE(output().find("cannot use " + platform::from_native(list.string())), std::string::npos) << output();
+    // The box has the keyboard without a click.
+    EXPECT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s));
+    hands().key("Return");
+    EXPECT_TRUE(eventually([&] { return !hands().window_area("ORVIX"); }, 5s)) << hands().describe_windows();
+}
+
+TEST_F(command_line, an_unknown_option_prints_the_usage_and_ends_with_code_2) {
+    int code = -1;
+    const std::string said = run_again({"--bogus"}, code);
+    EXPECT_EQ(code, 2) << said;
+    EXPECT_NE(said.find("unknown option '--bogus'"), std::string::npos) << said;
+    EXPECT_NE(said.find("Usage: orvix"), std::string::npos) << said;
+    EXPECT_FALSE(hands().window_area(main_title).has_value());
+}
+
+}  // namespace
+}  // namespace orvix::test
