@@ -1,0 +1,44 @@
+#pragma once
+// A sound server of the test's own, as a desktop has one: PulseAudio with its own runtime
+// folder, a null sink at 44100 Hz stereo as its only output, and a recording of that sink's
+// monitor (what a listener would hear) into a raw file as it plays. Programs reach it through
+// the environment it gives (ALSA's "default" through the pulse plugin). Ended with this object.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvix::test {
+
+class sound_server {
+public:
+    // Starts the server in `folder` (made when missing); see `why` when it did not come up.
+    explicit sound_server(const std::filesystem::path& folder);
+    ~sound_server();
+    sound_server(const sound_server&) = delete;
+    sound_server& operator=(const sound_server&) = delete;
+
+    bool running() const { return server_ != 0 && recorder_ != 0; }
+    const std::string& why() const { return why_; }
+
+    // What a program needs to play through this server: the server's address, and an ALSA
+    // configuration in `home` (the program's HOME) whose "default" is this server.
+    std::map<std::string, std::string> client_environment(const std::filesystem::path& home) const;
+
+    // Frames recorded so far, and the left or right channel from frame `from` on.
+    std::size_t frames() const;
+    std::vector<std::int16_t> channel(int which, std::size_t from = 0) const;
+
+private:
+    std::filesystem::path folder_;
+    std::string socket_;
+    pid_t server_ = 0;
+    pid_t recorder_ = 0;
+    std::string why_;
+};
+
+}  // namespace orvix::test
