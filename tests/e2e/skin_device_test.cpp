@@ -14,7 +14,7 @@
 
 #include "tests/core/http_test_server.h"
 #include "tests/e2e/song_desktop.h"
-#include "tests/support/sound_server.h"
+#include "tests/e2e/sound_server.h"
 
 namespace orvix::test {
 namespace {

@@ -3,14 +3,15 @@
 // folder, a null sink at 44100 Hz stereo as its only output, and a recording of that sink's
 // monitor (what a listener would hear) into a raw file as it plays. Programs reach it through
 // the environment it gives (ALSA's "default" through the pulse plugin). Ended with this object.
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/program_run.h"
 
 namespace orvix::test {
 
@@ -22,7 +23,7 @@ public:
     sound_server(const sound_server&) = delete;
     sound_server& operator=(const sound_server&) = delete;
 
-    bool running() const { return server_ != 0 && recorder_ != 0; }
+    bool running() const { return why_.empty(); }
     const std::string& why() const { return why_; }
 
     // What a program needs to play through this server: the server's address, and an ALSA
@@ -36,8 +37,8 @@ public:
 private:
     std::filesystem::path folder_;
     std::string socket_;
-    pid_t server_ = 0;
-    pid_t recorder_ = 0;
+    std::unique_ptr<program_run> server_;
+    std::unique_ptr<program_run> recorder_;  // its output is the recording
     std::string why_;
 };
 
