@@ -22,34 +22,13 @@ namespace {
 constexpr std::size_t ms = rate / 1000;  // frames
 constexpr int loud = 1000;               // a sample above this is sound
 
-// Every core of the machine kept busy while it lives.
-class busy_machine {
-public:
-    busy_machine() {
-        for (unsigned i = 0; i < std::max(std::thread::hardware_concurrency(), 2u); ++i)
-            workers_.emplace_back([this] {
-                volatile unsigned long n = 0;
-                while (!done_) n = n + 1;
-            });
-    }
-    ~busy_machine() {
-        done_ = true;
-        for (auto& w : workers_) w.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::vector<std::thread> workers_;
-};
-
 class device : public song_desktop {
 protected:
     void SetUp() override {
         song_desktop::SetUp();
         server_ = std::make_unique<sound_server>(user_folder() / "sound");
         ASSERT_TRUE(server_->running()) << server_->why();
-        extra_environment = server_->client_environment(user_folder());
-        extra_environment["ORVIX_AUDIO"] = "device";
+        extra_environment = device_environment(*server_, user_folder());
     }
     void TearDown() override {
         song_desktop::TearDown();

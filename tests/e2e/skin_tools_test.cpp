@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "models/cd_toc.h"
 #include "platform/paths.h"
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/sound_server.h"
 #include "tests/support/file_bytes.h"
 
 namespace orvix::test {
@@ -45,6 +47,38 @@ std::string tone_wave(int seconds) {
 
 class tool_window : public desktop {
 protected:
+    // Plays a tone with the visualisation open: its picture moves, and its exported film has
+    // a picture for every 40 ms.
+    void visualisation_and_film() {
+        const fs::path tone = song("tone.wav", tone_wave(30));
+        write("temp.m3u", "#EXTM3U\r\n" + tone.string() + "\r\n");
+        // A short film keeps the test quick.
+        write("config/A_Test.pcd", "Animation.A_WaveVisual.Export.Seconds=2\r\n");
+        ASSERT_TRUE(start()) << output();
+        ASSERT_TRUE(open_tool(1, "S_Visual")) << output();
+        click_on("Button", "B_Play");
+        // The picture changes from one look to the next.
+        auto screen = place_of("Window", "W_VisualScreen");
+        screen = {screen.x + 8, screen.y + 8, screen.width - 16, screen.height - 16};
+        const auto first = picture(screen);
+        EXPECT_TRUE(eventually([&] { return colours(screen).size() > 2; }, 5s));
+        EXPECT_TRUE(eventually([&] { return picture(screen) != first; }, 5s));
+
+        click_on("Bitmap", "BM_ExportVisual");
+        hands().move(4, 4);  // off the window: no quick tip while the film is made
+        const fs::path film = tone.parent_path() / "tone.avi";
+        // The film appears whole, when it is done.
+        std::string bytes;
+        ASSERT_TRUE(eventually([&] { return (bytes = read_bytes(film)).size() > 12; }, 30s)) << output();
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(bytes.substr(8, 4), "AVI ");
+        EXPECT_NE(bytes.find("movi"), std::string::npos);
+        // Two seconds of film at 25 pictures a second, each an uncompressed frame.
+        const auto index = bytes.find("idx1");
+        int frames = 0;
+        for (auto at = bytes.find("00db"); at < index; at = bytes.find("00db", at + 4)) ++frames;
+        EXPECT_GE(frames, 50) << "frames";
+    }
     // Opens a tool window through the "Tools" button and its menu entry (0 the first).
     bool open_tool(int entry, const std::string& scene) {
         static const char* const entries[] = {"BM_OpenEqualizer", "BM_OpenVisual", "BM_OpenEdit", "BM_OpenGrab",
@@ -134,35 +168,30 @@ TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
 
 // --- the visualisation --------------------------------------------------------------------
 
-TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_exported) {
-    const fs::path tone = song("tone.wav", tone_wave(30));
-    write("temp.m3u", "#EXTM3U\r\n" + tone.string() + "\r\n");
-    // A short film keeps the test quick.
-    write("config/A_Test.pcd", "Animation.A_WaveVisual.Export.Seconds=2\r\n");
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(open_tool(1, "S_Visual")) << output();
-    click_on("Button", "B_Play");
-    // The picture changes from one look to the next.
-    auto screen = place_of("Window", "W_VisualScreen");
-    screen = {screen.x + 8, screen.y + 8, screen.width - 16, screen.height - 16};
-    const auto first = picture(screen);
-    EXPECT_TRUE(eventually([&] { return colours(screen).size() > 2; }, 5s));
-    EXPECT_TRUE(eventually([&] { return picture(screen) != first; }, 5s));
+TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_exported) { visualisation_and_film(); }
 
-    click_on("Bitmap", "BM_ExportVisual");
-    hands().move(4, 4);               // off the window: no quick tip while the film is made
-    const fs::path film = tone.parent_path() / "tone.avi";
-    // The film appears whole, when it is done.
-    std::string bytes;
-    ASSERT_TRUE(eventually([&] { return (bytes = read_bytes(film)).size() > 12; }, 30s)) << output();
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(bytes.substr(8, 4), "AVI ");
-    EXPECT_NE(bytes.find("movi"), std::string::npos);
-    // Two seconds of film at 25 pictures a second, each an uncompressed frame.
-    const auto index = bytes.find("idx1");
-    int frames = 0;
-    for (auto at = bytes.find("00db"); at < index; at = bytes.find("00db", at + 4)) ++frames;
-    EXPECT_GE(frames, 50) << "frames";
+// The tool windows with the player on the desktop's sound device; the sound server ends
+// after the player.
+class tool_window_on_device : public tool_window {
+protected:
+    void SetUp() override {
+        tool_window::SetUp();
+        sound_ = std::make_unique<sound_server>(user_folder() / "sound");
+        ASSERT_TRUE(sound_->running()) << sound_->why();
+        extra_environment = device_environment(*sound_, user_folder());
+    }
+    void TearDown() override {
+        tool_window::TearDown();
+        sound_.reset();
+    }
+
+private:
+    std::unique_ptr<sound_server> sound_;
+};
+
+TEST_F(tool_window_on_device, the_visualisation_moves_and_its_film_is_exported_while_every_core_is_busy) {
+    busy_machine busy;
+    visualisation_and_film();
 }
 
 // --- the wave editor ----------------------------------------------------------------------

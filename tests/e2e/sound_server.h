@@ -3,12 +3,16 @@
 // folder, a null sink at 44100 Hz stereo as its only output, and a recording of that sink's
 // monitor (what a listener would hear) into a raw file as it plays. Programs reach it through
 // the environment it gives (ALSA's "default" through the pulse plugin). Ended with this object.
+// Beside it, a machine whose every core is busy, as the player meets it on a loaded desktop.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/program_run.h"
@@ -41,5 +45,33 @@ private:
     std::unique_ptr<program_run> recorder_;  // its output is the recording
     std::string why_;
 };
+
+// Every core of the machine kept busy while it lives.
+class busy_machine {
+public:
+    busy_machine() {
+        for (unsigned i = 0; i < std::max(std::thread::hardware_concurrency(), 2u); ++i)
+            workers_.emplace_back([this] {
+                volatile unsigned long n = 0;
+                while (!done_) n = n + 1;
+            });
+    }
+    ~busy_machine() {
+        done_ = true;
+        for (auto& w : workers_) w.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::vector<std::thread> workers_;
+};
+
+// The environment of a program that plays into `server`, with HOME at `home`, on the device.
+inline std::map<std::string, std::string> device_environment(const sound_server& server,
+                                                             const std::filesystem::path& home) {
+    auto variables = server.client_environment(home);
+    variables["ORVIX_AUDIO"] = "device";
+    return variables;
+}
 
 }  // namespace orvix::test
