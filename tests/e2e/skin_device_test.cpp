@@ -22,20 +22,8 @@ namespace {
 constexpr std::size_t ms = rate / 1000;  // frames
 constexpr int loud = 1000;               // a sample above this is sound
 
-class device : public song_desktop {
+class device : public on_sound_device<song_desktop> {
 protected:
-    void SetUp() override {
-        song_desktop::SetUp();
-        server_ = std::make_unique<sound_server>(user_folder() / "sound");
-        ASSERT_TRUE(server_->running()) << server_->why();
-        extra_environment = device_environment(*server_, user_folder());
-    }
-    void TearDown() override {
-        song_desktop::TearDown();
-        server_.reset();
-    }
-    sound_server& server() { return *server_; }
-
     // The first frame from `from` on whose sample is sound; -1 when none is.
     long first_sound(std::size_t from, int side = 0) {
         const auto s = server().channel(side, from);
@@ -101,9 +89,6 @@ protected:
         hands().click(p.x, p.y);
         return at;
     }
-
-private:
-    std::unique_ptr<sound_server> server_;
 };
 
 TEST_F(device, songs_sound_at_once_and_follow_one_another_without_silence_on_a_busy_machine) {

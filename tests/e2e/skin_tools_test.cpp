@@ -170,24 +170,8 @@ TEST_F(equalizer, shows_its_bands_switch_and_effects_and_keeps_the_choice) {
 
 TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_exported) { visualisation_and_film(); }
 
-// The tool windows with the player on the desktop's sound device; the sound server ends
-// after the player.
-class tool_window_on_device : public tool_window {
-protected:
-    void SetUp() override {
-        tool_window::SetUp();
-        sound_ = std::make_unique<sound_server>(user_folder() / "sound");
-        ASSERT_TRUE(sound_->running()) << sound_->why();
-        extra_environment = device_environment(*sound_, user_folder());
-    }
-    void TearDown() override {
-        tool_window::TearDown();
-        sound_.reset();
-    }
-
-private:
-    std::unique_ptr<sound_server> sound_;
-};
+// The tool windows with the player on the desktop's sound device.
+using tool_window_on_device = on_sound_device<tool_window>;
 
 TEST_F(tool_window_on_device, the_visualisation_moves_and_its_film_is_exported_while_every_core_is_busy) {
     busy_machine busy;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/e2e/program_run.h"
 
 namespace orvix::test {
@@ -66,12 +68,26 @@ private:
     std::vector<std::thread> workers_;
 };
 
-// The environment of a program that plays into `server`, with HOME at `home`, on the device.
-inline std::map<std::string, std::string> device_environment(const sound_server& server,
-                                                             const std::filesystem::path& home) {
-    auto variables = server.client_environment(home);
-    variables["ORVIX_AUDIO"] = "device";
-    return variables;
-}
+// A desktop fixture whose player plays on ALSA's "default" into a sound server of the test's
+// own, which ends after the player.
+template <class Desktop>
+class on_sound_device : public Desktop {
+protected:
+    void SetUp() override {
+        Desktop::SetUp();
+        server_ = std::make_unique<sound_server>(this->user_folder() / "sound");
+        ASSERT_TRUE(server_->running()) << server_->why();
+        this->extra_environment = server_->client_environment(this->user_folder());
+        this->extra_environment["ORVIX_AUDIO"] = "device";
+    }
+    void TearDown() override {
+        Desktop::TearDown();
+        server_.reset();
+    }
+    sound_server& server() { return *server_; }
+
+private:
+    std::unique_ptr<sound_server> server_;
+};
 
 }  // namespace orvix::test
