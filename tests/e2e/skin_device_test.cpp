@@ -15,6 +15,7 @@
 #include "tests/core/http_test_server.h"
 #include "tests/e2e/song_desktop.h"
 #include "tests/e2e/sound_server.h"
+#include "tests/e2e/tool_window.h"
 
 namespace orvix::test {
 namespace {
@@ -217,6 +218,14 @@ TEST_F(device, a_typed_stream_address_plays_at_once_and_a_radio_button_keeps_it)
     EXPECT_LE(again, 500);
     EXPECT_EQ(radio.requests().size(), 2u);
     EXPECT_EQ(get("Button", "B_Radio1", "State"), "Aktiv");
+}
+
+// The tool windows with the player on the desktop's sound device.
+using tool_window_on_device = on_sound_device<tool_window>;
+
+TEST_F(tool_window_on_device, the_visualisation_moves_and_its_film_is_exported_while_every_core_is_busy) {
+    busy_machine busy;
+    visualisation_and_film();
 }
 
 }  // namespace
