@@ -256,7 +256,7 @@ private:
     }
 
     static constexpr unsigned buffer_time_us = 400000;
-    static constexpr unsigned period_time_us = 100000;
+    static constexpr unsigned period_time_us = 150000;
     static constexpr std::size_t start_frames = output_rate / 20;
     snd_pcm_t* pcm_ = nullptr;
     int wake_fd_ = -1;
