@@ -22,7 +22,13 @@ public:
     virtual void write(const std::int16_t* samples, std::size_t frames) = 0;
     // Throws away what is queued (stop, seek).
     virtual void drop() = 0;
-    // From another thread: a write that waits for room returns early (pause, seek, stop).
+    // Holds what is queued, silent at once, or lets it go on (the next write goes on too).
+    virtual void pause(bool) {}
+    // Plays out what is held back once no more comes (the list's end); returns early when
+    // interrupted.
+    virtual void finish() {}
+    // From another thread: a write that waits for room returns early (pause, seek, stop);
+    // what it was handed is kept.
     virtual void interrupt() {}
 };
 

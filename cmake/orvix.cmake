@@ -12,8 +12,9 @@ endmacro()
 
 # orvix_test(name SOURCES a.cpp ... LIBS lib ...): one GoogleTest executable, run headless
 # and with the engine's silent output.
+# SERIAL: the tests run alone (they keep every core busy, which would slow the others).
 function(orvix_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orvix_test_support GTest::gmock GTest::gtest_main)
   if(ORVIX_SANITIZE)
@@ -25,7 +26,8 @@ function(orvix_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ORVIX_DISPLAY=headless"
                ENVIRONMENT_MODIFICATION "ORVIX_AUDIO=set:null"
-               TIMEOUT 120)
+               TIMEOUT 120
+               RUN_SERIAL ${T_SERIAL})
 endfunction()
 
 # Puts an executable into the program folder.

@@ -94,6 +94,13 @@ bool http_body::next_chunk() {
     return true;
 }
 
+std::size_t http_body::read_some(char* data, std::size_t size) {
+    // The first byte is waited for (unless a chunk's line comes first); the rest is what the
+    // connection holds already.
+    if (in_.in_avail() <= 0 && in_.sgetc() == std::char_traits<char>::eof()) return read(data, size);
+    return read(data, std::min(size, static_cast<std::size_t>(std::max<std::streamsize>(in_.in_avail(), 1))));
+}
+
 std::size_t http_body::read(char* data, std::size_t size) {
     while (state_ == state::reading && size > 0) {
         if (chunked_ && !in_chunk_) {

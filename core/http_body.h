@@ -23,6 +23,9 @@ public:
     bool acceptable() const { return state_ != state::refused; }
     // Up to `size` bytes of the body; 0 at its end or on a failure.
     std::size_t read(char* data, std::size_t size);
+    // The same, but waits only for the first byte: what has arrived by then is returned (a
+    // live stream is decoded as it comes, not once a whole buffer has come).
+    std::size_t read_some(char* data, std::size_t size);
     // True once the whole body arrived as framed (for an unframed body: the stream ended;
     // whether it ended in order is the stream's to say).
     bool complete() const { return state_ == state::complete; }

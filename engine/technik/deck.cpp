@@ -9,7 +9,49 @@
 
 namespace technik {
 
-deck::deck(std::unique_ptr<audio_source> source) : source_(std::move(source)) {
+namespace {
+
+// Where each channel of a file goes in the stereo output. The orders are those WAV files and
+// MP3 use without a channel mask: FL FR FC LFE BL BR SL SR, the short layouts taking the
+// first of them (four channels are quadraphonic, five leave the LFE out, seven have a back
+// centre). Centre and surrounds go to their sides at -3 dB, the LFE is left out, and each
+// side is scaled so that a full-scale file cannot clip. Other counts alternate the sides.
+std::vector<std::pair<float, float>> stereo_weights(int channels) {
+    enum speaker { fl, fr, fc, lfe, bl, br, sl, sr, bc };
+    constexpr float h = 0.7071f;
+    constexpr std::pair<float, float> share[] = {{1, 0}, {0, 1}, {h, h}, {0, 0},        {h, 0},
+                                                 {0, h}, {h, 0}, {0, h}, {h * h, h * h}};
+    static const std::vector<std::vector<speaker>> layouts = {{},
+                                                              {},
+                                                              {fl, fr},
+                                                              {fl, fr, fc},
+                                                              {fl, fr, bl, br},
+                                                              {fl, fr, fc, bl, br},
+                                                              {fl, fr, fc, lfe, bl, br},
+                                                              {fl, fr, fc, lfe, bc, sl, sr},
+                                                              {fl, fr, fc, lfe, bl, br, sl, sr}};
+    if (channels == 1) return {{1.0f, 1.0f}};
+    std::vector<std::pair<float, float>> weights(static_cast<std::size_t>(std::max(channels, 0)));
+    for (std::size_t ch = 0; ch < weights.size(); ++ch)
+        weights[ch] = channels < static_cast<int>(layouts.size())
+                          ? share[layouts[static_cast<std::size_t>(channels)][ch]]
+                          : share[ch % 2 ? fr : fl];
+    float left = 0, right = 0;
+    for (const auto& [l, r] : weights) {
+        left += l;
+        right += r;
+    }
+    for (auto& [l, r] : weights) {
+        l /= std::max(left, 1.0f);
+        r /= std::max(right, 1.0f);
+    }
+    return weights;
+}
+
+}  // namespace
+
+deck::deck(std::unique_ptr<audio_source> source)
+    : source_(std::move(source)), weights_(stereo_weights(source_->channels())) {
     const int rate = std::max(source_->rate(), 1);
     period_.resize(static_cast<std::size_t>(std::max(rate / 50, 1)) *
                    static_cast<std::size_t>(std::max(source_->channels(), 1)));
@@ -73,12 +115,15 @@ bool deck::read_period() {
         return false;
     }
     read_ += static_cast<std::int64_t>(got);
-    // A mono song plays on both sides; a song with more channels plays its first two.
-    const int right = channels > 1 ? 1 : 0;
-    waiting_.resize(got * 2);
-    for (std::size_t i = 0; i < got; ++i) {
-        waiting_[2 * i] = period_[i * channels];
-        waiting_[2 * i + 1] = period_[i * channels + right];
+    waiting_.assign(got * 2, 0.0f);
+    const auto c = static_cast<std::size_t>(channels);
+    for (std::size_t ch = 0; ch < c; ++ch) {
+        const auto [left, right] = weights_[ch];
+        for (std::size_t i = 0; i < got; ++i) {
+            const float v = period_[i * c + ch];
+            waiting_[2 * i] += v * left;
+            waiting_[2 * i + 1] += v * right;
+        }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 // does not jump.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_source.h"
@@ -59,6 +60,8 @@ private:
     std::size_t waiting_frames() const { return (waiting_.size() - waiting_at_) / 2; }
 
     std::unique_ptr<audio_source> source_;
+    // Each channel's share of the left and right output (a mix of any count down to two).
+    std::vector<std::pair<float, float>> weights_;
     SRC_STATE* converter_ = nullptr;  // engaged once the song needed it
     std::int64_t read_ = 0;           // source frames read
     bool source_ended_ = false;

@@ -101,6 +101,8 @@ bool engine::handle_job(const job& j) {
         play_fade(j);
     } else if (j.verb == "playhttp") {
         play_stream(j);
+    } else if (j.verb == "play_radio") {
+        play_radio(j);
     } else if (j.verb == "play_audio_cd_analog" || j.verb == "play_audio_cd_digital") {
         play_cd_track(j);
     } else if (j.verb == "stop") {
@@ -192,6 +194,16 @@ void engine::play_cd_track(const job& j) {
 void engine::play_stream(const job& j) {
     before_songs();
     play_entries({entry_for(std::to_string(j.number), file_path(j))}, std::nullopt);
+}
+
+void engine::play_radio(const job& j) {
+    // Lines: the radio's stream as the skin gave it, "dummy". The address is outside input:
+    // it only names where to read from, a stream or a file.
+    std::string where = j.parameters.empty() ? "" : j.parameters[0];
+    const auto first = where.find_first_not_of(" \t");
+    where = first == std::string::npos ? "" : where.substr(first, where.find_last_not_of(" \t") - first + 1);
+    before_songs();
+    play_entries({entry_for(std::to_string(j.number), where)}, std::nullopt);
 }
 
 void engine::play_fade(const job& j) {

@@ -45,6 +45,7 @@ private:
     void play_fade(const job& j);
     void play_cd_track(const job& j);
     void play_stream(const job& j);
+    void play_radio(const job& j);
     void audio(const job& j);
     void publish_status();
     // A song moved (song thread): published at once unless a job is being handled, whose

@@ -92,7 +92,8 @@ void song_player::start(std::unique_ptr<audio_source> source, const std::string&
 }
 
 void song_player::play(std::vector<song_entry> entries, std::optional<opened_song> first) {
-    stop();
+    // The end of a list that has played out still sounds: the next song follows it.
+    halt(!(running_ && ended_));
     entries_ = std::move(entries);
     seek_to_ = -1;
     paused_ = false;
@@ -121,7 +122,9 @@ void song_player::play(std::vector<song_entry> entries, std::optional<opened_son
     thread_ = std::thread([this] { run(); });
 }
 
-void song_player::stop() {
+void song_player::stop() { halt(true); }
+
+void song_player::halt(bool silence) {
     stop_ = true;
     wake_song_thread();
     {
@@ -131,7 +134,7 @@ void song_player::stop() {
             if (d) d->source().interrupt();
     }
     if (thread_.joinable()) thread_.join();
-    output_->drop();
+    if (silence) output_->drop();
     {
         std::lock_guard guard(decks_mutex_);
         now_.reset();
@@ -336,9 +339,14 @@ void song_player::run() {
                 else seek_to_ = -1;
                 moved();
             }
-            // Held until the pause ends, a seek comes or the song is stopped.
-            std::unique_lock guard(pause_mutex_);
-            pause_ended_.wait(guard, [this] { return !paused_ || stop_ || seek_to_ >= 0; });
+            // Held until the pause ends, a seek comes or the song is stopped; the device
+            // falls silent now, not once its buffer has played.
+            output_->pause(true);
+            {
+                std::unique_lock guard(pause_mutex_);
+                pause_ended_.wait(guard, [this] { return !paused_ || stop_ || seek_to_ >= 0; });
+            }
+            if (!paused_) output_->pause(false);
             continue;
         }
         if (!now_ && !take_next()) break;  // seeks go to the song shown
@@ -349,6 +357,7 @@ void song_player::run() {
         if (list_over_) break;
     }
     if (!stop_) {
+        output_->finish();
         ended_ = true;
         moved();
     }

@@ -95,6 +95,8 @@ private:
     class pending_open;
     struct fade_state;
 
+    // Ends the song thread; `silence`: what the output holds is dropped too.
+    void halt(bool silence);
     void run();
     void show(const std::string& key, std::int64_t length, int rate);
     void fail(const song_entry& entry, const std::string& reason);

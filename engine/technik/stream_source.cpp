@@ -55,7 +55,8 @@ public:
         // The first frame fixes the format.
         std::vector<std::int16_t> probe(4608);
         std::size_t done = 0;
-        for (int round = 0; round < 256; ++round) {
+        // Within the first megabyte, as a stream that is audio shows it.
+        while (fed_ < (1u << 20)) {
             const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(probe.data()),
                                            probe.size() * 2, &done);
             if (result == MPG123_NEW_FORMAT) return take_mp3_format(handle_) ? "" : "notaudio";
@@ -96,19 +97,28 @@ private:
         return filled / frame_bytes;
     }
 
-    // Hands the decoder the next piece of the body; false at its end, or when the piece did
-    // not come within the stall limit (a peer trickling bytes counts as stalled).
+    // Hands the decoder what has come of the body, waiting only for its first byte; false at
+    // its end, or when it stalled: less than a piece came within the stall limit (a peer
+    // trickling bytes counts as stalled).
     bool feed() {
         char chunk[4096];
-        in_->set_deadline(stall_deadline());
-        const std::size_t n = body_->read(chunk, sizeof chunk);
+        if (window_bytes_ == 0) window_end_ = stall_deadline();
+        in_->set_deadline(window_end_);
+        const std::size_t n = body_->read_some(chunk, sizeof chunk);
         if (n == 0 || in_->broken()) return false;
+        window_bytes_ += n;
+        fed_ += n;
+        if (window_bytes_ >= sizeof chunk) window_bytes_ = 0;
         return mpg123_feed(handle_, reinterpret_cast<unsigned char*>(chunk), n) == MPG123_OK;
     }
 
     std::unique_ptr<orvix::socket_istream> in_;
     std::unique_ptr<orvix::http_body> body_;
     mpg123_handle* handle_ = nullptr;
+    // The bytes of the current stall window and when it ends.
+    std::size_t window_bytes_ = 0;
+    std::size_t fed_ = 0;
+    clock_type::time_point window_end_;
 };
 
 }  // namespace

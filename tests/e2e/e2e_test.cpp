@@ -767,6 +767,7 @@ TEST_F(tools, every_tool_window_opens_from_the_menu_and_closes) {
         {"BM_OpenVisual", "S_VisualScreen", "BM_CloseVisual", "A_WaveVisual -> control::set ( Visible , start )"},
         {"BM_OpenEdit", "S_Edit", "BM_CloseEdit", "C_Wave -> control::set ( Visible , true )"},
         {"BM_OpenGrab", "S_Grab", "BM_CloseGrab", "C_Record -> control::set ( Visible , true )"},
+        {"BM_OpenRadio", "S_Radio", "BM_CloseRadio", "B_Radio1 -> control::set ( State , Aktiv )"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.scene);

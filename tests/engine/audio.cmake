@@ -2,7 +2,8 @@
 # itself with libmp3lame.
 orvix_test(engine_audio_test SOURCES audio_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
   LIBS technik_common mp3lame)
-orvix_test(engine_loop_test SOURCES engine_loop_test.cpp LIBS technik_common)
+orvix_test(engine_loop_test SOURCES engine_loop_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
+  LIBS technik_common)
 # The output format and its capture file; capture_file.* reads it back and measures tones.
 pkg_check_modules(ORVIX_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 add_library(engine_capture_file STATIC capture_file.cpp)

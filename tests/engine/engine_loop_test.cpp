@@ -12,6 +12,7 @@
 #include "companion/zun_kom.h"
 #include "engine/technik/engine_loop.h"
 #include "platform/paths.h"
+#include "tests/core/http_test_server.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/cd_image.h"
 #include "tests/support/file_bytes.h"
@@ -114,6 +115,30 @@ TEST_F(engine_loop, a_song_publishes_its_moves_its_held_seek_and_its_end_without
     e.handle(make_job(6, "pause", {}));
     EXPECT_TRUE(eventually([] { return field_of(published(), 4) == "1000"; })) << published();
     EXPECT_EQ(field_of(published(), 1), "6");
+}
+
+TEST_F(engine_loop, a_radio_job_plays_its_stream_and_a_station_that_cannot_be_reached_is_named) {
+    // Silent MP3 frames, sent over and over as a radio server does.
+    const std::string frames =
+        read_file(std::filesystem::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    http_reply reply;
+    reply.bytes = "ICY 200 OK\r\n\r\n" + frames;
+    reply.repeat = frames;
+    http_test_server radio({reply});
+    technik::engine e;
+    // The value as the skin's button gave it, blanks around it included.
+    e.handle(make_job(4, "play_radio", {" " + radio.url("/live") + " ", "dummy"}));
+    EXPECT_TRUE(eventually([&] { return radio.requests().size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return std::stoi("0" + field(e, 6)) > 100; })) << e.status_text();
+    EXPECT_EQ(field(e, 2), "play");
+    EXPECT_EQ(field(e, 8), "4");
+
+    const std::string closed = "http://127.0.0.1:1/live";
+    e.handle(make_job(5, "play_radio", {closed, "dummy"}));
+    EXPECT_TRUE(eventually([&] { return field(e, 15) == "refused"; })) << e.status_text();
+    EXPECT_EQ(field(e, 14), "5");
+    EXPECT_EQ(field(e, 16), closed);
+    e.handle(make_job(6, "stop", {"dummy", "dummy"}));
 }
 
 TEST_F(engine_loop, long_jobs_grab_encode_decode_and_burn_and_report_their_end) {
