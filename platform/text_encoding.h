@@ -10,5 +10,8 @@ namespace platform {
 std::u32string decode_text(const std::string& text);
 // The same text in UTF-8 (unassigned bytes left out).
 std::string utf8_text(const std::string& text);
+// A text that a reader took for Latin-1 and recoded to UTF-8 when its bytes were valid UTF-8
+// already (libcdio reads every cue sheet so): those bytes again. Any other text as it is.
+std::string undo_latin1_recoding(const std::string& text);
 
 }  // namespace platform
