@@ -11,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "models/cd_toc.h"
+#include "platform/cd_drive.h"
 #include "platform/paths.h"
 #include "tests/e2e/desktop.h"
+#include "tests/models/title_database_bytes.h"
 #include "tests/support/cd_image.h"
 #include "tests/support/file_bytes.h"
 
@@ -330,6 +333,33 @@ TEST_F(grabber, opened_after_the_editor_shows_none_of_its_controls) {
         },
         5s);
     EXPECT_EQ(differ, 0u) << "pixels differ below the grabber";
+}
+
+// The options window's CDDB switches, turned on with the pointer, let the grabber name the
+// disc from the local title database; without them the disc goes by its CD-Text.
+TEST_F(grabber, the_cddb_switches_set_by_pointer_name_the_disc_from_the_title_database) {
+    const fs::path cue = user_folder() / "cd" / "disc.cue";
+    ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, cue.string(), ""}));
+    cd_toc toc;
+    ASSERT_TRUE(toc.read("E:"));
+    platform::reset_drives();
+    write("pdata", local_database({{toc.disc_id, title_record("The Band / Named Disc", 2, {"Alpha", "Beta"})}}));
+    ASSERT_TRUE(start()) << output();
+    click_on("Bitmap", "BM_OpenOptions");
+    ASSERT_TRUE(scene_shown("S_Options")) << output();
+    for (const char* name : {"CDDBOffline", "CDDBOnline"}) {
+        EXPECT_NE(get("Script", "PY_Options", std::string("Option.Toggle.") + name), "true") << name;
+        click_on("Button", std::string("B_Opt") + name);
+        EXPECT_TRUE(
+            eventually([&] { return get("Script", "PY_Options", std::string("Option.Toggle.") + name) == "true"; }, 5s))
+            << name;
+        EXPECT_TRUE(eventually([&] { return get("Button", std::string("B_Opt") + name, "State") == "Aktiv"; }, 5s))
+            << name;
+    }
+    click_on("Bitmap", "BM_CloseOptions");
+    ASSERT_TRUE(open_grabber()) << output();
+    EXPECT_TRUE(eventually([&] { return row(2).find("Beta") != std::string::npos; }, 10s)) << row(2) << output();
+    EXPECT_NE(row(1).find("Alpha"), std::string::npos) << row(1);
 }
 
 // --- the burn window ----------------------------------------------------------------------
