@@ -16,6 +16,7 @@
 #include "models/cd_toc.h"
 #include "platform/paths.h"
 #include "tests/e2e/desktop.h"
+#include "tests/support/decoded_sound.h"
 #include "tests/support/file_bytes.h"
 
 namespace orvix::test {
@@ -777,27 +778,6 @@ std::vector<std::pair<std::string, std::string>> id3_frames(const std::string& f
     return frames;
 }
 
-std::vector<std::int16_t> decoded(const fs::path& song) {
-    std::vector<std::int16_t> all;
-    auto source = technik::open_audio(song.string());
-    if (!source) return all;
-    std::vector<std::int16_t> block(4096 * source->channels());
-    for (std::size_t n; (n = source->read(block.data(), 4096)) > 0;)
-        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * source->channels()));
-    return all;
-}
-
-// Root mean square of samples [from, to), or of their difference from `minus`.
-double rms(const std::vector<std::int16_t>& a, std::size_t from, std::size_t to,
-           const std::vector<std::int16_t>* minus = nullptr) {
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        const double v = a[i] - (minus ? (*minus)[i] : 0);
-        sum += v * v;
-    }
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
 TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_and_sound_outside_it) {
     if (!fs::exists("/usr/bin/ffmpeg") || !fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffmpeg";
     const fs::path mp3 = user_folder() / "songs" / "tagged.mp3";
@@ -843,13 +823,13 @@ TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_an
     ASSERT_GE(tag.size(), 5u);
     // The source decoded, and encoded anew the same way without an edit: the level that an
     // encoding at this rate keeps by itself.
-    const auto source = decoded(mp3);
+    const auto source = decoded_samples(mp3.string());
     const fs::path again = user_folder() / "again.mp3";
     {
         auto writer = technik::make_mp3_writer(again.string(), 44100, 2, {192, false, "joint"});
         ASSERT_TRUE(writer && writer->write(source.data(), source.size() / 2) && writer->finish());
     }
-    const auto reference = decoded(again);
+    const auto reference = decoded_samples(again.string());
     ASSERT_EQ(reference.size(), source.size());
 
     write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
@@ -863,7 +843,7 @@ TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_an
     ASSERT_TRUE(eventually(
         [&] {
             return fs::exists(mp3) && fs::last_write_time(mp3) != before && !id3_frames(read_bytes(mp3)).empty() &&
-                   decoded(mp3).size() == source.size();
+                   decoded_samples(mp3.string()).size() == source.size();
         },
         30s))
         << output();
@@ -877,7 +857,7 @@ TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_an
     EXPECT_NE(probed.find("TAG:title=Caf\xC3\xA9"), std::string::npos) << probed;
     // Outside the range: the level within 0.1 dB, and no shift (the difference is far below
     // the sound).
-    const auto after = decoded(mp3);
+    const auto after = decoded_samples(mp3.string());
     ASSERT_EQ(after.size(), source.size());
     const std::size_t n = after.size() & ~std::size_t{1};
     for (const auto& [from, to] :

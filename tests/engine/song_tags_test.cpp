@@ -18,6 +18,7 @@
 #include "audio/audio_writer.h"
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
+#include "tests/support/decoded_sound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/waveedit/edit_fixture.h"
 
@@ -218,27 +219,6 @@ TEST_F(EditorRoundTrip, AnUnchangedMp3KeepsItsLengthToTheSample) {
     }
 }
 
-std::vector<std::int16_t> decoded(const std::string& path) {
-    auto source = technik::open_audio(path);
-    std::vector<std::int16_t> all;
-    if (!source) return all;
-    std::vector<std::int16_t> buffer(4096 * source->channels());
-    for (std::size_t n; (n = source->read(buffer.data(), 4096)) > 0;)
-        all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * source->channels()));
-    return all;
-}
-
-// Root mean square of interleaved stereo frames [from, to), and of their difference.
-double rms(const std::vector<std::int16_t>& a, std::size_t from, std::size_t to,
-           const std::vector<std::int16_t>* minus = nullptr) {
-    double sum = 0;
-    for (std::size_t i = 2 * from; i < 2 * to && i < a.size(); ++i) {
-        const double v = a[i] - (minus && i < minus->size() ? (*minus)[i] : 0);
-        sum += v * v;
-    }
-    return std::sqrt(sum / static_cast<double>(2 * (to - from)));
-}
-
 // A 192 kbit/s song tagged by ffmpeg (a picture and a track number among the frames), faded
 // out over a range in its middle: the new file has the same encoding, the same ID3v2 tag byte
 // for byte, the same length, and outside the range the same sound at the same place as the
@@ -259,9 +239,9 @@ TEST_F(EditorRoundTrip, AnMp3FadedInARangeKeepsItsEncodingItsWholeTagAndTheSound
     const std::string unedited = (folder.path() / "unedited.mp3").string();
     std::filesystem::copy_file(song, unedited);
     edit_and_save(unedited, false);
-    const auto before = decoded(unedited);
+    const auto before = decoded_samples(unedited);
     ASSERT_GT(before.size(), 2u * 44100 * 5);
-    ASSERT_EQ(before.size(), decoded(song).size());
+    ASSERT_EQ(before.size(), decoded_samples(song).size());
     edit_and_save(song, true, {44100 * 2, 44100 * 4});
 
     EXPECT_EQ(technik::read_id3v2_tag(song), tag);
@@ -269,18 +249,18 @@ TEST_F(EditorRoundTrip, AnMp3FadedInARangeKeepsItsEncodingItsWholeTagAndTheSound
     EXPECT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=bit_rate -of csv=p=0 " + quoted(song)),
               "192000\n");
     EXPECT_NE(probe("format_tags=track", song).find("TAG:track=3/9"), std::string::npos);
-    const auto after = decoded(song);
+    const auto after = decoded_samples(song);
     ASSERT_EQ(after.size(), before.size());
     // Within 0.1 dB, and no shift: the difference is far below the sound.
     for (const auto& [from, to] :
-         {std::pair<std::size_t, std::size_t>{2000, 44100 * 2 - 2000}, {44100 * 4 + 2000, 44100 * 6 - 2000}}) {
+         {std::pair<std::size_t, std::size_t>{4000, 4 * 44100 - 4000}, {8 * 44100 + 4000, 12 * 44100 - 4000}}) {
         SCOPED_TRACE(from);
         const double level = rms(before, from, to), now = rms(after, from, to);
         EXPECT_NEAR(20 * std::log10(now / level), 0.0, 0.1);
         EXPECT_LT(rms(after, from, to, &before), level / 30);
     }
     // The range itself was faded out.
-    EXPECT_LT(rms(after, 44100 * 4 - 4000, 44100 * 4 - 2000), rms(before, 0, 44100) / 10);
+    EXPECT_LT(rms(after, 8 * 44100 - 8000, 8 * 44100 - 4000), rms(before, 0, 2 * 44100) / 10);
 }
 
 }  // namespace
