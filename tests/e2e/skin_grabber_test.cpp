@@ -33,12 +33,12 @@ std::string read_bytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// What ffprobe tells of a song's first stream and its format, as "key=value" lines.
-std::string probe(const fs::path& song) {
+// What ffprobe tells of a song (by default of its first stream and its format), as
+// "key=value" lines.
+std::string probe(const fs::path& song, const std::string& entries = "stream=codec_name,bit_rate:format=duration") {
     int code = -1;
     return run_to_end("/usr/bin/ffprobe",
-                      {"-v", "error", "-show_entries", "stream=codec_name,bit_rate:format=duration", "-of",
-                       "default=noprint_wrappers=1", song.string()},
+                      {"-v", "error", "-show_entries", entries, "-of", "default=noprint_wrappers=1", song.string()},
                       fs::temp_directory_path(), {}, code, 30s);
 }
 
@@ -214,15 +214,6 @@ TEST_F(grabber, a_double_click_plays_a_track_and_a_browsed_song_in_german_too) {
         << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
 }
 
-// What ffprobe reads of a song's tags, as "key=value" lines.
-std::string probed_tags(const fs::path& song) {
-    int code = -1;
-    return run_to_end("/usr/bin/ffprobe",
-                      {"-v", "error", "-show_entries", "format_tags=title,artist,album,track", "-of",
-                       "default=noprint_wrappers=1:nokey=0", song.string()},
-                      fs::temp_directory_path(), {}, code, 30s);
-}
-
 // A disc whose cue sheet is UTF-8, as Linux tools write it.
 class utf8_disc : public grabber {
 protected:
@@ -256,11 +247,12 @@ TEST_F(utf8_disc, is_shown_named_and_tagged_in_utf8) {
     ASSERT_EQ(grabbed(".mp3"), names) << output();
     if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
     // Tagged as the grabber showed the tracks (the disc names no artist).
-    const std::string tags = probed_tags(user_folder() / "Music" / "New" / names[0]);
+    const std::string tags = probe(user_folder() / "Music" / "New" / names[0], "format_tags=title,artist,album,track");
     EXPECT_NE(tags.find("TAG:title=" + first + "\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("TAG:album=" + album + "\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("TAG:track=1\n"), std::string::npos) << tags;
-    const std::string second = probed_tags(user_folder() / "Music" / "New" / names[1]);
+    const std::string second =
+        probe(user_folder() / "Music" / "New" / names[1], "format_tags=title,artist,album,track");
     EXPECT_NE(second.find("TAG:title=Second Song\n"), std::string::npos) << second;
     EXPECT_NE(second.find("TAG:track=2\n"), std::string::npos) << second;
 }
