@@ -37,9 +37,8 @@ private:
 // damaged tags and some ripping tools leave kilobytes of other bytes there.
 constexpr std::int64_t mp3_junk_search = 256 * 1024;
 
-// Where the file's content begins: after its ID3v2 tags (header, body, footer) and zeros.
-std::int64_t mp3_content_start(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+// Where the ID3v2 tags at the start of a file end (header, body, footer).
+std::int64_t id3v2_end(std::ifstream& in) {
     std::int64_t at = 0;
     for (;;) {
         std::array<unsigned char, 10> tag{};
@@ -51,6 +50,13 @@ std::int64_t mp3_content_start(const std::string& path) {
         at += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
     }
     in.clear();
+    return at;
+}
+
+// Where the file's content begins: after its ID3v2 tags and zeros.
+std::int64_t mp3_content_start(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::int64_t at = id3v2_end(in);
     in.seekg(at);
     for (int c; (c = in.get()) == 0;) ++at;
     return at;
@@ -206,6 +212,39 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
     auto source = native_path.empty() ? nullptr : open_by_content(native_path, failure);
     if (why) *why = failure;
     return source;
+}
+
+mp3_format read_mp3_format(const std::string& native_path) {
+    mp3_format format;
+    int error = 0;
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> h(mpg123_new(nullptr, &error), mpg123_delete);
+    if (!h || mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+        mpg123_open(h.get(), native_path.c_str()) != MPG123_OK)
+        return format;
+    // The frames' headers say how the file was encoded; only the headers are read.
+    std::int64_t sum = 0, frames = 0;
+    for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
+        mpg123_frameinfo info{};
+        if (mpg123_info(h.get(), &info) != MPG123_OK) break;
+        static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
+                                             mp3_mode::mono};
+        if (frames == 0 && info.mode >= 0 && info.mode < 4) format.mode = modes[info.mode];
+        sum += info.bitrate;
+        ++frames;
+    }
+    mpg123_close(h.get());
+    if (frames > 0) format.bitrate = static_cast<int>((sum + frames / 2) / frames);
+    return format;
+}
+
+std::string read_id3v2_tag(const std::string& native_path) {
+    std::ifstream in(native_path, std::ios::binary);
+    const std::int64_t end = id3v2_end(in);
+    // Tags with a cover picture stay well below this; a larger "tag" is a broken file's size.
+    if (end <= 0 || end > (16 << 20)) return {};
+    std::string tag(static_cast<std::size_t>(end), '\0');
+    in.seekg(0);
+    return in.read(tag.data(), end) ? tag : std::string();
 }
 
 int audio_length_ms(const std::string& native_path) {

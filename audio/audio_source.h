@@ -52,4 +52,16 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
 // Length in milliseconds of a WAV or MP3 file; 0 when it cannot be read.
 int audio_length_ms(const std::string& native_path);
 
+// How an MP3 file is encoded, so that a new version of it can be encoded alike.
+enum class mp3_mode { unknown, stereo, joint_stereo, dual_channel, mono };
+struct mp3_format {
+    int bitrate = 0;  // kbit/s, the mean of its frames; 0 for no MP3
+    mp3_mode mode = mp3_mode::unknown;
+};
+mp3_format read_mp3_format(const std::string& native_path);
+
+// The ID3v2 tags at the start of an MP3 file, byte for byte (headers and footers included);
+// empty when it has none or cannot be read.
+std::string read_id3v2_tag(const std::string& native_path);
+
 }  // namespace technik

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_source.h"
 #include "platform/file_system.h"
 
 namespace technik {
@@ -26,13 +27,14 @@ std::uint32_t get_le32(const char* at) {
 }
 
 // The INFO entries we carry, by their chunk ids.
-constexpr std::array<std::pair<const char*, std::string song_tags::*>, 6> info_fields{{
+constexpr std::array<std::pair<const char*, std::string song_tags::*>, 7> info_fields{{
     {"INAM", &song_tags::title},
     {"IART", &song_tags::artist},
     {"IPRD", &song_tags::album},
     {"ICRD", &song_tags::year},
     {"ICMT", &song_tags::comment},
     {"IGNR", &song_tags::genre},
+    {"ITRK", &song_tags::track},
 }};
 
 // A LIST chunk larger than this is no tag list we carry.
@@ -50,20 +52,29 @@ void read_info_list(const std::string& list, song_tags& tags) {
     }
 }
 
-// The first LIST/INFO chunk of a RIFF/WAVE file.
+// Tags with a cover picture stay well below this; a larger "tag" is a broken file's size.
+constexpr std::uint32_t max_id3_bytes = 16 << 20;
+
+bool is_id3_chunk(const char* id) { return std::memcmp(id, "id3 ", 4) == 0 || std::memcmp(id, "ID3 ", 4) == 0; }
+
+// The first LIST/INFO chunk of a RIFF/WAVE file, and its ID3v2 tag.
 bool read_wave_tags(std::ifstream& in, song_tags& tags) {
     char head[12];
     if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
         return false;
+    bool listed = false;
     for (char chunk[8]; in.read(chunk, 8);) {
         const std::uint32_t size = get_le32(chunk + 4);
-        if (std::memcmp(chunk, "LIST", 4) == 0 && size >= 4 && size <= max_list_bytes) {
-            std::string list(size, '\0');
-            if (!in.read(list.data(), size)) break;
-            if (list.compare(0, 4, "INFO") == 0) {
-                read_info_list(list, tags);
-                break;
+        const bool list = std::memcmp(chunk, "LIST", 4) == 0 && !listed && size >= 4 && size <= max_list_bytes;
+        const bool id3 = is_id3_chunk(chunk) && tags.id3v2.empty() && size <= max_id3_bytes;
+        if (list || id3) {
+            std::string body(size, '\0');
+            if (!in.read(body.data(), size)) break;
+            if (list && body.compare(0, 4, "INFO") == 0) {
+                read_info_list(body, tags);
+                listed = true;
             }
+            if (id3 && body.compare(0, 3, "ID3") == 0) tags.id3v2 = body;
             if (size & 1) in.seekg(1, std::ios::cur);
         } else {
             in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
@@ -116,10 +127,20 @@ void read_mp3_tags(const std::string& path, song_tags& tags) {
     }
     mpg123_close(h);
     mpg123_delete(h);
+    tags.id3v2 = read_id3v2_tag(path);
 }
 
-// The LIST/INFO chunk for the tags; empty without tags.
-std::string info_chunk(const song_tags& tags) {
+std::string chunk_of(const char* id, const std::string& body) {
+    std::string chunk = id;
+    const auto size = static_cast<std::uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i) chunk += static_cast<char>((size >> (8 * i)) & 0xFF);
+    chunk += body;
+    if (size & 1) chunk += '\0';
+    return chunk;
+}
+
+// The LIST/INFO chunk and the "id3 " chunk for the tags; empty without tags.
+std::string tag_chunks(const song_tags& tags) {
     std::string body = "INFO";
     for (const auto& [id, field] : info_fields) {
         const std::string& text = tags.*field;
@@ -131,11 +152,8 @@ std::string info_chunk(const song_tags& tags) {
         body += '\0';
         if (size & 1) body += '\0';
     }
-    if (body.size() == 4) return "";
-    std::string chunk = "LIST";
-    const auto size = static_cast<std::uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i) chunk += static_cast<char>((size >> (8 * i)) & 0xFF);
-    return chunk + body;
+    const std::string list = body.size() == 4 ? std::string() : chunk_of("LIST", body);
+    return tags.id3v2.empty() ? list : list + chunk_of("id3 ", tags.id3v2);
 }
 
 // UTF-8 as Latin-1, when every character fits.
@@ -186,7 +204,11 @@ void set_id3_text(lame_global_flags* lame, void (*latin1)(lame_t, const char*), 
 
 void set_id3_tags(lame_global_flags* lame, const song_tags& tags) {
     id3tag_init(lame);
-    id3tag_add_v2(lame);
+    // A whole ID3v2 tag of the source is written as it is; the encoder adds only ID3v1.
+    if (tags.id3v2.empty())
+        id3tag_add_v2(lame);
+    else
+        id3tag_v1_only(lame);
     set_id3_text(lame, id3tag_set_title, "TIT2", tags.title);
     set_id3_text(lame, id3tag_set_artist, "TPE1", tags.artist);
     set_id3_text(lame, id3tag_set_album, "TALB", tags.album);
@@ -194,6 +216,15 @@ void set_id3_tags(lame_global_flags* lame, const song_tags& tags) {
     std::string narrow;
     if (!tags.comment.empty() && to_latin1(tags.comment, narrow)) id3tag_set_comment(lame, narrow.c_str());
     if (!tags.genre.empty() && to_latin1(tags.genre, narrow)) id3tag_set_genre(lame, narrow.c_str());
+    if (!tags.track.empty()) id3tag_set_track(lame, tags.track.c_str());
+}
+
+MPEG_mode mode_of(const std::string& mode, int channels) {
+    if (channels == 1 || mode == "mono") return MONO;
+    if (mode == "stereo") return STEREO;
+    if (mode == "dual") return DUAL_CHANNEL;
+    if (mode == "joint") return JOINT_STEREO;
+    return NOT_SET;
 }
 
 // A file put in place whole, written through a stream.
@@ -214,7 +245,7 @@ public:
 class wave_writer : public audio_writer {
 public:
     wave_writer(const std::string& path, int rate, int channels, const song_tags& tags)
-        : file_(path), rate_(rate), channels_(channels), info_(info_chunk(tags)) {
+        : file_(path), rate_(rate), channels_(channels), info_(tag_chunks(tags)) {
         header(0, 0);
     }
     bool ok() { return static_cast<bool>(file_.out); }
@@ -264,7 +295,7 @@ public:
         if (!lame_) return;
         lame_set_in_samplerate(lame_, rate);
         lame_set_num_channels(lame_, channels);
-        if (channels == 1) lame_set_mode(lame_, MONO);
+        if (const MPEG_mode mode = mode_of(settings.mode, channels); mode != NOT_SET) lame_set_mode(lame_, mode);
         lame_set_brate(lame_, settings.bitrate > 0 ? settings.bitrate : 128);
         // lame's default quality, as its command line encodes; its best one takes far longer.
         lame_set_quality(lame_, settings.fast ? 7 : 3);
@@ -273,7 +304,7 @@ public:
         lame_set_write_id3tag_automatic(lame_, 0);
         lame_set_bWriteVbrTag(lame_, 1);
         if (!tags.empty()) set_id3_tags(lame_, tags);
-        ready_ = lame_init_params(lame_) >= 0 && write_id3v2();
+        ready_ = lame_init_params(lame_) >= 0 && write_id3v2(tags.id3v2);
     }
     ~mp3_writer() override {
         if (lame_) lame_close(lame_);
@@ -310,7 +341,8 @@ public:
     }
 
 private:
-    bool write_id3v2() {
+    bool write_id3v2(const std::string& kept) {
+        file_.out.write(kept.data(), static_cast<std::streamsize>(kept.size()));
         const std::size_t size = lame_get_id3v2_tag(lame_, nullptr, 0);
         if (size > 0) {
             std::vector<unsigned char> tag(size);

@@ -10,19 +10,25 @@ namespace technik {
 
 // What a song file says about itself, as UTF-8.
 struct song_tags {
-    std::string title, artist, album, year, comment, genre;
+    std::string title, artist, album, year, comment, genre, track;
+    // The source's whole ID3v2 tag as it was in the file (every frame, pictures included):
+    // an MP3 file gets it back unchanged, a WAV file keeps it as its "id3 " chunk.
+    std::string id3v2;
     bool empty() const {
-        return title.empty() && artist.empty() && album.empty() && year.empty() && comment.empty() && genre.empty();
+        return title.empty() && artist.empty() && album.empty() && year.empty() && comment.empty() && genre.empty() &&
+               track.empty() && id3v2.empty();
     }
 };
 
-// The LIST/INFO chunk of a WAV file, else the ID3v2 (or ID3v1) tag of an MP3 file; empty
-// when the file has none or cannot be read.
+// The LIST/INFO chunk (and "id3 " chunk) of a WAV file, else the ID3v2 (or ID3v1) tag of an
+// MP3 file; empty when the file has none or cannot be read.
 song_tags read_song_tags(const std::string& native_path);
 
 struct mp3_settings {
     int bitrate = 128;    // kbit/s
     bool fast = false;    // the encoder's quick mode instead of its default quality
+    // "stereo", "joint", "dual" or "mono"; empty: the encoder chooses.
+    std::string mode;
 };
 
 class audio_writer {

@@ -2,6 +2,7 @@
 #include "framework/szene_manager.h"
 
 #include <iostream>
+#include <vector>
 
 #include "core/log_line.h"
 #include "core/process_values.h"
@@ -29,6 +30,35 @@ const std::pair<const char*, manager_action> manager_actions[] = {
 // The Window control of a scene, by the scene's "Window" in the database; null when none.
 Window* window_of_scene(const std::string& scene) {
     return window_control(get_property("Szene", scene, "Window"));
+}
+
+// A window filling its parent's area: one of the pages that take turns in the main window.
+bool is_page(const Window& w) { return !w.top_level() && w.get("ParentArea") == "true"; }
+
+bool covers(const control& top, const control& below) {
+    return below.x >= top.x && below.y >= top.y && below.x + below.width <= top.x + top.width &&
+           below.y + below.height <= top.y + top.height;
+}
+
+bool shown(const control& scene) {
+    const std::string status = scene.get("Status");
+    return !status.empty() && status != "hide" && status != "closed" && status != "prepared";
+}
+
+// The open scenes whose pages the page of `scene` replaces but does not cover: their
+// controls would show around it.
+std::vector<std::string> pages_left_in_view(const std::string& scene) {
+    std::vector<std::string> left;
+    const Window* page = window_of_scene(scene);
+    if (!page || !is_page(*page)) return left;
+    for (const control* c : control_manager::instance().live_controls()) {
+        if (c->typ != "Szene" || c->name == scene || !shown(*c)) continue;
+        const Window* other = window_of_scene(c->name);
+        if (other && other != page && is_page(*other) && other->native.parent_name == page->native.parent_name &&
+            !covers(*page, *other))
+            left.push_back(c->name);
+    }
+    return left;
 }
 
 }  // namespace
@@ -97,6 +127,7 @@ void SzeneManager::show_scene(const std::string& scene) {
     }
     current = scene;
     set("Current", scene);
+    for (const std::string& replaced : pages_left_in_view(scene)) hide_scene(replaced);
 }
 
 void SzeneManager::hide_scene(const std::string& scene) {

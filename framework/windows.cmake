@@ -11,7 +11,8 @@ add_library(framework_windows STATIC
 target_link_libraries(framework_windows PUBLIC framework_control framework_control_drawing platform_window gfx_text
   PRIVATE core_link platform_fs gfx_modal_window)
 
-# The previous version of a file saved over goes to the trash first.
+# The previous version of a file saved over goes to the trash first; a box from the text
+# table says when it cannot.
 add_library(framework_previous_version STATIC previous_version.cpp)
 target_link_libraries(framework_previous_version PUBLIC framework_control
-  PRIVATE framework_windows platform_fs platform_message_box)
+  PRIVATE framework_windows framework_messages platform_fs)

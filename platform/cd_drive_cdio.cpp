@@ -3,6 +3,7 @@
 #include <cdio/cdtext.h>
 
 #include "platform/cdio_handle.h"
+#include "platform/text_encoding.h"
 
 namespace platform {
 
@@ -27,10 +28,14 @@ bool read_cdio_cd(const std::string& target, bool image, cd_contents& out) {
     out.lead_out = frames_to_msf(lead_out);
     set_cd_track_lengths(out);
     if (const cdtext_t* text = cdio_get_cdtext(cd.get())) {
-        if (const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, 0)) out.title = title;
-        for (int t = first; t < first + count; ++t)
-            if (const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, static_cast<track_t>(t)))
-                out.tracks[static_cast<std::size_t>(t - first)].title = title;
+        // libcdio gives UTF-8: a disc's CD-Text recoded from the character set it declares,
+        // a sheet's read as Latin-1, while Linux tools write sheets in UTF-8.
+        auto title_of = [&](int track, std::string& to) {
+            if (const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, static_cast<track_t>(track)))
+                to = image ? undo_latin1_recoding(title) : title;
+        };
+        title_of(0, out.title);
+        for (int t = first; t < first + count; ++t) title_of(t, out.tracks[static_cast<std::size_t>(t - first)].title);
     }
     return true;
 }

@@ -15,7 +15,7 @@ add_library(platform_fs STATIC
   cdio_handle.cpp
   cd_media_watch.cpp
 )
-target_link_libraries(platform_fs PUBLIC Threads::Threads PRIVATE PkgConfig::ORVIX_CDIO)
+target_link_libraries(platform_fs PUBLIC Threads::Threads PRIVATE PkgConfig::ORVIX_CDIO platform_text)
 
 add_library(platform_cd_audio STATIC cd_audio_cdio.cpp)
 target_link_libraries(platform_cd_audio PUBLIC platform_fs PRIVATE PkgConfig::ORVIX_CDIO_PARANOIA PkgConfig::ORVIX_CDIO)

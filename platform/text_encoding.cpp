@@ -62,6 +62,18 @@ std::u32string decode_text(const std::string& text) {
     return out;
 }
 
+std::string undo_latin1_recoding(const std::string& text) {
+    std::u32string codes;
+    if (!decode_utf8(text, codes)) return text;
+    std::string bytes;
+    for (const char32_t code : codes) {
+        if (code > 0xFF) return text;
+        bytes += static_cast<char>(code);
+    }
+    std::u32string again;
+    return decode_utf8(bytes, again) ? bytes : text;
+}
+
 std::string utf8_text(const std::string& text) {
     std::string out;
     for (char32_t code : decode_text(text))

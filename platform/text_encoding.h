@@ -12,5 +12,8 @@ std::u32string decode_text(const std::string& text);
 std::string utf8_text(const std::string& text);
 // One code point in UTF-8: what a typed character adds to a text.
 std::string utf8_of(char32_t code);
+// A text that a reader took for Latin-1 and recoded to UTF-8 when its bytes were valid UTF-8
+// already (libcdio reads every cue sheet so): those bytes again. Any other text as it is.
+std::string undo_latin1_recoding(const std::string& text);
 
 }  // namespace platform

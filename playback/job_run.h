@@ -35,7 +35,8 @@ private:
 };
 
 // The "speed", "quality" and "encoder" lines from the options, shared by grab and encode.
-void add_encoder_lines(engine_job& job);
-
+// `bitrate` (kbit/s) and `mode` ("stereo", "joint", "dual", "mono"), when given, stand for
+// the options' rate: a song encoded anew keeps the encoding it had.
+void add_encoder_lines(engine_job& job, int bitrate = 0, const std::string& mode = {});
 
 }  // namespace orvix

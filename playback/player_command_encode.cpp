@@ -3,6 +3,7 @@
 // "DecodeFile").
 #include <string>
 
+#include "audio/audio_source.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/path_utils.h"
@@ -67,6 +68,23 @@ bool convert_files(PlayerCommand& hub, const std::string& value, const conversio
     return true;
 }
 
+// The encoder's name of a channel mode; "" lets it choose.
+std::string mode_name(technik::mp3_mode mode) {
+    switch (mode) {
+    case technik::mp3_mode::stereo:
+        return "stereo";
+    case technik::mp3_mode::joint_stereo:
+        return "joint";
+    case technik::mp3_mode::dual_channel:
+        return "dual";
+    case technik::mp3_mode::mono:
+        return "mono";
+    case technik::mp3_mode::unknown:
+        break;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool PlayerCommand::Encode(const std::string&, const std::string& value) {
@@ -78,12 +96,15 @@ bool PlayerCommand::Decode(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
-    // The editor's result replaces the song, re-encoded and lowered by the mix: the version it
-    // replaces stays recoverable, and the song is left as it is when it cannot.
+    // The new version is encoded as the song was (its bit rate and channel mode), read before
+    // the song goes.
+    const technik::mp3_format like = technik::read_mp3_format(platform::resolved_item(value));
+    // The editor's result replaces the song: the version it replaces stays recoverable, and
+    // the song is left as it is when it cannot.
     if (!keep_previous_version(*this, value)) return false;
     clear_command_channel(clearing_blanks);
     job_run run("encode");
-    add_encoder_lines(run.lines());
+    add_encoder_lines(run.lines(), like.bitrate, mode_name(like.mode));
     run.lines().file(0, editor_file).file(1, value);
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);

@@ -60,6 +60,21 @@ std::string free_grab_target(const std::string& path, std::set<std::string>& cho
     return target;
 }
 
+// A tag line of the job: the grabber's name of the track, on one line whatever the disc says.
+void add_tag(engine_job& job, const char* key, std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    if (!text.empty()) job.line(key).line(text);
+}
+
+// "Track02.cda" as the track number "2".
+std::string track_number(const std::string& track) {
+    int number = 0;
+    for (const char c : track)
+        if (c >= '0' && c <= '9' && number < 1000) number = number * 10 + (c - '0');
+    return number > 0 ? std::to_string(number) : std::string();
+}
+
 }  // namespace
 
 bool PlayerCommand::Grab(const std::string&, const std::string& value) {
@@ -94,8 +109,14 @@ bool PlayerCommand::Grab(const std::string&, const std::string& value) {
             }
             target = default_folder + "\\" + title;
         }
-        run.lines().file(file++, ask("Track." + index));
+        const std::string track = ask("Track." + index);
+        run.lines().file(file++, track);
         if (!drive.empty()) run.lines().line("drive").line(drive.substr(0, 1));
+        // The file is tagged as the grabber shows the track.
+        add_tag(run.lines(), "tagtitle", ask("BuilderSongTitle." + index));
+        add_tag(run.lines(), "tagartist", ask("BuilderCDInterpret." + index));
+        add_tag(run.lines(), "tagalbum", ask("BuilderCDName." + index));
+        add_tag(run.lines(), "tagtrack", track_number(track));
         run.lines().file(file++, free_grab_target(target + "." + output, chosen));
         if (run.full()) break;
     }

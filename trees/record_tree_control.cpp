@@ -192,8 +192,16 @@ bool RecordTree::on_mousedown(base::event& e) {
             return true;
         }
     }
-    if (click.double_click) send_player("Play");
     const std::string selected = view->get("Selected");
+    if (click.double_click) {
+        // The player plays the first chosen row: the track under the pointer alone, whatever
+        // a grab or the first click left chosen.
+        if (!selected.empty() && selected != "0") {
+            tree_model->selection.clear();
+            tree_model->selection.insert(read_decimal(selected));
+        }
+        send_player("Play");
+    }
     if (selected.empty()) return true;
     // The drive row: untick all when any track is ticked, else tick all.
     if (selected == "0") {

@@ -109,14 +109,16 @@ envelope_piece piece_at(mix_cursor& c, std::int32_t frame, std::int32_t most) {
     return {c.before_value, frame - c.before_frame, c.slope, std::min(most, c.after_frame - frame)};
 }
 
-// The factors of a frame's two channels: volume, gain and 1.5, the pan's share chosen before
-// the gain is applied (the same products, no branch).
+// The factors of a frame's two channels: volume over the initial volume, times gain, the pan's
+// share chosen before the gain is applied (the same products, no branch). A song left at its
+// initial envelopes plays and saves its samples unchanged: x / x is exactly 1, where the
+// product with a fixed factor (0.66 x 1.5) would round below it and scale every sample.
 struct channel_factors {
     float first, second;
 };
 
 channel_factors factors_at(const envelope_piece& volume, const envelope_piece& pan, float gain, std::int32_t i) {
-    const float g = volume.at(i) * gain * 1.5f;
+    const float g = volume.at(i) * gain / volume_initial;
     const float p = pan.at(i);
     return {(p < 0.5f ? 2.0f * p : 1.0f) * g, (p > 0.5f ? 2.0f - 2.0f * p : 1.0f) * g};
 }

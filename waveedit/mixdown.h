@@ -1,8 +1,8 @@
 #pragma once
 // The mixer: track 0 of the current song as 16-bit stereo frames at 44100 Hz. Each sample
-// frame is scaled by the volume envelope, the segment's gain and 1.5, panned by the pan
-// envelope and saturated to 16 bits. One process-wide mixer feeds the engine's ring and
-// renders WAV files in turn.
+// frame is scaled by the volume envelope (its initial value is unity) and the segment's gain,
+// panned by the pan envelope and saturated to 16 bits. One process-wide mixer feeds the
+// engine's ring and renders WAV files in turn.
 #include <cstdint>
 #include <string>
 

@@ -440,7 +440,7 @@ bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return s
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
 
 bool WaveEdit::save(const std::string& path, bool whole) {
-    // Every save lowers the level by the mix factor: the version it replaces stays recoverable.
+    // A save writes over the song: the version it replaces stays recoverable.
     if (!keep_previous_version(*this, path)) return false;
     bool answered = true;
     {

@@ -38,7 +38,24 @@ struct conversion {
     std::string drive;   // "e:" for a CD track
     int track = 0;
     std::string target;  // native
+    song_tags tags;      // a CD track's, as the grabber names it
 };
+
+// The grabber's names of a track: "tagtitle", "tagartist", "tagalbum" and "tagtrack" lines.
+bool take_tag_line(const std::string& key, const std::string& value, song_tags& tags) {
+    static constexpr std::pair<const char*, std::string song_tags::*> fields[] = {
+        {"tagtitle", &song_tags::title},
+        {"tagartist", &song_tags::artist},
+        {"tagalbum", &song_tags::album},
+        {"tagtrack", &song_tags::track},
+    };
+    for (const auto& [name, field] : fields)
+        if (key == name) {
+            tags.*field = value;
+            return true;
+        }
+    return false;
+}
 
 // The track files of the first CD drive that holds a disc (the copy job names no drive).
 std::vector<std::string> first_disc_tracks() {
@@ -130,7 +147,7 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     bool have_source = false;
     for (const auto& [key, value] : lines) {
         if (key == "drive") current.drive = value.substr(0, 1) + ":";
-        if (!starts_with(key, "file")) continue;
+        if (take_tag_line(key, value, current.tags) || !starts_with(key, "file")) continue;
         if (!have_source) {
             if (starts_with(verb, "grab")) current.track = number_in(value);
             else current.source = platform::to_native(value);
@@ -145,6 +162,7 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     mp3_settings settings;
     settings.bitrate = number_in(value_of(lines, "speed"));
     settings.fast = value_of(lines, "encoder") == "0";
+    settings.mode = value_of(lines, "mode");
     const bool to_mp3 = verb == "encode" || verb == "grabmp3";
     bool all = true;
     for (std::size_t i = 0; i < items.size() && !cancelled_; ++i) {
@@ -152,8 +170,8 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         const std::string from = c.source.empty() ? c.drive + " track " + std::to_string(c.track) : c.source;
         auto source = c.source.empty() ? open_cd_track(c.drive, c.track) : open_audio(c.source);
         std::unique_ptr<audio_writer> writer;
-        // A song's tags go with it into the new file (a CD track has none).
-        const song_tags tags = c.source.empty() ? song_tags{} : read_song_tags(c.source);
+        // A song's tags go with it into the new file; a CD track's come with the job.
+        const song_tags tags = c.source.empty() ? c.tags : read_song_tags(c.source);
         if (source && !c.target.empty())
             writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings, tags)
                             : make_wave_writer(c.target, source->rate(), source->channels(), tags);

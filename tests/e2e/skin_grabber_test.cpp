@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "models/cd_toc.h"
+#include "platform/cd_drive.h"
 #include "platform/paths.h"
 #include "tests/e2e/desktop.h"
+#include "tests/models/title_database_bytes.h"
 #include "tests/support/cd_image.h"
 #include "tests/support/file_bytes.h"
 
@@ -29,12 +33,12 @@ std::string read_bytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// What ffprobe tells of a song's first stream and its format, as "key=value" lines.
-std::string probe(const fs::path& song) {
+// What ffprobe tells of a song (by default of its first stream and its format), as
+// "key=value" lines.
+std::string probe(const fs::path& song, const std::string& entries = "stream=codec_name,bit_rate:format=duration") {
     int code = -1;
     return run_to_end("/usr/bin/ffprobe",
-                      {"-v", "error", "-show_entries", "stream=codec_name,bit_rate:format=duration", "-of",
-                       "default=noprint_wrappers=1", song.string()},
+                      {"-v", "error", "-show_entries", entries, "-of", "default=noprint_wrappers=1", song.string()},
                       fs::temp_directory_path(), {}, code, 30s);
 }
 
@@ -208,6 +212,146 @@ TEST_F(grabber, a_double_click_plays_a_track_and_a_browsed_song_in_german_too) {
     EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile").ends_with("a.wav"); },
                            10s))
         << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
+}
+
+// A disc whose cue sheet is UTF-8, as Linux tools write it.
+class utf8_disc : public grabber {
+protected:
+    void SetUp() override {
+        grabber::SetUp();
+        const fs::path folder = user_folder() / "utf8";
+        fs::create_directories(folder);
+        const fs::path cue =
+            write_cd_image(folder, "disc", {track_frames[0], track_frames[1]}, album, {first, "Second Song"});
+        extra_environment["ORVIX_DRIVES"] = "E=cdrom," + cue.string();
+    }
+    const std::string album =
+        "Testplatte \xC3\x9C"
+        "ber";
+    const std::string first =
+        "Erstes St\xC3\xBC"
+        "ck";
+};
+
+TEST_F(utf8_disc, is_shown_named_and_tagged_in_utf8) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    ASSERT_TRUE(eventually([&] { return row(2) == "02 - Second Song"; }, 10s)) << row(2);
+    EXPECT_EQ(row(0), album + "(E:)");
+    EXPECT_EQ(row(1), "01 - " + first);
+    click_on("Button", "B_GrabMp3");
+    click_on("Bitmap", "BM_Grab");
+    const std::vector<std::string> names{"01 - " + album + " - " + first + ".mp3",
+                                         "02 - " + album + " - Second Song.mp3"};
+    ASSERT_TRUE(eventually([&] { return grabbed(".mp3").size() == 2; }, 30s)) << output();
+    ASSERT_EQ(grabbed(".mp3"), names) << output();
+    if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+    // Tagged as the grabber showed the tracks (the disc names no artist).
+    const std::string tags = probe(user_folder() / "Music" / "New" / names[0], "format_tags=title,artist,album,track");
+    EXPECT_NE(tags.find("TAG:title=" + first + "\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("TAG:album=" + album + "\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("TAG:track=1\n"), std::string::npos) << tags;
+    const std::string second =
+        probe(user_folder() / "Music" / "New" / names[1], "format_tags=title,artist,album,track");
+    EXPECT_NE(second.find("TAG:title=Second Song\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("TAG:track=2\n"), std::string::npos) << second;
+}
+
+// After a grab (which chooses the ticked tracks) a double-click on track 2 plays track 2 and
+// leaves that row alone chosen.
+TEST_F(grabber, a_double_click_after_a_grab_plays_the_track_under_the_pointer) {
+    const fs::path capture = user_folder() / "capture.wav";
+    extra_environment["ORVIX_AUDIO"] = "capture";
+    extra_environment["ORVIX_AUDIO_CAPTURE"] = capture.string();
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    ASSERT_TRUE(rows_shown()) << row(2);
+    click_on("Bitmap", "BM_Grab");
+    ASSERT_TRUE(eventually([&] { return grabbed(".wav").size() == 2; }, 30s)) << output();
+    ASSERT_TRUE(scene_shown("S_Grab")) << output();
+    EXPECT_TRUE(eventually([&] { return ask("RecordTree", "C_Record", "DragDrop", "Count") == "2"; }, 5s))
+        << ask("RecordTree", "C_Record", "DragDrop", "Count");
+    const auto p = row_point("RecordTree", "C_Record", 2, 80);
+    hands().click(p.x, p.y);
+    hands().click(p.x, p.y);
+    EXPECT_TRUE(
+        eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") == "e:\\track02.cda"; }, 10s))
+        << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
+    EXPECT_EQ(ask("RecordTree", "C_Record", "DragDrop", "Count"), "1");
+    EXPECT_EQ(ask("RecordTree", "C_Record", "DragDrop", "Track.0"), "Track02.cda");
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::string bytes = read_bytes(capture);
+            return bytes.size() > 44 + 44100 && bytes.find_first_not_of('\0', 44) != std::string::npos;
+        },
+        10s))
+        << output();
+}
+
+// The grabber opened after the wave editor looks as the grabber opened first: nothing of the
+// editor's larger window shows around it.
+TEST_F(grabber, opened_after_the_editor_shows_none_of_its_controls) {
+    ASSERT_TRUE(start()) << output();
+    auto open_tool = [&](const char* entry, const char* scene) {
+        click_on("Bitmap", "BM_OpenTools");
+        if (!scene_shown("S_Tools")) return false;
+        click_on("Bitmap", entry);
+        return scene_shown(scene);
+    };
+    // The main window below the grabber, where its own transport row is.
+    auto below_grabber = [&] {
+        const auto grab = place_of("Window", "W_Grab");
+        const auto main = place_of("Window", "W_MainScreen");
+        const int top = grab.y + grab.height;
+        return hands().pixels(main.x, top, main.width, main.y + main.height - top);
+    };
+    ASSERT_TRUE(open_tool("BM_OpenGrab", "S_Grab")) << output();
+    ASSERT_TRUE(rows_shown()) << row(2);
+    hands().move(1, 1);
+    std::this_thread::sleep_for(500ms);
+    const auto first = below_grabber();
+    click_on("Bitmap", "BM_CloseGrab");
+    ASSERT_TRUE(open_tool("BM_OpenEdit", "S_Edit")) << output();
+    ASSERT_TRUE(open_tool("BM_OpenGrab", "S_Grab")) << output();
+    EXPECT_TRUE(eventually([&] { return scene_status("S_Edit") == "hide"; }, 5s)) << scene_status("S_Edit");
+    hands().move(1, 1);
+    std::size_t differ = 0;
+    eventually(
+        [&] {
+            const auto now = below_grabber();
+            differ = 0;
+            for (std::size_t i = 0; i < now.size() && i < first.size(); ++i) differ += now[i] != first[i];
+            return now.size() == first.size() && differ == 0;
+        },
+        5s);
+    EXPECT_EQ(differ, 0u) << "pixels differ below the grabber";
+}
+
+// The options window's CDDB switches, turned on with the pointer, let the grabber name the
+// disc from the local title database; without them the disc goes by its CD-Text.
+TEST_F(grabber, the_cddb_switches_set_by_pointer_name_the_disc_from_the_title_database) {
+    const fs::path cue = user_folder() / "cd" / "disc.cue";
+    ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, cue.string(), ""}));
+    cd_toc toc;
+    ASSERT_TRUE(toc.read("E:"));
+    platform::reset_drives();
+    write("pdata", local_database({{toc.disc_id, title_record("The Band / Named Disc", 2, {"Alpha", "Beta"})}}));
+    ASSERT_TRUE(start()) << output();
+    click_on("Bitmap", "BM_OpenOptions");
+    ASSERT_TRUE(scene_shown("S_Options")) << output();
+    for (const char* name : {"CDDBOffline", "CDDBOnline"}) {
+        EXPECT_NE(get("Script", "PY_Options", std::string("Option.Toggle.") + name), "true") << name;
+        click_on("Button", std::string("B_Opt") + name);
+        EXPECT_TRUE(
+            eventually([&] { return get("Script", "PY_Options", std::string("Option.Toggle.") + name) == "true"; }, 5s))
+            << name;
+        EXPECT_TRUE(eventually([&] { return get("Button", std::string("B_Opt") + name, "State") == "Aktiv"; }, 5s))
+            << name;
+    }
+    click_on("Bitmap", "BM_CloseOptions");
+    ASSERT_TRUE(open_grabber()) << output();
+    EXPECT_TRUE(eventually([&] { return row(2).find("Beta") != std::string::npos; }, 10s)) << row(2) << output();
+    EXPECT_NE(row(1).find("Alpha"), std::string::npos) << row(1);
 }
 
 // --- the burn window ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio_source.h"
 #include "audio/audio_writer.h"
 #include "models/cd_toc.h"
 #include "platform/paths.h"
 #include "tests/e2e/tool_window.h"
+#include "tests/support/decoded_sound.h"
 #include "tests/support/file_bytes.h"
 
 namespace orvix::test {
@@ -679,6 +682,148 @@ protected:
 
 TEST_F(tagged_song, an_mp3_saved_after_a_fade_keeps_its_title_and_artist) { fade_and_save("tagged.mp3"); }
 TEST_F(tagged_song, a_wav_saved_after_a_fade_keeps_its_title_and_artist) { fade_and_save("tagged.wav"); }
+
+// The range the tests mark, as fractions of the wave view (which shows the whole song), and
+// what lies surely outside it.
+constexpr double mark_from = 0.35, mark_to = 0.6, outside_before = 0.3, outside_after = 0.65;
+
+TEST_F(wave_editor, a_wav_faded_in_a_range_is_the_same_as_before_outside_it) {
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 44100 * 4; ++i) {
+        const auto v = static_cast<std::int16_t>(std::lround(16424 * std::sin(2 * M_PI * 440.0 * i / 44100)));
+        frames.push_back(v);
+        frames.push_back(static_cast<std::int16_t>(-v));
+    }
+    const std::string source = wave_bytes(1, 2, 44100, 16, pcm_bytes(frames));
+    const fs::path tone = song("tone.wav", source);
+    write("temp.m3u", "#EXTM3U\r\n" + tone.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+    mark(mark_from, mark_to);
+    edit(fade_out_);
+    ASSERT_TRUE(saved());
+    const auto after = samples_of(read_bytes(tone));
+    ASSERT_EQ(after.size(), frames.size());
+    // Every changed sample lies in the range, and the range did change.
+    std::size_t first = after.size(), last = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != frames[i]) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, after.size()) << "nothing faded";
+    EXPECT_GT(first, static_cast<std::size_t>(outside_before * frames.size()));
+    EXPECT_LT(last, static_cast<std::size_t>(outside_after * frames.size()));
+}
+
+// An ID3v2.3 tag's frames: id and payload, in order.
+std::vector<std::pair<std::string, std::string>> id3_frames(const std::string& file) {
+    std::vector<std::pair<std::string, std::string>> frames;
+    if (file.size() < 10 || file.compare(0, 3, "ID3") != 0) return frames;
+    auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(file[i])); };
+    const std::size_t end = 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9));
+    for (std::size_t at = 10; at + 10 <= end && file[at] != '\0';) {
+        const std::size_t size = byte(at + 4) << 24 | byte(at + 5) << 16 | byte(at + 6) << 8 | byte(at + 7);
+        frames.emplace_back(file.substr(at, 4), file.substr(at + 10, size));
+        at += 10 + size;
+    }
+    return frames;
+}
+
+TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_and_sound_outside_it) {
+    if (!fs::exists("/usr/bin/ffmpeg") || !fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffmpeg";
+    const fs::path mp3 = user_folder() / "songs" / "tagged.mp3";
+    fs::create_directories(mp3.parent_path());
+    output_of({"/usr/bin/ffmpeg",
+               "-v",
+               "error",
+               "-y",
+               "-f",
+               "lavfi",
+               "-i",
+               "sine=frequency=440:duration=6",
+               "-f",
+               "lavfi",
+               "-i",
+               "color=c=red:s=16x16:d=1",
+               "-map",
+               "0:a",
+               "-map",
+               "1:v",
+               "-frames:v",
+               "1",
+               "-c:v",
+               "png",
+               "-disposition:v",
+               "attached_pic",
+               "-ac",
+               "2",
+               "-b:a",
+               "192k",
+               "-id3v2_version",
+               "3",
+               "-metadata",
+               "title=Caf\xC3\xA9",
+               "-metadata",
+               "artist=Band",
+               "-metadata",
+               "album=Platte",
+               "-metadata",
+               "track=3/9",
+               mp3.string()});
+    const auto tag = id3_frames(read_bytes(mp3));
+    ASSERT_GE(tag.size(), 5u);
+    // The source decoded, and encoded anew the same way without an edit: the level that an
+    // encoding at this rate keeps by itself.
+    const auto source = decoded_samples(mp3.string());
+    const fs::path again = user_folder() / "again.mp3";
+    {
+        auto writer = technik::make_mp3_writer(again.string(), 44100, 2, {192, false, "joint"});
+        ASSERT_TRUE(writer && writer->write(source.data(), source.size() / 2) && writer->finish());
+    }
+    const auto reference = decoded_samples(again.string());
+    ASSERT_EQ(reference.size(), source.size());
+
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:06")) << output();
+    const auto before = fs::last_write_time(mp3);
+    mark(mark_from, mark_to);
+    edit(fade_out_);
+    file(save_);
+    ASSERT_TRUE(eventually(
+        [&] {
+            return fs::exists(mp3) && fs::last_write_time(mp3) != before && !id3_frames(read_bytes(mp3)).empty() &&
+                   decoded_samples(mp3.string()).size() == source.size();
+        },
+        30s))
+        << output();
+    // Every ID3v2 frame, the picture and the track number among them, as it was.
+    EXPECT_EQ(id3_frames(read_bytes(mp3)), tag);
+    const std::string probed =
+        output_of({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                   "stream=bit_rate:format_tags=title,track", "-of", "default=noprint_wrappers=1", mp3.string()});
+    EXPECT_NE(probed.find("bit_rate=192000"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("TAG:track=3/9"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("TAG:title=Caf\xC3\xA9"), std::string::npos) << probed;
+    // Outside the range: the level within 0.1 dB, and no shift (the difference is far below
+    // the sound).
+    const auto after = decoded_samples(mp3.string());
+    ASSERT_EQ(after.size(), source.size());
+    const std::size_t n = after.size() & ~std::size_t{1};
+    for (const auto& [from, to] :
+         {std::pair<std::size_t, std::size_t>{4000, static_cast<std::size_t>(outside_before * n)},
+          {static_cast<std::size_t>(outside_after * n), n - 4000}}) {
+        SCOPED_TRACE(from);
+        const double level = rms(reference, from, to);
+        EXPECT_NEAR(20 * std::log10(rms(after, from, to) / level), 0.0, 0.1);
+        EXPECT_LT(rms(after, from, to, &reference), level / 30);
+    }
+    EXPECT_LT(rms(after, static_cast<std::size_t>(0.58 * n), static_cast<std::size_t>(0.59 * n)),
+              rms(reference, 0, n) / 5);
+}
 
 }  // namespace
 }  // namespace orvix::test

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
 #include "tests/support/command_output.h"
+#include "tests/support/decoded_sound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/waveedit/edit_fixture.h"
 
@@ -89,11 +92,11 @@ TEST(SongTags, TheWritersTagsReadBackAsTheyWent) {
         bool mp3;
         technik::song_tags tags;
     } cases[] = {
-        {"wav, Latin-1", false, {cafe, unicode, "Album", "1999", "Note", "Jazz"}},
-        {"wav, Greek", false, {greek, greek, "", "", "", ""}},
-        {"mp3, Latin-1", true, {cafe, unicode, "Album", "1999", "Note", "Jazz"}},
-        {"mp3, Greek", true, {greek, greek + " " + cafe, "", "", "", ""}},
-        {"mp3, only an artist", true, {"", unicode, "", "", "", ""}},
+        {"wav, Latin-1", false, {cafe, unicode, "Album", "1999", "Note", "Jazz", "7", ""}},
+        {"wav, Greek", false, {greek, greek, "", "", "", "", "", ""}},
+        {"mp3, Latin-1", true, {cafe, unicode, "Album", "1999", "Note", "Jazz", "7", ""}},
+        {"mp3, Greek", true, {greek, greek + " " + cafe, "", "", "", "", "", ""}},
+        {"mp3, only an artist", true, {"", unicode, "", "", "", "", "", ""}},
         {"mp3, none", true, {}},
         {"wav, none", false, {}},
     };
@@ -106,6 +109,9 @@ TEST(SongTags, TheWritersTagsReadBackAsTheyWent) {
         EXPECT_EQ(read.artist, c.tags.artist) << c.name;
         EXPECT_EQ(read.album, c.tags.album) << c.name;
         EXPECT_EQ(read.year, c.tags.year) << c.name;
+        if (!c.mp3) {
+            EXPECT_EQ(read.track, c.tags.track) << c.name;
+        }
         // Latin-1 text goes into the ID3v1 tag at the end too, for players that read only that.
         const std::string bytes = read_file(path);
         if (c.mp3 && c.tags.title == cafe) {
@@ -137,25 +143,36 @@ TEST(SongTags, AnEncodedSongDecodesToTheFramesWrittenToTheSample) {
 // encodes it back over the song.
 class EditorRoundTrip : public edit_fixture {
 protected:
-    void job(const std::string& verb, const std::string& from, const std::string& to) {
+    void job(const std::string& verb, const std::string& from, const std::string& to,
+             std::vector<std::string> settings = {}) {
         technik::job j;
         j.verb = verb;
         j.parameters = {"file000", from, "file001", to};
+        j.parameters.insert(j.parameters.begin(), settings.begin(), settings.end());
         technik::long_job_runner runner;
         runner.start(j);
         while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    void edit_and_save(const std::string& song, bool fade) {
+    // Fades in frames 0 to 20000, or out over `range` when it is given.
+    void edit_and_save(const std::string& song, bool fade, std::pair<std::int32_t, std::int32_t> range = {}) {
         const std::string work = (folder.path() / "decode.wav").string();
         const bool mp3 = song.size() > 4 && song.substr(song.size() - 4) == ".mp3";
         if (mp3) job("decode", song, work);
         ASSERT_TRUE(wave_load_file(mp3 ? work : song));
-        if (fade) {
+        if (fade && range.second > 0) {
+            mark_frames(range.first, range.second);
+            wave_fade_out(0);
+        } else if (fade) {
             mark_frames(0, 20000);
             wave_fade_in(0);
         }
         wave_save(mp3 ? work : song, true);
-        if (mp3) job("encode", work, song);
+        // Encoded as the song was, as the player asks for it.
+        const technik::mp3_format format = technik::read_mp3_format(song);
+        const char* const modes[] = {"", "stereo", "joint", "dual", "mono"};
+        if (mp3)
+            job("encode", work, song,
+                {"speed", std::to_string(format.bitrate), "mode", modes[static_cast<int>(format.mode)]});
     }
     temp_folder folder;
 };
@@ -189,6 +206,50 @@ TEST_F(EditorRoundTrip, AnUnchangedMp3KeepsItsLengthToTheSample) {
         EXPECT_EQ(decoded_frames(song), before) << song;
         EXPECT_EQ(probed_frames(song), before) << song;
     }
+}
+
+// A 192 kbit/s song tagged by ffmpeg (a picture and a track number among the frames), faded
+// out over a range in its middle: the new file has the same encoding, the same ID3v2 tag byte
+// for byte, the same length, and outside the range the same sound at the same place as the
+// song encoded anew without an edit (each encoding at 192 kbit/s costs about 0.25 dB by
+// itself: the editor adds nothing to that).
+TEST_F(EditorRoundTrip, AnMp3FadedInARangeKeepsItsEncodingItsWholeTagAndTheSoundAroundIt) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const std::string song = (folder.path() / "tagged.mp3").string();
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -f lavfi -i "
+        "color=c=red:s=16x16:d=1 -map 0:a -map 1:v -frames:v 1 -c:v png -disposition:v attached_pic -ac 2 "
+        "-b:a 192k -id3v2_version 3 -metadata title=" +
+        quoted(cafe) + " -metadata artist=" + quoted(unicode) + " -metadata album=Platte -metadata track=3/9 " +
+        quoted(song));
+    const std::string tag = technik::read_id3v2_tag(song);
+    ASSERT_NE(tag.find("APIC"), std::string::npos) << "no picture in the made song";
+    ASSERT_NE(tag.find("TRCK"), std::string::npos);
+    ASSERT_EQ(technik::read_mp3_format(song).bitrate, 192);
+    const std::string unedited = (folder.path() / "unedited.mp3").string();
+    std::filesystem::copy_file(song, unedited);
+    edit_and_save(unedited, false);
+    const auto before = decoded_samples(unedited);
+    ASSERT_GT(before.size(), 2u * 44100 * 5);
+    ASSERT_EQ(before.size(), decoded_samples(song).size());
+    edit_and_save(song, true, {44100 * 2, 44100 * 4});
+
+    EXPECT_EQ(technik::read_id3v2_tag(song), tag);
+    EXPECT_EQ(technik::read_mp3_format(song).bitrate, 192);
+    EXPECT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=bit_rate -of csv=p=0 " + quoted(song)),
+              "192000\n");
+    EXPECT_NE(probe("format_tags=track", song).find("TAG:track=3/9"), std::string::npos);
+    const auto after = decoded_samples(song);
+    ASSERT_EQ(after.size(), before.size());
+    // Within 0.1 dB, and no shift: the difference is far below the sound.
+    for (const auto& [from, to] :
+         {std::pair<std::size_t, std::size_t>{4000, 4 * 44100 - 4000}, {8 * 44100 + 4000, 12 * 44100 - 4000}}) {
+        SCOPED_TRACE(from);
+        const double level = rms(before, from, to), now = rms(after, from, to);
+        EXPECT_NEAR(20 * std::log10(now / level), 0.0, 0.1);
+        EXPECT_LT(rms(after, from, to, &before), level / 30);
+    }
+    // The range itself was faded out.
+    EXPECT_LT(rms(after, 8 * 44100 - 8000, 8 * 44100 - 4000), rms(before, 0, 2 * 44100) / 10);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "tests/core/http_test_server.h"
+#include "tests/models/title_database_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix::test {
@@ -29,30 +30,6 @@ inline const char* const other_toc = "track 1 00:02:00\ntrack 2 01:00:00\nleadou
 
 // "HTTP/1.0 200 OK" with the CDDB text as body.
 inline http_reply cddb_reply(const std::string& body) { return {http_response("200 OK", body)}; }
-
-// The disc title, the count byte and the track titles of one record, each text ending with
-// a zero byte.
-inline std::string title_record(const std::string& title, int count, const std::vector<std::string>& tracks) {
-    std::string bytes = title + '\0' + char(static_cast<signed char>(count));
-    for (const auto& t : tracks) bytes += t + '\0';
-    return bytes;
-}
-
-// A local title database of records by ascending disc id, scrambled as the reader expects.
-inline std::string local_database(const std::vector<std::pair<std::uint32_t, std::string>>& records) {
-    auto word = [](std::uint32_t w) {
-        return std::string{char(w & 0xFF), char(w >> 8 & 0xFF), char(w >> 16 & 0xFF), char(w >> 24 & 0xFF)};
-    };
-    std::string index, area;
-    const auto count = std::uint32_t(records.size());
-    for (std::uint32_t i = 0; i < count; ++i) {
-        index += word(scramble_title_key(records[i].first, i));
-        index += word(scramble_title_offset(std::uint32_t(area.size()), i));
-        for (char c : records[i].second)
-            area += char(scramble_title_byte(static_cast<unsigned char>(c), area.size()));
-    }
-    return word(count) + word(0) + word(0) + index + area;
-}
 
 class cddb_test : public ::testing::Test {
 protected:

@@ -133,6 +133,36 @@ protected:
     std::filesystem::path cue;
 };
 
+// A sheet's CD-Text in UTF-8 (as Linux tools write it) reads as written; one in Latin-1 (as
+// older tools write it) reads as the same letters in UTF-8.
+TEST_F(CdImage, SheetTitlesInUtf8OrLatin1ReadAsUtf8) {
+    const struct {
+        const char* sheet;  // the bytes in the cue sheet
+        const char* read;   // UTF-8
+    } cases[] = {
+        {"Testplatte \xC3\x9C"
+         "ber",
+         "Testplatte \xC3\x9C"
+         "ber"},
+        {"Erstes St\xC3\xBC"
+         "ck",
+         "Erstes St\xC3\xBC"
+         "ck"},
+        {"Caf\xE9", "Caf\xC3\xA9"},
+        {"\xC3\x9C", "\xC3\x9C"},
+        {"plain", "plain"},
+        {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
+    };
+    for (const auto& c : cases) {
+        orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050}, c.sheet, {c.sheet, "Second Song"});
+        cd_contents read;
+        ASSERT_TRUE(read_cd_contents("e:", read)) << c.sheet;
+        EXPECT_EQ(read.title, c.read) << c.sheet;
+        ASSERT_EQ(read.tracks.size(), 2u);
+        EXPECT_EQ(read.tracks[0].title, c.read) << c.sheet;
+    }
+}
+
 TEST_F(CdImage, TableOfContentsTitleAndTrackFiles) {
     cd_contents c;
     ASSERT_TRUE(read_cd_contents("e:", c));

@@ -177,7 +177,8 @@ protected:
                 a[source + ".DragDrop." + property + "." + std::to_string(k)] = answer;
     }
     static std::map<std::string, std::string> cd_track(const std::string& track, const std::string& title) {
-        return {{"MimeType", "audio/cdda"}, {"Track", track}, {"Text", title}};
+        return {{"MimeType", "audio/cdda"},     {"Track", track},         {"Text", title}, {"BuilderSongTitle", title},
+                {"BuilderCDInterpret", "Band"}, {"BuilderCDName", "Live"}};
     }
     void make_live(const std::string& typ, const std::string& name) {
         ASSERT_NE(manager().get_control(typ, name), nullptr) << name;
@@ -331,10 +332,24 @@ TEST_F(player_jobs, grab_mp3_sends_the_cd_tracks_after_the_dialog_and_shows_the_
     EXPECT_TRUE(player().GrabMp3("GrabMp3", "C_RecordTree"));
     for (const auto& early : progress_dialog::plan().sent_before_open)
         EXPECT_EQ(early.find("grabmp3"), std::string::npos) << "the job went out before the dialog opened";
-    EXPECT_EQ(body("grabmp3"),
-              (lines{"command", "grabmp3", "speed", "128", "quality", "1", "encoder", "0", "file000", "Track01",
-                     "drive", "e", "file001", "d:\\music\\AC-DC.mp3", "file002", "Track03", "drive", "e",
-                     "file003", "D:\\Rips\\Three.mp3"}));
+    EXPECT_EQ(body("grabmp3"), (lines{"command",   "grabmp3",
+                                      "speed",     "128",
+                                      "quality",   "1",
+                                      "encoder",   "0",
+                                      "file000",   "Track01",
+                                      "drive",     "e",
+                                      "tagtitle",  "AC/DC",
+                                      "tagartist", "Band",
+                                      "tagalbum",  "Live",
+                                      "tagtrack",  "1",
+                                      "file001",   "d:\\music\\AC-DC.mp3",
+                                      "file002",   "Track03",
+                                      "drive",     "e",
+                                      "tagtitle",  "Three",
+                                      "tagartist", "Band",
+                                      "tagalbum",  "Live",
+                                      "tagtrack",  "3",
+                                      "file003",   "D:\\Rips\\Three.mp3"}));
     EXPECT_EQ(player().grab_output, "");
     EXPECT_EQ(player().get_path("Progress.Title"), "Grabbing MP3");
     EXPECT_TRUE(wrote("PY_Grabber:BuildFolder=C_RecordTree.0"));
@@ -390,8 +405,11 @@ TEST_F(player_jobs, grab_takes_format_and_encoder_lines_from_the_options) {
         status(job_status("grab", "1000"));
         command("Grab", "C_RecordTree");
         const lines b = body(r.head[0]);
-        ASSERT_EQ(b.size(), 12u);
+        ASSERT_EQ(b.size(), 20u) << ::testing::PrintToString(b);
         EXPECT_EQ(lines(b.begin() + 1, b.begin() + 8), r.head);
+        // The track is tagged as the grabber names it.
+        EXPECT_EQ(lines(b.begin() + 10, b.begin() + 18),
+                  (lines{"tagtitle", "One", "tagartist", "Band", "tagalbum", "Live", "tagtrack", "1"}));
         EXPECT_EQ(b.back(), std::string("d:\\music\\One") + r.extension);
         EXPECT_EQ(player().get_path("Progress.Title"), r.title);
     }
@@ -468,11 +486,13 @@ TEST_F(player_jobs, grab_stops_taking_tracks_once_the_job_is_past_its_limit) {
         if (j.find("grabwav") != std::string::npos) text.push_back(j);
     ASSERT_EQ(text.size(), 1u);
     const lines l = cut(text[0]);
-    const std::size_t items = (l.size() - 12) / 4;  // head of 11 lines and "#Ende#"
+    // A head of 11 lines and "#Ende#"; each item: its track, its four tags and its target.
+    constexpr std::size_t item_lines = 12;
+    const std::size_t items = (l.size() - 12) / item_lines;
     ASSERT_LT(items, 40u);
     const std::size_t without_end = text[0].size() - 6;
     std::size_t last_item = 0;
-    for (std::size_t i = l.size() - 5; i < l.size() - 1; ++i) last_item += l[i].size() + 1;
+    for (std::size_t i = l.size() - 1 - item_lines; i < l.size() - 1; ++i) last_item += l[i].size() + 1;
     EXPECT_GT(without_end, 28000u);
     EXPECT_LE(without_end - last_item, 28000u);
 }

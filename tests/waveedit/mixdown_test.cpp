@@ -18,14 +18,18 @@ TEST_F(mixdown, each_frame_is_scaled_by_volume_gain_and_pan_and_saturated) {
         std::int16_t out_left, out_right;
     };
     const row rows[] = {
-        {"defaults", 0.66f, 0.5f, 1.0f, 2, 1000, -1000, 990, -990},
-        {"pan hard to the second channel", 0.66f, 0.0f, 1.0f, 2, 1000, 1000, 0, 990},
-        {"pan hard to the first channel", 0.66f, 1.0f, 1.0f, 2, 1000, 1000, 990, 0},
-        {"pan a quarter", 0.66f, 0.25f, 1.0f, 2, 1000, 1000, 495, 990},
+        // The initial envelopes leave every sample as it is, the loudest ones too.
+        {"defaults", 0.66f, 0.5f, 1.0f, 2, 1000, -1000, 1000, -1000},
+        {"defaults at the edges", 0.66f, 0.5f, 1.0f, 2, 32767, -32768, 32767, -32768},
+        {"defaults odd values", 0.66f, 0.5f, 1.0f, 2, 12345, -777, 12345, -777},
+        {"pan hard to the second channel", 0.66f, 0.0f, 1.0f, 2, 1000, 1000, 0, 1000},
+        {"pan hard to the first channel", 0.66f, 1.0f, 1.0f, 2, 1000, 1000, 1000, 0},
+        {"pan a quarter", 0.66f, 0.25f, 1.0f, 2, 1000, 1000, 500, 1000},
+        {"louder", 0.99f, 0.5f, 1.0f, 2, 1000, -1000, 1500, -1500},
         {"saturated high", 1.0f, 0.5f, 1.0f, 2, 32767, 30000, 32767, 32767},
         {"saturated low", 1.0f, 0.5f, 1.0f, 2, -32768, -30000, -32768, -32768},
-        {"segment gain", 0.66f, 0.5f, 0.5f, 2, 1000, -1000, 495, -495},
-        {"mono to both", 0.66f, 0.5f, 1.0f, 1, 1000, 0, 990, 990},
+        {"segment gain", 0.66f, 0.5f, 0.5f, 2, 1000, -1000, 500, -500},
+        {"mono to both", 0.66f, 0.5f, 1.0f, 1, 1000, 0, 1000, 1000},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -71,7 +75,7 @@ TEST_F(mixdown, the_envelope_is_interpolated_between_its_points) {
 
 // One frame as the mixer defines it, with the envelopes' values at that frame.
 std::int16_t mixed_value(std::int16_t sample, float volume, float pan, float gain, bool first_channel) {
-    const float g = volume * gain * 1.5f;
+    const float g = volume * gain / 0.66f;
     const float a = first_channel ? (pan < 0.5f ? 2.0f * pan * g : g) : (pan > 0.5f ? (2.0f - 2.0f * pan) * g : g);
     const float v = static_cast<float>(sample) * a;
     if (v >= 32767.0f) return 32767;
@@ -175,8 +179,8 @@ TEST_F(mixdown, rendering_writes_a_wav_file_of_the_range) {
     ASSERT_EQ(bytes.size(), 44u + 176400u);
     EXPECT_EQ(bytes.substr(4, 4), little_endian(176436, 4));
     EXPECT_EQ(bytes.substr(40, 4), little_endian(176400, 4));
-    // Frame 1000: 1000 × 0.99 on the first channel, -990 on the second.
-    EXPECT_EQ(bytes.substr(44 + 4000, 4), little_endian(990, 2) + little_endian(static_cast<std::uint16_t>(-990), 2));
+    // Frame 1000 as it is in the sample: the initial volume is unity.
+    EXPECT_EQ(bytes.substr(44 + 4000, 4), little_endian(1000, 2) + little_endian(static_cast<std::uint16_t>(-1000), 2));
     EXPECT_FALSE(wave_mixer().playing);
     EXPECT_FALSE(wave_mixer().draining);
 

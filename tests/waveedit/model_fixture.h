@@ -71,8 +71,8 @@ protected:
     static void flat_line(int line, float value) {
         for (auto& p : wave_editor().current_song->track(0).line(line).points) p.value = value;
     }
-    // Volume 1 / 1.5, pan 0.5: the mix is the sample itself.
-    static void unity_gain() { flat_line(volume_line, 1.0f / 1.5f); }
+    // The initial volume and pan: the mix is the sample itself.
+    static void unity_gain() { flat_line(volume_line, volume_initial); }
 
     static std::vector<std::int16_t> mix(std::int32_t frames) {
         std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames), 12345);

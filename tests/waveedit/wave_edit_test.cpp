@@ -80,7 +80,9 @@ const char* const skin =
     "(Events\n: MouseDown\n: MouseUp\n: MouseMove\n: MouseWheel\n: Resize\n: Command\n: KeyDown\n"
     ": Fokus\n: Drag\n: Drop\n)\n)\n)\n"
     "(TextOutput\n(TO_Length\n.X = 0\n)\n(TO_Cursor\n.X = 0\n)\n(TO_Marker\n.X = 0\n)\n)\n"
-    "(MultiBitmap\n(MB_ZoomX\n.X = 0\n)\n(MB_ZoomY\n.X = 0\n)\n)\n";
+    "(MultiBitmap\n(MB_ZoomX\n.X = 0\n)\n(MB_ZoomY\n.X = 0\n)\n)\n"
+    "(Texte\n(T_Texte\n.PreviousVersionKept.Type = Error\n.PreviousVersionKept.Header = ORVIX\n"
+    ".PreviousVersionKept.Text = %s was not saved: its previous version %s.\n)\n)\n";
 
 class wave_edit_test : public scene_fixture {
 protected:
@@ -406,7 +408,7 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_moves_the_previous_version_to_t
     EXPECT_EQ(read_file(folder.path() / "song.wav").size(), 44u + 176400u);
 
     // Where the trash cannot be made (a file stands in its way), nothing is saved over the
-    // song and a box says why.
+    // song and a box of the text table says why.
     folder.write("blocked", "a file, not a folder");
     setenv("XDG_DATA_HOME", (folder.path() / "blocked").c_str(), 1);
     const std::string before = read_file(folder.path() / "song.wav");

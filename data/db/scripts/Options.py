@@ -6,7 +6,9 @@ import enginec
 
 OPTIONS = "PY_Options"
 PLAYER = "PC_PlayerCommand"
-SWITCHES = ("QuickTips", "AlwaysOnTop", "Animations", "LinkMP3", "LinkWAV", "LinkCDA", "LinkM3U")
+# The CDDB switches take effect at the next look-up, which reads them.
+SWITCHES = ("QuickTips", "AlwaysOnTop", "Animations", "LinkMP3", "LinkWAV", "LinkCDA", "LinkM3U", "CDDBOffline",
+            "CDDBOnline")
 
 
 def stored(name):
