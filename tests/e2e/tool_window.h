@@ -79,8 +79,9 @@ protected:
         int frames = 0;
         for (auto at = bytes.find("00db"); at < index; at = bytes.find("00db", at + 4)) ++frames;
         EXPECT_EQ(frames, 50) << "frames";
-        if (engine_held > 0ms)
+        if (engine_held > 0ms) {
             EXPECT_NE(output().find("avi exportnext technik timeout"), std::string::npos) << output();
+        }
     }
     // The engine held up for a while, as on a busy machine: it answers late, then on time again.
     // It is the process that runs the program folder's "technik".
