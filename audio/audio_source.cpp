@@ -1,15 +1,15 @@
 #include "audio/audio_source.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <system_error>
 
+#include "platform/file_system.h"
 #include "platform/wave_file.h"
 
 namespace technik {
@@ -38,21 +38,18 @@ private:
 constexpr std::int64_t mp3_start_region = 8192;
 
 // Where the file's content begins: after its ID3v2 tags (header, body, footer) and zeros.
-std::int64_t mp3_content_start(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+std::int64_t mp3_content_start(std::FILE* file) {
     std::int64_t at = 0;
     for (;;) {
         std::array<unsigned char, 10> tag{};
-        in.seekg(at);
-        if (!in.read(reinterpret_cast<char*>(tag.data()), tag.size()) || tag[0] != 'I' || tag[1] != 'D' ||
-            tag[2] != '3')
+        if (fseeko(file, at, SEEK_SET) != 0 || std::fread(tag.data(), 1, tag.size(), file) != tag.size() ||
+            tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3')
             break;
         const std::int64_t body = (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
         at += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
     }
-    in.clear();
-    in.seekg(at);
-    for (int c; (c = in.get()) == 0;) ++at;
+    if (fseeko(file, at, SEEK_SET) != 0) return at;
+    for (int c; (c = std::fgetc(file)) == 0;) ++at;
     return at;
 }
 
@@ -64,8 +61,13 @@ struct buffered_file {
 
     static buffered_file* open(const std::string& path) {
         auto opened = std::make_unique<buffered_file>();
-        opened->file = std::fopen(path.c_str(), "rb");
-        if (!opened->file) return nullptr;
+        const int fd = platform::open_regular_file(path);
+        if (fd < 0) return nullptr;
+        opened->file = ::fdopen(fd, "rb");
+        if (!opened->file) {
+            ::close(fd);
+            return nullptr;
+        }
         std::setvbuf(opened->file, opened->buffer.data(), _IOFBF, opened->buffer.size());
         return opened.release();
     }
@@ -113,7 +115,11 @@ public:
         if (!file) return false;
         // From here on mpg123 keeps the file and closes it, also when it cannot read it.
         if (mpg123_open_handle(handle_, file) != MPG123_OK || !take_mp3_format(handle_)) return false;
-        if (mpg123_framepos(handle_) - mp3_content_start(path) > mp3_start_region) return false;
+        // The tag search reads the same file: mpg123 goes on from where it was.
+        const off_t reading_at = ftello(file->file);
+        const std::int64_t content = mp3_content_start(file->file);
+        if (reading_at < 0 || fseeko(file->file, reading_at, SEEK_SET) != 0) return false;
+        if (mpg123_framepos(handle_) - content > mp3_start_region) return false;
         mpg123_scan(handle_);
         const off_t length = mpg123_length(handle_);
         length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
@@ -143,17 +149,17 @@ private:
     mpg123_handle* handle_ = nullptr;
 };
 
-// The file's first bytes, or why they cannot be read.
+// The file's first bytes, or why they cannot be read. Only a regular file is opened: a FIFO
+// would hold the caller until a writer came.
 open_failure read_head(const std::string& path, std::array<unsigned char, 12>& head, std::size_t& got) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return open_failure::missing;
-    if (error || std::filesystem::is_directory(status)) return open_failure::unreadable;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return open_failure::unreadable;
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (in.bad()) return open_failure::unreadable;
-    got = static_cast<std::size_t>(in.gcount());
+    const int fd = platform::open_regular_file(path);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? open_failure::missing : open_failure::unreadable;
+    ssize_t n = 0;
+    do n = ::read(fd, head.data(), head.size());
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0) return open_failure::unreadable;
+    got = static_cast<std::size_t>(n);
     return got == 0 ? open_failure::not_audio : open_failure::none;
 }
 

@@ -90,13 +90,14 @@ protected:
     std::map<std::string, std::string> extra_environment;
 
 protected:
+    // The whole environment a start() gives the program, for a second program of this user.
+    std::map<std::string, std::string> environment() const;
     // The display's size and depth ("1280x1024x24").
     virtual std::string screen_geometry() const {
         return std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
     }
 
 private:
-    std::map<std::string, std::string> environment() const;
     // One request through the message channel: its answer, or nothing when none came.
     std::optional<std::string> exchange(const std::vector<std::string>& request);
     // A number the program is asked for until it answers.
