@@ -321,5 +321,31 @@ TEST_F(engine_audio, hostile_streams_end_or_are_refused) {
     technik::set_stream_stall_limit(10s);
 }
 
+// Each refused stream names its own cause: a server that takes the request and then says
+// nothing is silent, not a stream of some unknown sound.
+TEST_F(engine_audio, a_refused_stream_names_its_cause) {
+    technik::set_stream_stall_limit(500ms);
+    http_test_server radio({
+        {"", http_reply::silent},
+        {"ICY 200 OK\r\n\r\n", http_reply::hang},
+        {"HTTP/1.0 200 OK\r\n\r\n" + std::string(3000, 'x')},
+        {http_response("404 Not Found", "no")},
+    });
+    const std::pair<const char*, const char*> rows[] = {{"/silent", "silent"},
+                                                        {"/no-sound-after-the-head", "silent"},
+                                                        {"/noise", "notaudio"},
+                                                        {"/missing", "http:404"}};
+    for (const auto& [path, cause] : rows) {
+        SCOPED_TRACE(path);
+        std::string failure;
+        EXPECT_EQ(technik::open_stream(radio.url(path), &failure), nullptr);
+        EXPECT_EQ(failure, cause);
+    }
+    std::string failure;
+    EXPECT_EQ(technik::open_stream("http://127.0.0.1:1/", &failure), nullptr);
+    EXPECT_EQ(failure, "refused");
+    technik::set_stream_stall_limit(10s);
+}
+
 }  // namespace
 }  // namespace orvix::test

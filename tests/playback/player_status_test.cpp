@@ -411,14 +411,16 @@ protected:
     void SetUp() override {
         player_status::SetUp();
         recorder::bound().push_back("Failed");
-        load("(Texte\n(T_Texte\n"
-             ".PlayFailedMissing.Text = %s is not there\n.PlayFailedMissing.Header = ORVIX\n"
-             ".PlayFailedUnreadable.Text = %s cannot be read\n"
-             ".PlayFailedNotAudio.Text = %s is no sound\n"
-             ".PlayFailedRefused.Text = %s refused\n"
-             ".PlayFailedHttp.Text = %s answered %s\n"
-             ".PlaylistDead.Text = no song could be played\n)\n)\n",
-             "texts.db");
+        load(
+            "(Texte\n(T_Texte\n"
+            ".PlayFailedMissing.Text = %s is not there\n.PlayFailedMissing.Header = ORVIX\n"
+            ".PlayFailedUnreadable.Text = %s cannot be read\n"
+            ".PlayFailedNotAudio.Text = %s is no sound\n"
+            ".PlayFailedRefused.Text = %s refused\n"
+            ".PlayFailedSilent.Text = %s sent nothing\n"
+            ".PlayFailedHttp.Text = %s answered %s\n"
+            ".PlaylistDead.Text = no song could be played\n)\n)\n",
+            "texts.db");
         // The box drawn by a stand-in that can tick inside it, as the real box's loop does; a
         // headless run would only log boxes.
         if (const char* display = std::getenv("ORVIX_DISPLAY")) saved_display = display;
@@ -468,6 +470,7 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         {"unreadable", "C:\\gone.mp3 cannot be read"},
         {"notaudio", "C:\\gone.mp3 is no sound"},
         {"refused", "C:\\gone.mp3 refused"},
+        {"silent", "C:\\gone.mp3 sent nothing"},
         {"http:404", "C:\\gone.mp3 answered 404"},
         {"a word not known yet", "C:\\gone.mp3 cannot be read"},
     };
