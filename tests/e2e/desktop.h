@@ -35,6 +35,8 @@ protected:
     std::string output() const { return run_ ? run_->output() : std::string(); }
     // Waits for the program's end; its exit code, or -1.
     int wait_for_end();
+    // The running program's process id; -1 before start().
+    pid_t program_pid() const { return run_ ? run_->pid() : -1; }
 
     // A set or get through the program's message server; the answer's value line for a get.
     std::string send(const std::vector<std::string>& request);
@@ -88,10 +90,10 @@ protected:
     std::filesystem::path user_folder() const { return folder_.path(); }
     // Variables added to the program's environment at start() ("ORVIX_DRIVES").
     std::map<std::string, std::string> extra_environment;
-
-protected:
     // The whole environment a start() gives the program, for a second program of this user.
     std::map<std::string, std::string> environment() const;
+
+protected:
     // The display's size and depth ("1280x1024x24").
     virtual std::string screen_geometry() const {
         return std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
