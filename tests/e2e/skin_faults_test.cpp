@@ -185,7 +185,7 @@ TEST_F(faults, the_window_answers_within_200_ms_during_a_long_grab) {
     click_on("Button", "B_GrabMp3");
     const std::size_t seen = output().size();
     send({"set", "Bitmap", "BM_Grab", "CallFunction", "true"});
-    EXPECT_LT(slowest_answer(display_name(), 3s), 200ms);
+    EXPECT_TRUE(answers_at_once(answer_times(display_name(), 3s)));
     // It was a grab that ran meanwhile: its files come only now.
     EXPECT_TRUE(eventually(
         [&] {

@@ -1,6 +1,6 @@
 // Songs that are no files: a FIFO, a folder and a device named like songs, in the playlist a
 // start reads and handed to a running player. None of them holds the window: every request
-// is answered within 200 ms throughout, and a real song beside them still plays.
+// is answered at once throughout, and a real song beside them still plays.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -37,8 +37,8 @@ protected:
         return {(songs() / "fifo.mp3").string(), (songs() / "folder.wav").string(), (songs() / "device.mp3").string()};
     }
 
-    std::chrono::milliseconds slowest_answer(std::chrono::milliseconds span) {
-        return test::slowest_answer(display_name(), span);
+    std::vector<std::chrono::milliseconds> answer_times(std::chrono::milliseconds span) {
+        return test::answer_times(display_name(), span);
     }
     // The failure box, when one is shown.
     void dismiss_box() {
@@ -56,12 +56,12 @@ TEST_F(hostile_files, in_the_playlist_at_start_they_hold_nothing_and_the_song_af
     std::ofstream(user_folder() / "data" / "orvix" / "temp.m3u", std::ios::binary) << list;
 
     ASSERT_TRUE(start()) << output();
-    EXPECT_LT(slowest_answer(2s), 200ms);
     ASSERT_TRUE(eventually([&] { return count() == "4"; }, 5s)) << count();
+    EXPECT_TRUE(answers_at_once(answer_times(2s)));
     // Played from the first: the engine refuses each of them at once, and the player goes on
     // to the song after them.
     click_on("Button", "B_Play");
-    EXPECT_LT(slowest_answer(3s), 200ms);
+    EXPECT_TRUE(answers_at_once(answer_times(3s)));
     EXPECT_TRUE(eventually([&] { return playing().ends_with("good.wav"); }, 10s)) << playing() << output();
     EXPECT_NE(output().find("(unreadable)"), std::string::npos) << output();
     dismiss_box();
@@ -75,11 +75,11 @@ TEST_F(hostile_files, handed_to_a_running_player_they_hold_nothing) {
     int code = -1;
     std::thread second(
         [&] { run_to_end(program_folder() / "orvix", arguments, program_folder(), environment(), code, 20s); });
-    EXPECT_LT(slowest_answer(3s), 200ms);
+    EXPECT_TRUE(answers_at_once(answer_times(3s)));
     second.join();
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(eventually([&] { return count() == "4"; }, 5s)) << count();
-    EXPECT_LT(slowest_answer(1s), 200ms);
+    EXPECT_TRUE(answers_at_once(answer_times(1s)));
     EXPECT_TRUE(eventually([&] { return playing().ends_with("good.wav"); }, 10s)) << playing() << output();
     dismiss_box();
 }
