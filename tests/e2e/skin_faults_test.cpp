@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
@@ -28,9 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Seconds of CD sound (silence), as a WAV file's bytes.
+// Seconds of CD sound, as a WAV file's bytes: noise, which the MP3 encoder takes longest over.
 std::string sound(int seconds) {
-    return wave_bytes(1, 2, 44100, 16, std::string(static_cast<std::size_t>(176400) * seconds, '\0'));
+    std::string samples(static_cast<std::size_t>(176400) * seconds, '\0');
+    std::uint32_t noise = 1;
+    for (char& byte : samples) byte = static_cast<char>((noise = noise * 1664525u + 1013904223u) >> 24);
+    return wave_bytes(1, 2, 44100, 16, samples);
 }
 
 class faults : public desktop {
@@ -184,8 +189,11 @@ TEST_F(faults, the_window_answers_within_200_ms_during_a_long_grab) {
     ASSERT_TRUE(open_grabber()) << output();
     click_on("Button", "B_GrabMp3");
     const std::size_t seen = output().size();
-    send({"set", "Bitmap", "BM_Grab", "CallFunction", "true"});
+    // Sent as another program would, which does not wait for the grab's end.
+    std::thread grab([&] { send({"set", "RecordTree", "C_Record", "Start", "true"}); });
+    std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(answers_at_once(answer_times(display_name(), 3s)));
+    grab.join();
     // It was a grab that ran meanwhile: its files come only now.
     EXPECT_TRUE(eventually(
         [&] {
