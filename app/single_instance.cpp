@@ -1,10 +1,13 @@
 #include "app/single_instance.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
+#include <utility>
 
 #include "core/path_utils.h"
 #include "core/skin_names.h"
@@ -19,6 +22,13 @@ namespace orvix {
 namespace {
 
 constexpr std::uintptr_t hand_over_parameter = 100000;
+
+// How long a second start waits for the window of a player that is still starting.
+constexpr auto hand_over_wait = std::chrono::seconds(60);
+
+// Until the start's own first player commands ran, hand-overs are kept (main thread only).
+bool player_ready = false;
+std::vector<std::string> early_hand_overs;
 
 // The argument as a native path: relative ones taken from the start folder.
 std::filesystem::path native_argument(const std::string& argument, const std::string& start_folder) {
@@ -98,15 +108,36 @@ bool hand_over(const std::string& files, const std::string& window_class, const 
 
 void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
                                    const std::string& window_title, const std::string& message_name) {
-    hand_over(files, window_class, window_title, message_name);
+    // A player that started at the same moment shows its window only once it has loaded:
+    // until then the files wait here. A player that ended meanwhile leaves the lock to us.
+    const auto give_up = std::chrono::steady_clock::now() + hand_over_wait;
+    while (!hand_over(files, window_class, window_title, message_name)) {
+        if (acquire_single_instance()) return;
+        if (std::chrono::steady_clock::now() > give_up) {
+            std::cerr << "orvix: the player that is starting showed no window; "
+                      << (files.empty() ? "nothing was" : "the files were not") << " handed over" << std::endl;
+            std::_Exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
 void play_shell(const std::string& files) {
+    // Handed over while this start is still under way: played after the start's own files.
+    if (!player_ready) {
+        early_hand_overs.push_back(files);
+        return;
+    }
     if (!control_manager::instance().find_control(skin::PC_PlayerCommand)) return;
     control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, "PlayShell", files);
+}
+
+void take_hand_overs() {
+    player_ready = true;
+    for (const std::string& files : std::exchange(early_hand_overs, {})) play_shell(files);
 }
 
 }  // namespace orvix

@@ -2,7 +2,8 @@
 // One running instance at a time. The lock "MutexORVIX" (an flock, taken atomically, freed
 // when the process ends) marks the running instance; a second start hands its one file
 // argument over through the file "play" and the registered message "ORVIX Song Update"
-// to the running instance's main window, and ends.
+// to the running instance's main window, and ends. Two starts at the same moment both reach
+// the player: the second waits for the first one's window.
 #include <string>
 #include <vector>
 
@@ -33,11 +34,17 @@ std::string parse_command_line(int argc, char** argv, const std::string& start_f
 // to the front in every case.
 bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,
                const std::string& message_name);
-// hand_over, then the process ends with exit code 0.
-[[noreturn]] void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
-                                                const std::string& window_title, const std::string& message_name);
+// hand_over, then the process ends with exit code 0. A player that is still starting is
+// waited for until its window shows (exit code 1 when it never does). Returns only when the
+// running player ended meanwhile and this start took the lock: it then runs as the player.
+void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
+                                   const std::string& window_title, const std::string& message_name);
 
 // Hands a file text to the live player control "PC_PlayerCommand" (never created here).
+// Before take_hand_overs the text is kept for it.
 void play_shell(const std::string& files);
+// Called once the start's own first player commands ran: plays what was handed over
+// meanwhile, in order, and every later hand-over at once.
+void take_hand_overs();
 
 }  // namespace orvix

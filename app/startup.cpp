@@ -235,6 +235,7 @@ void first_player_commands(const std::string& files) {
     }
     manager.set("PlayerCommand", skin::PC_PlayerCommand, "Engine", "load");
     manager.set("PlayerCommand", skin::PC_PlayerCommand, "PlayListAsk", "true");
+    take_hand_overs();
 }
 
 void read_options(const std::string& language) {
@@ -272,10 +273,14 @@ void run_program(int argc, char** argv) {
     const std::string start_folder = initial_folder();
     set_working_directory();
     use_user_folders();
-    // A second start hands its files to the running player and ends.
-    if (another_instance)
+    // A second start hands its files to the running player and ends; it goes on as the player
+    // only when that one ended before it could take them.
+    if (another_instance) {
         hand_over_to_running_instance(parse_command_line(argc, argv, start_folder), main_window_class,
                                       main_window_title, song_update_message_name);
+        platform::remove_own_objects();
+    }
+    remove_left_temporaries();
     const std::string files = parse_command_line(argc, argv, start_folder);
     // The interpreter starts beside the rest of the start, which waits for it only at its
     // first script; "enginec_kiv" is there from the start on.

@@ -17,6 +17,7 @@
 #include "framework/framework_links.h"
 #include "framework/window_control.h"
 #include "framework/window_procedure.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/shared_memory.h"
@@ -64,6 +65,13 @@ void use_user_folders() {
     }
     platform::use_user_folders(folders);
     platform::take_over_program_files();
+}
+
+void remove_left_temporaries() {
+    const platform::user_folders folders = platform::current_user_folders();
+    for (const std::string* own : {&folders.config, &folders.data, &folders.cache})
+        if (!own->empty()) platform::remove_left_temporaries(*own, 8);
+    if (!folders.music.empty()) platform::remove_left_temporaries(folders.music, 2);
 }
 
 void init_debug_flags() {

@@ -1,16 +1,17 @@
 #include "audio/audio_source.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <system_error>
 
 #include "audio/mp3_sync.h"
+#include "platform/file_system.h"
 #include "platform/wave_file.h"
 
 namespace technik {
@@ -42,9 +43,8 @@ std::int64_t id3v2_end(std::ifstream& in) {
     std::int64_t at = 0;
     for (;;) {
         std::array<unsigned char, 10> tag{};
-        in.seekg(at);
-        if (!in.read(reinterpret_cast<char*>(tag.data()), tag.size()) || tag[0] != 'I' || tag[1] != 'D' ||
-            tag[2] != '3')
+        if (fseeko(file, at, SEEK_SET) != 0 || std::fread(tag.data(), 1, tag.size(), file) != tag.size() ||
+            tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3')
             break;
         const std::int64_t body = (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
         at += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
@@ -72,8 +72,13 @@ struct buffered_file {
 
     static buffered_file* open(const std::string& path, off_t start) {
         auto opened = std::make_unique<buffered_file>();
-        opened->file = std::fopen(path.c_str(), "rb");
-        if (!opened->file) return nullptr;
+        const int fd = platform::open_regular_file(path);
+        if (fd < 0) return nullptr;
+        opened->file = ::fdopen(fd, "rb");
+        if (!opened->file) {
+            ::close(fd);
+            return nullptr;
+        }
         std::setvbuf(opened->file, opened->buffer.data(), _IOFBF, opened->buffer.size());
         opened->start = start;
         if (fseeko(opened->file, start, SEEK_SET) != 0) {
@@ -160,17 +165,17 @@ private:
     mpg123_handle* handle_ = nullptr;
 };
 
-// The file's first bytes, or why they cannot be read.
+// The file's first bytes, or why they cannot be read. Only a regular file is opened: a FIFO
+// would hold the caller until a writer came.
 open_failure read_head(const std::string& path, std::array<unsigned char, 12>& head, std::size_t& got) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return open_failure::missing;
-    if (error || std::filesystem::is_directory(status)) return open_failure::unreadable;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return open_failure::unreadable;
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (in.bad()) return open_failure::unreadable;
-    got = static_cast<std::size_t>(in.gcount());
+    const int fd = platform::open_regular_file(path);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? open_failure::missing : open_failure::unreadable;
+    ssize_t n = 0;
+    do n = ::read(fd, head.data(), head.size());
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0) return open_failure::unreadable;
+    got = static_cast<std::size_t>(n);
     return got == 0 ? open_failure::not_audio : open_failure::none;
 }
 

@@ -41,7 +41,7 @@ protected:
 };
 
 // Why a file gave no decoder. missing: no such file; unreadable: it is there but cannot be
-// read (permission, I/O error, a folder); not_audio: read, but neither a WAV form we decode
+// read (permission, I/O error, a folder, a FIFO or a device); not_audio: read, but neither a WAV form we decode
 // nor MP3 (an empty file, random bytes).
 enum class open_failure { none, missing, unreadable, not_audio };
 

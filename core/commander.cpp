@@ -18,6 +18,19 @@ void write_out(const std::string& text) {
     std::cout << text << std::flush;
 }
 
+// commander_busy while a request's work runs; a request served inside another one's loop
+// leaves it as it found it.
+class busy_scope {
+public:
+    busy_scope() { commander_busy = true; }
+    ~busy_scope() { commander_busy = outer_; }
+    busy_scope(const busy_scope&) = delete;
+    busy_scope& operator=(const busy_scope&) = delete;
+
+private:
+    bool outer_ = commander_busy.load();
+};
+
 }  // namespace
 
 commander::commander(control_access access) : access_(std::move(access)) {}
@@ -76,15 +89,16 @@ void commander::execute(ipc_message& answer, ipc_message& request) {
             if (debug_log_flag)
                 write_out("commander::execute ->" + words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " " +
                           (words.size() > 4 ? words[4] : "-") + "\n");
+            // Answered once the set is done, or once it runs a loop of its own (a box, a job's
+            // progress, a CD lookup): the channel then serves the requests that come meanwhile.
+            // The work may outlive this call, so it owns its words.
             try {
-                platform::run_on_main_thread([&] {
-                    commander_busy = true;
-                    access_.set(words[1], words[2], words[3], value);
-                    commander_busy = false;
-                });
-            } catch (const std::exception&) {
-                commander_busy = false;
-            }
+                platform::run_on_main_thread_until_looping(
+                    [set = access_.set, typ = words[1], name = words[2], property = words[3], value] {
+                        const busy_scope busy;
+                        set(typ, name, property, value);
+                    });
+            } catch (const std::exception&) {}
         } else if (words[0] == "get" && words.size() >= 4) {
             // Get.
             if (debug_log_flag)
@@ -92,13 +106,10 @@ void commander::execute(ipc_message& answer, ipc_message& request) {
             std::string value;
             try {
                 platform::run_on_main_thread([&] {
-                    commander_busy = true;
+                    const busy_scope busy;
                     value = access_.get(words[1], words[2], words[3]);
-                    commander_busy = false;
                 });
-            } catch (const std::exception&) {
-                commander_busy = false;
-            }
+            } catch (const std::exception&) {}
             if (value.empty()) {
                 reply.push_back(empty_value);
             } else {

@@ -1,7 +1,9 @@
 #pragma once
 // The commander: the message server through which the engine programs set and get control
 // properties. Its thread waits on the channel; each request runs on the main thread
-// (platform::run_on_main_thread), so controls and the database are only touched there.
+// (platform::run_on_main_thread), so controls and the database are only touched there. A set
+// is answered once it is done or once it runs a loop of its own (a box, a job's progress, a
+// CD lookup), so the requests that come meanwhile are answered inside that loop.
 //
 // Requests: "set", Typ, Name, property [, value] and "get", Typ, Name, property. Answers:
 // the verb, "true", "0" (a get adds the value, "$%$" for an empty one); an empty request

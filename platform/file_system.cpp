@@ -2,12 +2,15 @@
 
 #include "platform/cd_drive.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdio>
@@ -189,6 +192,36 @@ bool folder_exists(const std::string& path) {
     return native_status(path, st) && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// 0 for a regular file, else why it is not one.
+int not_regular(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+}
+
+}  // namespace
+
+int open_regular_file(const std::string& native_path) {
+    // A device is not even opened (opening some has effects); the descriptor's own status
+    // decides, for an item swapped in between.
+    struct stat st {};
+    if (::stat(native_path.c_str(), &st) != 0) return -1;
+    if (const int error = not_regular(st)) {
+        errno = error;
+        return -1;
+    }
+    const int fd = ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int error = ::fstat(fd, &st) != 0 ? errno : not_regular(st);
+    // Reads of a regular file block as usual.
+    if (!error && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    if (!error) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 bool file_size(const std::string& path, std::uint64_t& size) {
     struct stat st;
     if (!native_status(path, st)) return false;
@@ -266,14 +299,28 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
     discard();
     target_ = to_native(path);
     if (target_.empty()) return false;
+    bool remade = false;
     for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
         temporary_ = temporary_name(target_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      private_to_user ? 0600 : 0666);
+        // One of our own folders that was deleted while we ran is made again.
+        if (fd_ < 0 && errno == ENOENT && !remade) {
+            std::string folder, name;
+            split_native(target_, folder, name);
+            remade = true;
+            if (remake_own_folder(folder)) continue;
+            errno = ENOENT;
+        }
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) temporary_.clear();
-    return fd_ >= 0;
+    if (fd_ < 0) {
+        temporary_.clear();
+        return false;
+    }
+    // Held while the file is written: a later start removes only temporaries no one holds.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    return true;
 }
 
 bool pending_file::write(const std::string& bytes) { return fd_ >= 0 && write_all(fd_, bytes.data(), bytes.size()); }
@@ -301,6 +348,38 @@ void pending_file::discard() {
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+bool is_temporary_name(const std::string& name) {
+    constexpr std::size_t suffix = 17;  // "." and 16 hexadecimal digits
+    if (name.size() < 2 + suffix || name[0] != '.' || name[name.size() - suffix] != '.') return false;
+    return std::all_of(name.end() - suffix + 1, name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void remove_left_temporaries(const std::string& native_folder, int depth) {
+    DIR* dir = ::opendir(native_folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> folders;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string item = (native_folder == "/" ? "" : native_folder) + "/" + name;
+        struct stat st {};
+        if (::lstat(item.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) folders.push_back(item);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || !is_temporary_name(name)) continue;
+        const int fd = ::open(item.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A temporary whose writer still runs stays.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(item.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+    for (const std::string& folder : folders) remove_left_temporaries(folder, depth - 1);
 }
 
 bool write_file(const std::string& path, const std::string& bytes, write_options options) {

@@ -23,13 +23,18 @@ bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);
 // Size in bytes; false when the file's status cannot be read.
 bool file_size(const std::string& path, std::uint64_t& size);
+// Opens a native path for reading only when it is a regular file, without waiting on it: a
+// FIFO's open would block until a writer comes, and a device's or a folder's content is no
+// song. The descriptor (close-on-exec, blocking reads), or -1 with errno set: EISDIR for a
+// folder, ENODEV for a FIFO, socket or device, or the open's own error.
+int open_regular_file(const std::string& native_path);
 // rename(2) of native paths that never replaces what is at the target (EEXIST in errno).
 bool rename_no_replace(const std::string& from, const std::string& to);
 // Copies one file; fails when the target exists and overwrite is false.
 bool copy_file(const std::string& from, const std::string& to, bool overwrite = false);
 // A file put in place whole. open() makes a temporary file of this writer's own beside the
 // target (created exclusively, never through a link); the writer fills it, by its
-// descriptor or by name; commit() flushes it to the disk, renames it over the target and
+// descriptor or by name, holding a lock on it; commit() flushes it to the disk, renames it over the target and
 // flushes the folder. Until then the target is untouched; a pending file dropped without
 // commit() removes its temporary.
 class pending_file {
@@ -54,6 +59,14 @@ private:
     int fd_ = -1;
     std::string target_, temporary_;
 };
+
+// True for the name of a pending_file's temporary: ".", the target's name, "." and 16
+// hexadecimal digits.
+bool is_temporary_name(const std::string& name);
+// Removes the temporaries that writers killed before their commit left in a native folder and,
+// down to `depth` levels, in its subfolders (links are not followed). A temporary that a
+// running writer holds stays.
+void remove_left_temporaries(const std::string& native_folder, int depth);
 
 // Writes a whole file through a pending_file: a failed write keeps the old file whole and
 // leaves no temporary. False when it could not be written.

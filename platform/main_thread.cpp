@@ -6,12 +6,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -80,6 +82,51 @@ void run_on_main_thread(std::function<void()> work) {
     if (request.failure) std::rethrow_exception(request.failure);
 }
 
+namespace {
+
+// A request whose caller is released once its work serves the queue itself: it then runs a
+// message loop of its own (a dialog, a job's progress), and other requests must get through.
+struct released_request {
+    std::function<void()> work;
+    std::exception_ptr failure;
+    std::atomic<bool> over{false};  // done, or running a loop of its own
+};
+
+// The released requests the main thread is running, innermost last (main thread only).
+std::vector<std::shared_ptr<released_request>>& running_requests() {
+    static std::vector<std::shared_ptr<released_request>> running;
+    return running;
+}
+
+void release(released_request& r) {
+    r.over.store(true, std::memory_order_release);
+    r.over.notify_one();
+}
+
+}  // namespace
+
+void run_on_main_thread_until_looping(std::function<void()> work) {
+    if (is_main_thread()) {
+        work();
+        return;
+    }
+    auto request = std::make_shared<released_request>();
+    request->work = std::move(work);
+    push([request] {
+        running_requests().push_back(request);
+        try {
+            request->work();
+        } catch (...) {
+            // A caller released early is gone: the failure is only told to it while it waits.
+            if (!request->over.load(std::memory_order_acquire)) request->failure = std::current_exception();
+        }
+        running_requests().pop_back();
+        release(*request);
+    });
+    request->over.wait(false, std::memory_order_acquire);
+    if (request->failure) std::rethrow_exception(request->failure);
+}
+
 void queue_on_main_thread(std::function<void()> work) {
     if (!work) return;
     push(std::move(work));
@@ -87,6 +134,9 @@ void queue_on_main_thread(std::function<void()> work) {
 
 int serve_main_thread_requests() {
     claim_main_if_unset();
+    // Serving from inside a request's work: that work runs a loop of its own now.
+    for (const auto& running : running_requests())
+        if (!running->over.load(std::memory_order_acquire)) release(*running);
     request_queue& q = queue();
     int served = 0;
     for (;;) {

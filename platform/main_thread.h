@@ -23,6 +23,11 @@ bool is_main_thread();
 // passed back to the caller.
 void run_on_main_thread(std::function<void()> work);
 
+// As run_on_main_thread, but the caller goes on as soon as `work` serves the queue itself,
+// that is once it runs a message loop of its own (a box, a job's progress): requests sent
+// meanwhile are then answered. A failure after that point is not passed back.
+void run_on_main_thread_until_looping(std::function<void()> work);
+
 // Queues `work` for the main thread and returns at once (messages from other processes,
 // notices that need no answer).
 void queue_on_main_thread(std::function<void()> work);

@@ -54,11 +54,12 @@ std::string deletion_date() {
     return text;
 }
 
-// The folder, made private to the user when it is new; false when it is not a real folder.
-bool private_folder(const std::string& path) {
-    ::mkdir(path.c_str(), 0700);
+// The folder, made private to the user when it is new; 0, or why it is no real folder.
+int private_folder(const std::string& path) {
+    const int made = ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return made ? made : errno;
 }
 
 // Moves the item into one trash folder, recording `recorded` as its origin. 0, or the errno
@@ -66,8 +67,8 @@ bool private_folder(const std::string& path) {
 int trash_into(const std::string& trash, const std::string& native, const std::string& recorded) {
     std::error_code ignored;
     fs::create_directories(fs::path(trash).parent_path(), ignored);
-    if (!private_folder(trash) || !private_folder(trash + "/files") || !private_folder(trash + "/info"))
-        return EACCES;
+    for (const std::string& folder : {trash, trash + "/files", trash + "/info"})
+        if (const int error = private_folder(folder)) return error;
     const std::string base = fs::path(native).filename().string();
     for (int k = 1; k < 10000; ++k) {
         const std::string name = k == 1 ? base : base + "." + std::to_string(k);
@@ -80,10 +81,12 @@ int trash_into(const std::string& trash, const std::string& native, const std::s
         }
         const std::string text =
             "[Trash Info]\nPath=" + url_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::close(fd);
-        if (written && rename_no_replace(native, trash + "/files/" + name)) return 0;
-        const int error = written ? errno : EIO;
+        // A short write is a full disk; its cause is kept for the message.
+        const ssize_t wrote = ::write(fd, text.data(), text.size());
+        int error = wrote < 0 ? errno : wrote != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
+        if (::close(fd) != 0 && !error) error = errno;
+        if (!error && rename_no_replace(native, trash + "/files/" + name)) return 0;
+        if (!error) error = errno;
         ::unlink(info.c_str());
         if (error != EEXIST) return error;
     }
@@ -106,6 +109,12 @@ std::string mount_top(const std::string& native) {
 }  // namespace
 
 bool move_to_trash(const std::string& native, std::string& reason) {
+    // An item in a folder that cannot be written cannot leave it: that is the cause to name,
+    // not the cross-device move tried next.
+    if (::access(fs::path(native).parent_path().c_str(), W_OK) != 0) {
+        reason = "cannot be moved to the trash (" + error_text(errno) + ")";
+        return false;
+    }
     const std::string home = home_trash();
     int error = home.empty() ? EXDEV : trash_into(home, native, native);
     if (error == EXDEV) {

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,21 @@ void use_user_folders(const user_folders& folders, bool make_folders) {
         current().folders = folders;
     }
     if (!folders.music.empty()) name_music_drive(folders.music);
+}
+
+bool remake_own_folder(const std::string& native_folder) {
+    const user_folders folders = current_user_folders();
+    const fs::path wanted = fs::path(native_folder).lexically_normal();
+    for (const std::string* own : {&folders.config, &folders.data, &folders.cache}) {
+        if (own->empty()) continue;
+        fs::path base = fs::path(*own).lexically_normal();
+        if (!base.has_filename()) base = base.parent_path();  // "a/b/" is "a/b"
+        if (std::mismatch(base.begin(), base.end(), wanted.begin(), wanted.end()).first != base.end()) continue;
+        std::error_code ec;
+        fs::create_directories(wanted, ec);
+        return !ec;
+    }
+    return false;
 }
 
 void stop_user_folders() {

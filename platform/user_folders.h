@@ -37,6 +37,11 @@ user_folders current_user_folders();
 // The drive the drive table names the music folder by ("M:"); empty when it has none.
 std::string music_drive();
 
+// Makes a native folder again when it is the config, data or cache folder or lies below one
+// (the user deleted it while the program ran); false for any other folder or when it cannot
+// be made.
+bool remake_own_folder(const std::string& native_folder);
+
 // A native path as the program folder's written item it may name, mapped below the user's
 // folders; any other path comes back unchanged. Relative paths are taken from the program
 // folder (the working folder of the program).

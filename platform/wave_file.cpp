@@ -1,5 +1,7 @@
 #include "platform/wave_file.h"
 
+#include "platform/file_system.h"
+
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -87,9 +89,9 @@ SF_VIRTUAL_IO source_io{source_length, source_seek, source_read, source_write, s
 // The file opened for reading; null unless it begins as a WAV file does.
 std::unique_ptr<wave_source> open_source(const std::string& native_path) {
     auto source = std::make_unique<wave_source>();
-    source->fd = ::open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
+    source->fd = open_regular_file(native_path);
     struct stat st {};
-    if (source->fd < 0 || ::fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (source->fd < 0 || ::fstat(source->fd, &st) != 0) return nullptr;
     source->length = st.st_size;
     std::array<unsigned char, 12> head{};
     if (read_at(source->fd, head.data(), head.size(), 0) != head.size() || !is_wave_head(head.data(), head.size()))

@@ -3,6 +3,7 @@
 // the user stops it. Main thread only; everything that happens meanwhile runs nested inside
 // a polling step.
 #include <string>
+#include <vector>
 
 #include "core/engine_job.h"
 #include "core/log_line.h"
@@ -11,6 +12,7 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "platform/window.h"
 #include "playback/job_run.h"
@@ -31,6 +33,24 @@ bool burn_error_code(const std::string& code) {
 }
 
 std::string text_or(const std::string& text, const char* missing) { return text.empty() ? missing : text; }
+
+// A grab's, encode's or decode's first failure: "read:<source>" or "write:<cause>:<target>".
+void tell_job_failure(control& owner, const std::string& code) {
+    std::string key;
+    std::vector<message_arg> values;
+    const auto cut = code.find(':', 6);
+    if (code.rfind("read:", 0) == 0) {
+        key = "JobReadFailed";
+        values = {code.substr(5)};
+    } else if (code.rfind("write:", 0) == 0 && cut != std::string::npos) {
+        key = "JobWriteFailed";
+        values = {code.substr(cut + 1), code.substr(6, cut - 6)};
+    } else {
+        return;
+    }
+    log_line("job failed: " + texte::text(skin::T_Texte, key, values));
+    message_box(box_owner(owner), key, buttons_ok, values);
+}
 
 }  // namespace
 
@@ -74,6 +94,7 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     tell_progress("Close", name);
     Stop("Stop", "true");
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
+    tell_job_failure(*this, code);
 }
 
 bool PlayerCommand::StopProgressAction(const std::string&, const std::string&) {

@@ -100,6 +100,7 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
     if (reason == "missing") return {"PlayFailedMissing", {path}};
     if (reason == "notaudio") return {"PlayFailedNotAudio", {path}};
     if (reason == "refused") return {"PlayFailedRefused", {path}};
+    if (reason == "silent") return {"PlayFailedSilent", {path}};
     if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
     return {"PlayFailedUnreadable", {path}};
 }

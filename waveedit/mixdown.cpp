@@ -1,6 +1,7 @@
 #include "waveedit/mixdown.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,7 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
     // Put in place whole: a failed render leaves no half file.
     platform::pending_file part;
     bool ok = false;
+    int error = 0;  // the cause of the first step that failed, for the caller's message
     if (part.open(path)) {
         std::ofstream file(part.temporary(), std::ios::binary);
         if (file) {
@@ -355,29 +357,34 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
             file.close();
             ok = !file.fail();
         }
+        if (!ok) error = errno;
         ok = ok && part.commit();
     }
+    if (!ok && !error) error = errno ? errno : EIO;
+    part.discard();
     m.playing = false;
     m.draining = false;
+    errno = error;
     return ok;
 }
 
-void wave_save(const std::string& path, bool whole) {
+int wave_save(const std::string& path, bool whole) {
     auto& ed = wave_editor();
-    if (!ed.loaded) return;
+    if (!ed.loaded) return 0;
     // After Remix the song has no segment: there is nothing to save.
     const wave_track* t = track0();
-    if (!t || t->segment_count() == 0) return;
+    if (!t || t->segment_count() == 0) return 0;
     bool rendered = false;
     if (whole) {
-        render_wav(path, 0, ed.song_length_frames, ed.kept_chunks);
+        if (!render_wav(path, 0, ed.song_length_frames, ed.kept_chunks)) return errno;
         rendered = true;
     } else if (ed.mark.tracks_marked()) {
         const std::int32_t first = bars_to_frames(ed.mark.start);
-        render_wav(path, first, bars_to_frames(ed.mark.end) - first);
+        if (!render_wav(path, first, bars_to_frames(ed.mark.end) - first)) return errno;
         rendered = true;
     }
     if (rendered && editor_effects_on()) send_editor_file_job("fx_to_wav", path);
+    return 0;
 }
 
 }  // namespace orvix

@@ -59,11 +59,11 @@ void mix_start(std::int32_t start_frame, std::int32_t end_frame, bool loop, bool
 int mix_frames(std::int16_t* buffer, std::int32_t n);
 void mix_restart(bool from_mark);
 // Writes a WAV file of count frames from first_frame, the raw `chunks` after the samples;
-// false when the file could not be made.
+// false when the file could not be made, with the cause in errno.
 bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count,
                 const std::string& chunks = "");
 // Renders the whole song or the marked range; with the engine's effects on, asks the engine
-// to apply them to the file.
-void wave_save(const std::string& path, bool whole);
+// to apply them to the file. 0, or the errno of a file that could not be written.
+int wave_save(const std::string& path, bool whole);
 
 }  // namespace orvix

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "core/engine_job.h"
@@ -11,10 +12,12 @@
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/native_window.h"
 #include "framework/previous_version.h"
 #include "gfx/font.h"
 #include "gfx/gc.h"
 #include "platform/file_system.h"
+#include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "waveedit/edit_operations.h"
@@ -415,6 +418,9 @@ bool WaveEdit::LoadColors(const std::string&, const std::string& value) {
 // --- files --------------------------------------------------------------------------------
 
 bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
+    // "Loaded" tells the script whether the song is now this file's: a refused file leaves
+    // the song, and the name it is saved under, as they were.
+    set_path("Loaded", "false");
     std::int32_t frames = -1;
     if (!read_wav_header(value, frames)) {
         show_error(2);
@@ -424,10 +430,15 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         show_error(3);
         return true;
     }
+    bool loaded = false;
     {
         platform::wait_cursor busy;
-        wave_load_file(value);
+        loaded = wave_load_file(value);
     }
+    if (loaded)
+        set_path("Loaded", "true");
+    else
+        show_error(2);
     update_time_texts(true, true, true);
     ZoomX("ZoomX", "0");
     show_zoom();
@@ -437,16 +448,28 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
 
 bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return save(value, true); }
 
+void WaveEdit::show_save_failure(const std::string& path, int error) {
+    const std::string text = path + " was not saved: " + std::generic_category().message(error) + ".";
+    std::cout << "editor save failed: " << text << std::endl;
+    platform::message_box(box_owner(*this), text, "Save", platform::box_buttons::ok, platform::box_icon::error);
+}
+
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
 
 bool WaveEdit::save(const std::string& path, bool whole) {
+    // "Saved" tells the script whether the file was written (an MP3 is encoded from it only then).
+    set_path("Saved", "false");
     // A save writes over the song: the version it replaces stays recoverable.
     if (!keep_previous_version(*this, path)) return false;
     bool answered = true;
     {
         platform::wait_cursor busy;
         std::cout << "editor save " << path << std::endl;
-        wave_save(path, whole);
+        if (const int error = wave_save(path, whole)) {
+            show_save_failure(path, error);
+            return false;
+        }
+        set_path("Saved", "true");
         sleep_for(500);
         // The engine applies its effects to the file while its state reads "editor_save".
         // An engine that stops answering must not hold the main thread for good.

@@ -96,6 +96,8 @@ private:
     // The view's and the model's links to this control and to the envelope editing.
     void install_links();
     void show_error(int code);
+    // The box for a save that wrote nothing, naming the cause.
+    void show_save_failure(const std::string& path, int error);
     void copy_to_screen();
     void place_scroll_bars();
     int scroll_value(const char* property) const;

@@ -1,10 +1,12 @@
 #include "engine/technik/long_jobs.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "audio/audio_source.h"
@@ -115,6 +117,16 @@ void long_job_runner::set_message(const std::string& code) {
     message_ = code;
 }
 
+void long_job_runner::report_failure(const std::string& text) {
+    std::lock_guard guard(mutex_);
+    if (message_ == "0") message_ = text;
+}
+
+void long_job_runner::report_write_failure(const std::string& target) {
+    const int error = errno ? errno : EIO;
+    report_failure("write:" + std::generic_category().message(error) + ":" + target);
+}
+
 void long_job_runner::run(const std::string& verb, const line_pairs& lines) {
     const std::string word = long_job_word(verb);
     const bool done = word == "editor_save"                                       ? apply_effects(lines)
@@ -172,11 +184,16 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         std::unique_ptr<audio_writer> writer;
         // A song's tags go with it into the new file; a CD track's come with the job.
         const song_tags tags = c.source.empty() ? c.tags : read_song_tags(c.source);
+        errno = 0;
         if (source && !c.target.empty())
             writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings, tags)
                             : make_wave_writer(c.target, source->rate(), source->channels(), tags);
         if (!writer) {
             log("cannot convert " + from);
+            if (!source)
+                report_failure("read:" + from);
+            else
+                report_write_failure(c.target);
             all = false;
             continue;
         }
@@ -191,7 +208,11 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
             progress_ = static_cast<int>((static_cast<std::int64_t>(i) * 1000 + part) / static_cast<std::int64_t>(items.size()));
             if (progress_ >= 1000) progress_ = 999;
         }
-        if (cancelled_ || !ok || !writer->finish()) all = false;
+        if (cancelled_) break;
+        if (!ok || !writer->finish()) {
+            report_write_failure(c.target);
+            all = false;
+        }
     }
     return all && !cancelled_;
 }

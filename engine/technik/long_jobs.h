@@ -9,6 +9,8 @@
 //
 // Burn message codes (field 12): "0" fine, "10" the burn list cannot be read, "11" a file of
 // the list is missing, "12" the image cannot be written, "13" the drive to copy holds no disc.
+// A grab, encode or decode names its first failure there: "read:<source>" for a source that
+// gives no sound, "write:<cause>:<target>" for a file that could not be written.
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -46,6 +48,10 @@ private:
     bool burn(const line_pairs& lines, const std::string& verb);
     bool apply_effects(const line_pairs& lines);
     void set_message(const std::string& code);
+    // The first failure of a conversion; a later one does not replace it.
+    void report_failure(const std::string& text);
+    // With errno's cause.
+    void report_write_failure(const std::string& target);
 
     std::thread thread_;
     std::atomic<bool> running_{false};

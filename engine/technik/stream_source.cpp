@@ -27,7 +27,8 @@ public:
         if (handle_) mpg123_delete(handle_);
     }
 
-    // Why the stream cannot play ("refused", "http:<code>", "notaudio"); "" when it plays.
+    // Why the stream cannot play ("refused", "http:<code>", "silent", "notaudio"); "" when it
+    // plays. "silent": the server took the request and then sent nothing within the stall limit.
     std::string open(const std::string& text) {
         orvix::url address;
         address.split(text);
@@ -41,6 +42,7 @@ public:
         out.version = "1.0";
         out.set_get(address.path.empty() ? "/" : address.path);
         out.send_request();
+        if (out.status_code.empty() && out.response_headers.empty() && in_->broken()) return "silent";
         if (out.head_too_large) return "notaudio";
         // Radio servers may answer "ICY 200 OK", which carries no HTTP status code.
         if (!out.status_code.empty() && out.status_code != "200") return "http:" + out.status_code;
@@ -60,7 +62,8 @@ public:
             const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(probe.data()),
                                            probe.size() * 2, &done);
             if (result == MPG123_NEW_FORMAT) return take_mp3_format(handle_) ? "" : "notaudio";
-            if (result != MPG123_NEED_MORE || !feed()) return "notaudio";
+            if (result != MPG123_NEED_MORE) return "notaudio";
+            if (!feed()) return in_->broken() ? "silent" : "notaudio";
         }
         return "notaudio";
     }

@@ -189,12 +189,20 @@ TEST_F(hand_over_test, without_the_running_window_nothing_is_handed_over) {
 
 class play_shell_test : public test::framework_test {};
 
-TEST_F(play_shell_test, reaches_only_a_live_player_control) {
+TEST_F(play_shell_test, waits_for_the_start_and_reaches_only_a_live_player_control) {
     test::class_override players("PlayerCommand", &make_control<test::probe>);
     load("(PlayerCommand\n(PC_PlayerCommand\n.PlayShell = none\n)\n)\n");
+    // Handed over while the start is under way: kept until its own first commands ran.
+    play_shell("C:\\early.mp3");
+    control* player = manager().get_control("PlayerCommand", "PC_PlayerCommand");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->get("PlayShell"), "none");
+    take_hand_overs();
+    EXPECT_EQ(player->get("PlayShell"), "C:\\early.mp3");
+    manager().delete_controls();
     play_shell("C:\\a.mp3");
     EXPECT_EQ(manager().find_control("PC_PlayerCommand"), nullptr);  // never created here
-    control* player = manager().get_control("PlayerCommand", "PC_PlayerCommand");
+    player = manager().get_control("PlayerCommand", "PC_PlayerCommand");
     ASSERT_NE(player, nullptr);
     play_shell("C:\\a.mp3");
     EXPECT_EQ(player->get("PlayShell"), "C:\\a.mp3");

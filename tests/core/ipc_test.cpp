@@ -97,6 +97,13 @@ protected:
         access.set = [this](const std::string& t, const std::string& n, const std::string& p, const std::string& v) {
             busy_seen = orvix::commander_busy;
             values[t + "." + n + "." + p] = v;
+            // "Loop": a loop of its own, as a box or a job's progress runs, until "Stop".
+            if (p != "Loop") return;
+            while (values["Dialog.D_Loop.Stop"] != "true") {
+                platform::serve_main_thread_requests();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            values[t + "." + n + "." + p] = "over";
         };
         access.get = [this](const std::string& t, const std::string& n, const std::string& p) {
             auto it = values.find(t + "." + n + "." + p);
@@ -175,6 +182,38 @@ TEST_F(commander_channel, an_answer_always_belongs_to_its_request) {
               (texts{"get", "true", "0", "3"}));
     EXPECT_EQ(exchange({"get", "PlaylistFileLister", "C_PlaylistFileLister", "Model"}),
               (texts{"get", "true", "0", "track002461"}));
+}
+
+// A set that runs a loop of its own is answered when the loop begins: the requests sent
+// while it runs are answered inside it, in order.
+TEST_F(commander_channel, a_set_that_runs_a_loop_of_its_own_lets_later_requests_through) {
+    values["Window.W_MainScreen.Visible"] = "true";
+    std::vector<texts> answers;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        for (const texts& request :
+             {texts{"set", "Dialog", "D_Loop", "Loop", "go"}, texts{"get", "Dialog", "D_Loop", "Loop"},
+              texts{"get", "Window", "W_MainScreen", "Visible"}, texts{"set", "Dialog", "D_Loop", "Stop", "true"}}) {
+            texts answer;
+            technik::send_request(request, answer, "orvixtest", 2000);
+            answers.push_back(answer);
+        }
+        done = true;
+    });
+    testing::internal::CaptureStdout();
+    while (!done) {
+        platform::serve_main_thread_requests();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    client.join();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0], (texts{"set", "true", "0"}));
+    EXPECT_EQ(answers[1], (texts{"get", "true", "0", "go"}));  // still running
+    EXPECT_EQ(answers[2], (texts{"get", "true", "0", "true"}));
+    EXPECT_EQ(answers[3], (texts{"set", "true", "0"}));
+    EXPECT_EQ(values["Dialog.D_Loop.Loop"], "over");
+    EXPECT_FALSE(orvix::commander_busy);
 }
 
 TEST_F(commander_channel, empty_request_and_over_long_answer) {

@@ -39,6 +39,8 @@ protected:
     // start that hands its files over, or one that refuses to start. Its output (standard
     // output and error); the exit code in `code`.
     std::string run_again(const std::vector<std::string>& arguments, int& code);
+    // The running program's process id; -1 before start().
+    pid_t program_pid() const { return run_ ? run_->pid() : -1; }
 
     // A set or get through the program's message server; the answer's value line for a get.
     std::string send(const std::vector<std::string>& request);
@@ -92,6 +94,8 @@ protected:
     std::filesystem::path user_folder() const { return folder_.path(); }
     // Variables added to the program's environment at start() ("ORVIX_DRIVES").
     std::map<std::string, std::string> extra_environment;
+    // The whole environment a start() gives the program, for a second program of this user.
+    std::map<std::string, std::string> environment() const;
 
 protected:
     // The display's size and depth ("1280x1024x24").
@@ -100,7 +104,6 @@ protected:
     }
 
 private:
-    std::map<std::string, std::string> environment() const;
     // One request through the message channel: its answer, or nothing when none came.
     std::optional<std::string> exchange(const std::vector<std::string>& request);
     // A number the program is asked for until it answers.

@@ -334,6 +334,44 @@ TEST_F(wave_editor, a_file_that_is_no_song_is_refused_with_a_message) {
     EXPECT_EQ(length(), "00:00:00");
 }
 
+// A song the editor refuses leaves the song it holds, and the file that one is saved to, as
+// they were: Save then writes the first song back over itself, never over the refused one.
+TEST_F(wave_editor, a_refused_song_leaves_the_loaded_song_and_its_file_as_they_were) {
+    const fs::path first = song("first.wav", tone_wave(2));
+    const fs::path refused = song("refused.wav", "no wave at all");
+    write("temp.m3u", "#EXTM3U\r\n" + first.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:02"));
+    send({"set", "Script", "PY_EditSzene", "LoadFile", platform::from_native(refused.string())});
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_TRUE(length_is("00:00:02"));
+
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(read_bytes(refused), "no wave at all");
+    const fs::path trash = user_folder() / "data" / "Trash" / "files";
+    EXPECT_FALSE(fs::exists(trash / "refused.wav"));
+    EXPECT_EQ(read_bytes(trash / "first.wav"), tone_wave(2));
+    EXPECT_TRUE(fs::exists(first));
+}
+
+// An MP3 the decoder cannot read is refused with its cause, and the editor keeps its song.
+TEST_F(wave_editor, an_mp3_that_cannot_be_decoded_is_told) {
+    const fs::path first = song("first.wav", tone_wave(2));
+    const fs::path broken = song("broken.mp3", std::string(4000, 'x'));
+    write("temp.m3u", "#EXTM3U\r\n" + first.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:02"));
+    const std::size_t seen = output().size();
+    send({"set", "Script", "PY_EditSzene", "LoadFile", platform::from_native(broken.string())});
+    ASSERT_TRUE(eventually([&] { return output().find("could not be read as sound", seen) != std::string::npos; }, 20s))
+        << output();
+    EXPECT_NE(output().find(broken.string(), seen), std::string::npos) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_TRUE(length_is("00:00:02"));
+}
+
 // --- the CD grabber -----------------------------------------------------------------------
 
 class cd_grabber : public tool_window {

@@ -2,9 +2,11 @@
 // length, broken input is refused, and a song plays to its end, seeks and pauses.
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -104,6 +106,26 @@ TEST_F(engine_audio, broken_or_foreign_files_are_refused) {
         EXPECT_EQ(technik::audio_length_ms(write(name, bytes)), 0);
     }
     EXPECT_EQ(technik::open_audio((folder.path() / "missing.wav").string()), nullptr);
+}
+
+// Items named like songs that are no files are refused at once: a FIFO's open would wait for
+// a writer for good, a device never ends.
+TEST_F(engine_audio, fifos_folders_and_devices_named_as_songs_are_refused_at_once) {
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.wav").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder.path() / "folder.mp3");
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.mp3");
+    std::filesystem::create_symlink("/dev/null", folder.path() / "null.wav");
+    for (const char* name : {"fifo.mp3", "fifo.wav", "folder.mp3", "zero.mp3", "null.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder.path() / name).string();
+        technik::open_failure why = technik::open_failure::none;
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(technik::open_audio(path, &why), nullptr);
+        EXPECT_EQ(why, technik::open_failure::unreadable);
+        EXPECT_EQ(technik::audio_length_ms(path), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    }
 }
 
 // An ID3v2.3 tag whose body is `body` bytes of padding.
@@ -356,6 +378,32 @@ TEST_F(engine_audio, hostile_streams_end_or_are_refused) {
     }
     EXPECT_EQ(technik::open_stream(radio.url("/colons")), nullptr);
     EXPECT_EQ(technik::open_stream(radio.url("/endless")), nullptr);
+    technik::set_stream_stall_limit(10s);
+}
+
+// Each refused stream names its own cause: a server that takes the request and then says
+// nothing is silent, not a stream of some unknown sound.
+TEST_F(engine_audio, a_refused_stream_names_its_cause) {
+    technik::set_stream_stall_limit(500ms);
+    http_test_server radio({
+        {"", http_reply::silent},
+        {"ICY 200 OK\r\n\r\n", http_reply::hang},
+        {"HTTP/1.0 200 OK\r\n\r\n" + std::string(3000, 'x')},
+        {http_response("404 Not Found", "no")},
+    });
+    const std::pair<const char*, const char*> rows[] = {{"/silent", "silent"},
+                                                        {"/no-sound-after-the-head", "silent"},
+                                                        {"/noise", "notaudio"},
+                                                        {"/missing", "http:404"}};
+    for (const auto& [path, cause] : rows) {
+        SCOPED_TRACE(path);
+        std::string failure;
+        EXPECT_EQ(technik::open_stream(radio.url(path), &failure), nullptr);
+        EXPECT_EQ(failure, cause);
+    }
+    std::string failure;
+    EXPECT_EQ(technik::open_stream("http://127.0.0.1:1/", &failure), nullptr);
+    EXPECT_EQ(failure, "refused");
     technik::set_stream_stall_limit(10s);
 }
 

@@ -1,13 +1,22 @@
 #include "platform/file_system.h"
 
 #include "platform/paths.h"
+#include "platform/trash.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -30,6 +39,98 @@ protected:
 
     orvix::test::temp_folder dir;
 };
+
+// Only regular files open for reading, at once: a FIFO would hold the caller until a writer
+// came, a device never ends, a folder is no file.
+TEST_F(FileSystem, OpensOnlyRegularFilesWithoutWaiting) {
+    dir.write("song.mp3", "ID3");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.mp3").c_str(), 0600), 0);
+    fs::create_directories(dir.path() / "folder.wav");
+    fs::create_symlink("/dev/zero", dir.path() / "zero.mp3");
+    const int fd = open_regular_file((dir.path() / "song.mp3").string());
+    ASSERT_GE(fd, 0);
+    char head[3] = {};
+    EXPECT_EQ(::read(fd, head, 3), 3);
+    ::close(fd);
+    const std::pair<const char*, int> refused[] = {
+        {"fifo.mp3", ENODEV}, {"zero.mp3", ENODEV}, {"folder.wav", EISDIR}, {"missing.wav", ENOENT}};
+    for (const auto& [name, error] : refused) {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_EQ(open_regular_file((dir.path() / name).string()), -1);
+        EXPECT_EQ(errno, error);
+    }
+}
+
+// What a killed writer left is removed by its exact name: not a name that only looks alike,
+// not a link, not one a running writer holds, not below the depth asked for.
+TEST_F(FileSystem, RemovesOnlyTheTemporariesKilledWritersLeft) {
+    fs::create_directories(dir.path() / "a" / "b");
+    const std::vector<std::string> left = {".temp.m3u.0123456789abcdef", "a/.Track01.wav.fedcba9876543210"};
+    const std::vector<std::string> kept = {".temp.m3u.0123456789ABCDEF", "temp.m3u.0123456789abcdef",
+                                           "..0123456789abcdef",         ".temp.m3u.0123456789abcde",
+                                           ".temp.m3u-0123456789abcdef", "a/b/.deep.wav.0123456789abcdef"};
+    for (const auto& name : left) dir.write(name, "x");
+    for (const auto& name : kept) dir.write(name, "x");
+    dir.write("target", "x");
+    fs::create_symlink(dir.path() / "target", dir.path() / ".link.m3u.2222222222222222");
+    // The temporary of a write under way: its writer holds it.
+    pending_file writing;
+    ASSERT_TRUE(writing.open((dir.path() / "list.m3u").string()));
+    ASSERT_TRUE(is_temporary_name(fs::path(writing.temporary()).filename().string()));
+
+    remove_left_temporaries(dir.path().string(), 1);
+    for (const auto& name : left) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / ".link.m3u.2222222222222222"));
+    EXPECT_TRUE(fs::exists(dir.path() / "target"));
+    EXPECT_TRUE(fs::exists(writing.temporary()));
+    EXPECT_TRUE(writing.write("#EXTM3U\r\n") && writing.commit());
+    EXPECT_TRUE(fs::exists(dir.path() / "list.m3u"));
+}
+
+// An item that cannot go to the trash says why as it is: a full disk is no input/output
+// error, a read-only folder no cross-device link. Mounting needs root; without it the test
+// skips.
+TEST_F(FileSystem, AnItemKeptOutOfTheTrashNamesTheTrueCause) {
+    const fs::path disk = dir.path() / "disk", source = dir.path() / "source", read_only = dir.path() / "read-only";
+    for (const auto& f : {disk, source, read_only}) fs::create_directories(f);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+    // Undone however the test ends.
+    struct restore {
+        std::vector<fs::path> mounts;
+        const char* data_home = std::getenv("XDG_DATA_HOME");
+        std::string kept = data_home ? data_home : "";
+        ~restore() {
+            for (const auto& m : mounts) ::umount2(m.c_str(), MNT_DETACH);
+            if (data_home)
+                ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+            else
+                ::unsetenv("XDG_DATA_HOME");
+        }
+    } undo{{read_only, disk}};
+    std::ofstream(disk / "song.wav") << "song";
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(1024, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {}
+    }
+    ::setenv("XDG_DATA_HOME", (disk / "share").c_str(), 1);
+    std::string reason;
+    EXPECT_FALSE(move_to_trash((disk / "song.wav").string(), reason));
+    EXPECT_NE(reason.find(std::strerror(ENOSPC)), std::string::npos) << reason;
+    EXPECT_TRUE(fs::exists(disk / "song.wav"));
+
+    std::ofstream(source / "song.wav") << "song";
+    ASSERT_EQ(::mount(source.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, read_only.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    ::setenv("XDG_DATA_HOME", (dir.path() / "share").c_str(), 1);
+    reason.clear();
+    EXPECT_FALSE(move_to_trash((read_only / "song.wav").string(), reason));
+    EXPECT_NE(reason.find(std::strerror(EROFS)), std::string::npos) << reason;
+    EXPECT_TRUE(fs::exists(source / "song.wav"));
+}
 
 TEST_F(FileSystem, ListsItemsWithFolderAndLinkFlags) {
     dir.write("a.mp3", "x");

@@ -86,6 +86,28 @@ TEST_F(user_folders_mapping, written_items_of_the_program_folder_land_below_the_
     }
 }
 
+// Our own folders, deleted while the program runs, are made again for the next write; any
+// other folder is never made on a write's behalf.
+TEST_F(user_folders_mapping, only_our_own_folders_are_made_again) {
+    const std::string h = home.path().string();
+    std::filesystem::remove_all(h + "/data");
+    for (const std::string& own : {h + "/data", h + "/data/Playlist", h + "/config/config", h + "/cache/"}) {
+        SCOPED_TRACE(own);
+        EXPECT_TRUE(remake_own_folder(own));
+        EXPECT_TRUE(std::filesystem::is_directory(own));
+    }
+    for (const std::string& other : {h + "/Music/New", h + "/datax", h + "/elsewhere", std::string("/")}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(remake_own_folder(other));
+    }
+    EXPECT_FALSE(std::filesystem::exists(h + "/datax"));
+    EXPECT_FALSE(std::filesystem::exists(h + "/Music/New"));
+    // The playlist's working copy finds its folder again.
+    std::filesystem::remove_all(h + "/data");
+    EXPECT_TRUE(write_file("temp.m3u", "#EXTM3U\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(h + "/data/temp.m3u"));
+}
+
 TEST_F(user_folders_mapping, the_music_folder_is_a_drive_of_its_own) {
     drive_entry music;
     ASSERT_TRUE(find_drive("M:", music));

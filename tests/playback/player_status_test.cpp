@@ -411,14 +411,16 @@ protected:
     void SetUp() override {
         player_status::SetUp();
         recorder::bound().push_back("Failed");
-        load("(Texte\n(T_Texte\n"
-             ".PlayFailedMissing.Text = %s is not there\n.PlayFailedMissing.Header = ORVIX\n"
-             ".PlayFailedUnreadable.Text = %s cannot be read\n"
-             ".PlayFailedNotAudio.Text = %s is no sound\n"
-             ".PlayFailedRefused.Text = %s refused\n"
-             ".PlayFailedHttp.Text = %s answered %s\n"
-             ".PlaylistDead.Text = no song could be played\n)\n)\n",
-             "texts.db");
+        load(
+            "(Texte\n(T_Texte\n"
+            ".PlayFailedMissing.Text = %s is not there\n.PlayFailedMissing.Header = ORVIX\n"
+            ".PlayFailedUnreadable.Text = %s cannot be read\n"
+            ".PlayFailedNotAudio.Text = %s is no sound\n"
+            ".PlayFailedRefused.Text = %s refused\n"
+            ".PlayFailedSilent.Text = %s sent nothing\n"
+            ".PlayFailedHttp.Text = %s answered %s\n"
+            ".PlaylistDead.Text = no song could be played\n)\n)\n",
+            "texts.db");
         // The box drawn by a stand-in that can tick inside it, as the real box's loop does; a
         // headless run would only log boxes.
         if (const char* display = std::getenv("ORVIX_DISPLAY")) saved_display = display;
@@ -465,9 +467,13 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         const char* text;
     } rows[] = {
         // The song is named as the user knows its path: "C:\\gone.mp3" is "/gone.mp3".
-        {"missing", "/gone.mp3 is not there"},  {"unreadable", "/gone.mp3 cannot be read"},
-        {"notaudio", "/gone.mp3 is no sound"},  {"refused", "/gone.mp3 refused"},
-        {"http:404", "/gone.mp3 answered 404"}, {"a word not known yet", "/gone.mp3 cannot be read"},
+        {"missing", "/gone.mp3 is not there"},
+        {"unreadable", "/gone.mp3 cannot be read"},
+        {"notaudio", "/gone.mp3 is no sound"},
+        {"refused", "/gone.mp3 refused"},
+        {"silent", "/gone.mp3 sent nothing"},
+        {"http:404", "/gone.mp3 answered 404"},
+        {"a word not known yet", "/gone.mp3 cannot be read"},
     };
     int key = 0;
     for (const auto& r : rows) {

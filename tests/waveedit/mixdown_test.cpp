@@ -1,5 +1,12 @@
 // The mixer: envelopes, gain and pan, segment boundaries, loops, and WAV rendering.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/file_bytes.h"
 #include "tests/waveedit/model_fixture.h"
@@ -236,9 +243,31 @@ TEST_F(mixdown, a_file_that_cannot_be_created_is_not_written_and_the_mixer_stops
     temp_folder folder;
     const auto path = folder.path() / "missing_folder" / "song.wav";
     EXPECT_FALSE(render_wav(path.string(), 0, 100));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(wave_mixer().playing);
     EXPECT_FALSE(wave_mixer().draining);
+    // A save tells the caller why, so the user reads the true cause.
+    wave_editor().loaded = true;
+    EXPECT_EQ(wave_save(path.string(), true), ENOENT);
+}
+
+// A full disk: nothing is left behind, and the cause is the full disk. The disk is a small
+// tmpfs, which needs root; without it the test skips.
+TEST_F(mixdown, a_save_on_a_full_disk_leaves_nothing_and_names_the_full_disk) {
+    temp_folder folder;
+    const auto disk = folder.path() / "disk";
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+    ramp_song(44100);
+    wave_editor().loaded = true;
+    const auto path = disk / "song (part).wav";
+    EXPECT_EQ(wave_save(path.string(), true), ENOSPC);
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(disk)) left.push_back(item.path().string());
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 TEST_F(mixdown, saving_renders_the_song_or_the_marked_range_only_while_loaded) {

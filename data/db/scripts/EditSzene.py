@@ -32,6 +32,11 @@ def forget_work_file():
         pass
 
 
+def load(path):
+    enginec.set("WaveEdit", EDITOR, "LoadFile", path)
+    return enginec.cget(EDITOR, "Loaded") == "true"
+
+
 class EditSzene:
     """Remembers the song in the editor."""
 
@@ -43,14 +48,17 @@ class EditSzene:
         if not value:
             return
         if is_mp3(value):
+            # The player says why when it cannot decode the song.
             forget_work_file()
             enginec.set("PlayerCommand", PLAYER, "DecodeFile", value)
             if not os.path.exists(WORK_FILE):
                 return
-            enginec.set("WaveEdit", EDITOR, "LoadFile", WORK_FILE)
+            loaded = load(WORK_FILE)
         else:
-            enginec.set("WaveEdit", EDITOR, "LoadFile", value)
-        self.path = value
+            loaded = load(value)
+        # A refused song leaves the editor's song, and the file it is saved to, as they were.
+        if loaded:
+            self.path = value
 
     def onSave(self, value):
         # Nothing loaded, nothing to save.
@@ -59,7 +67,9 @@ class EditSzene:
         if is_mp3(self.path):
             forget_work_file()
             enginec.set("WaveEdit", EDITOR, "SaveFile", WORK_FILE)
-            enginec.set("PlayerCommand", PLAYER, "EncodeFile", self.path)
+            # The song is replaced only by a work file that was written whole.
+            if enginec.cget(EDITOR, "Saved") == "true":
+                enginec.set("PlayerCommand", PLAYER, "EncodeFile", self.path)
         else:
             enginec.set("WaveEdit", EDITOR, "SaveFile", self.path)
 

@@ -1,0 +1,241 @@
+// The player under faults a user meets: two starts at the same moment, writes and grabs killed
+// halfway, a data folder deleted while it runs, a grab into a read-only folder, a long grab
+// started through the message channel. Nothing is lost, nothing stays behind, the window
+// keeps answering and every failure names its true cause.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/paths.h"
+#include "tests/e2e/answer_time.h"
+#include "tests/e2e/desktop.h"
+#include "tests/support/file_bytes.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Seconds of CD sound, as a WAV file's bytes: noise, which the MP3 encoder takes longest over.
+std::string sound(int seconds) {
+    std::string samples(static_cast<std::size_t>(176400) * seconds, '\0');
+    std::uint32_t noise = 1;
+    for (char& byte : samples) byte = static_cast<char>((noise = noise * 1664525u + 1013904223u) >> 24);
+    return wave_bytes(1, 2, 44100, 16, samples);
+}
+
+class faults : public desktop {
+protected:
+    void TearDown() override {
+        desktop::TearDown();
+        if (mounted_) ::umount2(grab_folder().c_str(), MNT_DETACH);
+    }
+
+    fs::path data() const { return user_folder() / "data" / "orvix"; }
+    fs::path grab_folder() const { return user_folder() / "Music" / "New"; }
+    fs::path song(const std::string& name, int seconds = 1) const {
+        const fs::path file = user_folder() / "songs" / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << sound(seconds);
+        return file;
+    }
+    // A simulated CD drive "E:" with two tracks of that many seconds.
+    void disc(int seconds) {
+        const fs::path cd = user_folder() / "cd";
+        fs::create_directories(cd);
+        const int second_track = 2 + seconds, leadout = 2 + 2 * seconds;
+        auto at = [](int s) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d:%02d:00", s / 60, s % 60);
+            return std::string(text);
+        };
+        std::ofstream(cd / "toc.txt") << "track 1 00:02:00\ntrack 2 " << at(second_track) << "\nleadout " << at(leadout)
+                                      << "\n";
+        const std::string track = sound(seconds);
+        for (const char* name : {"Track01.wav", "Track02.wav"}) std::ofstream(cd / name, std::ios::binary) << track;
+        extra_environment["ORVIX_DRIVES"] = "E=cdrom," + cd.string();
+    }
+    bool open_grabber() {
+        click_on("Bitmap", "BM_OpenTools");
+        if (!scene_shown("S_Tools")) return false;
+        click_on("Bitmap", "BM_OpenGrab");
+        if (!scene_shown("S_Grab")) return false;
+        return eventually([&] { return !ask("RecordTree", "C_Record", "Model", "Name.2").empty(); }, 10s);
+    }
+    // The hidden temporaries of a folder, by name.
+    static std::vector<std::string> temporaries(const fs::path& folder) {
+        std::vector<std::string> names;
+        std::error_code none;
+        for (const auto& item : fs::directory_iterator(folder, none))
+            if (item.path().filename().string().front() == '.') names.push_back(item.path().filename().string());
+        return names;
+    }
+    bool told(const std::string& text, std::size_t from = 0) {
+        return eventually([&] { return output().find(text, from) != std::string::npos; }, 30s);
+    }
+    // A read-only file system over the grab folder; false when it cannot be mounted (not root).
+    bool read_only_grab_folder() {
+        fs::create_directories(grab_folder());
+        mounted_ = ::mount("tmpfs", grab_folder().c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=64k") == 0;
+        return mounted_;
+    }
+
+private:
+    bool mounted_ = false;
+};
+
+// Two starts at the same moment: whichever becomes the player, every song given reaches it,
+// also when the start without a song wins. Several rounds, as the race goes either way.
+TEST_F(faults, two_starts_at_once_both_hand_their_song_to_the_player) {
+    fs::create_directories(user_folder() / "config" / "orvix");
+    std::ofstream(user_folder() / "config" / "orvix" / "debug");
+    const fs::path a = song("a.wav", 5), b = song("b.wav", 5);
+    const std::vector<std::vector<fs::path>> rounds = {{a, b}, {{}, b}, {a, {}}, {{}, b}};
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<program_run>> runs;
+        for (const fs::path& given : rounds[round]) {
+            std::vector<std::string> arguments;
+            if (!given.empty()) arguments.push_back(given.string());
+            runs.push_back(std::make_unique<program_run>(
+                program_folder() / "orvix", arguments, program_folder(), environment(),
+                user_folder() / ("run" + std::to_string(runs.size()) + "-" + std::to_string(round))));
+        }
+        ASSERT_TRUE(eventually([&] { return !runs[0]->running() || !runs[1]->running(); }, 60s));
+        program_run& handed = runs[0]->running() ? *runs[1] : *runs[0];
+        program_run& player = runs[0]->running() ? *runs[0] : *runs[1];
+        EXPECT_EQ(handed.wait(5s), 0) << handed.output();
+        for (const fs::path& given : rounds[round]) {
+            if (given.empty()) continue;
+            const std::string played = "control::set ( PlayShell , " + platform::from_native(given.string()) + " )";
+            EXPECT_TRUE(eventually([&] { return player.output().find(played) != std::string::npos; }, 20s))
+                << played << "\n"
+                << player.output();
+        }
+        send({"set", "Window", "W_MainScreen", "Command", "Close"});
+        ASSERT_EQ(player.wait(20s), 0) << player.output();
+    }
+}
+
+// What writes and grabs killed before their commit left is removed at the next start: only
+// our own temporaries by their exact names, and none that a running writer still holds.
+TEST_F(faults, a_start_removes_the_temporaries_killed_writes_left_and_nothing_else) {
+    fs::create_directories(data() / "lists");
+    fs::create_directories(grab_folder());
+    const fs::path left[] = {data() / ".temp.m3u.0123456789abcdef", data() / "lists" / ".mine.m3u.00000000000000ff",
+                             grab_folder() / ".Track01.wav.fedcba9876543210"};
+    const fs::path kept[] = {data() / ".temp.m3u.0123456789ABCDEF",
+                             data() / "temp.m3u.0123456789abcdef",
+                             data() / ".temp.m3u.0123456789abcde",
+                             data() / ".temp.m3u.0123456789abcdef0",
+                             grab_folder() / ".hidden",
+                             user_folder() / "outside.0123456789abcdef"};
+    for (const auto& f : left) std::ofstream(f) << "half";
+    for (const auto& f : kept) std::ofstream(f) << "mine";
+    // A link named like a temporary is no temporary of ours: it and its target stay.
+    fs::create_symlink(user_folder() / "outside.0123456789abcdef", data() / ".link.m3u.2222222222222222");
+    // A write still under way elsewhere holds its temporary.
+    const fs::path held = data() / ".held.m3u.1111111111111111";
+    std::ofstream(held) << "writing";
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    ASSERT_TRUE(start()) << output();
+    for (const auto& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::is_symlink(data() / ".link.m3u.2222222222222222"));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(fd);
+}
+
+// A grab killed with the player: the next start leaves no half file in the music folder.
+TEST_F(faults, a_start_after_a_killed_grab_leaves_no_temporary_behind) {
+    disc(90);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    click_on("Button", "B_GrabMp3");
+    click_on("Bitmap", "BM_Grab");
+    ASSERT_TRUE(eventually([&] { return !temporaries(grab_folder()).empty(); }, 20s)) << output();
+    ::kill(program_pid(), SIGKILL);
+    wait_for_end();
+    // Its engine goes the same way, its file unfinished.
+    ::setenv("DISPLAY", display_name().c_str(), 1);
+    ::unsetenv("ORVIX_DISPLAY");
+    end_stray_engines();
+    ASSERT_FALSE(temporaries(grab_folder()).empty());
+    ASSERT_TRUE(start()) << output();
+    EXPECT_TRUE(eventually([&] { return temporaries(grab_folder()).empty(); }, 20s))
+        << testing::PrintToString(temporaries(grab_folder()));
+}
+
+// A long grab started through the message channel: the channel answers meanwhile.
+TEST_F(faults, the_window_answers_within_200_ms_during_a_long_grab) {
+    disc(60);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    click_on("Button", "B_GrabMp3");
+    const std::size_t seen = output().size();
+    // Sent as another program would, which does not wait for the grab's end.
+    std::thread grab([&] { send({"set", "RecordTree", "C_Record", "Start", "true"}); });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(answers_at_once(answer_times(display_name(), 3s)));
+    grab.join();
+    // It was a grab that ran meanwhile: its files come only now.
+    EXPECT_TRUE(eventually(
+        [&] {
+            std::error_code none;
+            return fs::exists(grab_folder(), none) && temporaries(grab_folder()).empty() &&
+                   std::distance(fs::directory_iterator(grab_folder()), fs::directory_iterator()) == 2;
+        },
+        60s))
+        << output().substr(seen);
+}
+
+// The data folder deleted while the player runs is made again by the next write.
+TEST_F(faults, a_deleted_data_folder_is_made_again) {
+    ASSERT_TRUE(start()) << output();
+    fs::remove_all(data());
+    const fs::path added = song("added.wav");
+    int code = -1;
+    run_to_end(program_folder() / "orvix", {added.string()}, program_folder(), environment(), code, 20s);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            std::ifstream list(data() / "temp.m3u", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(list)), {});
+            return text.find(added.string()) != std::string::npos;
+        },
+        10s))
+        << output();
+    EXPECT_EQ(output().find("cannot write the playlist"), std::string::npos) << output();
+}
+
+// A grab into a folder that cannot be written tells so, with that cause.
+TEST_F(faults, a_grab_into_a_read_only_folder_names_the_cause) {
+    if (!read_only_grab_folder()) GTEST_SKIP() << "cannot mount a read-only folder: " << std::strerror(errno);
+    disc(1);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    const std::size_t seen = output().size();
+    click_on("Bitmap", "BM_Grab");
+    ASSERT_TRUE(told("could not be written: Read-only file system", seen)) << output();
+    EXPECT_NE(output().find(grab_folder().string(), seen), std::string::npos) << output();
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+}
+
+}  // namespace
+}  // namespace orvix::test
