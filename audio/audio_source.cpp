@@ -43,8 +43,9 @@ std::int64_t id3v2_end(std::ifstream& in) {
     std::int64_t at = 0;
     for (;;) {
         std::array<unsigned char, 10> tag{};
-        if (fseeko(file, at, SEEK_SET) != 0 || std::fread(tag.data(), 1, tag.size(), file) != tag.size() ||
-            tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3')
+        in.seekg(at);
+        if (!in.read(reinterpret_cast<char*>(tag.data()), tag.size()) || tag[0] != 'I' || tag[1] != 'D' ||
+            tag[2] != '3')
             break;
         const std::int64_t body = (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
         at += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
