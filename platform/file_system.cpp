@@ -303,6 +303,55 @@ void pending_file::discard() {
     temporary_.clear();
 }
 
+namespace {
+
+file_stamp stamp_from(const struct stat& st) {
+    file_stamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed_ns = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+// True when the file is empty or its last byte ends a line.
+bool ends_with_line_end(int fd, std::uint64_t size) {
+    if (size == 0) return true;
+    char last = 0;
+    return ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1 && (last == '\n' || last == '\r');
+}
+
+}  // namespace
+
+bool stamp_of(const std::string& path, file_stamp& out) {
+    const std::string native = to_native(path);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+    out = stamp_from(st);
+    return true;
+}
+
+bool append_after_line_end(const std::string& path, const std::string& bytes, const file_stamp& expected,
+                           file_stamp& after) {
+    const std::string native = to_native(path);
+    if (native.empty()) return false;
+    const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stamp_from(st) == expected &&
+              ends_with_line_end(fd, expected.size);
+    if (ok && !(write_all(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0)) {
+        // A full disk: what was written of the new bytes goes again.
+        ok = false;
+        if (::ftruncate(fd, static_cast<off_t>(expected.size)) == 0) ::fdatasync(fd);
+    }
+    ok = ok && ::fstat(fd, &st) == 0;
+    if (ok) after = stamp_from(st);
+    ::close(fd);
+    return ok;
+}
+
 bool write_file(const std::string& path, const std::string& bytes, write_options options) {
     pending_file file;
     return file.open(path, options.private_to_user) && file.write(bytes) && file.commit();
