@@ -72,9 +72,10 @@ struct file_stamp {
 // False when the file's status cannot be read.
 bool stamp_of(const std::string& path, file_stamp& out);
 // Adds `bytes` at the end of a plain file that is still `expected` and ends with a line end
-// (or is empty), and flushes them to the disk: the file's earlier bytes are never rewritten,
-// so a crash can cost only what is being added. False, with the file as it was, when it is
-// missing, has changed, or the bytes could not all be written; `after` is the file's new stamp.
+// (or is empty); they are flushed to the disk in the background, without the caller waiting:
+// the file's earlier bytes are never rewritten, so a crash can cost only what is being added.
+// False, with the file as it was, when it is missing, has changed, or the bytes could not all
+// be written; `after` is the file's new stamp.
 bool append_after_line_end(const std::string& path, const std::string& bytes, const file_stamp& expected,
                            file_stamp& after);
 

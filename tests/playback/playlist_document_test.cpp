@@ -633,9 +633,10 @@ TEST_F(current_playlist_test, an_add_at_the_end_of_a_settled_list_is_appended_to
     const std::string before = working_copy();
     const auto inode = inode_of(folder.path() / "temp.m3u");
     playlist_insert_file("new.mp3", -1);
-    playlist_insert_file("C:/music/more.mp3", 99);
-    EXPECT_EQ(working_copy(), before + "#EXTINF:0,-\r\nnew.mp3\r\n#EXTINF:0,-\r\n/music/more.mp3\r\n");
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), inode) << "appended, not replaced";
+    playlist_insert_file("C:/music/more.mp3", 99);
+    EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), inode) << "appended, not replaced";
+    EXPECT_EQ(working_copy(), before + "#EXTINF:0,-\r\nnew.mp3\r\n#EXTINF:0,-\r\n/music/more.mp3\r\n");
     EXPECT_TRUE(playlist_is_modified());
     // As the file gives them back: keys 0, 1, 2, ... and the path in the program's form.
     const std::vector<std::string> added = {"3:new.mp3|#EXTINF:0,-", "4:C:\\music\\more.mp3|#EXTINF:0,-"};
