@@ -3,10 +3,10 @@
 // written to the working directory.
 //
 //     scale_bench playlist ENTRIES     load ENTRIES into the playlist's model: seconds, RSS MB
-//     scale_bench insert ENTRIES       on a list of ENTRIES kept from an earlier run, one add at
-//                                      its end and one insert in its middle, each with the
-//                                      lister's reload after it, as the window waits for them:
-//                                      wall seconds
+//     scale_bench insert ENTRIES       on a list of ENTRIES, the run's first add at its end,
+//                                      a second one and one insert in its middle, each with
+//                                      the lister's reload after it, as the window waits for
+//                                      them: wall seconds
 //     scale_bench write_m3u ENTRIES    write_m3u, and the same lines written through a stdio
 //                                      buffer, flushed to the disk and renamed into place as
 //                                      write_m3u does: wall seconds
@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -98,11 +97,13 @@ int playlist(int entries) {
 
 int insert(int entries) {
     write_text("temp.m3u", m3u_text(entries));
-    // A user's list was written on an earlier day, not a moment before the start.
-    std::filesystem::last_write_time("temp.m3u", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     playlist_file_model model(false);
-    // The companion library measures songs; in the running program it has long been started.
-    song_length_ms("C:\\music\\new\\first.mp3");
+    // The run's first add writes the list in the program's own form; the next ones go onto
+    // its end.
+    const double first = wall_seconds_of([&] {
+        playlist_insert_file("C:\\music\\new\\first.mp3", -1);
+        model.refresh();
+    });
     const double add = wall_seconds_of([&] {
         playlist_insert_file("C:\\music\\new\\added.mp3", -1);
         model.refresh();
@@ -111,8 +112,9 @@ int insert(int entries) {
         playlist_insert_file("C:\\music\\new\\inserted.mp3", entries / 2);
         model.refresh();
     });
-    std::printf("add_seconds %.4f\ninsert_seconds %.4f\ninsert_rows %d\n", add, middle, model.count());
-    return model.count() == entries + 2 ? 0 : 1;
+    std::printf("first_add_seconds %.4f\nadd_seconds %.4f\ninsert_seconds %.4f\ninsert_rows %d\n", first, add, middle,
+                model.count());
+    return model.count() == entries + 3 ? 0 : 1;
 }
 
 int write_m3u(int entries) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <chrono>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -98,20 +97,6 @@ bool playlist_document::set_file_name(const std::string& name) {
     return true;
 }
 
-namespace {
-
-// The file system's clock moves in ticks: a file changed within this of its reading may change
-// again without its stamp showing it. A change sets both of its times to the time of the change,
-// so a stamp with one time older than that cannot come back.
-constexpr std::int64_t stamp_tick_ns = 100'000'000;
-
-std::int64_t now_ns() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 bool playlist_document::mirrors_own_file() const {
     platform::file_stamp now;
     return mirrored_generation == generation && !file_name.empty() && platform::stamp_of(file_name, now) &&
@@ -124,15 +109,16 @@ bool playlist_document::load() {
     // A long list is not read again when nothing has changed it since.
     if (mirrors_own_file()) return true;
     platform::file_stamp before;
-    const bool stamped = platform::stamp_of(file_name, before);
-    const std::int64_t read_at = now_ns();
+    const bool ours = platform::stamp_of(file_name, before) && before == written_stamp;
     if (!read_m3u(file_name)) return false;
-    if (stamped && std::min(before.modified_ns, before.changed_ns) + stamp_tick_ns < read_at) mirror(before);
+    // Only a file as this program wrote it holds every line in its writer's form, so that
+    // what is added can go onto its end; another program's file is rewritten at the first add.
+    if (ours) mirror(before);
     return true;
 }
 
 void playlist_document::mirror(const platform::file_stamp& stamp) {
-    mirrored_stamp = stamp;
+    written_stamp = mirrored_stamp = stamp;
     mirrored_generation = generation;
 }
 
@@ -156,6 +142,8 @@ bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& ad
 bool playlist_document::save() {
     behind = !write_m3u(file_name);
     if (behind) note_failed_write(file_name);
+    else
+        platform::stamp_of(file_name, written_stamp);
     return !behind;
 }
 

@@ -51,7 +51,8 @@ public:
     // True when the own file is still as `entries` were read from it.
     bool mirrors_own_file() const;
 
-    // Takes `stamp` as the own file's, read into `entries` as they are now.
+    // Takes `stamp` as the own file's, written by this program and read into `entries` as they
+    // are now.
     void mirror(const platform::file_stamp& stamp);
 
     // A new number after every change of `entries` through the document or the edits below
@@ -66,9 +67,11 @@ private:
 public:
     entry_map entries;
     std::uint64_t generation = 0;
-    // The own file as `entries` were last read from it (or added to at its end), while they
-    // have not changed since (`generation`): load has nothing to read again, and entries put
-    // last are appended to the file instead of rewriting it.
+    // The own file as this program last wrote it.
+    platform::file_stamp written_stamp;
+    // The own file as `entries` were last read from it after this program wrote it (or added
+    // to at its end), while they have not changed since (`generation`): load has nothing to
+    // read again, and entries put last are appended to the file instead of rewriting it.
     platform::file_stamp mirrored_stamp;
     std::uint64_t mirrored_generation = 0;
     // The file last read ended after a whole entry (no info line left without its path).

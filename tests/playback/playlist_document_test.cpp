@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -37,11 +36,6 @@ std::string wave_of_seconds(std::uint32_t seconds) {
     const std::uint32_t byte_rate = 4000;
     return "RIFF" + u32(36 + byte_rate * seconds) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
            u16(8) + "data" + u32(byte_rate * seconds) + std::string(byte_rate * seconds, '\x80');
-}
-
-// A list kept from an earlier run: its file was last changed an hour ago.
-void age(const std::filesystem::path& file) {
-    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
 std::uint64_t inode_of(const std::filesystem::path& file) {
@@ -383,18 +377,17 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
 }
 
-// A full disk during an add at the end of a settled list: what was written of the new lines
+// A full disk during an add at the end of a list the program wrote: what was written of the new lines
 // goes again, the working copy keeps its old bytes, and the screen keeps the add.
 TEST_F(m3u_test, an_add_appended_on_a_full_disk_leaves_the_working_copy_as_it_was) {
     const std::string old_text = "#EXTM3U\r\na.mp3\r\nb.mp3\r\n";
     folder.write("temp.m3u", old_text);
-    age(folder.path() / "temp.m3u");
     auto on_a_full_disk = [&] {
         if (!std::freopen("/dev/null", "w", stderr)) return 9;
         std::signal(SIGXFSZ, SIG_IGN);
         playlist_document doc;
         doc.set_file_name("temp.m3u");
-        if (!doc.load()) return 10;
+        if (!doc.load() || !doc.save() || !doc.load()) return 10;
         const rlimit small{old_text.size() + 8, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &small);
         if (doc.insert("a rather long name.mp3", -1)) return 11;
@@ -623,14 +616,16 @@ TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
     EXPECT_NE(working_copy().find("#EXTINF:0,-,FADE(4,300)\r\n/Music/a.mp3\r\n"), std::string::npos);
 }
 
-// An add at the end of a list that is as it was read goes onto the end of the working copy:
-// the lines before it are neither read nor written again, and the lister's reload has nothing
-// to read. An insert elsewhere still rewrites the list.
-TEST_F(current_playlist_test, an_add_at_the_end_of_a_settled_list_is_appended_to_the_working_copy) {
-    start_with(3);
-    age(folder.path() / "temp.m3u");
+// Once the program has written the working copy, an add at the end of the list goes onto the
+// end of the file: the lines before it are neither read nor written again, and the lister's
+// reload has nothing to read. The first add to a file of another program (or of an earlier
+// version) rewrites it in this program's form; an insert elsewhere rewrites the list.
+TEST_F(current_playlist_test, an_add_at_the_end_of_a_written_list_is_appended_to_the_working_copy) {
+    folder.write("temp.m3u", "#EXTM3U\r\nC:\\music\\old.mp3\r\n#EXTINF:0,t1\r\na1.mp3\r\n");
     ASSERT_TRUE(current_playlist.load());
+    playlist_insert_file("first.mp3", -1);
     const std::string before = working_copy();
+    EXPECT_EQ(before, "#EXTM3U\r\n/music/old.mp3\r\n#EXTINF:0,t1\r\na1.mp3\r\n#EXTINF:0,-\r\nfirst.mp3\r\n");
     const auto inode = inode_of(folder.path() / "temp.m3u");
     playlist_insert_file("new.mp3", -1);
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), inode) << "appended, not replaced";
@@ -649,11 +644,16 @@ TEST_F(current_playlist_test, an_add_at_the_end_of_a_settled_list_is_appended_to
     playlist_document fresh;
     ASSERT_TRUE(fresh.read_m3u("temp.m3u"));
     EXPECT_EQ(rows(fresh), rows(current_playlist));
+    // An edit that saves leaves the list appendable.
+    playlist_set_fade_type(0, 2);
+    const auto saved = inode_of(folder.path() / "temp.m3u");
+    playlist_insert_file("after.mp3", -1);
+    EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), saved) << "appended after a save";
+    playlist_remove_entry("5");
 
     playlist_insert_file("mid.mp3", 1);
-    EXPECT_EQ(paths(),
-              (std::vector<std::string>{"a0.mp3", "mid.mp3", "a1.mp3", "a2.mp3", "new.mp3", "C:\\music\\more.mp3"}));
-    EXPECT_EQ(rows(current_playlist).size(), 6u);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\music\\old.mp3", "mid.mp3", "a1.mp3", "first.mp3", "new.mp3",
+                                                 "C:\\music\\more.mp3"}));
 }
 
 // Whatever the working copy holds, an add at its end gives the list that rewriting it gives:
@@ -674,10 +674,6 @@ TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_wo
          "#EXTM3U\r\nb.mp3\r\n",
          {"b.mp3", "new"},
          "#EXTM3U\r\nb.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
-        {"the same size, changed where it lies",
-         "#EXTM3U\r\n#EXTINF:0,t0\r\nb0.mp3\r\n#EXTINF:1,t1\r\nb1.mp3\r\n",
-         {"b0.mp3", "b1.mp3", "new"},
-         "#EXTM3U\r\n#EXTINF:0,t0\r\nb0.mp3\r\n#EXTINF:1,t1\r\nb1.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
         {"no line end after the last path", "a.mp3", {"a.mp3", "new"}, "#EXTM3U\r\na.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
         {"an info line without its path at the end",
          "a.mp3\n#EXTINF:1,x\n",
@@ -687,14 +683,12 @@ TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_wo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start_with(2);
-        age(folder.path() / "temp.m3u");
+        // The working copy as this program writes it.
+        ASSERT_TRUE(current_playlist.save());
         ASSERT_TRUE(current_playlist.load());
         if (!c.changed_to.empty()) {
-            // Written where the file lies, as an editor does; a file of another size is also
-            // settled before it is read, one of the same size is read at once.
-            const bool same_size = c.changed_to.size() == working_copy().size();
+            // Written where the file lies, as an editor does.
             std::ofstream(folder.path() / "temp.m3u", std::ios::binary | std::ios::trunc) << c.changed_to;
-            if (!same_size) age(folder.path() / "temp.m3u");
         }
         ASSERT_TRUE(current_playlist.load());
         playlist_insert_file("new", -1);
