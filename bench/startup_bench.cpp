@@ -181,11 +181,13 @@ double time_to_paint(Display* d, const std::string& title, const std::function<p
     std::optional<clock_type::time_point> mapped;
     while (clock_type::now() - t0 < std::chrono::seconds(10)) {
         if (!w) w = find_window(d, title);
-        if (w && !mapped && viewable(d, w)) mapped = clock_type::now();
+        // Blank is the time between the first look that finds the window shown and the first
+        // that finds it painted: a look that finds both counts none (a look itself takes a while).
+        const auto look = clock_type::now();
+        if (w && !mapped && viewable(d, w)) mapped = look;
         if (w && painted(d, w)) {
-            const auto now = clock_type::now();
-            if (blank_ms) *blank_ms = std::chrono::duration<double, std::milli>(now - mapped.value_or(now)).count();
-            return std::chrono::duration<double, std::milli>(now - t0).count();
+            if (blank_ms) *blank_ms = std::chrono::duration<double, std::milli>(look - mapped.value_or(look)).count();
+            return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
