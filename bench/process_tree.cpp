@@ -108,6 +108,7 @@ void process_tree::sample() {
             if (!thread_ns(task.path(), ns)) continue;
             thread_use& use = threads_[std::atoi(task.path().filename().c_str())];
             use.ns = ns;
+            use.process = pid;
             use.switches = std::max(use.switches, voluntary_switches(task.path()));
             if (use.name.empty()) {
                 std::ifstream comm(task.path() / "comm");
@@ -135,6 +136,13 @@ std::map<std::string, std::uint64_t> process_tree::wakeups_by_thread() const {
     std::map<std::string, std::uint64_t> by_name;
     for (const auto& [tid, use] : threads_) by_name[use.name] += use.switches;
     return by_name;
+}
+
+std::uint64_t process_tree::descendant_wakeups() const {
+    std::uint64_t total = 0;
+    for (const auto& [tid, use] : threads_)
+        if (use.process != root_) total += use.switches;
+    return total;
 }
 
 std::uint64_t process_tree::main_thread_wakeups() const {

@@ -30,6 +30,8 @@ public:
     // of the root's main thread alone.
     std::uint64_t wakeups() const;
     std::uint64_t main_thread_wakeups() const;
+    // Those of the processes below the root (the engines).
+    std::uint64_t descendant_wakeups() const;
     // The same switches summed by "process/thread" name.
     std::map<std::string, std::uint64_t> wakeups_by_thread() const;
     // The root first, then the others in the order they were first seen.
@@ -41,6 +43,7 @@ private:
     pid_t root_;
     struct thread_use {
         std::uint64_t ns = 0, switches = 0;
+        pid_t process = 0;
         std::string name;  // process/thread
     };
     std::map<pid_t, thread_use> threads_;

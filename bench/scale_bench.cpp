@@ -1,19 +1,30 @@
 // The figures of scripts/bench that need ORVIX's own code, one per sub-command; each prints
-// "name value" lines (times in processor seconds) that the script puts beside its peers. Run in a scratch folder: files
-// are written to the working directory.
+// "name value" lines that the script puts beside its peers. Run in a scratch folder: files are
+// written to the working directory.
 //
 //     scale_bench playlist ENTRIES     load ENTRIES into the playlist's model: seconds, RSS MB
-//     scale_bench insert ENTRIES       one insert into a playlist of ENTRIES: seconds
-//     scale_bench write_m3u ENTRIES    write_m3u and a buffered write of the same lines: seconds
+//     scale_bench insert ENTRIES       on a list of ENTRIES, the run's first add at its end,
+//                                      a second one and one insert in its middle, each with
+//                                      the lister's reload after it, as the window waits for
+//                                      them: wall seconds
+//     scale_bench write_m3u ENTRIES    write_m3u, and the same lines written through a stdio
+//                                      buffer, flushed to the disk and renamed into place as
+//                                      write_m3u does: wall seconds
 //     scale_bench folder PATH          the lister's model of a folder (native path): seconds
 //     scale_bench mixdown SECONDS      two WAV files (a.wav, b.wav) of SECONDS each, then file
-//                                      to file: both loaded into the editor's pool, mixed
-//                                      (one after the other: only track 0 plays) and written
-//                                      to mixed.wav: seconds, frames read; the mixer alone
+//                                      to file: both loaded into the editor's pool, joined
+//                                      (one after the other on track 0, the track the mixer
+//                                      plays) and written to mixed.wav: seconds, frames
+//                                      written; the mixer alone
 //     scale_bench encode SECONDS       a.wav of SECONDS, then the engine's encode job at 128
 //                                      kbit/s: a.wav read and fed to the MP3 writer 4096
 //                                      frames a call, into a.mp3: seconds
+// Seconds are processor seconds where no "wall" is said.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +50,14 @@ double seconds_of(F&& work) {
     const double start = bench::cpu_seconds();
     work();
     return bench::cpu_seconds() - start;
+}
+
+// Wall seconds: a save waits for the disk, and the window waits for the save.
+template <class F>
+double wall_seconds_of(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double rss_mb() {
@@ -79,12 +98,23 @@ int playlist(int entries) {
 int insert(int entries) {
     write_text("temp.m3u", m3u_text(entries));
     playlist_file_model model(false);
-    const double took = seconds_of([&] {
+    // The run's first add writes the list in the program's own form; the next ones go onto
+    // its end.
+    const double first = wall_seconds_of([&] {
+        playlist_insert_file("C:\\music\\new\\first.mp3", -1);
+        model.refresh();
+    });
+    const double add = wall_seconds_of([&] {
+        playlist_insert_file("C:\\music\\new\\added.mp3", -1);
+        model.refresh();
+    });
+    const double middle = wall_seconds_of([&] {
         playlist_insert_file("C:\\music\\new\\inserted.mp3", entries / 2);
         model.refresh();
     });
-    std::printf("insert_seconds %.4f\ninsert_rows %d\n", took, model.count());
-    return model.count() == entries + 1 ? 0 : 1;
+    std::printf("first_add_seconds %.4f\nadd_seconds %.4f\ninsert_seconds %.4f\ninsert_rows %d\n", first, add, middle,
+                model.count());
+    return model.count() == entries + 3 ? 0 : 1;
 }
 
 int write_m3u(int entries) {
@@ -93,22 +123,26 @@ int write_m3u(int entries) {
         doc.entries.emplace(i, playlist_entry{"C:\\music\\album " + std::to_string(i / 12) + "\\song " +
                                                   std::to_string(i) + ".mp3",
                                               "#EXTINF:" + std::to_string(120 + i % 200) + ",Song " + std::to_string(i)});
-    // Best of three, both ways. The peer writes the same lines through a stdio buffer.
-    double ours = 1e9, buffered = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        ours = std::min(ours, seconds_of([&] { doc.write_m3u("written.m3u"); }));
-        buffered = std::min(buffered, seconds_of([&] {
-            std::FILE* f = std::fopen("buffered.m3u", "wb");
-            std::fputs("#EXTM3U\r\n", f);
-            for (const auto& [key, entry] : doc.entries) {
-                std::fputs(entry.info.c_str(), f);
-                std::fputs("\r\n", f);
-                std::fputs(entry.path.c_str(), f);
-                std::fputs("\r\n", f);
-            }
-            std::fclose(f);
-        }));
-    }
+    // The peer writes the same lines through a stdio buffer and makes them as lasting as a save
+    // does: flushed to the disk, renamed into place, the folder flushed.
+    const double ours = wall_seconds_of([&] { doc.write_m3u("written.m3u"); });
+    const double buffered = wall_seconds_of([&] {
+        std::FILE* f = std::fopen("buffered.tmp", "wb");
+        std::fputs("#EXTM3U\r\n", f);
+        for (const auto& [key, entry] : doc.entries) {
+            std::fputs(entry.info.c_str(), f);
+            std::fputs("\r\n", f);
+            std::fputs(entry.path.c_str(), f);
+            std::fputs("\r\n", f);
+        }
+        std::fflush(f);
+        fsync(fileno(f));
+        std::fclose(f);
+        std::rename("buffered.tmp", "buffered.m3u");
+        const int folder = open(".", O_RDONLY | O_DIRECTORY);
+        fsync(folder);
+        close(folder);
+    });
     std::printf("write_m3u_seconds %.4f\nbuffered_write_seconds %.4f\n", ours, buffered);
     return 0;
 }
@@ -141,8 +175,9 @@ int mixdown(int seconds) {
     write_wav("b.wav", saw(frames, 13));
     wave_reset_song(0);
     wave_setup_songs();
-    // What a user does: load both files, mix, write. The pool reads the files; track 0 holds
-    // both, one after the other, as the mixer plays only track 0.
+    // What a user does: load both files, put them on the track, write it. The pool reads the
+    // files; track 0 holds both, one after the other, as the mixer plays only track 0: the
+    // work is a join, as `sox a.wav b.wav` does it.
     bool ok = true;
     std::int32_t total = 0;
     const double took = seconds_of([&] {

@@ -24,8 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,17 +165,30 @@ bool painted(Display* d, Window w) {
     return different;
 }
 
-// Milliseconds from `start` until the window titled `title` is painted; -1 after 10 s.
-double time_to_paint(Display* d, const std::string& title, const std::function<process()>& start,
-                     process& started) {
+bool viewable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+// Milliseconds from `start` until the window titled `title` is painted; -1 after 10 s. With
+// `blank_ms`, also how long it was on the screen before that, mapped but blank.
+double time_to_paint(Display* d, const std::string& title, const std::function<process()>& start, process& started,
+                     double* blank_ms = nullptr) {
     const auto t0 = clock_type::now();
     started = start();
     if (!started.pid) return -1;
     Window w = 0;
+    std::optional<clock_type::time_point> mapped;
     while (clock_type::now() - t0 < std::chrono::seconds(10)) {
         if (!w) w = find_window(d, title);
-        if (w && painted(d, w))
+        // Blank is the time between the first look that finds the window shown and the first
+        // that finds it painted: a look that finds both counts none (a look itself takes a while).
+        const auto look = clock_type::now();
+        if (w && !mapped && viewable(d, w)) mapped = look;
+        if (w && painted(d, w)) {
+            if (blank_ms) *blank_ms = std::chrono::duration<double, std::milli>(look - mapped.value_or(look)).count();
             return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return -1;
@@ -302,13 +317,19 @@ struct site {
         return true;
     }
     fs::path current_list() const { return home / "data" / "orvix" / "temp.m3u"; }
-    process start_player(const std::vector<std::string>& args = {}) const {
-        return spawn((program / "orvix").string(), args, program, env, log);
+    process start_player(const std::vector<std::string>& args = {},
+                         const std::map<std::string, std::string>& extra = {}) const {
+        std::map<std::string, std::string> player_env = env;
+        for (const auto& [k, v] : extra) player_env[k] = v;
+        return spawn((program / "orvix").string(), args, program, player_env, log);
     }
+    fs::path peer_config() const { return folder / "peer-home" / "config"; }
     // A peer program with a home and settings folders of its own, on the same server.
-    process start_peer(const std::string& program_path, const std::vector<std::string>& args) const {
+    process start_peer(const std::string& program_path, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& extra = {}) const {
         const fs::path peer_home = folder / "peer-home";
         std::map<std::string, std::string> peer_env = env;
+        for (const auto& [k, v] : extra) peer_env[k] = v;
         for (const char* sub : {"config", "data", "cache"}) fs::create_directories(peer_home / sub);
         peer_env["HOME"] = peer_home.string();
         peer_env["XDG_CONFIG_HOME"] = (peer_home / "config").string();
@@ -476,7 +497,12 @@ int big_list(site& s, int entries, int runs, const std::string& mpv) {
                 "big_busy_percent %.2f\nbig_program_rss_mb %.1f\nbig_engines %d\nbig_engine_rss_mb %.1f\n",
                 entries, runs, median_of(paint), median_of(idle), idle_reached ? 1 : 0, median_of(busy), program_mb,
                 engines, engines_mb);
-    if (!mpv.empty()) std::printf("peer_ms %.1f\npeer_rss_mb %.1f\n", median_of(peer_ms), peer_mb);
+    const auto least = [](const std::vector<double>& v) {
+        return v.empty() ? -1 : *std::min_element(v.begin(), v.end());
+    };
+    std::printf("big_paint_ms_min %.1f\nbig_idle_ms_min %.1f\n", least(paint), least(idle));
+    if (!mpv.empty())
+        std::printf("peer_ms %.1f\npeer_ms_min %.1f\npeer_rss_mb %.1f\n", median_of(peer_ms), least(peer_ms), peer_mb);
     if (!ok) std::fprintf(stderr, "some runs did not paint, settle or end in time; the output is in %s\n", s.log.c_str());
     return ok ? 0 : 1;
 }
@@ -486,22 +512,27 @@ int big_list(site& s, int entries, int runs, const std::string& mpv) {
 struct use_figures {
     double cpu_seconds = -1, cpu_percent = -1;  // percent of one core
     double wakeups = -1, main_wakeups = -1;     // a second: all threads, the main thread
+    double engine_wakeups = -1;                 // a second: the processes below the program
+    double server_cpu_seconds = -1;             // the sound server's, over the same span
 };
 
-// The process tree of `p` over `span`, after `settle`: processor time and wake-ups. The
-// tree is read every half second, so threads that come and go in the span are counted.
-use_figures follow(process& p, std::chrono::seconds settle, std::chrono::seconds span) {
+// The process tree of `p` over `span`, after `settle`: processor time and wake-ups, and the
+// sound server's processor time when one is given. The tree is read every half second, so
+// threads that come and go in the span are counted.
+use_figures follow(process& p, std::chrono::seconds settle, std::chrono::seconds span, pid_t server = 0) {
     use_figures out;
     if (!p.pid) return out;
-    orvix::bench::process_tree tree(p.pid);
+    orvix::bench::process_tree tree(p.pid), sound(server);
     const auto settled = clock_type::now() + settle;
     while (clock_type::now() < settled) {
         tree.sample();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     tree.sample();
-    const double cpu = tree.cpu_seconds();
+    if (server) sound.sample();
+    const double cpu = tree.cpu_seconds(), server_cpu = sound.cpu_seconds();
     const auto wakeups = tree.wakeups(), main_wakeups = tree.main_thread_wakeups();
+    const auto engine_wakeups = tree.descendant_wakeups();
     const auto t0 = clock_type::now();
     while (clock_type::now() - t0 < span) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -510,59 +541,183 @@ use_figures follow(process& p, std::chrono::seconds settle, std::chrono::seconds
             return out;
         }
         tree.sample();
+        if (server) sound.sample();
     }
     const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
     out.cpu_seconds = tree.cpu_seconds() - cpu;
     out.cpu_percent = out.cpu_seconds * 100 / seconds;
     out.wakeups = static_cast<double>(tree.wakeups() - wakeups) / seconds;
     out.main_wakeups = static_cast<double>(tree.main_thread_wakeups() - main_wakeups) / seconds;
+    out.engine_wakeups = static_cast<double>(tree.descendant_wakeups() - engine_wakeups) / seconds;
+    if (server) out.server_cpu_seconds = sound.cpu_seconds() - server_cpu;
     return out;
 }
 
-void print_use(const char* prefix, const use_figures& u) {
-    std::printf("%s_cpu_seconds %.3f\n%s_cpu_percent %.3f\n%s_wakeups %.1f\n%s_main_wakeups %.1f\n", prefix,
-                u.cpu_seconds, prefix, u.cpu_percent, prefix, u.wakeups, prefix, u.main_wakeups);
+// "PREFIX_NAME median" and "PREFIX_NAME_min least" for each figure of the runs; -1 for a figure
+// that a run could not give.
+void print_use(const std::string& prefix, const std::vector<use_figures>& runs) {
+    const std::pair<const char*, double use_figures::*> fields[] = {
+        {"cpu_seconds", &use_figures::cpu_seconds},
+        {"cpu_percent", &use_figures::cpu_percent},
+        {"wakeups", &use_figures::wakeups},
+        {"main_wakeups", &use_figures::main_wakeups},
+        {"engine_wakeups", &use_figures::engine_wakeups},
+        {"server_cpu_seconds", &use_figures::server_cpu_seconds}};
+    for (const auto& [name, field] : fields) {
+        figures f;
+        for (const use_figures& run : runs) f.add(run.*field);
+        std::printf("%s_%s %.3f\n%s_%s_min %.3f\n", prefix.c_str(), name, f.median(), prefix.c_str(), name,
+                    f.complete(static_cast<int>(runs.size())) ? f.fastest() : -1.0);
+    }
 }
 
 constexpr auto use_settle = std::chrono::seconds(5);
 constexpr auto idle_span = std::chrono::seconds(10);
-constexpr auto play_span = std::chrono::seconds(30);
 
-// startup_bench --use [--audacious PROGRAM] [--play FILE] [--peer MPV]: on their second start
-// (settings exist), the player idle on an empty list beside Audacious idle, then the player
-// playing FILE beside mpv playing it (no video, silent output paced as a sound card is), each
-// measured after 5 s of start-up. The figures are -1 for a program that ended too early.
-int use(site& s, const std::string& audacious, const std::string& song, const std::string& mpv) {
+// Audacious keeps its choice of plugins in "plugin-registry": one record per plugin, its kind
+// and file first ("iface /usr/lib/.../skins.so"), "enabled 0" or "1" in it. For each kind
+// named, only the plugin of the named file is enabled. False when one of them is not there.
+bool choose_audacious_plugins(const fs::path& registry, const std::map<std::string, std::string>& chosen) {
+    std::ifstream in(registry);
+    std::string text, kind, file;
+    std::map<std::string, bool> found;
+    for (std::string line; std::getline(in, line); text += line + "\n") {
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.compare(space + 1, 1, "/") == 0) {
+            kind = line.substr(0, space);
+            file = fs::path(line.substr(space + 1)).filename().string();
+        } else if (line.rfind("enabled ", 0) == 0 && chosen.count(kind)) {
+            const bool on = chosen.at(kind) == file;
+            line = on ? "enabled 1" : "enabled 0";
+            if (on) found[kind] = true;
+        }
+    }
+    in.close();
+    std::ofstream(registry) << text;
+    return found.size() == chosen.size();
+}
+
+// Audacious with its skinned interface (the peer of a skinned player) playing through ALSA,
+// on its second start: the first start makes its settings, the choice is written into them,
+// and the skinned interface starts once to make its own.
+bool prepare_skinned_audacious(const site& s, const std::string& audacious) {
+    const auto start = [&] { return s.start_peer(audacious, {}); };
+    first_start(s.display, audacious_title, start);
+    const bool chosen = choose_audacious_plugins(s.peer_config() / "audacious" / "plugin-registry",
+                                                 {{"iface", "skins.so"}, {"output", "alsa.so"}});
+    if (!chosen) std::fprintf(stderr, "startup_bench: Audacious has no skinned interface or ALSA output\n");
+    first_start(s.display, audacious_title, start);
+    return chosen;
+}
+
+// A sound server of this run's own: PulseAudio with a null sink, reached through its socket.
+struct sound_server {
+    process server;
+    std::string address;  // for PULSE_SERVER
+    bool start(const site& s, const std::string& pulseaudio) {
+        const fs::path folder = s.folder / "pulse";
+        fs::create_directories(folder / "run");
+        fs::permissions(folder / "run", fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path socket = folder / "native";
+        std::map<std::string, std::string> env = s.env;
+        env["HOME"] = folder.string();
+        env["XDG_RUNTIME_DIR"] = (folder / "run").string();
+        env["XDG_CONFIG_HOME"] = (folder / "config").string();
+        server = spawn(pulseaudio,
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--load=module-null-sink sink_name=bench",
+                        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()},
+                       folder, env, s.log);
+        for (auto end = clock_type::now() + std::chrono::seconds(10); clock_type::now() < end;) {
+            if (fs::exists(socket)) {
+                address = "unix:" + socket.string();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    ~sound_server() { server.stop(); }
+};
+
+struct use_options {
+    std::string audacious, song, mpv, pulseaudio;
+    int runs = 3;
+    std::chrono::seconds play_span{30};
+};
+
+// startup_bench --use [--audacious PROGRAM] [--play FILE] [--peer MPV] [--pulseaudio PROGRAM]
+// [--play-seconds N] [runs]: on their second start (settings exist), each program `runs` times
+// (3 by default), measured after 5 s of start-up: the player idle on an empty list beside
+// skinned Audacious idle; the player playing FILE beside mpv, both into null outputs that take
+// the same bursts (100 ms) from a buffer of the same size (120 ms); and, given PulseAudio, the
+// player, skinned Audacious and mpv playing FILE through ALSA into a null sink of a sound
+// server of this run, whose processor time is counted beside each. Figures are -1 for a
+// program that ended too early.
+int use(site& s, const use_options& o) {
     Display* d = s.display;
     write_current_list(s.current_list(), 0);
     first_start(d, "Ombrel ORVIX", [&] { return s.start_player(); });
     bool ok = true;
-    auto measure = [&](const char* name, const std::string& title, const std::function<process()>& start,
-                       std::chrono::seconds span) {
-        process p;
-        // From the first paint on, where there is a window: a user's idle program shows one.
-        if (!title.empty()) ok = time_to_paint(d, title, start, p) >= 0 && ok;
-        else p = start();
-        const use_figures u = follow(p, use_settle, span);
-        ok = ok && u.cpu_seconds >= 0;
-        print_use(name, u);
-        orvix::bench::process_tree tree(p.pid);
-        if (p.pid) tree.sample();
-        p.stop();
-        // The engines end with the player; one that did not is ended, still under its name.
-        for (pid_t pid : tree.live_descendants()) kill(pid, SIGTERM);
-        XSync(d, False);
+    auto measure = [&](const std::string& name, const std::string& title, const std::function<process()>& start,
+                       std::chrono::seconds span, pid_t server = 0) {
+        std::vector<use_figures> runs;
+        for (int i = 0; i < o.runs; ++i) {
+            process p;
+            // From the first paint on, where there is a window: a user's idle program shows one.
+            if (!title.empty())
+                ok = time_to_paint(d, title, start, p) >= 0 && ok;
+            else
+                p = start();
+            runs.push_back(follow(p, use_settle, span, server));
+            ok = ok && runs.back().cpu_seconds >= 0;
+            orvix::bench::process_tree tree(p.pid);
+            if (p.pid) tree.sample();
+            p.stop();
+            // The engines end with the player; one that did not is ended, still under its name.
+            for (pid_t pid : tree.live_descendants()) kill(pid, SIGTERM);
+            XSync(d, False);
+        }
+        print_use(name, runs);
     };
+    const bool audacious = !o.audacious.empty() && prepare_skinned_audacious(s, o.audacious);
+    ok = ok && (o.audacious.empty() || audacious);
     measure("idle", "Ombrel ORVIX", [&] { return s.start_player(); }, idle_span);
-    if (!audacious.empty()) {
-        first_start(d, audacious_title, [&] { return s.start_peer(audacious, {}); });
-        measure("audacious_idle", audacious_title, [&] { return s.start_peer(audacious, {}); }, idle_span);
-    }
-    if (!song.empty()) {
-        measure("play", "Ombrel ORVIX", [&] { return s.start_player({song}); }, play_span);
-        if (!mpv.empty())
-            measure("mpv_play", "",
-                    [&] { return s.start_peer(mpv, {"--no-config", "--no-video", "--ao=null", song}); }, play_span);
+    if (audacious)
+        measure(
+            "audacious_idle", audacious_title, [&] { return s.start_peer(o.audacious, {}); }, idle_span);
+    if (o.song.empty()) return ok ? 0 : 1;
+    measure(
+        "play", "Ombrel ORVIX", [&] { return s.start_player({o.song}); }, o.play_span);
+    if (!o.mpv.empty())
+        measure(
+            "mpv_play", "",
+            [&] {
+                return s.start_peer(o.mpv, {"--no-config", "--no-video", "--ao=null", "--ao-null-buffer=0.12",
+                                            "--ao-null-outburst=4410", o.song});
+            },
+            o.play_span);
+    if (!o.pulseaudio.empty()) {
+        sound_server server;
+        if (!server.start(s, o.pulseaudio)) {
+            std::fprintf(stderr, "startup_bench: the sound server did not start\n");
+            return 1;
+        }
+        const std::map<std::string, std::string> real = {{"ORVIX_AUDIO", ""}, {"PULSE_SERVER", server.address}};
+        const pid_t pid = server.server.pid;
+        measure(
+            "real_play", "Ombrel ORVIX", [&] { return s.start_player({o.song}, real); }, o.play_span, pid);
+        if (audacious)
+            measure(
+                "audacious_real_play", audacious_title, [&] { return s.start_peer(o.audacious, {o.song}, real); },
+                o.play_span, pid);
+        if (!o.mpv.empty())
+            measure(
+                "mpv_real_play", "",
+                [&] {
+                    return s.start_peer(o.mpv, {"--no-config", "--no-video", "--ao=alsa", o.song}, real);
+                },
+                o.play_span, pid);
     }
     if (!ok) std::fprintf(stderr, "some programs did not paint or ended early; their output is in %s\n", s.log.c_str());
     return ok ? 0 : 1;
@@ -589,9 +744,11 @@ int main(int argc, char** argv) {
     }
     const bool as_use = !args.empty() && args[0] == "--use";
     if (as_use) args.erase(args.begin());
-    std::string run_script, peer, audacious, song;
+    std::string run_script, peer, audacious, song, pulseaudio, play_seconds;
     const std::map<std::string, std::string*> options = {
-        {"--run", &run_script}, {"--peer", &peer}, {"--audacious", &audacious}, {"--play", &song}};
+        {"--run", &run_script},        {"--peer", &peer},
+        {"--audacious", &audacious},   {"--play", &song},
+        {"--pulseaudio", &pulseaudio}, {"--play-seconds", &play_seconds}};
     for (std::size_t i = 0; i + 1 < args.size();) {
         const auto option = options.find(args[i]);
         if (option == options.end()) {
@@ -601,20 +758,26 @@ int main(int argc, char** argv) {
         *option->second = args[i + 1];
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     }
-    const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : (as_big_list ? 1 : 5);
+    const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : (as_big_list ? 1 : as_use ? 3 : 5);
 
     site s;
     if (!s.open()) return 1;
     if (as_big_list || as_use) {
-        const int result = as_use ? use(s, audacious, song, peer) : big_list(s, entries, runs, peer);
+        use_options o{audacious, song, peer, pulseaudio, runs};
+        if (!play_seconds.empty()) o.play_span = std::chrono::seconds(std::max(1, std::atoi(play_seconds.c_str())));
+        const int result = as_use ? use(s, o) : big_list(s, entries, runs, peer);
         if (result == 0) fs::remove_all(s.folder);
         return result;
     }
     Display* d = s.display;
     const std::string self = fs::canonical("/proc/self/exe").string();
+    figures blank;  // how long the player's window was mapped but blank
     auto player_run = [&](figures& into) {
         process p;
-        into.add(time_to_paint(d, "Ombrel ORVIX", [&] { return s.start_player(); }, p));
+        double blank_ms = -1;
+        into.add(time_to_paint(
+            d, "Ombrel ORVIX", [&] { return s.start_player(); }, p, &blank_ms));
+        blank.add(blank_ms);
         p.stop();  // SIGTERM: an orderly shutdown, the engines are told to end
         XSync(d, False);
     };
@@ -644,10 +807,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Audacious to its first paint on the same server, from its second start on.
+    // Skinned Audacious to its first paint on the same server, from its second start on.
     figures peer_paint;
-    if (!audacious.empty()) {
-        first_start(d, audacious_title, [&] { return s.start_peer(audacious, {}); });
+    if (!audacious.empty() && prepare_skinned_audacious(s, audacious)) {
         for (int i = 0; i < runs; ++i) {
             process p;
             peer_paint.add(time_to_paint(d, audacious_title, [&] { return s.start_peer(audacious, {}); }, p));
@@ -658,10 +820,16 @@ int main(int argc, char** argv) {
     const bool ok = bare.complete(runs) && player.complete(runs) && (!as_figures || listed.complete(runs)) &&
                     (run_script.empty() || scripted.complete(runs)) && (audacious.empty() || peer_paint.complete(runs));
     if (as_figures) {
-        // Medians: one slow run on a busy machine does not decide.
-        std::printf("bare_ms %.1f\nempty_ms %.1f\nlist_ms %.1f\n", bare.median(), player.median(), listed.median());
-        if (!run_script.empty()) std::printf("run_ms %.1f\n", scripted.median());
-        if (!audacious.empty()) std::printf("audacious_ms %.1f\n", peer_paint.median());
+        // Medians, and the least: one slow run on a busy machine does not decide.
+        const auto print = [](const char* name, const figures& f) {
+            std::printf("%s_ms %.1f\n%s_min_ms %.1f\n", name, f.median(), name, f.fastest());
+        };
+        print("bare", bare);
+        print("empty", player);
+        print("list", listed);
+        print("blank", blank);
+        if (!run_script.empty()) print("run", scripted);
+        if (!audacious.empty()) print("audacious", peer_paint);
     } else {
         std::printf("start to first painted window under Xvfb, %d runs (median / fastest):\n", runs);
         std::printf("  bare Xlib window       %8.1f ms %8.1f ms\n", bare.median(), bare.fastest());

@@ -87,14 +87,22 @@ std::string explorer_model::start_build(data_node& parent, std::size_t& position
 
 void explorer_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
     const std::string prefix = start_build(parent, position, clear);
+    // A long folder's entries are placed without growing their lists one by one.
+    const std::size_t most = listing.entries.size();
     std::vector<std::string> built;
+    built.reserve(most);
     pending_entries pending;
+    pending.records.reserve(most);
+    pending.filled.reserve(most);
+    // Under an emptied node no entry can be there already: none is looked for.
+    const bool fresh = parent.children().empty();
     for (file_entry& record : listing.entries) {
         const bool file = record.kind == kind_file;
         if (folders_only ? file : !(file && audio_kind_of(lower(record.extension)))) continue;
         const int n = static_cast<int>(built.size());
         built.push_back(prefix + int_to_string(n));
-        data_node& entry = entry_node(parent, n, record.name);
+        data_node& entry = fresh ? *parent.append_child(int_to_string(n)) : entry_node(parent, n, record.name);
+        if (fresh) entry.value = record.name;
         // An entry kept from an earlier build is brought up to date at once.
         const bool kept = !entry.children().empty();
         if (kept) set_entry_properties(entry, record, built.back(), false);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -298,17 +299,10 @@ bool playlist_document::write_m3u(const std::string& file, bool relative_below) 
 
 namespace {
 
-// Hands each entry of the file to `take`, in file order; false for a file that cannot be read.
+// Hands each entry of the lines to `take`, in order; relative entries become full paths below
+// `folder` when it is not empty. False when the lines end in an info line without its path.
 template <class Take>
-bool parse_m3u(const std::string& file, bool full_paths, Take&& take) {
-    // Only plain files: a folder reads nothing, and a pipe would block the program.
-    std::string native = platform::to_native(file);
-    std::error_code ec;
-    if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in) return false;
-    std::error_code failed;
-    const std::filesystem::path folder = std::filesystem::absolute(native, failed).parent_path();
+bool parse_m3u_lines(std::istream& in, const std::filesystem::path& folder, Take&& take) {
     line_reader reader(in);
     std::string line;
     for (bool first = true; reader.next(line); first = false) {
@@ -321,18 +315,36 @@ bool parse_m3u(const std::string& file, bool full_paths, Take&& take) {
             // lines other players put between "#EXTINF:" and the path ("#EXTVLCOPT:...") are
             // passed over, as they read them.
             entry.info = line;
-            if (!reader.next(entry.path)) break;
+            if (!reader.next(entry.path)) return false;
             const bool extinf = line.compare(0, 8, "#EXTINF:") == 0;
-            bool more = true;
             while (extinf && !entry.path.empty() && entry.path[0] == '#' && entry.path.compare(0, 8, "#EXTINF:") != 0)
-                if (!(more = reader.next(entry.path))) break;
-            if (!more) break;
+                if (!reader.next(entry.path)) return false;
         } else {
             entry.path = line;
         }
-        entry.path = inner_form(std::move(entry.path), folder, full_paths && !failed);
+        entry.path = inner_form(std::move(entry.path), folder, !folder.empty());
         take(std::move(entry));
     }
+    return true;
+}
+
+// Hands each entry of the file to `take`, in file order; false for a file that cannot be read.
+template <class Take>
+bool parse_m3u(const std::string& file, bool full_paths, Take&& take, bool* ends_whole = nullptr) {
+    // Only plain files: a folder reads nothing, and a pipe would block the program.
+    std::string native = platform::to_native(file);
+    std::error_code ec;
+    if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return false;
+    std::filesystem::path folder;
+    if (full_paths) {
+        std::error_code failed;
+        folder = std::filesystem::absolute(native, failed).parent_path();
+        if (failed) folder.clear();
+    }
+    const bool whole = parse_m3u_lines(in, folder, take);
+    if (ends_whole) *ends_whole = whole;
     return true;
 }
 
@@ -342,15 +354,21 @@ bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out,
     return parse_m3u(file, full_paths, [&](playlist_entry&& entry) { out.push_back(std::move(entry)); });
 }
 
+void read_m3u_lines(const std::string& text, std::vector<playlist_entry>& out) {
+    std::istringstream in(text);
+    parse_m3u_lines(in, {}, [&](playlist_entry&& entry) { out.push_back(std::move(entry)); });
+}
+
 bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
     entries.clear();
     walk = entries.end();
     next_position = 0;
     changed();
-    return parse_m3u(file, full_paths, [&](playlist_entry&& entry) {
-        entries.emplace_hint(entries.end(), next_position++, std::move(entry));
-    });
+    return parse_m3u(
+        file, full_paths,
+        [&](playlist_entry&& entry) { entries.emplace_hint(entries.end(), next_position++, std::move(entry)); },
+        &ends_whole);
 }
 
 void build_extinf_line(playlist_entry& entry, const std::string& duration, const std::string& title,

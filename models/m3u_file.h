@@ -40,6 +40,9 @@ void parse_extinf_line(const playlist_entry& entry, std::string& duration, std::
 // or of another program) an entry written relative to the file's folder, as M3U files have
 // it, comes back as a full path; without, it stays as written.
 bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths = false);
+// The entries of M3U lines held in memory, as read_m3u_entries gives those of a file (without
+// full paths).
+void read_m3u_lines(const std::string& text, std::vector<playlist_entry>& out);
 // The path line of an entry path: a file as its native absolute path, or relative to the
 // native folder `relative_to` when it lies below it ("" : always absolute). URLs, CD tracks,
 // relative paths and paths that map to no folder stay as they are.

@@ -97,15 +97,53 @@ bool playlist_document::set_file_name(const std::string& name) {
     return true;
 }
 
+bool playlist_document::mirrors_own_file() const {
+    platform::file_stamp now;
+    return mirrored_generation == generation && !file_name.empty() && platform::stamp_of(file_name, now) &&
+           now == mirrored_stamp;
+}
+
 bool playlist_document::load() {
     // Read back, the old file would take what the user did off the screen.
     if (behind) return true;
-    return read_m3u(file_name);
+    // A long list is not read again when nothing has changed it since.
+    if (mirrors_own_file()) return true;
+    platform::file_stamp before;
+    const bool ours = platform::stamp_of(file_name, before) && before == written_stamp;
+    if (!read_m3u(file_name)) return false;
+    // Only a file as this program wrote it holds every line in its writer's form, so that
+    // what is added can go onto its end; another program's file is rewritten at the first add.
+    if (ours) mirror(before);
+    return true;
+}
+
+void playlist_document::mirror(const platform::file_stamp& stamp) {
+    written_stamp = mirrored_stamp = stamp;
+    mirrored_generation = generation;
+}
+
+bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& added, int position) {
+    const bool last = position < 0 || static_cast<std::size_t>(position) >= entries.size();
+    if (!last || behind || !ends_whole || mirrored_generation != generation || file_name.empty()) return false;
+    std::string text;
+    for (const auto& entry : added) append_m3u_lines(text, entry, false);
+    platform::file_stamp after;
+    if (!platform::append_after_line_end(file_name, text, mirrored_stamp, after)) return false;
+    // Only the new lines are read back: they take the form in which the file gives them.
+    std::vector<playlist_entry> read;
+    read_m3u_lines(text, read);
+    for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+    changed();
+    mirror(after);
+    modified = true;
+    return true;
 }
 
 bool playlist_document::save() {
     behind = !write_m3u(file_name);
     if (behind) note_failed_write(file_name);
+    else
+        platform::stamp_of(file_name, written_stamp);
     return !behind;
 }
 
@@ -118,11 +156,12 @@ bool playlist_document::insert(const std::string& path, int position) {
 }
 
 bool playlist_document::insert(const std::vector<playlist_entry>& added, int position) {
-    // The own file is read afresh; the entries in memory are dropped.
     if (file_name.empty()) return false;
     // A path that spans lines cannot be stored as one entry.
     for (const auto& entry : added)
         if (entry.path.find_first_of("\r\n") != std::string::npos) return false;
+    if (append_to_own_file(added, position)) return true;
+    // The own file is read afresh; the entries in memory are dropped.
     std::vector<playlist_entry> read;
     if (behind) {
         for (const auto& [key, entry] : entries)
@@ -153,8 +192,11 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
         modified = true;
         return false;
     }
-    // Read back: the entries take the form in which the file gives them.
-    load();
+    // Read back: the entries take the form in which the file gives them. This program wrote
+    // the file just now, so its stamp stands for what is read.
+    platform::file_stamp written;
+    const bool stamped = platform::stamp_of(file_name, written);
+    if (read_m3u(file_name) && stamped) mirror(written);
     modified = true;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "models/m3u_file.h"
+#include "platform/file_system.h"
 
 namespace orvix {
 
@@ -35,7 +36,8 @@ public:
     // or written.
     bool insert(const std::string& path, int position);
     // Puts the new entries, in order, before the entry at `position`, with one read and one
-    // write of the own file whatever their number.
+    // write of the own file whatever their number; entries put last onto a list that mirrors
+    // the own file are appended to it, and only they are read back.
     bool insert(const std::vector<playlist_entry>& added, int position);
 
     // Writes the entries with a path, in key order; clears `modified` on success.
@@ -46,12 +48,34 @@ public:
     // relative entries become full paths below its folder.
     bool read_m3u(const std::string& file, bool full_paths = false);
 
+    // True when the own file is still as `entries` were read from it.
+    bool mirrors_own_file() const;
+
+    // Takes `stamp` as the own file's, written by this program and read into `entries` as they
+    // are now.
+    void mirror(const platform::file_stamp& stamp);
+
     // A new number after every change of `entries` through the document or the edits below
     // (a copy takes a new one too): who holds pointers into `entries` sees when to let go.
     void changed();
 
+private:
+    // Appends entries put last to the own file while the entries mirror it; false, with nothing
+    // changed, when they cannot be.
+    bool append_to_own_file(const std::vector<playlist_entry>& added, int position);
+
+public:
     entry_map entries;
     std::uint64_t generation = 0;
+    // The own file as this program last wrote it.
+    platform::file_stamp written_stamp;
+    // The own file as `entries` were last read from it after this program wrote it (or added
+    // to at its end), while they have not changed since (`generation`): load has nothing to
+    // read again, and entries put last are appended to the file instead of rewriting it.
+    platform::file_stamp mirrored_stamp;
+    std::uint64_t mirrored_generation = 0;
+    // The file last read ended after a whole entry (no info line left without its path).
+    bool ends_whole = true;
     bool modified = false;
     bool behind = false;  // the own file's last write failed: the entries are newer than it
     std::string file_name;

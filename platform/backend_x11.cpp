@@ -115,7 +115,8 @@ struct surface {
     XShmSegmentInfo shm{};
     bool shared = false;
     bool mapped = false;
-    bool above = false;  // always on top
+    bool backdrop = false;  // the window's background is a picture of it, not black
+    bool above = false;     // always on top
     int width = 0, height = 0;
     // The server's copy may differ from the image here (exposed, or never put): put whole.
     rect stale;
@@ -211,8 +212,28 @@ public:
     }
 
     void move_surface(window_handle window, const rect& r) override {
-        if (auto* s = get(window); s && !gone())
-            XMoveResizeWindow(d_, s->xid, r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
+        auto* s = get(window);
+        if (!s || gone()) return;
+        // The picture would be tiled over another size.
+        if (s->backdrop && (r.width() != s->width || r.height() != s->height)) {
+            XSetWindowBackground(d_, s->xid, BlackPixel(d_, screen_));
+            s->backdrop = false;
+        }
+        XMoveResizeWindow(d_, s->xid, r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
+    }
+
+    // The window's last picture becomes its background: the server paints it the moment it
+    // maps the window, before any put of ours can reach it, so a window is never seen blank.
+    void show_backdrop(surface& s) {
+        if (!s.image) return;
+        wait_until_read(s);
+        const Pixmap picture = XCreatePixmap(d_, s.xid, s.width, s.height, depth_);
+        // Sent whole, also from a shared image: the put is done before the image is written
+        // again.
+        XPutImage(d_, picture, DefaultGC(d_, screen_), s.image, 0, 0, 0, 0, s.width, s.height);
+        XSetWindowBackgroundPixmap(d_, s.xid, picture);
+        XFreePixmap(d_, picture);  // the window keeps it
+        s.backdrop = true;
     }
 
     void show_surface(window_handle window, bool show, bool minimize) override {
@@ -221,10 +242,16 @@ public:
         // The window manager forgets the state of a window it no longer shows; it reads it
         // again when the window comes back.
         if (show && !s->mapped) set_state_property(*s);
+        const bool was_mapped = s->mapped;
         s->mapped = show;
-        if (!show) XUnmapWindow(d_, s->xid);
-        else if (minimize) XIconifyWindow(d_, s->xid, screen_);
-        else XMapRaised(d_, s->xid);
+        if (!show) {
+            XUnmapWindow(d_, s->xid);
+        } else if (minimize) {
+            XIconifyWindow(d_, s->xid, screen_);
+        } else {
+            if (!was_mapped) show_backdrop(*s);
+            XMapRaised(d_, s->xid);
+        }
         XFlush(d_);
     }
 

@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
-
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -380,6 +382,98 @@ void remove_left_temporaries(const std::string& native_folder, int depth) {
     }
     ::closedir(dir);
     for (const std::string& folder : folders) remove_left_temporaries(folder, depth - 1);
+}
+
+namespace {
+
+file_stamp stamp_from(const struct stat& st) {
+    file_stamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed_ns = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+// Flushes files to the disk away from their writers, one after another on a thread of its
+// own. The bytes are in the file for every reader already; only a crash of the whole system
+// before the flush could take them back. Never destroyed: a flush may still run at exit.
+class background_flusher {
+public:
+    static background_flusher& instance() {
+        static auto* flusher = new background_flusher;
+        return *flusher;
+    }
+    // Takes the descriptor over: it is flushed and closed.
+    void flush_and_close(int fd) {
+        {
+            std::lock_guard guard(lock_);
+            waiting_.push_back(fd);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    background_flusher() {
+        std::thread([this] { run(); }).detach();
+    }
+    void run() {
+        for (;;) {
+            std::unique_lock held(lock_);
+            wake_.wait(held, [this] { return !waiting_.empty(); });
+            const int fd = waiting_.front();
+            waiting_.pop_front();
+            held.unlock();
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<int> waiting_;
+};
+
+// True when the file is empty or its last byte ends a line.
+bool ends_with_line_end(int fd, std::uint64_t size) {
+    if (size == 0) return true;
+    char last = 0;
+    return ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1 && (last == '\n' || last == '\r');
+}
+
+}  // namespace
+
+bool stamp_of(const std::string& path, file_stamp& out) {
+    const std::string native = to_native(path);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+    out = stamp_from(st);
+    return true;
+}
+
+bool append_after_line_end(const std::string& path, const std::string& bytes, const file_stamp& expected,
+                           file_stamp& after) {
+    const std::string native = to_native(path);
+    if (native.empty()) return false;
+    const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stamp_from(st) == expected &&
+              ends_with_line_end(fd, expected.size);
+    if (ok && !write_all(fd, bytes.data(), bytes.size())) {
+        // A full disk: what was written of the new bytes goes again.
+        ok = false;
+        if (::ftruncate(fd, static_cast<off_t>(expected.size)) == 0) ::fdatasync(fd);
+    }
+    ok = ok && ::fstat(fd, &st) == 0;
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    after = stamp_from(st);
+    // The caller does not wait for the disk: the earlier bytes are never at risk.
+    background_flusher::instance().flush_and_close(fd);
+    return true;
 }
 
 bool write_file(const std::string& path, const std::string& bytes, write_options options) {

@@ -75,6 +75,23 @@ struct write_options {
 };
 bool write_file(const std::string& path, const std::string& bytes, write_options options = {});
 
+// What tells one version of a file from another without reading it: its identity, size and
+// times of change (nanoseconds).
+struct file_stamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+// False when the file's status cannot be read.
+bool stamp_of(const std::string& path, file_stamp& out);
+// Adds `bytes` at the end of a plain file that is still `expected` and ends with a line end
+// (or is empty); they are flushed to the disk in the background, without the caller waiting:
+// the file's earlier bytes are never rewritten, so a crash can cost only what is being added.
+// False, with the file as it was, when it is missing, has changed, or the bytes could not all
+// be written; `after` is the file's new stamp.
+bool append_after_line_end(const std::string& path, const std::string& bytes, const file_stamp& expected,
+                           file_stamp& after);
+
 // The native path of an item as the kernel finds it, without following the item itself:
 // every folder on the way is resolved, links included, and the last name is kept (a link
 // names the link). A last name of "." or ".." is resolved too. "" when a folder on the way is

@@ -241,6 +241,22 @@ bool is_minimized(window_handle window) {
     return w && w->minimized;
 }
 
+namespace {
+
+// Tells the window it is shown, paints it whole and presents it; false when the window went
+// away meanwhile.
+bool paint_before_showing(window_handle window) {
+    send_message(window, msg::show_window, 1, 0);
+    if (!find(window)) return false;
+    invalidate_window(window, true);
+    update_window(window);
+    if (!find(window)) return false;
+    present_damage();
+    return find(window) != nullptr;
+}
+
+}  // namespace
+
 bool show_window(window_handle window, show_command command) {
     auto* w = find(window);
     if (!w) return false;
@@ -262,6 +278,13 @@ bool show_window(window_handle window, show_command command) {
     else w->style &= ~ws::visible;
     if (w->minimized) w->style |= ws::minimized;
     else w->style &= ~ws::minimized;
+    // A top-level window that comes up is painted before the display shows it: the display
+    // then shows it with its picture at once, never blank until the program's next present.
+    const bool appearing = w->visible && !was && !w->minimized && w->top_level();
+    if (appearing) {
+        if (!paint_before_showing(window)) return was;
+        w = find(window);
+    }
     if (w->top_level()) {
         sys().display->show_surface(window, w->visible, w->minimized);
         if (w->visible && !w->minimized && command != show_command::minimize_no_activate)
@@ -269,7 +292,7 @@ bool show_window(window_handle window, show_command command) {
     } else if (auto* parent = find(w->parent)) {
         damage_window(*parent, w->area);
     }
-    if (w->visible && !was) {
+    if (w->visible && !was && !appearing) {
         send_message(window, msg::show_window, 1, 0);
         if (auto* again = find(window)) invalidate_window(again->handle, true);
     } else if (!w->visible && was) {

@@ -1,8 +1,12 @@
 // The main window as a user handles it with the mouse: moved by its title strip, sent to the
 // task bar and closed by its own buttons.
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/desktop.h"
 
@@ -17,6 +21,32 @@ using main_window = desktop;
 // diagonal lines eight pixels apart.
 unsigned backdrop(int x, int y) { return (x + y) % 8 == 0 ? 0x1A2862 : 0x162254; }
 constexpr unsigned title_band = 0x5A8CDC;
+
+// The main window is never on the screen blank: the first look at it, taken as soon as it is
+// there, while the program is still starting, shows the skin.
+TEST_F(main_window, comes_up_with_its_skin_already_drawn) {
+    std::atomic<bool> started{false};
+    std::vector<unsigned> first_look;
+    std::thread eyes([&] {
+        x_input look(display_name());
+        while (!started) {
+            if (auto a = look.window_area(main_title)) {
+                first_look = look.pixels(a->x, a->y, a->width, a->height);
+                return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const bool up = start();
+    started = true;
+    eyes.join();
+    ASSERT_TRUE(up) << output();
+    ASSERT_FALSE(first_look.empty()) << "the window was never seen";
+    const auto black = std::count(first_look.begin(), first_look.end(), 0u);
+    EXPECT_LT(black * 4, static_cast<long>(first_look.size()))
+        << black << " of " << first_look.size() << " pixels black";
+    EXPECT_GT(std::count(first_look.begin(), first_look.end(), backdrop(1, 0)), 0) << "no backdrop tile";
+}
 
 TEST_F(main_window, moves_with_its_title_strip) {
     ASSERT_TRUE(start()) << output();

@@ -364,6 +364,35 @@ TEST(x11_backend, the_screen_shows_the_drawn_pixels_whole_in_part_and_under_a_ch
 
 // The loop sleeps on the display, its timers and its events together; what it sends to the
 // server is only what changed on screen.
+// A window that comes up shows its picture from the moment it is on the screen: the display
+// has it before the window is mapped, not from the program's next present.
+TEST(x11_backend, a_window_that_comes_up_shows_its_picture_at_once) {
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
+
+    register_class({"quick", 0, proc, 0, 0});
+    constexpr int left = 60, top = 70, width = 48, height = 24;
+    const auto w = create_window(0, "quick", "Quick", ws::popup, left, top, width, height, 0);
+    std::vector<unsigned char> px(row_bytes(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = px.data() + y * row_bytes(width) + 3 * x;
+            p[0] = 0x30, p[1] = x < width / 2 ? 0xC0 : 0x10, p[2] = 0x50;  // blue, green, red
+        }
+    blit_to_window(w, {px.data(), width, height, row_bytes(width)}, 0, 0, width, height, 0, 0);
+    show_window(w, show_command::show);
+    // No message is taken from here on: the program presents nothing more.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (x_window_at(peer, left + 1, top + 1) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(x_window_at(peer, left + 1, top + 1), 0u) << "the window never came up";
+    EXPECT_EQ(read_pixel(peer, left + 1, top + 1), 0x50C030u);
+    EXPECT_EQ(read_pixel(peer, left + width - 2, top + height - 2), 0x501030u);
+    destroy_window(w);
+    pump_for(50);
+}
+
 TEST(x11_backend, sends_only_changed_pixels_and_sleeps_until_a_timer_or_a_post) {
     x_session x;
     ASSERT_TRUE(x.open());

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,11 @@ std::string wave_of_seconds(std::uint32_t seconds) {
     const std::uint32_t byte_rate = 4000;
     return "RIFF" + u32(36 + byte_rate * seconds) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(4000) + u32(byte_rate) + u16(1) +
            u16(8) + "data" + u32(byte_rate * seconds) + std::string(byte_rate * seconds, '\x80');
+}
+
+std::uint64_t inode_of(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 class m3u_test : public ::testing::Test {
@@ -371,6 +377,26 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
 }
 
+// A full disk during an add at the end of a list the program wrote: what was written of the new lines
+// goes again, the working copy keeps its old bytes, and the screen keeps the add.
+TEST_F(m3u_test, an_add_appended_on_a_full_disk_leaves_the_working_copy_as_it_was) {
+    const std::string old_text = "#EXTM3U\r\na.mp3\r\nb.mp3\r\n";
+    folder.write("temp.m3u", old_text);
+    auto on_a_full_disk = [&] {
+        if (!std::freopen("/dev/null", "w", stderr)) return 9;
+        std::signal(SIGXFSZ, SIG_IGN);
+        playlist_document doc;
+        doc.set_file_name("temp.m3u");
+        if (!doc.load() || !doc.save() || !doc.load()) return 10;
+        const rlimit small{old_text.size() + 8, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &small);
+        if (doc.insert("a rather long name.mp3", -1)) return 11;
+        if (read_file(folder.path() / "temp.m3u") != old_text) return 12;
+        return doc.entries.size() == 3 && doc.behind ? 0 : 13;
+    };
+    EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
+}
+
 // The checked-in fuzz inputs.
 TEST_F(m3u_test, the_m3u_corpus_reads_safely) {
     int inputs = 0;
@@ -588,6 +614,87 @@ TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
               "set fade on C:\\Music\\a.mp3\n");
     EXPECT_TRUE(playlist_is_modified());
     EXPECT_NE(working_copy().find("#EXTINF:0,-,FADE(4,300)\r\n/Music/a.mp3\r\n"), std::string::npos);
+}
+
+// Once the program has written the working copy, an add at the end of the list goes onto the
+// end of the file: the lines before it are neither read nor written again, and the lister's
+// reload has nothing to read. The first add to a file of another program (or of an earlier
+// version) rewrites it in this program's form; an insert elsewhere rewrites the list.
+TEST_F(current_playlist_test, an_add_at_the_end_of_a_written_list_is_appended_to_the_working_copy) {
+    folder.write("temp.m3u", "#EXTM3U\r\nC:\\music\\old.mp3\r\n#EXTINF:0,t1\r\na1.mp3\r\n");
+    ASSERT_TRUE(current_playlist.load());
+    playlist_insert_file("first.mp3", -1);
+    const std::string before = working_copy();
+    EXPECT_EQ(before, "#EXTM3U\r\n/music/old.mp3\r\n#EXTINF:0,t1\r\na1.mp3\r\n#EXTINF:0,-\r\nfirst.mp3\r\n");
+    const auto inode = inode_of(folder.path() / "temp.m3u");
+    playlist_insert_file("new.mp3", -1);
+    EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), inode) << "appended, not replaced";
+    playlist_insert_file("C:/music/more.mp3", 99);
+    EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), inode) << "appended, not replaced";
+    EXPECT_EQ(working_copy(), before + "#EXTINF:0,-\r\nnew.mp3\r\n#EXTINF:0,-\r\n/music/more.mp3\r\n");
+    EXPECT_TRUE(playlist_is_modified());
+    // As the file gives them back: keys 0, 1, 2, ... and the path in the program's form.
+    const std::vector<std::string> added = {"3:new.mp3|#EXTINF:0,-", "4:C:\\music\\more.mp3|#EXTINF:0,-"};
+    auto shown = rows(current_playlist);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 3, shown.end()), added);
+    const auto generation = current_playlist.generation;
+    ASSERT_TRUE(current_playlist.load());
+    EXPECT_EQ(current_playlist.generation, generation) << "the reload had nothing to read";
+    playlist_document fresh;
+    ASSERT_TRUE(fresh.read_m3u("temp.m3u"));
+    EXPECT_EQ(rows(fresh), rows(current_playlist));
+    // An edit that saves leaves the list appendable.
+    playlist_set_fade_type(0, 2);
+    const auto saved = inode_of(folder.path() / "temp.m3u");
+    playlist_insert_file("after.mp3", -1);
+    EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), saved) << "appended after a save";
+    playlist_remove_entry("5");
+
+    playlist_insert_file("mid.mp3", 1);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\music\\old.mp3", "mid.mp3", "a1.mp3", "first.mp3", "new.mp3",
+                                                 "C:\\music\\more.mp3"}));
+}
+
+// Whatever the working copy holds, an add at its end gives the list that rewriting it gives:
+// a changed file is read afresh, and a file that does not end after a whole entry is rewritten.
+TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_working_copy) {
+    struct row {
+        const char* what;
+        std::string changed_to;  // written over the working copy after it was read ("" : none)
+        std::vector<std::string> expected;
+        std::string file;
+    };
+    const row cases[] = {
+        {"unchanged",
+         "",
+         {"a0.mp3", "a1.mp3", "new"},
+         "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\n#EXTINF:1,t1\r\na1.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
+        {"replaced by another program",
+         "#EXTM3U\r\nb.mp3\r\n",
+         {"b.mp3", "new"},
+         "#EXTM3U\r\nb.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
+        {"no line end after the last path", "a.mp3", {"a.mp3", "new"}, "#EXTM3U\r\na.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
+        {"an info line without its path at the end",
+         "a.mp3\n#EXTINF:1,x\n",
+         {"a.mp3", "new"},
+         "#EXTM3U\r\na.mp3\r\n#EXTINF:0,-\r\nnew\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_with(2);
+        // The working copy as this program writes it.
+        ASSERT_TRUE(current_playlist.save());
+        ASSERT_TRUE(current_playlist.load());
+        if (!c.changed_to.empty()) {
+            // Written where the file lies, as an editor does.
+            std::ofstream(folder.path() / "temp.m3u", std::ios::binary | std::ios::trunc) << c.changed_to;
+        }
+        ASSERT_TRUE(current_playlist.load());
+        playlist_insert_file("new", -1);
+        EXPECT_EQ(paths(), c.expected);
+        EXPECT_EQ(working_copy(), c.file);
+    }
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {
