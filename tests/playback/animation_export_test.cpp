@@ -174,7 +174,8 @@ TEST_F(animation_export, a_silent_engine_makes_no_film_and_the_user_reads_why) {
     const auto boxes = platform::take_shown_message_boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("did not answer"), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("c:\\music\\a.mp3"), std::string::npos) << boxes[0].text;
+    // The song as the user knows its path.
+    EXPECT_NE(boxes[0].text.find("/music/a.mp3"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(animation_export, playing_song_is_drawn_into_the_controls_window) {
