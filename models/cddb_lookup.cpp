@@ -1,10 +1,13 @@
 #include "models/cddb_lookup.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "core/control_database.h"
+#include "core/log_line.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
@@ -65,6 +68,31 @@ std::uint32_t time_limit(const data_node* cddb) {
     return timeout ? std::uint32_t(parse_int_or_zero(timeout->value)) : default_timeout_ms;
 }
 
+struct server_address {
+    std::string host;
+    int port = 0;
+};
+
+// A server value is a host, asked on the settings' port, or "host:port". A port that is no
+// number from 1 to 65535 is refused: asking port 80 instead would reach some other service.
+std::optional<server_address> parse_server(const std::string& value, int default_port) {
+    const auto colon = value.find(':');
+    if (colon == std::string::npos) return server_address{value, default_port};
+    const std::string port_text = value.substr(colon + 1);
+    int port = 0;
+    const auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (colon == 0 || error != std::errc() || end != port_text.data() + port_text.size() || port < 1 || port > 65535) {
+        log_line("CDDB server \"" + value + "\" refused: not a host or host:port with a port from 1 to 65535");
+        return std::nullopt;
+    }
+    return server_address{value.substr(0, colon), port};
+}
+
+bool ask_server(cddb_info& info, const std::string& value, int default_port, const std::string& drive) {
+    const auto server = parse_server(value, default_port);
+    return server && info.lookup_online(server->host, server->port, drive);
+}
+
 // The servers, one after another, until one knows the disc or time is up. The limit is also
 // the deadline of every exchange, so a silent or slow server cannot hold the lookup past it.
 bool ask_servers(cddb_info& info, const std::string& drive, const lookup_start& start, server_cursor& cursor) {
@@ -82,7 +110,7 @@ bool ask_servers(cddb_info& info, const std::string& drive, const lookup_start& 
     std::vector<std::string> servers;
     for (const auto& child : list->children()) servers.push_back(child->value);
     for (const std::string& server : servers) {
-        if (info.lookup_online(server, settings.port, drive)) return true;
+        if (ask_server(info, server, settings.port, drive)) return true;
         // The limit is looked at only between servers, so the first is always asked.
         if (std::uint32_t(platform::get_tick_count() - start.ticks) > limit) break;
     }

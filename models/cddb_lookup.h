@@ -13,7 +13,9 @@
 //     CDDB.CDDB.Cursor    cursor file shown while the servers are asked
 //     CDDB.CDDB.Timeout   milliseconds after which no further server is tried (3000); also
 //                         the deadline of every exchange (at least a second)
-//     CDDB.CDDB.Server    its children's values: the server host names, in order
+//     CDDB.CDDB.Server    its children's values: the servers in order, each a host name
+//                         (asked on the settings' port) or "host:port"; a bad port is
+//                         logged and that server skipped
 #include <string>
 
 #include "models/cddb_info.h"
@@ -21,7 +23,7 @@
 namespace orvix {
 
 // The system's settings for the servers: the one asked when the database names none, and
-// the port every server is asked on.
+// the port a server is asked on when its value names none.
 struct cddb_server_settings {
     std::string default_server = "gnudb.gnudb.org";
     int port = 80;

@@ -14,6 +14,8 @@
 #include "models/cd_toc.h"
 #include "platform/cd_drive.h"
 #include "platform/paths.h"
+#include "tests/core/http_test_server.h"
+#include "tests/e2e/answer_time.h"
 #include "tests/e2e/desktop.h"
 #include "tests/models/title_database_bytes.h"
 #include "tests/support/cd_image.h"
@@ -69,6 +71,45 @@ protected:
         const fs::path cue = write_cd_image(user_folder() / "cd", "disc", {track_frames[0], track_frames[1]},
                                             "Our Disc", {"Opening", "Encore"});
         extra_environment["ORVIX_DRIVES"] = "E=cdrom," + cue.string();
+    }
+    // The CDDB id of the disc in the drive, read as the program reads it.
+    std::uint32_t disc_id() {
+        const fs::path cue = user_folder() / "cd" / "disc.cue";
+        EXPECT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, cue.string(), ""}));
+        cd_toc toc;
+        EXPECT_TRUE(toc.read("E:"));
+        platform::reset_drives();
+        return toc.disc_id;
+    }
+    // The skin's CDDB settings: this one server, asked by its port, and the lookup's limit.
+    void cddb_server(int port, int timeout_ms) {
+        std::string db = read_bytes(program_folder() / "zundb.txt");
+        db += "(CDDB\n(CDDB\n.Timeout = " + std::to_string(timeout_ms) +
+              "\n.Server.S0 = 127.0.0.1:" + std::to_string(port) + "\n)\n)\n";
+        write("zundb.txt", db);
+    }
+    // The options window's CDDB switches turned on by pointer, the window closed again.
+    void switch_cddb_on() {
+        click_on("Bitmap", "BM_OpenOptions");
+        ASSERT_TRUE(scene_shown("S_Options")) << output();
+        for (const char* name : {"CDDBOffline", "CDDBOnline"}) {
+            EXPECT_NE(get("Script", "PY_Options", std::string("Option.Toggle.") + name), "true") << name;
+            click_on("Button", std::string("B_Opt") + name);
+            EXPECT_TRUE(eventually(
+                [&] { return get("Script", "PY_Options", std::string("Option.Toggle.") + name) == "true"; }, 5s))
+                << name;
+            EXPECT_TRUE(eventually([&] { return get("Button", std::string("B_Opt") + name, "State") == "Aktiv"; }, 5s))
+                << name;
+        }
+        click_on("Bitmap", "BM_CloseOptions");
+    }
+    // The grabber asked for while the online lookup is allowed: its question answered Yes.
+    // The grabber shows once the lookup has ended.
+    bool open_grabber_going_online() {
+        click_on("Bitmap", "BM_OpenTools");
+        if (!scene_shown("S_Tools")) return false;
+        click_on("Bitmap", "BM_OpenGrab");
+        return click_box_button("ORVIX", 0, 2);
     }
     // Through the "Tools" button and its menu entry, as a user opens it.
     bool open_grabber() {
@@ -330,28 +371,50 @@ TEST_F(grabber, opened_after_the_editor_shows_none_of_its_controls) {
 // The options window's CDDB switches, turned on with the pointer, let the grabber name the
 // disc from the local title database; without them the disc goes by its CD-Text.
 TEST_F(grabber, the_cddb_switches_set_by_pointer_name_the_disc_from_the_title_database) {
-    const fs::path cue = user_folder() / "cd" / "disc.cue";
-    ASSERT_TRUE(platform::set_drive({"E:", platform::drive_kind::cdrom, cue.string(), ""}));
-    cd_toc toc;
-    ASSERT_TRUE(toc.read("E:"));
-    platform::reset_drives();
-    write("pdata", local_database({{toc.disc_id, title_record("The Band / Named Disc", 2, {"Alpha", "Beta"})}}));
+    write("pdata", local_database({{disc_id(), title_record("The Band / Named Disc", 2, {"Alpha", "Beta"})}}));
     ASSERT_TRUE(start()) << output();
-    click_on("Bitmap", "BM_OpenOptions");
-    ASSERT_TRUE(scene_shown("S_Options")) << output();
-    for (const char* name : {"CDDBOffline", "CDDBOnline"}) {
-        EXPECT_NE(get("Script", "PY_Options", std::string("Option.Toggle.") + name), "true") << name;
-        click_on("Button", std::string("B_Opt") + name);
-        EXPECT_TRUE(
-            eventually([&] { return get("Script", "PY_Options", std::string("Option.Toggle.") + name) == "true"; }, 5s))
-            << name;
-        EXPECT_TRUE(eventually([&] { return get("Button", std::string("B_Opt") + name, "State") == "Aktiv"; }, 5s))
-            << name;
-    }
-    click_on("Bitmap", "BM_CloseOptions");
+    switch_cddb_on();
     ASSERT_TRUE(open_grabber()) << output();
     EXPECT_TRUE(eventually([&] { return row(2).find("Beta") != std::string::npos; }, 10s)) << row(2) << output();
     EXPECT_NE(row(1).find("Alpha"), std::string::npos) << row(1);
+}
+
+// The same switches with the disc in no local database: after a Yes to the question, the
+// grabber names the disc from a CDDB server of the skin's list, reached on its own port.
+TEST_F(grabber, the_cddb_switches_set_by_pointer_name_the_disc_from_a_cddb_server) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", disc_id());
+    http_test_server server({{http_response("200 OK", std::string("200 rock ") + id + " Far Band / Far Disc\r\n")},
+                             {http_response("200 OK", std::string("210 rock ") + id +
+                                                          "\r\nDTITLE=Far Band / Far Disc\r\nTTITLE0=North\r\n"
+                                                          "TTITLE1=South\r\n.\r\n")}});
+    cddb_server(server.port(), 10000);
+    ASSERT_TRUE(start()) << output();
+    switch_cddb_on();
+    ASSERT_TRUE(open_grabber_going_online()) << output();
+    ASSERT_TRUE(scene_shown("S_Grab")) << output();
+    EXPECT_TRUE(eventually([&] { return row(2).find("South") != std::string::npos; }, 10s)) << row(2) << output();
+    EXPECT_NE(row(1).find("North"), std::string::npos) << row(1);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].find("cmd=cddb+query+" + std::string(id)), std::string::npos) << requests[0];
+    EXPECT_NE(requests[1].find("cmd=cddb+read+rock+" + std::string(id)), std::string::npos) << requests[1];
+}
+
+// A CDDB server that takes the question and never answers: the window answers at once while
+// the lookup waits; at its limit the user is told and the disc goes by its CD-Text.
+TEST_F(grabber, answers_within_200_ms_during_a_stalled_cddb_lookup) {
+    http_test_server server({{"", http_reply::silent}});
+    cddb_server(server.port(), 8000);
+    ASSERT_TRUE(start()) << output();
+    switch_cddb_on();
+    ASSERT_TRUE(open_grabber_going_online()) << output();
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
+    EXPECT_TRUE(answers_at_once(answer_times(display_name(), 3s)));
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();  // "No titles were found"
+    ASSERT_TRUE(scene_shown("S_Grab")) << output();
+    EXPECT_TRUE(rows_shown()) << row(2);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 // --- the burn window ----------------------------------------------------------------------

@@ -166,6 +166,52 @@ TEST_F(CddbLookup, SecondServerAnswersThirdIsNeverAsked) {
     EXPECT_EQ(boxes(), keys{"OnlineQuery"});
 }
 
+// A server value may name its port; one whose port is unusable is skipped with a log line,
+// and the next server is still asked. Without a port the settings' port (80) is used.
+TEST_F(CddbLookup, ServerValuesNameTheirPort) {
+    allow(false, true);
+    set("CDDB.CDDB.Timeout", "60000");
+    test::http_test_server named({cddb_reply(match), cddb_reply(entry), cddb_reply(match), cddb_reply(entry)});
+    test::http_test_server fallback({cddb_reply("202 No match\r\n")});
+    cddb_servers().port = fallback.port();
+    const std::string at_named = "127.0.0.1:" + std::to_string(named.port());
+    struct row {
+        const char* name;
+        std::vector<std::string> hosts;
+        bool found;
+        std::size_t named_requests, fallback_requests;
+        bool refused;
+    } rows[] = {
+        {"host:port", {at_named}, true, 2, 0, false},
+        {"plain host on the settings' port", {"127.0.0.1"}, false, 0, 1, false},
+        {"bad ports skipped, the next server asked",
+         {"127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:80x", "127.0.0.1:-5", ":1234", at_named},
+         true,
+         2,
+         0,
+         true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::size_t named_before = named.requests().size(), fallback_before = fallback.requests().size();
+        servers(r.hosts);
+        cddb_info info;
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(cddb_lookup_disc(info, "d:"), r.found);
+        const std::string log = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(named.requests().size() - named_before, r.named_requests);
+        EXPECT_EQ(fallback.requests().size() - fallback_before, r.fallback_requests);
+        EXPECT_EQ(log.find("\"127.0.0.1:65536\" refused") != std::string::npos, r.refused) << log;
+        if (r.found) {
+            EXPECT_EQ(info.track_titles.at(0), "One");
+        }
+        std::filesystem::remove(folder.path() / "cddb.db");
+        boxes();
+    }
+}
+
 TEST_F(CddbLookup, EveryServerFailing) {
     struct row {
         const char* name;
