@@ -133,14 +133,7 @@ TEST_F(sound, a_stream_address_pasted_with_ctrl_v_into_the_radio_window_plays) {
     http_test_server server({reply});
     ASSERT_TRUE(start()) << output();
 
-    click_on("Bitmap", "BM_OpenTools");
-    ASSERT_TRUE(scene_shown("S_Tools"));
-    click_on("Bitmap", "BM_OpenRadio");
-    ASSERT_TRUE(scene_shown("S_Radio"));
-    click_on("Bitmap", "BM_RadioAddress");
-    std::string relativ;
-    ASSERT_TRUE(eventually([&] { return (relativ = get("TextEdit", "TE_TextEdit", "Relativ")) == "$%$"; }, 5s))
-        << relativ << output();
+    ASSERT_TRUE(radio_address_open());
     // A hung program's clipboard: the paste gives up, and the field takes keys again.
     auto hung = std::make_unique<x_clipboard>(display_name(), "never", false);
     ASSERT_TRUE(hung->owned());

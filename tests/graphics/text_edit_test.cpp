@@ -46,6 +46,13 @@ protected:
     TextEdit& control(const std::string& name) {
         return *dynamic_cast<TextEdit*>(manager().get_control("TextEdit", name));
     }
+    // The control with its filters, limit and lines as a row sets them ("name=value", or "").
+    TextEdit& prepared(const std::string& name, const std::string& property) {
+        TextEdit& t = control(name);
+        for (const char* p : {"TextFilter", "TextFilterNot", "TextLimit", "MultiLine"}) t.set(p, "");
+        if (!property.empty()) t.set(property.substr(0, property.find('=')), property.substr(property.find('=') + 1));
+        return t;
+    }
     // The screen point of a window client point.
     point on_screen(int x, int y) {
         const rect r = window_rect(*window("W_Test"));
@@ -117,12 +124,7 @@ TEST_F(text_edit_test, the_edit_ends_as_its_keys_filters_and_limit_say) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        TextEdit& t = control("TE_Name");
-        for (const char* p : {"TextFilter", "TextFilterNot", "TextLimit", "MultiLine"}) t.set(p, "");
-        if (*r.properties) {
-            const std::string pair = r.properties;
-            t.set(pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
-        }
+        TextEdit& t = prepared("TE_Name", r.properties);
         const window_handle before = get_focus();
         EXPECT_TRUE(get("TE_Name", r.initial, r.user));
         EXPECT_EQ(t.get("Text"), r.text);
@@ -181,12 +183,7 @@ TEST_F(text_edit_test, ctrl_v_and_shift_insert_paste_the_clipboard_at_the_caret)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        TextEdit& t = control("TE_Name");
-        for (const char* p : {"TextFilter", "TextFilterNot", "TextLimit", "MultiLine"}) t.set(p, "");
-        if (*r.properties) {
-            const std::string pair = r.properties;
-            t.set(pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
-        }
+        TextEdit& t = prepared("TE_Name", r.properties);
         headless::set_clipboard_text(r.clipboard);
         EXPECT_TRUE(get("TE_Name", r.initial, r.user));
         EXPECT_EQ(t.get("Text"), r.text);
