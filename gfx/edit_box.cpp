@@ -15,6 +15,7 @@ namespace {
 using namespace platform;
 
 constexpr std::size_t no_limit = 0x7FFFFFFE;
+constexpr wparam ctrl_v = 0x16;
 
 struct box_state {
     std::string text;
@@ -121,6 +122,30 @@ bool replace_selection(box_state& b, const std::string& with) {
     b.text.replace(from, to - from, with);
     b.anchor = b.caret = from + with.size();
     return true;
+}
+
+// What a pasted text leaves in the box: no control characters, no line breaks unless the box
+// has lines (then CR LF), cut at a whole character to the room the limit leaves.
+std::string pasteable(const box_state& b, const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == '\r' || c == '\n') {
+            if (b.multi_line && !(c == '\r' && next == '\n')) out += "\r\n";
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            ++i;  // a C1 control character
+        } else if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        }
+    }
+    const std::size_t kept = b.text.size() - (selection_end(b) - selection_start(b));
+    const std::size_t room = b.limit > kept ? b.limit - kept : 0;
+    if (out.size() <= room) return out;
+    std::size_t n = room;
+    while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;
+    if (n > 0 && out[n - 1] == '\r') --n;
+    return out.substr(0, n);
 }
 
 void type_character(box_state& b, unsigned char c) {
@@ -276,8 +301,16 @@ lresult handle(window_handle window, box_state& b, unsigned message, wparam w, l
         b.focused = message == msg::set_focus;
         redraw(window);
         return 0;
-    case msg::key_down: press_key(b, static_cast<int>(w)); break;
-    case msg::character: type_character(b, static_cast<unsigned char>(w)); break;
+    case msg::key_down:
+        if (w == vk::insert && key_down(vk::shift)) return send_message(window, em::paste, 0, 0);
+        press_key(b, static_cast<int>(w));
+        break;
+    case msg::character:
+        // Ctrl+V types SYN. The paste goes through the window's own procedure, so that a box
+        // of another class filters it.
+        if (w == ctrl_v) return send_message(window, em::paste, 0, 0);
+        type_character(b, static_cast<unsigned char>(w));
+        break;
     case msg::left_down:
     case msg::left_double:
         set_focus(window);
@@ -308,6 +341,12 @@ lresult handle(window_handle window, box_state& b, unsigned message, wparam w, l
         break;
     case em::set_format_rect:
         if (l) b.format = *reinterpret_cast<const rect*>(l);
+        break;
+    case em::replace_selection:
+        replace_selection(b, pasteable(b, l ? reinterpret_cast<const char*>(l) : ""));
+        break;
+    case em::paste:
+        replace_selection(b, pasteable(b, clipboard_text()));
         break;
     case em::limit_text:
         b.limit = w == 0 || w > no_limit ? no_limit : w;

@@ -2,7 +2,8 @@
 // The window class "EDIT": a plain text box of our window system, single- or multi-line,
 // drawn by us in black on white with the selection inverted. Other classes copy it and pass
 // what they do not handle to `edit_box::procedure` (the in-place edit of the TextEdit control).
-// It holds 8-bit text; moving and deleting step over whole UTF-8 sequences. Main thread only.
+// It holds 8-bit text; moving and deleting step over whole UTF-8 sequences. Ctrl+V and
+// Shift+Insert send it em::paste. Main thread only.
 #include <cstdint>
 #include <string>
 
@@ -32,7 +33,9 @@ constexpr unsigned get_text_length = 0x000E;
 constexpr unsigned set_font = 0x0030;         // w: const font* (null: the class's own), l: redraw
 constexpr unsigned set_selection = 0x00B1;    // w: start, l: end (-1: the end of the text)
 constexpr unsigned set_format_rect = 0x00B3;  // l: const platform::rect*, the text's area
+constexpr unsigned replace_selection = 0x00C2;  // l: zero-terminated text, as pasted
 constexpr unsigned limit_text = 0x00C5;       // w: most bytes the user may type (0: no limit)
+constexpr unsigned paste = 0x0302;            // the clipboard's text over the selection
 }  // namespace em
 
 // Registers the class on first use; false when that fails.

@@ -29,7 +29,7 @@ struct edit_state {
     const font* shared_font = nullptr;  // of the TextEdit control that last got "Engine" "new"
     std::string filter;
     std::string exclusion;
-    std::string always_allowed = "\b";
+    std::string always_allowed = "\b\x16";  // Backspace, Ctrl+V
     rect format;
 };
 
@@ -70,6 +70,13 @@ bool register_edit_class(const std::string& class_name) {
     cls.procedure = &TextEdit::edit_proc;
     cls.background = 0;
     return register_class(cls) || class_registered(class_name);
+}
+
+// Whether the control's filters keep a typed or pasted byte out.
+bool refused(char c) {
+    const edit_state& e = edit();
+    if (!e.filter.empty() && e.filter[0] != '*' && e.filter.find(c) == std::string::npos) return true;
+    return !e.exclusion.empty() && e.exclusion[0] != '*' && e.exclusion.find(c) != std::string::npos;
 }
 
 // A press of either button that lands outside the box.
@@ -231,9 +238,14 @@ lresult TextEdit::edit_proc(window_handle window, unsigned message, wparam w, lp
             finish(false);
         else
             e.previous = c;
-        if (!e.filter.empty() && e.filter[0] != '*' && e.filter.find(c) == std::string::npos) return 1;
-        if (!e.exclusion.empty() && e.exclusion[0] != '*' && e.exclusion.find(c) != std::string::npos) return 1;
+        if (refused(c)) return 1;
         break;
+    }
+    case edit_box::em::paste: {
+        // A pasted text passes the same filters as typed characters.
+        std::string text = clipboard_text();
+        std::erase_if(text, refused);
+        return system(window, edit_box::em::replace_selection, 0, reinterpret_cast<lparam>(text.c_str()));
     }
     default: break;
     }

@@ -49,6 +49,10 @@ public:
     virtual void forget_cursor(cursor_handle /*id*/) {}
     virtual void warp_cursor(point screen) = 0;
 
+    // The clipboard's text as UTF-8, empty when there is none. May wait a short while for
+    // another program, never long.
+    virtual std::string clipboard_text() { return {}; }
+
     // A descriptor that becomes readable when input is waiting (-1: none).
     virtual int input_fd() = 0;
     // Reads all waiting input and hands it to the input sink.

@@ -44,6 +44,7 @@ public:
         frames_ = frames;
     }
     void warp_cursor(point) override {}
+    std::string clipboard_text() override { return clipboard_; }
     int input_fd() override { return -1; }
     void process_input() override {}
 
@@ -70,6 +71,7 @@ public:
     }
     cursor_shape cursor_ = cursor_shape::none;
     std::vector<cursor_frame> frames_;  // of the image cursor shown, else empty
+    std::string clipboard_;
 
 private:
     std::chrono::steady_clock::time_point start_;
@@ -106,6 +108,7 @@ void reset() {
     backend_in_use().set_manual(0);
     backend_in_use().cursor_ = cursor_shape::none;
     backend_in_use().frames_.clear();
+    backend_in_use().clipboard_.clear();
 }
 
 void move_mouse(int x, int y) { input::mouse_move({x, y}); }
@@ -148,6 +151,8 @@ void type_key(int virtual_key, int character) {
     press_key(virtual_key, character);
     release_key(virtual_key);
 }
+
+void set_clipboard_text(const std::string& text) { backend_in_use().clipboard_ = text; }
 
 void drop_files(int x, int y, const std::vector<std::string>& paths) { input::drop({x, y}, paths); }
 void device_change(unsigned code) { input::device_changed(code); }

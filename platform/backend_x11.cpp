@@ -146,11 +146,11 @@ public:
         wm_delete_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
         wm_protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
         motif_hints_ = XInternAtom(d_, "_MOTIF_WM_HINTS", False);
-        for (auto n : {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop",
-                       "XdndFinished", "XdndLeave", "XdndSelection", "XdndActionCopy",
-                       "XdndTypeList", "text/uri-list", "ORVIX_DROP", "_NET_WM_STATE",
-                       "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
-                       "_NET_WM_ICON"})
+        for (auto n : {"XdndAware",     "XdndEnter",   "XdndPosition",  "XdndStatus",          "XdndDrop",
+                       "XdndFinished",  "XdndLeave",   "XdndSelection", "XdndActionCopy",      "XdndTypeList",
+                       "text/uri-list", "ORVIX_DROP",  "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_NAME",
+                       "UTF8_STRING",   "_NET_WM_PID", "_NET_WM_ICON",  "CLIPBOARD",           "ORVIX_CLIP",
+                       "INCR"})
             atoms_[n] = XInternAtom(d_, n, False);
         XSelectInput(d_, root_, StructureNotifyMask);
         XSetIOErrorHandler(on_io_error);
@@ -405,6 +405,23 @@ public:
             XNextEvent(d_, &e);
             handle(e);
         }
+    }
+
+    std::string clipboard_text() override {
+        if (gone()) return {};
+        if (!clip_window_) clip_window_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
+        // UTF-8 first; an owner that refuses it may still have Latin-1.
+        for (Atom target : {atoms_["UTF8_STRING"], Atom{XA_STRING}}) {
+            XConvertSelection(d_, atoms_["CLIPBOARD"], target, atoms_["ORVIX_CLIP"], clip_window_, input_time_);
+            XFlush(d_);
+            XEvent e;
+            // An owner that does not answer in time is not asked again.
+            if (!wait_for_selection(e)) return {};
+            if (e.xselection.property == None) continue;
+            std::string text = take_clip_property();
+            return target == XA_STRING ? latin1_as_utf8(text) : text;
+        }
+        return {};
     }
 
     std::uint32_t ticks() override {
@@ -698,12 +715,53 @@ private:
             if (auto h = handle_of(e.xfocus.window)) input::focus_in(h);
             break;
         case ClientMessage: on_client_message(e.xclient); break;
-        case SelectionNotify: on_selection(e.xselection); break;
+        case SelectionNotify:
+            // A clipboard answer that came after its wait: nothing wants it now.
+            if (e.xselection.requestor == clip_window_)
+                XDeleteProperty(d_, clip_window_, atoms_["ORVIX_CLIP"]);
+            else
+                on_selection(e.xselection);
+            break;
         default: break;
         }
     }
 
+    // The owner's answer to a clipboard request; false when none came in time, so the window
+    // never hangs on a stuck program. Other events wait in Xlib's queue for process_input.
+    bool wait_for_selection(XEvent& e) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        for (;;) {
+            if (XCheckTypedWindowEvent(d_, clip_window_, SelectionNotify, &e)) return true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (gone() || left.count() <= 0) return false;
+            pollfd p{ConnectionNumber(d_), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left.count()));
+        }
+    }
+
+    // The text the owner wrote. Texts large enough to come in pieces (INCR) are refused.
+    std::string take_clip_property() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d_, clip_window_, atoms_["ORVIX_CLIP"], 0, 1 << 16, True, AnyPropertyType, &type, &format,
+                           &count, &left, &data);
+        std::string text;
+        if (data && format == 8 && type != atoms_["INCR"]) text.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+        return text;
+    }
+
+    static std::string latin1_as_utf8(const std::string& text) {
+        std::string out;
+        for (unsigned char c : text) out += utf8_of(c);
+        return out;
+    }
+
     void on_button(const XButtonEvent& b) {
+        input_time_ = b.time;
         input::mouse_move({b.x_root, b.y_root});
         if (b.button == Button4 || b.button == Button5) {
             if (b.type == ButtonPress) input::wheel(b.button == Button4 ? 120 : -120);
@@ -714,6 +772,7 @@ private:
     }
 
     void on_key(XKeyEvent& k) {
+        input_time_ = k.time;
         char text[8] = {};
         KeySym sym = 0;
         int n = XLookupString(&k, text, sizeof text, &sym, nullptr);
@@ -792,6 +851,8 @@ private:
     Cursor cursor_ = None;                           // shown on every surface
     std::vector<long> icon_;  // the _NET_WM_ICON property, empty without an icon
     Window drag_source_ = 0, drop_window_ = 0;
+    Window clip_window_ = 0;         // unmapped; receives the clipboard's text
+    Time input_time_ = CurrentTime;  // of the last key or button, for selection requests
     point drop_at_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -227,6 +227,8 @@ bool key_down(int virtual_key) {
     return s.keys[virtual_key & 0xFF];
 }
 
+std::string clipboard_text() { return sys().display->clipboard_text(); }
+
 cursor_handle load_cursor(cursor_shape shape) { return static_cast<cursor_handle>(shape); }
 
 cursor_handle set_cursor(cursor_handle cursor) {

@@ -310,6 +310,9 @@ cursor_handle load_cursor(cursor_shape shape);
 // Sets the cursor shown now, returns the previous one.
 cursor_handle set_cursor(cursor_handle cursor);
 cursor_handle get_cursor();
+// The text of the desktop's clipboard (X: the CLIPBOARD selection) as UTF-8; empty when it
+// holds no text or its owner did not answer in time.
+std::string clipboard_text();
 // The cursor of the window's class (shown while the pointer is over it).
 cursor_handle set_class_cursor(window_handle window, cursor_handle cursor);
 // A cursor of our own pictures, animated when there are several; 0 when `frames` is empty or

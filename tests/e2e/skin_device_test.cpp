@@ -189,14 +189,7 @@ TEST_F(device, a_typed_stream_address_plays_at_once_and_a_radio_button_keeps_it)
     http_test_server radio({reply});
     ASSERT_TRUE(start()) << output();
 
-    click_on("Bitmap", "BM_OpenTools");
-    ASSERT_TRUE(scene_shown("S_Tools"));
-    click_on("Bitmap", "BM_OpenRadio");
-    ASSERT_TRUE(scene_shown("S_Radio"));
-    click_on("Bitmap", "BM_RadioAddress");
-    std::string relativ;
-    ASSERT_TRUE(eventually([&] { return (relativ = get("TextEdit", "TE_TextEdit", "Relativ")) == "$%$"; }, 5s))
-        << relativ << output();
+    ASSERT_TRUE(radio_address_open());
     hands().type(radio.url("/live"));
     const std::size_t typed = server().frames();
     hands().key("Return");

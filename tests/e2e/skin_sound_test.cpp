@@ -1,8 +1,9 @@
 // What a user hears and reads while the player plays: the engine's output is captured to a
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
-// songs that cannot be played say why while the next one plays, and a playlist of which no
-// song plays stops after one pass and says so.
+// songs that cannot be played say why while the next one plays, a playlist of which no song
+// plays stops after one pass and says so, and a stream's address pasted into the radio
+// window from another program's clipboard plays.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,12 +14,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "tests/core/http_test_server.h"
 #include "tests/e2e/song_desktop.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/x_clipboard.h"
 
 namespace orvix::test {
 namespace {
@@ -119,6 +122,34 @@ TEST_F(sound, a_stream_starts_at_once_and_its_time_runs) {
     // Its progress stays at 0, its time moves on.
     EXPECT_TRUE(eventually([&] { return get("Bitmap", "TO_Time", "Text.Label") >= "00:02"; }, 10s))
         << get("Bitmap", "TO_Time", "Text.Label") << output();
+}
+
+TEST_F(sound, a_stream_address_pasted_with_ctrl_v_into_the_radio_window_plays) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    http_reply reply;
+    reply.bytes = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + frames;
+    reply.repeat = frames;
+    reply.trickle_ms = 0;
+    http_test_server server({reply});
+    ASSERT_TRUE(start()) << output();
+
+    ASSERT_TRUE(radio_address_open());
+    // A hung program's clipboard: the paste gives up, and the field takes keys again.
+    auto hung = std::make_unique<x_clipboard>(display_name(), "never", false);
+    ASSERT_TRUE(hung->owned());
+    hands().key("v", {"Control"});
+    ASSERT_TRUE(eventually([&] { return hung->asked() > 0; }, 5s)) << output();
+    // Copied in a terminal: the line's end comes along.
+    const std::string address = server.url("/live");
+    x_clipboard clipboard(display_name(), address + "\n");
+    ASSERT_TRUE(clipboard.owned());
+    hands().key("v", {"Control"});
+    ASSERT_TRUE(eventually([&] { return clipboard.answered() > 0; }, 5s)) << output();
+    hung.reset();
+    hands().key("Return");
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
+    EXPECT_NE(server.requests()[0].find("GET /live "), std::string::npos) << server.requests()[0];
+    EXPECT_EQ(get("TextEdit", "TE_TextEdit", "Text"), address);
 }
 
 TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {

@@ -118,6 +118,18 @@ protected:
         for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
         return n;
     }
+    // The radio window opened from the tools, and its stream address field by a click.
+    ::testing::AssertionResult radio_address_open() {
+        click_on("Bitmap", "BM_OpenTools");
+        if (!scene_shown("S_Tools")) return ::testing::AssertionFailure() << "no tools";
+        click_on("Bitmap", "BM_OpenRadio");
+        if (!scene_shown("S_Radio")) return ::testing::AssertionFailure() << "no radio window";
+        click_on("Bitmap", "BM_RadioAddress");
+        std::string relativ;
+        if (eventually([&] { return (relativ = get("TextEdit", "TE_TextEdit", "Relativ")) == "$%$"; }, 5s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no address field: " << relativ << output();
+    }
     // The failure box of a song: its line in the log, then the box, closed with its button.
     // When another box follows at once, the box seen after the click is that one.
     ::testing::AssertionResult told(const std::string& what, bool another_follows = false) {

@@ -46,6 +46,13 @@ protected:
     TextEdit& control(const std::string& name) {
         return *dynamic_cast<TextEdit*>(manager().get_control("TextEdit", name));
     }
+    // The control with its filters, limit and lines as a row sets them ("name=value", or "").
+    TextEdit& prepared(const std::string& name, const std::string& property) {
+        TextEdit& t = control(name);
+        for (const char* p : {"TextFilter", "TextFilterNot", "TextLimit", "MultiLine"}) t.set(p, "");
+        if (!property.empty()) t.set(property.substr(0, property.find('=')), property.substr(property.find('=') + 1));
+        return t;
+    }
     // The screen point of a window client point.
     point on_screen(int x, int y) {
         const rect r = window_rect(*window("W_Test"));
@@ -117,12 +124,7 @@ TEST_F(text_edit_test, the_edit_ends_as_its_keys_filters_and_limit_say) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        TextEdit& t = control("TE_Name");
-        for (const char* p : {"TextFilter", "TextFilterNot", "TextLimit", "MultiLine"}) t.set(p, "");
-        if (*r.properties) {
-            const std::string pair = r.properties;
-            t.set(pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
-        }
+        TextEdit& t = prepared("TE_Name", r.properties);
         const window_handle before = get_focus();
         EXPECT_TRUE(get("TE_Name", r.initial, r.user));
         EXPECT_EQ(t.get("Text"), r.text);
@@ -135,6 +137,56 @@ TEST_F(text_edit_test, the_edit_ends_as_its_keys_filters_and_limit_say) {
         EXPECT_FALSE(is_window(box));
         EXPECT_EQ(get_focus(), before);
         EXPECT_EQ(t.get("Relativ"), "");
+        headless::run_pending();
+    }
+}
+
+TEST_F(text_edit_test, ctrl_v_and_shift_insert_paste_the_clipboard_at_the_caret) {
+    struct row {
+        const char* name;
+        const char* properties;  // name=value
+        const char* initial;
+        std::string clipboard;
+        std::function<void()> user;
+        std::string text;
+    };
+    // Ctrl+V types SYN, as the X keyboard gives it.
+    const auto ctrl_v = [] {
+        headless::press_key(vk::control);
+        headless::type_key('V', 0x16);
+        headless::release_key(vk::control);
+    };
+    // The box reads Shift as it is when the key arrives: held until the key is served.
+    const auto shift_insert_return = [] {
+        headless::press_key(vk::shift);
+        press(vk::insert);
+        headless::run_pending();
+        headless::release_key(vk::shift);
+        press(vk::return_key);
+    };
+    const row rows[] = {
+        {"Ctrl+V at the caret, UTF-8 kept", "", "ab", "X\xE2\x82\xACY",
+         [&] { press(vk::home), press(vk::right), ctrl_v(), press(vk::return_key); }, "aX\xE2\x82\xACYb"},
+        {"Shift+Insert over the selection", "", "old", "http://127.0.0.1:8000/live", shift_insert_return,
+         "http://127.0.0.1:8000/live"},
+        {"line breaks and control characters dropped", "", "", "ht\ttp://a\r\n/b\x01\x7F\xC2\x85\n",
+         [&] { ctrl_v(), press(vk::return_key); }, "http://a/b"},
+        {"cut to the limit", "TextLimit=8", "ab", "12345678", [&] { press(vk::end), ctrl_v(), press(vk::return_key); },
+         "ab123456"},
+        {"cut before a character that does not fit whole", "TextLimit=5", "", "a\xC3\xA9\xE2\x82\xAC",
+         [&] { ctrl_v(), press(vk::return_key); }, "a\xC3\xA9"},
+        {"the filters apply", "TextFilter=0123456789", "", "a1b2", [&] { ctrl_v(), press(vk::return_key); }, "12"},
+        {"multi-line keeps its lines", "MultiLine=true", "", "a\nb\r\nc",
+         [&] { ctrl_v(), press(vk::return_key), press(vk::return_key); }, "a\r\nb\r\nc\r\n"},
+        {"an empty clipboard changes nothing", "", "old", "", [&] { press(vk::end), ctrl_v(), press(vk::return_key); },
+         "old"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TextEdit& t = prepared("TE_Name", r.properties);
+        headless::set_clipboard_text(r.clipboard);
+        EXPECT_TRUE(get("TE_Name", r.initial, r.user));
+        EXPECT_EQ(t.get("Text"), r.text);
         headless::run_pending();
     }
 }
