@@ -128,6 +128,8 @@ bool PlayerCommand::on_command(base::event& e) {
     if (const int restarts = technik_restarts(); restarts != seen_technik_restarts) {
         seen_technik_restarts = restarts;
         resume_after_restart();
+        // The new engine starts flat: the user's sound follows the song sent again.
+        set_property("SoundControl", skin::SC_Sound, "Engine", "load");
         return true;
     }
     // A write of the playlist's working copy that failed (a full disk) is told at once,
