@@ -236,8 +236,6 @@ void first_player_commands(const std::string& files) {
     manager.set("PlayerCommand", skin::PC_PlayerCommand, "Engine", "load");
     manager.set("PlayerCommand", skin::PC_PlayerCommand, "PlayListAsk", "true");
     take_hand_overs();
-    // Heard from the first song on, without the equalizer window being opened.
-    manager.set("SoundControl", skin::SC_Sound, "Engine", "load");
 }
 
 void read_options(const std::string& language) {

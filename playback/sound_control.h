@@ -40,7 +40,7 @@ public:
     // The kept preset's curve, the kept effect and the switches set in this run, sent to the
     // engine without touching a button or the slider. Queued behind the jobs written since the
     // last clearing, with no clearing and no wait of their own: an engine that is only
-    // starting takes them as well, right after the song it was given.
+    // starting takes them as well.
     void send_kept_settings();
     // The current preset is one of the list "Individual".
     bool is_individual() const;
