@@ -18,6 +18,7 @@ inline constexpr const char* PY_SzeneSwitcher = "PY_SzeneSwitcher";
 inline constexpr const char* T_Texte = "T_Texte";
 inline constexpr const char* O_General = "O_General";
 inline constexpr const char* O_SoundControl = "O_SoundControl";
+inline constexpr const char* SC_Sound = "SC_Sound";
 
 // Windows, scenes and dialogs.
 inline constexpr const char* W_MainScreen = "W_MainScreen";

@@ -73,8 +73,13 @@ public:
     // The boxes the tick has queued, one after the other; none while one is open.
     void show_queued_boxes();
     // The watchdog has started technik again: a song that was playing is sent again and,
-    // once the new engine plays it, sought to where it was.
-    void resume_after_restart();
+    // once the new engine plays it, sought to where it was. True when a song was sent again.
+    bool resume_after_restart();
+    // The sound the user set, to an engine that starts flat: written after a clearing and
+    // before a song's job, it reaches the engine before the song. Once per engine: at the
+    // first song or tick after the start, and after each restart.
+    void give_kept_sound();
+    bool kept_sound_given() const { return kept_sound_for == technik_restarts(); }
 
     // --- transport (player_command_transport.cpp) ---------------------------------------
     bool Stop(const std::string& property, const std::string& value);
@@ -207,6 +212,7 @@ public:
     // Keeps the play job just sent for the song now in now_playing().current_song_path.
     void keep_playing_job(const engine_job& job);
     int seen_technik_restarts = technik_restarts();
+    int kept_sound_for = -1;          // the engine (counted by its restarts) that has the user's sound
     std::string ticked_status;        // the status text the last tick read
     int last_time_ms = 0;             // field 6 of the last "play" or "pause" status
     int last_length_ms = 0;           // field 10 of the last "play" or "pause" status

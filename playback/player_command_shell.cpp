@@ -98,6 +98,8 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     }
     // The number is taken even when the job is then dropped.
     clear_command_channel(clearing_blanks);
+    // A file named at start-up: the song must not begin flat.
+    if (!kept_sound_given()) give_kept_sound();
     const int number = take_job_number();
     control* options = manager.find_control(skin::PY_Options);
     if (!options) return false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/play_state.h"
@@ -127,9 +128,12 @@ bool PlayerCommand::on_command(base::event& e) {
     // engine's, and what the song was is what the ticks before have seen.
     if (const int restarts = technik_restarts(); restarts != seen_technik_restarts) {
         seen_technik_restarts = restarts;
-        resume_after_restart();
+        // The new engine starts flat: the user's sound goes to it, before the song if one is
+        // sent again.
+        if (!resume_after_restart()) give_kept_sound();
         return true;
     }
+    if (!kept_sound_given()) give_kept_sound();
     // A write of the playlist's working copy that failed (a full disk) is told at once,
     // whatever edit made it, with the tick's other boxes.
     if (const std::string file = playlist_take_failed_write(); !file.empty())
@@ -168,7 +172,7 @@ bool PlayerCommand::on_command(base::event& e) {
 }
 
 bool PlayerCommand::wants_ticks() const {
-    if (!queued_boxes.empty() || !resume_key.empty() || update_available ||
+    if (!queued_boxes.empty() || !resume_key.empty() || update_available || !kept_sound_given() ||
         technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting())
         return true;
     const engine_status status = engine_status::read();
@@ -286,26 +290,31 @@ bool PlayerCommand::follow_status(const engine_status& status) {
     return true;
 }
 
-void PlayerCommand::resume_after_restart() {
+void PlayerCommand::give_kept_sound() {
+    kept_sound_for = technik_restarts();
+    set_property("SoundControl", skin::SC_Sound, "Engine", "load");
+}
+
+bool PlayerCommand::resume_after_restart() {
     // A song that played or was held, or one sent again after an earlier restart that has not
     // played yet.
     const bool again = !resume_key.empty();
     if (!(now_playing().song_playing || again) || now_playing().current_song_path.empty() || get("PlayingFile") == "-")
-        return;
+        return false;
     if (get("PlayFade") == "true" && now_playing().last_fade_song == now_playing().last_song_key) {
         // A fade list starts again as its current entry alone, a plain song: the entries
         // after it follow as the playlist's next songs, without their fades.
         const std::string path = get_path("PlayFadeList." + now_playing().last_fade_song + ".FullPath");
         engine_job job("play");
         job.file(0, path);
-        if (path.empty() || job.refused()) return;
+        if (path.empty() || job.refused()) return false;
         set("PlayFade", "false");
         keep_playing_job(job);
     }
     // Only the job of the song now shown is sent; a song another way started is not known.
     if (playing_job_lines.empty() || playing_job_path != now_playing().current_song_path) {
         log_line("engine restarted: " + now_playing().current_song_path + " is not started again");
-        return;
+        return false;
     }
     // A stream has no length and starts again from its live point.
     if (!again) {
@@ -315,13 +324,18 @@ void PlayerCommand::resume_after_restart() {
                 : 0;
         resume_held = engine_paused;
     }
-    const int number = send_engine_text(playing_job_lines);
+    // Behind the clearing, where the starting engine still takes it.
+    clear_command_channel(clearing_blanks);
+    give_kept_sound();
+    const int number = take_job_number();
+    KomSetString(engine_job_text(number, playing_job_lines).c_str(), 0);
     job_sent = true;
     now_playing().song_playing = false;
     resume_key = std::to_string(number);
     set("PlayingFile", now_playing().current_song_path);
     log_line("engine restarted: " + now_playing().current_song_path +
              (resume_held ? " is held again at " : " plays again at ") + std::to_string(resume_at) + "/1000");
+    return true;
 }
 
 }  // namespace orvix

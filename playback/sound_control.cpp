@@ -1,5 +1,7 @@
 #include "playback/sound_control.h"
 
+#include <optional>
+
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/skin_names.h"
@@ -38,6 +40,22 @@ std::string stored_option(const std::string& option) {
 
 void set_slider(const std::string& property, const std::string& value) {
     control_manager::instance().set("SplineSlider", slider_name, property, value);
+}
+
+// The job "audio", verb, parameter; nothing when a line would carry a line break.
+std::optional<engine_job> audio_job(const std::string& verb, const std::string& parameter) {
+    engine_job job("audio");
+    job.line(verb).line(parameter);
+    if (job.refused()) return std::nullopt;
+    return job;
+}
+
+// Written behind the jobs already queued: a clearing would hide them, and those before it,
+// from an engine that has not started reading yet.
+void queue_audio_job(const std::string& verb, const std::string& parameter) {
+    const auto job = audio_job(verb, parameter);
+    if (!job) return;
+    KomSetString(engine_job_text(take_job_number(), job->command_lines()).c_str(), 0);
 }
 
 // One band: the product rounded to single precision, limited to 0..1000, truncated.
@@ -89,6 +107,7 @@ bool SoundControl::Engine(const std::string&, const std::string& value) {
         }
     }
     if (value == "delete") done_event.reset();
+    if (value == "load") send_kept_settings();
     return true;
 }
 
@@ -118,7 +137,9 @@ bool SoundControl::OnOff(const std::string&, const std::string& value) {
     const std::string button = get_path("OnOff." + word);
     if (button.empty()) return false;
     // The button changes between the clearing of the channel and the job.
-    return send_audio_job(word, on ? "1" : "0", [&] { set_button(button, on ? "Aktiv" : "Passiv"); });
+    const bool sent = send_audio_job(word, on ? "1" : "0", [&] { set_button(button, on ? "Aktiv" : "Passiv"); });
+    if (sent) switches[word] = on;
+    return sent;
 }
 
 bool SoundControl::Reset(const std::string&, const std::string&) {
@@ -173,6 +194,19 @@ void SoundControl::set_equalizer(const std::string& preset) {
     send_audio_job("equalizer_parameter", equalizer_payload(curve));
 }
 
+void SoundControl::send_kept_settings() {
+    // The options read their file when they are made.
+    control_manager::instance().get_control("Options", options_name);
+    const std::string preset = stored_option("EqualizerStyle");
+    const std::string curve = preset.empty() ? std::string() : stored_option(preset);
+    if (!curve.empty()) queue_audio_job("equalizer_parameter", equalizer_payload(curve));
+    // As a click on it: an effect without a button or a number sends nothing.
+    const std::string effect = stored_option("EffectStyle");
+    const std::string number = effect.empty() ? std::string() : get_path("EffectsNr." + effect);
+    if (!number.empty() && !get_path("Effects." + effect).empty()) queue_audio_job("Reverb", number);
+    for (const auto& [word, on] : switches) queue_audio_job(word, on ? "1" : "0");
+}
+
 bool SoundControl::is_individual() const {
     const auto presets = get_map("Individual");
     return presets.find(current_preset) != presets.end();
@@ -180,13 +214,12 @@ bool SoundControl::is_individual() const {
 
 bool SoundControl::send_audio_job(const std::string& verb, const std::string& parameter,
                                   const std::function<void()>& before_write) {
-    engine_job job("audio");
-    job.line(verb).line(parameter);
-    if (job.refused()) return false;
+    const auto job = audio_job(verb, parameter);
+    if (!job) return false;
     if (done_event) done_event->reset();
     clear_command_channel(clearing_blanks);
     if (before_write) before_write();
-    const std::string text = engine_job_text(take_job_number(), job.command_lines());
+    const std::string text = engine_job_text(take_job_number(), job->command_lines());
     KomSetString(text.c_str(), 0);
     // Signalled or timed out, the action goes on.
     if (done_event) done_event->wait(done_wait_ms);

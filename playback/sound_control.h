@@ -6,6 +6,7 @@
 // engine as an "audio" job, waiting up to 300 ms for the engine's "BrindleZovividuFinished".
 // It draws nothing. Main thread only.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,8 @@ public:
     SoundControl();
     ~SoundControl() override;
 
-    // Actions.
+    // Actions. "Engine" = "load" gives the engine the kept sound (send_kept_settings): at
+    // start-up and after the engine was started again.
     bool Engine(const std::string& property, const std::string& value);
     bool OnOff(const std::string& property, const std::string& value);
     bool Reset(const std::string& property, const std::string& value);
@@ -35,12 +37,19 @@ public:
     // the job would carry a line break.
     bool send_audio_job(const std::string& verb, const std::string& parameter,
                         const std::function<void()>& before_write = {});
+    // The kept preset's curve, the kept effect and the switches set in this run, sent to the
+    // engine without touching a button or the slider. Queued behind the jobs written since the
+    // last clearing, with no clearing and no wait of their own: an engine that is only
+    // starting takes them as well.
+    void send_kept_settings();
     // The current preset is one of the list "Individual".
     bool is_individual() const;
     void set_equalizer(const std::string& preset);
 
     std::string current_preset;
     std::unique_ptr<platform::named_event> done_event;
+    // The switches' last states in this run, by command word (true: on).
+    std::map<std::string, bool> switches;
 
 private:
     void set_button(const std::string& button, const std::string& state);

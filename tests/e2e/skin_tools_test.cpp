@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,9 @@
 #include "audio/audio_writer.h"
 #include "models/cd_toc.h"
 #include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/window_registry.h"
+#include "tests/e2e/song_desktop.h"
 #include "tests/e2e/tool_window.h"
 #include "tests/support/decoded_sound.h"
 #include "tests/support/file_bytes.h"
@@ -112,6 +116,80 @@ TEST_F(equalizer, the_volume_and_the_preset_set_by_pointer_outlive_a_close_by_th
     ASSERT_TRUE(open_tool(0, "S_Equalizer")) << output();
     EXPECT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
     EXPECT_TRUE(reads("Button", "B_EqFlat", "State", "Passiv"));
+}
+
+// The engines' windows are looked up on the program's display while it lives.
+struct display_of_the_program {
+    explicit display_of_the_program(const std::string& display) {
+        if (const char* d = std::getenv("DISPLAY")) old = d;
+        if (const char* d = std::getenv("ORVIX_DISPLAY")) old_orvix = d;
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("ORVIX_DISPLAY");
+    }
+    ~display_of_the_program() {
+        if (old)
+            setenv("DISPLAY", old->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        if (old_orvix) setenv("ORVIX_DISPLAY", old_orvix->c_str(), 1);
+    }
+    std::optional<std::string> old, old_orvix;
+};
+
+// A sine tone in the band Pop lifts, at a level with room for the lift; its native path.
+std::string pop_band_tone(const fs::path& folder, double seconds) {
+    std::string data;
+    for (int n = 0; n < static_cast<int>(seconds * rate); ++n) {
+        const auto v = static_cast<std::uint16_t>(std::lround(8000 * std::sin(2 * M_PI * 300 * n / rate)));
+        data += little_endian(v, 2) + little_endian(v, 2);
+    }
+    fs::create_directories(folder);
+    std::ofstream(folder / "pop.wav", std::ios::binary) << wave_bytes(1, 2, rate, 16, data);
+    return (folder / "pop.wav").string();
+}
+
+// The tone's level in the 10 ms windows of its first 300 ms in the capture (the first one,
+// where it begins, left out); empty until they are all there.
+std::vector<double> early_levels(const fs::path& capture) {
+    const auto levels = amplitudes(left_channel(capture), 300);
+    const tone_span span = span_of(levels);
+    if (span.first < 0 || static_cast<int>(levels.size()) < span.first + 30) return {};
+    return std::vector<double>(levels.begin() + span.first + 1, levels.begin() + span.first + 30);
+}
+
+TEST_F(equalizer, the_kept_preset_is_heard_from_the_next_starts_first_song_and_after_an_engine_restart) {
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_tool(0, "S_Equalizer")) << output();
+    press_preset(2);  // pop
+    ASSERT_TRUE(reads("Button", "B_EqPop", "State", "Aktiv"));
+    click_on("Button", "B_Close");
+    ASSERT_EQ(wait_for_end(), 0) << output();
+
+    // Flat, the tone comes out at its level 8000 times the volume 80 %; Pop lifts it by 4 dB or more.
+    const fs::path capture = user_folder() / "capture.wav";
+    extra_environment["ORVIX_AUDIO"] = "capture";
+    extra_environment["ORVIX_AUDIO_CAPTURE"] = capture.string();
+    const auto lifted = [](const std::vector<double>& levels) {
+        return std::all_of(levels.begin(), levels.end(), [](double level) { return level > 8000 * 0.8 * 1.5; });
+    };
+    std::vector<double> levels;
+    ASSERT_TRUE(start({pop_band_tone(user_folder() / "songs", 30)})) << output();
+    ASSERT_TRUE(eventually([&] { return !(levels = early_levels(capture)).empty(); }, 15s)) << output();
+    EXPECT_TRUE(lifted(levels)) << ::testing::PrintToString(levels);
+    EXPECT_NE(scene_status("S_Equalizer"), "show");
+
+    // The engine killed: the watchdog's new one writes the capture anew, the song lifted again.
+    const display_of_the_program looking_on{display_name()};
+    const auto technik = [] { return platform::find_window("OmbrelORVIX", "OmbrelORVIXw1"); };
+    const auto old = technik();
+    ASSERT_TRUE(old) << output();
+    platform::kill_process(old.process);
+    ASSERT_TRUE(eventually([&] { return technik() && technik().process != old.process; }, 10s)) << output();
+    ASSERT_TRUE(eventually([&] { return output().find("pop.wav plays again at") != std::string::npos; }, 10s))
+        << output();
+    ASSERT_TRUE(eventually([&] { return !(levels = early_levels(capture)).empty(); }, 15s)) << output();
+    EXPECT_TRUE(lifted(levels)) << ::testing::PrintToString(levels);
+    EXPECT_NE(scene_status("S_Equalizer"), "show");
 }
 
 // --- the visualisation --------------------------------------------------------------------

@@ -410,5 +410,48 @@ TEST_F(sound_control_test, a_job_waits_for_the_engine_after_resetting_its_event_
     EXPECT_NE(sound().done_event, nullptr);
 }
 
+// An engine that starts reading only now, as a new or restarted one does: it begins with the
+// jobs after the last clearing.
+std::vector<std::string> jobs_of_a_starting_engine(std::unique_ptr<engine_stand_in>& engine, std::size_t expected) {
+    engine = std::make_unique<engine_stand_in>();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (engine->jobs().size() < expected && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nothing more comes
+    return engine->jobs();
+}
+
+TEST_F(sound_control_test, the_kept_sound_reaches_a_starting_engine_behind_the_song_and_touches_no_control) {
+    // A new start: the options file keeps Rock and the room; nothing of the sound is live yet.
+    engine.reset();
+    drain_jobs();
+    KomClose();
+    manager().reset();
+    folder.write("sound.txt", "Option.EqualizerStyle.Value=Rock\r\nOption.EffectStyle.Value=Room\r\n");
+    ASSERT_TRUE(manager().load_database("skin.db"));
+    const int song = send_engine_job(engine_job("play").file(0, "song.wav"));
+    const std::string song_job = engine_job_text(song, engine_job("play").file(0, "song.wav").command_lines());
+    write_through_manager("Engine", "load");
+    EXPECT_EQ(taken_writes(), std::vector<std::string>{});
+    EXPECT_EQ(jobs_of_a_starting_engine(engine, 3),
+              (std::vector<std::string>{song_job, job(song + 1, "equalizer_parameter", equalizer_payload(rock)),
+                                        job(song + 2, "Reverb", "1")}));
+    EXPECT_EQ(sound().current_preset, "");
+
+    // The switch turned off in this run goes to the engine started again, which starts with it on.
+    EXPECT_TRUE(write("OnOff", "Equalizer.Off"));
+    engine.reset();
+    drain_jobs();
+    KomClose();
+    clear_command_channel(start_blanks);
+    taken_writes();
+    const int next = next_job_number();
+    write_through_manager("Engine", "load");
+    EXPECT_EQ(taken_writes(), std::vector<std::string>{});
+    EXPECT_EQ(jobs_of_a_starting_engine(engine, 3),
+              (std::vector<std::string>{job(next, "equalizer_parameter", equalizer_payload(rock)),
+                                        job(next + 1, "Reverb", "1"), job(next + 2, "Equalizer", "0")}));
+}
+
 }  // namespace
 }  // namespace orvix::test
