@@ -4,6 +4,8 @@
 // monitor (what a listener would hear) into a raw file as it plays. Programs reach it through
 // the environment it gives (ALSA's "default" through the pulse plugin). Ended with this object.
 // Beside it, a machine whose every core is busy, as the player meets it on a loaded desktop.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -52,7 +54,11 @@ private:
 class busy_machine {
 public:
     busy_machine() {
-        for (unsigned i = 0; i < std::max(std::thread::hardware_concurrency(), 2u); ++i)
+        // One loop per processor this test may run on: a run pinned to fewer cores than the
+        // machine has would otherwise be loaded several times over.
+        cpu_set_t usable;
+        const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 2;
+        for (int i = 0; i < std::max(cores, 2); ++i)
             workers_.emplace_back([this] {
                 volatile unsigned long n = 0;
                 while (!done_) n = n + 1;
