@@ -12,10 +12,8 @@
 #include "core/path_utils.h"
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
-#include "models/m3u_file.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
-#include "platform/user_folders.h"
 #include "platform/window_registry.h"
 
 namespace orvix {
@@ -47,14 +45,12 @@ std::string windows_form(const std::string& argument, const std::string& start_f
     return argument;
 }
 
-std::string initial_folder() {
-    std::error_code failed;
-    auto folder = std::filesystem::current_path(failed);
-    return failed ? std::string() : folder.string();
+// "play": one file per line, each line ending in CR LF, put in place whole.
+void write_play_file(const std::string& files) {
+    std::string text;
+    for (const char c : files) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    platform::write_file("play", text + "\r\n");
 }
-
-// "play": the argument and one line end (CR LF), put in place whole.
-void write_play_file(const std::string& files) { platform::write_file("play", files + "\r\n"); }
 
 }  // namespace
 
@@ -81,16 +77,16 @@ std::vector<std::string> command_line_files(int argc, char** argv, const std::st
 }
 
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder) {
-    const std::vector<std::string> files = command_line_files(argc, argv, start_folder);
-    if (files.size() < 2) return files.empty() ? "" : files.front();
-    std::string list = "#EXTM3U\r\n";
-    for (const std::string& file : files) append_m3u_lines(list, {file, ""}, false);
-    const platform::user_folders folders = platform::current_user_folders();
-    std::string folder = folders.runtime.empty() ? folders.data : folders.runtime;
-    if (folder.empty()) folder = initial_folder();
-    const std::string path = (std::filesystem::path(folder) / command_line_list_name).string();
-    if (!platform::write_file(path, list)) return "";
-    return platform::from_native(path);
+    std::string lines;
+    for (const std::string& file : command_line_files(argc, argv, start_folder)) {
+        // Such a name would travel as two other names.
+        if (file.find_first_of("\r\n") != std::string::npos) {
+            std::cerr << "orvix: cannot use a name with a line break: " << file << std::endl;
+            continue;
+        }
+        lines += (lines.empty() ? "" : "\n") + file;
+    }
+    return lines;
 }
 
 bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,

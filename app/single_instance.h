@@ -1,7 +1,7 @@
 #pragma once
 // One running instance at a time. The lock "MutexORVIX" (an flock, taken atomically, freed
-// when the process ends) marks the running instance; a second start hands its one file
-// argument over through the file "play" and the registered message "ORVIX Song Update"
+// when the process ends) marks the running instance; a second start hands its files over,
+// one per line, through the file "play" and the registered message "ORVIX Song Update"
 // to the running instance's main window, and ends. Two starts at the same moment both reach
 // the player: the second waits for the first one's window.
 #include <string>
@@ -24,14 +24,13 @@ bool acquire_single_instance(const std::string& name = "MutexORVIX");
 // when it names an existing item there. Other texts (URLs, "restart") are kept as they are.
 std::vector<std::string> command_line_files(int argc, char** argv, const std::string& start_folder);
 
-// The file text to play: the one file of command_line_files, "" for none. Several files are
-// written in order to the playlist "command-line.m3u" in the user's runtime folder (else the
-// data folder, else the current one), whose path is the text; "" when it cannot be written.
+// The files to play: those of command_line_files, in order, one per line ("\n" between
+// them); "" for none. A name that holds a line break is left out and named on stderr.
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder);
 
 // What a second instance does, without ending: false when no window of that class and title
-// runs. With files: "play" := files and a line end, then the message. The window is brought
-// to the front in every case.
+// runs. With files: "play" := the files, each line ending in CR LF, then the message. The
+// window is brought to the front in every case.
 bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,
                const std::string& message_name);
 // hand_over, then the process ends with exit code 0. A player that is still starting is
@@ -40,7 +39,7 @@ bool hand_over(const std::string& files, const std::string& window_class, const 
 void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
                                    const std::string& window_title, const std::string& message_name);
 
-// Hands a file text to the live player control "PC_PlayerCommand" (never created here).
+// Hands files (one per line) to the live player control "PC_PlayerCommand" (never created here).
 // Before take_hand_overs the text is kept for it.
 void play_shell(const std::string& files);
 // Called once the start's own first player commands ran: plays what was handed over

@@ -7,8 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <utility>
 
 #include "audio/mp3_sync.h"
 #include "platform/file_system.h"
@@ -20,8 +20,9 @@ namespace {
 // A WAV file of any form libsndfile reads, streamed from the file as 16-bit frames.
 class wave_source : public audio_source {
 public:
-    bool open(const std::string& path) {
-        if (!file_.open(path)) return false;
+    // Takes the open file over.
+    bool open(int fd) {
+        if (!file_.open(fd)) return false;
         rate_ = file_.rate();
         channels_ = file_.channels();
         length_ = file_.frames();
@@ -38,28 +39,40 @@ private:
 // damaged tags and some ripping tools leave kilobytes of other bytes there.
 constexpr std::int64_t mp3_junk_search = 256 * 1024;
 
+// A descriptor that is closed when it goes, unless it was handed on.
+struct owned_descriptor {
+    int fd = -1;
+    explicit owned_descriptor(int opened) : fd(opened) {}
+    owned_descriptor(const owned_descriptor&) = delete;
+    owned_descriptor& operator=(const owned_descriptor&) = delete;
+    ~owned_descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
 // Where the ID3v2 tags at the start of a file end (header, body, footer).
-std::int64_t id3v2_end(std::ifstream& in) {
+std::int64_t id3v2_end(int fd) {
     std::int64_t at = 0;
-    for (;;) {
-        std::array<unsigned char, 10> tag{};
-        in.seekg(at);
-        if (!in.read(reinterpret_cast<char*>(tag.data()), tag.size()) || tag[0] != 'I' || tag[1] != 'D' ||
-            tag[2] != '3')
-            break;
+    for (std::array<unsigned char, 10> tag{};
+         platform::read_at(fd, tag.data(), tag.size(), at) == static_cast<std::int64_t>(tag.size()) && tag[0] == 'I' &&
+         tag[1] == 'D' && tag[2] == '3';) {
         const std::int64_t body = (tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F);
         at += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
     }
-    in.clear();
     return at;
 }
 
 // Where the file's content begins: after its ID3v2 tags and zeros.
-std::int64_t mp3_content_start(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::int64_t at = id3v2_end(in);
-    in.seekg(at);
-    for (int c; (c = in.get()) == 0;) ++at;
+std::int64_t mp3_content_start(int fd) {
+    std::int64_t at = id3v2_end(fd);
+    std::array<unsigned char, 4096> block{};
+    for (std::int64_t got; (got = platform::read_at(fd, block.data(), block.size(), at)) > 0;) {
+        const auto end = block.begin() + got;
+        const auto content = std::find_if(block.begin(), end, [](unsigned char c) { return c != 0; });
+        at += content - block.begin();
+        if (content != end) break;
+    }
     return at;
 }
 
@@ -71,15 +84,12 @@ struct buffered_file {
     off_t start = 0;
     std::array<char, 64 * 1024> buffer{};
 
-    static buffered_file* open(const std::string& path, off_t start) {
+    // Takes the open file over.
+    static buffered_file* open(owned_descriptor& fd, off_t start) {
         auto opened = std::make_unique<buffered_file>();
-        const int fd = platform::open_regular_file(path);
-        if (fd < 0) return nullptr;
-        opened->file = ::fdopen(fd, "rb");
-        if (!opened->file) {
-            ::close(fd);
-            return nullptr;
-        }
+        opened->file = ::fdopen(fd.fd, "rb");
+        if (!opened->file) return nullptr;
+        fd.release();
         std::setvbuf(opened->file, opened->buffer.data(), _IOFBF, opened->buffer.size());
         opened->start = start;
         if (fseeko(opened->file, start, SEEK_SET) != 0) {
@@ -116,7 +126,10 @@ public:
             mpg123_delete(handle_);
         }
     }
-    bool open(const std::string& path) {
+    // Takes the open file over: its head, the search for the first frame and the decoder all
+    // read this one descriptor, so nothing else can take the file's place in between.
+    bool open(int fd) {
+        owned_descriptor file(fd);
         int error = 0;
         handle_ = mpg123_new(nullptr, &error);
         if (!handle_) return false;
@@ -131,12 +144,12 @@ public:
         if (mpg123_replace_reader_handle(handle_, buffered_file::read, buffered_file::seek, buffered_file::close) !=
             MPG123_OK)
             return false;
-        const auto first_frame = find_mp3_frames(path, mp3_content_start(path), mp3_junk_search);
+        const auto first_frame = find_mp3_frames(fd, mp3_content_start(fd), mp3_junk_search);
         if (!first_frame) return false;
-        buffered_file* file = buffered_file::open(path, static_cast<off_t>(*first_frame));
-        if (!file) return false;
+        buffered_file* buffered = buffered_file::open(file, static_cast<off_t>(*first_frame));
+        if (!buffered) return false;
         // From here on mpg123 keeps the file and closes it, also when it cannot read it.
-        if (mpg123_open_handle(handle_, file) != MPG123_OK || !take_mp3_format(handle_)) return false;
+        if (mpg123_open_handle(handle_, buffered) != MPG123_OK || !take_mp3_format(handle_)) return false;
         mpg123_scan(handle_);
         const off_t length = mpg123_length(handle_);
         length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
@@ -166,37 +179,29 @@ private:
     mpg123_handle* handle_ = nullptr;
 };
 
-// The file's first bytes, or why they cannot be read. Only a regular file is opened: a FIFO
-// would hold the caller until a writer came.
-open_failure read_head(const std::string& path, std::array<unsigned char, 12>& head, std::size_t& got) {
-    const int fd = platform::open_regular_file(path);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? open_failure::missing : open_failure::unreadable;
-    ssize_t n = 0;
-    do n = ::read(fd, head.data(), head.size());
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n < 0) return open_failure::unreadable;
-    got = static_cast<std::size_t>(n);
-    return got == 0 ? open_failure::not_audio : open_failure::none;
-}
-
+// The file is opened once, and only when it is a regular file: a FIFO would hold the caller
+// until a writer came. What it is and its decoder are read from that one descriptor.
 std::unique_ptr<audio_source> open_by_content(const std::string& path, open_failure& why) {
-    std::array<unsigned char, 12> head{};
-    std::size_t got = 0;
-    why = read_head(path, head, got);
-    if (why != open_failure::none) return nullptr;
-    why = open_failure::not_audio;
-    // A WAV header decides: such a file is never handed to the MP3 decoder.
-    if (platform::is_wave_head(head.data(), got)) {
-        auto wave = std::make_unique<wave_source>();
-        if (!wave->open(path)) return nullptr;
-        why = open_failure::none;
-        return wave;
+    owned_descriptor file(platform::open_regular_file(path));
+    if (file.fd < 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? open_failure::missing : open_failure::unreadable;
+        return nullptr;
     }
-    auto mp3 = std::make_unique<mp3_source>();
-    if (!mp3->open(path)) return nullptr;
-    why = open_failure::none;
-    return mp3;
+    std::array<unsigned char, 12> head{};
+    const std::int64_t got = platform::read_at(file.fd, head.data(), head.size(), 0);
+    why = got < 0 ? open_failure::unreadable : open_failure::not_audio;
+    if (got <= 0) return nullptr;
+    // A WAV header decides: such a file is never handed to the MP3 decoder.
+    std::unique_ptr<audio_source> source;
+    if (platform::is_wave_head(head.data(), static_cast<std::size_t>(got))) {
+        auto wave = std::make_unique<wave_source>();
+        if (wave->open(file.release())) source = std::move(wave);
+    } else {
+        auto mp3 = std::make_unique<mp3_source>();
+        if (mp3->open(file.release())) source = std::move(mp3);
+    }
+    if (source) why = open_failure::none;
+    return source;
 }
 
 }  // namespace
@@ -244,13 +249,13 @@ mp3_format read_mp3_format(const std::string& native_path) {
 }
 
 std::string read_id3v2_tag(const std::string& native_path) {
-    std::ifstream in(native_path, std::ios::binary);
-    const std::int64_t end = id3v2_end(in);
+    const owned_descriptor file(platform::open_regular_file(native_path));
+    if (file.fd < 0) return {};
+    const std::int64_t end = id3v2_end(file.fd);
     // Tags with a cover picture stay well below this; a larger "tag" is a broken file's size.
     if (end <= 0 || end > (16 << 20)) return {};
     std::string tag(static_cast<std::size_t>(end), '\0');
-    in.seekg(0);
-    return in.read(tag.data(), end) ? tag : std::string();
+    return platform::read_at(file.fd, tag.data(), tag.size(), 0) == end ? tag : std::string();
 }
 
 int audio_length_ms(const std::string& native_path) {

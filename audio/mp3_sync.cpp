@@ -1,10 +1,13 @@
 #include "audio/mp3_sync.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace technik {
 namespace {
@@ -105,11 +108,10 @@ mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool
     }
 }
 
-std::optional<std::int64_t> find_mp3_frames(const std::string& native_path, std::int64_t from, std::int64_t search) {
-    std::ifstream in(native_path, std::ios::binary);
-    if (!in || from < 0) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::int64_t file_size = in.tellg();
+std::optional<std::int64_t> find_mp3_frames(int fd, std::int64_t from, std::int64_t search) {
+    struct stat st {};
+    if (fd < 0 || from < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+    const std::int64_t file_size = st.st_size;
     // Enough for the search and the longest run that may start at its end.
     const std::int64_t most = std::min(file_size - from, search + (mp3_run_frames + 1) * std::int64_t{free_format_max});
     std::vector<unsigned char> bytes;
@@ -118,10 +120,9 @@ std::optional<std::int64_t> find_mp3_frames(const std::string& native_path, std:
         // Read what the window lacks, then look on from where the last look stopped.
         const std::size_t had = bytes.size();
         bytes.resize(static_cast<std::size_t>(want));
-        in.clear();
-        in.seekg(from + static_cast<std::int64_t>(had));
-        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(bytes.size() - had));
-        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        const std::int64_t got =
+            platform::read_at(fd, bytes.data() + had, bytes.size() - had, from + static_cast<std::int64_t>(had));
+        bytes.resize(had + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
         const bool whole = from + static_cast<std::int64_t>(bytes.size()) >= file_size;
         const bool last = whole || want >= most || bytes.size() < static_cast<std::size_t>(want);
         for (; at < bytes.size() && static_cast<std::int64_t>(at) < search; ++at) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 namespace technik {
 
@@ -33,8 +32,9 @@ enum class mp3_run { yes, no, more_bytes };
 // would look beyond the bytes asks for more.
 mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool whole);
 
-// Offset of the first run of frames in the file, searched from `from` for `search` bytes;
-// none when there is no run there (or the file cannot be read).
-std::optional<std::int64_t> find_mp3_frames(const std::string& native_path, std::int64_t from, std::int64_t search);
+// Offset of the first run of frames in the open file, searched from `from` for `search`
+// bytes; none when there is no run there (or the file cannot be read). The file's offset
+// stays where it was.
+std::optional<std::int64_t> find_mp3_frames(int fd, std::int64_t from, std::int64_t search);
 
 }  // namespace technik

@@ -14,9 +14,6 @@ namespace orvix {
 // to what every file system takes.
 inline constexpr std::string_view invalid_name_chars = "\\/:*?<>|\"";
 
-// The list in which the several files of one command line reach the player.
-inline constexpr const char* command_line_list_name = "command-line.m3u";
-
 // True for a URL ("http://host/x.mp3"): a scheme of two or more letters, digits, "+", "-" or
 // "." before "://".
 bool is_url(const std::string& text);

@@ -76,11 +76,14 @@ lresult default_proc(window_handle h, unsigned m, wparam w, lparam l) {
 void serve_song_update() {
     std::ifstream play(to_native("play"), std::ios::binary);
     if (!play) return;
-    std::string line;
-    std::getline(play, line);
-    // "play" is a text file: its line ends in CR LF, and the CR is not part of the text.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (auto& hook = window_procedure_links().play_shell) hook(line);
+    // One file per line; "play" is a text file: its lines end in CR LF, and the CR is not part
+    // of the name.
+    std::string files;
+    for (std::string line; std::getline(play, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
+    }
+    if (auto& hook = window_procedure_links().play_shell) hook(files);
 }
 
 // Wheel records go to the window under the cursor.

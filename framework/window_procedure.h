@@ -41,7 +41,7 @@ inline window_procedure_state& procedure_state() {
 // What the procedure calls in parts of the program above or beside it. An empty hook does
 // nothing (close_quick_tip then only clears the quick-tip state).
 struct window_procedure_link {
-    std::function<void(const std::string& line)> play_shell;            // the hand-over
+    std::function<void(const std::string& files)> play_shell;  // the hand-over, one file a line
     std::function<void()> close_quick_tip;
     std::function<void(int width, int height)> main_screen_display_change;
     std::function<void(base::commandevent& e)> notify_cd_change;

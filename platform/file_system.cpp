@@ -224,6 +224,18 @@ int open_regular_file(const std::string& native_path) {
     return -1;
 }
 
+std::int64_t read_at(int fd, void* out, std::size_t count, std::int64_t at) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, count - done, static_cast<off_t>(at) + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && done == 0) return -1;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 bool file_size(const std::string& path, std::uint64_t& size) {
     struct stat st;
     if (!native_status(path, st)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders. Every path is taken in Windows form (or native absolute) and goes through
 // to_native (paths.h).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@ bool file_size(const std::string& path, std::uint64_t& size);
 // song. The descriptor (close-on-exec, blocking reads), or -1 with errno set: EISDIR for a
 // folder, ENODEV for a FIFO, socket or device, or the open's own error.
 int open_regular_file(const std::string& native_path);
+// Up to `count` bytes from offset `at` of an open file, without moving its offset: fewer only
+// at the file's end or on an error; -1 when the first read fails.
+std::int64_t read_at(int fd, void* out, std::size_t count, std::int64_t at);
 // rename(2) of native paths that never replaces what is at the target (EEXIST in errno).
 bool rename_no_replace(const std::string& from, const std::string& to);
 // Copies one file; fails when the target exists and overwrite is false.

@@ -45,24 +45,13 @@ sf_count_t source_seek(sf_count_t offset, int whence, void* user) {
     return source.position;
 }
 
-sf_count_t read_at(int fd, void* out, sf_count_t count, sf_count_t at) {
-    sf_count_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(count - done), at + done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += got;
-    }
-    return done;
-}
-
 // A header read takes three bytes on each side too, so that a chunk id cut by the read's
 // edges is hidden the same way in both reads.
 sf_count_t read_header(wave_source& source, void* out, sf_count_t count) {
     constexpr sf_count_t margin = 3;
     const sf_count_t from = std::max<sf_count_t>(source.position - margin, 0);
     std::vector<char> window(static_cast<std::size_t>(source.position - from + count + margin));
-    const sf_count_t got = read_at(source.fd, window.data(), static_cast<sf_count_t>(window.size()), from);
+    const sf_count_t got = read_at(source.fd, window.data(), window.size(), from);
     const auto ahead = static_cast<std::size_t>(source.position - from);
     if (got <= static_cast<sf_count_t>(ahead)) return 0;
     for (std::size_t at = 0; at + 4 <= static_cast<std::size_t>(got); ++at)
@@ -76,8 +65,10 @@ sf_count_t read_header(wave_source& source, void* out, sf_count_t count) {
 sf_count_t source_read(void* out, sf_count_t count, void* user) {
     wave_source& source = source_of(user);
     if (count <= 0) return 0;
-    const sf_count_t got = source.reading_header ? read_header(source, out, count)
-                                                 : read_at(source.fd, out, count, source.position);
+    const sf_count_t got =
+        source.reading_header
+            ? read_header(source, out, count)
+            : std::max<sf_count_t>(read_at(source.fd, out, static_cast<std::size_t>(count), source.position), 0);
     source.position += got;
     return got;
 }
@@ -86,15 +77,16 @@ sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }
 
 SF_VIRTUAL_IO source_io{source_length, source_seek, source_read, source_write, source_tell};
 
-// The file opened for reading; null unless it begins as a WAV file does.
-std::unique_ptr<wave_source> open_source(const std::string& native_path) {
+// The open file, taken over; null unless it begins as a WAV file does.
+std::unique_ptr<wave_source> open_source(int fd) {
     auto source = std::make_unique<wave_source>();
-    source->fd = open_regular_file(native_path);
+    source->fd = fd;
     struct stat st {};
     if (source->fd < 0 || ::fstat(source->fd, &st) != 0) return nullptr;
     source->length = st.st_size;
     std::array<unsigned char, 12> head{};
-    if (read_at(source->fd, head.data(), head.size(), 0) != head.size() || !is_wave_head(head.data(), head.size()))
+    if (read_at(source->fd, head.data(), head.size(), 0) != static_cast<std::int64_t>(head.size()) ||
+        !is_wave_head(head.data(), head.size()))
         return nullptr;
     return source;
 }
@@ -125,9 +117,11 @@ void wave_file::close() {
     source_.reset();
 }
 
-bool wave_file::open(const std::string& native_path) {
+bool wave_file::open(const std::string& native_path) { return open(open_regular_file(native_path)); }
+
+bool wave_file::open(int fd) {
     // Only a WAV file reaches libsndfile, which would also try every other form it knows.
-    std::unique_ptr<wave_source> source = open_source(native_path);
+    std::unique_ptr<wave_source> source = open_source(fd);
     if (!source) return false;
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&source_io, SFM_READ, &info, source.get());

@@ -28,6 +28,9 @@ public:
 
     // False for anything that is no WAV file, or a WAV form libsndfile cannot decode.
     bool open(const std::string& native_path);
+    // The same for a file open for reading, which is the wave file's from here on: closed
+    // with it, or at once when it is refused.
+    bool open(int fd);
     int rate() const { return rate_; }
     int channels() const { return channels_; }
     // Frames in the file; a data chunk longer than the file counts only what is there.

@@ -148,9 +148,9 @@ public:
 
     // --- adding to the playlist (player_command_add.cpp) --------------------------------
     bool AddToList(const std::string& property, const std::string& value);
-    // The songs of the command line's list (M3U, "/" separators) join the end of the current
+    // Several files named on the command line (or handed over) join the end of the current
     // playlist, whose rows stay, and the first of them plays.
-    void add_command_line_songs(const std::string& list);
+    void add_command_line_songs(const std::vector<std::string>& songs);
     // A file the player cannot use is named, with the reason, in a box.
     void tell_unusable_file(const std::string& path);
 
@@ -167,6 +167,8 @@ public:
     bool new_folder(const std::string& property, const std::string& value);
 
     // --- shell and wave-editor hand-over, dialogs (player_command_shell.cpp) ------------
+    // One file (a song, stream, CD track or playlist) plays; several, one per line, are added
+    // by add_command_line_songs.
     bool PlayShell(const std::string& property, const std::string& value);
     bool WaveEdit(const std::string& property, const std::string& value);
     // The folder chooser owned by `owner` (a Window control); "" when cancelled.

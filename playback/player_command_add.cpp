@@ -131,12 +131,7 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     return true;
 }
 
-void PlayerCommand::add_command_line_songs(const std::string& list) {
-    playlist_document handed;
-    if (!handed.read_m3u(list, true)) return;
-    std::vector<std::string> songs;
-    for (const auto& [key, entry] : handed.entries)
-        if (!entry.path.empty()) songs.push_back(entry.path);
+void PlayerCommand::add_command_line_songs(const std::vector<std::string>& songs) {
     if (songs.empty()) return;
     std::size_t inserted = 0;
     {

@@ -68,6 +68,14 @@ platform::dialog_request file_request(platform::dialog_kind kind, control* owner
 }  // namespace
 
 bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
+    // Several files, one per line, join the current playlist together.
+    if (value.find('\n') != std::string::npos) {
+        std::vector<std::string> files;
+        split_string(files, value, '\n');
+        std::erase(files, std::string());
+        add_command_line_songs(files);
+        return true;
+    }
     // A URL goes to the engine as it came.
     const bool stream = is_url(value);
     std::string path = stream ? value : normalize_path(long_path(value));
@@ -77,10 +85,7 @@ bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
     const std::string extension = extension_of(path);
     if (!stream && is_playlist_extension(extension)) {
         std::replace(path.begin(), path.end(), '\\', '/');
-        if (file_name == command_line_list_name)
-            add_command_line_songs(path);
-        else
-            play_playlist_file(path);
+        play_playlist_file(path);
         return true;
     }
     if (!stream && extension != "mp3" && extension != "wav" && extension != "cda") {

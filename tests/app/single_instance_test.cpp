@@ -92,21 +92,23 @@ TEST(single_instance, several_arguments_are_one_file_only_when_joined_they_name_
     }
 }
 
-// Several files reach the player as one playlist, in their order.
-TEST(single_instance, several_files_become_a_playlist_in_order) {
+// Several files reach the player one per line, in their order. A name with a line break
+// would arrive as two other names: it is left out.
+TEST(single_instance, several_files_are_one_per_line_in_order) {
     temp_folder folder;
     working_directory cwd(folder.path());
     folder.write("songs/a.wav", "x");
     folder.write("songs/b.wav", "x");
     const std::string start = (folder.path() / "songs").string();
-    const std::string list = parse({"orvix", "b.wav", "a.wav"}, start);
-    ASSERT_NE(list, "");
-    const std::string text = read_file(platform::to_native(list));
-    const auto b = text.find("b.wav"), a = text.find("a.wav");
-    ASSERT_NE(b, std::string::npos);
-    ASSERT_NE(a, std::string::npos);
-    EXPECT_LT(b, a);
-    EXPECT_EQ(parse({"orvix", "b.wav"}, start), platform::from_native(start + "/b.wav"));
+    const auto in = [&](const std::string& name) { return platform::from_native(start + "/" + name); };
+    EXPECT_EQ(parse({"orvix", "b.wav", "a.wav"}, start), in("b.wav") + "\n" + in("a.wav"));
+    EXPECT_EQ(parse({"orvix", "b.wav"}, start), in("b.wav"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parse({"orvix", "a.wav", "x\ny.wav", "b.wav"}, start), in("a.wav") + "\n" + in("b.wav"));
+    EXPECT_EQ(parse({"orvix", "x\r.wav"}, start), "");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("x\ny.wav"), std::string::npos) << said;
+    EXPECT_NE(said.find("x\r.wav"), std::string::npos) << said;
 }
 
 TEST(single_instance, the_lock_admits_one_instance) {
@@ -172,6 +174,12 @@ TEST_F(hand_over_test, a_file_is_written_to_play_and_announced_to_the_main_windo
     EXPECT_EQ(received()[0].id, platform::register_window_message("ORVIX Song Update"));
     EXPECT_EQ(received()[0].w, 100000u);
     EXPECT_EQ(received()[0].l, 100000);
+}
+
+TEST_F(hand_over_test, several_files_are_written_one_per_line) {
+    ASSERT_TRUE(hand_over("C:\\music\\a.wav\nC:\\music\\b c.wav", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
+    EXPECT_EQ(read_file(folder.path() / "play"), "C:\\music\\a.wav\r\nC:\\music\\b c.wav\r\n");
+    EXPECT_TRUE(pump_until([] { return !received().empty(); }));
 }
 
 TEST_F(hand_over_test, without_a_file_only_the_window_comes_to_the_front) {

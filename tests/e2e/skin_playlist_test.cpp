@@ -105,5 +105,22 @@ TEST_F(playlist, open_starts_in_the_playlists_folder_then_where_a_playlist_was_l
     EXPECT_TRUE(count_is("1")) << output();
 }
 
+// Whatever its name: a list once used to carry several command-line files is no exception.
+TEST_F(playlist, a_list_named_command_line_m3u_opened_by_hand_replaces_the_list) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+    const fs::path own = user_folder() / "lists" / "command-line.m3u";
+    fs::create_directories(own.parent_path());
+    std::ofstream(own, std::ios::binary) << "#EXTM3U\r\n" << song("three.wav") << "\r\n";
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+
+    press_open();
+    ASSERT_TRUE(choose_in_dialog("Open", own.string())) << output();
+    EXPECT_TRUE(count_is("1")) << output();
+    const std::string working = read_file(user_folder() / "data" / "orvix" / "temp.m3u");
+    EXPECT_NE(working.find("three.wav"), std::string::npos) << working;
+    EXPECT_EQ(working.find("one.wav"), std::string::npos) << working;
+}
+
 }  // namespace
 }  // namespace orvix::test

@@ -2,7 +2,9 @@
 // length, broken input is refused, and a song plays to its end, seeks and pauses.
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -232,6 +234,62 @@ TEST_F(engine_audio, mp3_files_of_other_programs_play_and_random_bytes_are_refus
                 EXPECT_GT(headers, 0);
             }
         }
+    }
+}
+
+// How often a file is opened, by anyone, while it is watched.
+class open_count {
+public:
+    explicit open_count(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watched_ = fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0;
+    }
+    ~open_count() { ::close(fd_); }
+    bool watched() const { return watched_; }
+    // The opens since the last call.
+    int taken() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;
+                 at += static_cast<ssize_t>(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(buffer + at)->len)
+                ++opens;
+        return opens;
+    }
+
+private:
+    int fd_;
+    bool watched_ = false;
+};
+
+// A song is opened once, played or measured: what it is, where its sound begins and its
+// decoder all read that one descriptor, so nothing (a FIFO) can take its place in between.
+TEST_F(engine_audio, a_song_is_opened_once_however_its_sound_is_found) {
+    const std::string mp3 = mp3_bytes(44100, 0.5);
+    const struct row {
+        const char* name;
+        std::string bytes;
+        bool plays;
+    } rows[] = {
+        {"plain.mp3", mp3, true},
+        {"tag, junk and zeros.mp3", id3_tag(300) + random_bytes(10 * 1024) + std::string(3000, '\0') + mp3, true},
+        {"a.wav", wave_bytes(1, 2, 44100, 16, pcm_bytes(sine(44100, 2, 0.5))), true},
+        {"noise.mp3", random_bytes(40 * 1024), false},
+        {"empty.mp3", "", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = write(r.name, r.bytes);
+        open_count opens(path);
+        ASSERT_TRUE(opens.watched());
+        auto source = technik::open_audio(path);
+        ASSERT_EQ(source != nullptr, r.plays);
+        if (source) {
+            EXPECT_GT(energy(decoded(*source)), 1e6);
+        }
+        source.reset();
+        EXPECT_EQ(opens.taken(), 1);
+        EXPECT_EQ(technik::audio_length_ms(path) > 400, r.plays);
+        EXPECT_EQ(opens.taken(), 1);
     }
 }
 

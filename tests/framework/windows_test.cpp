@@ -525,16 +525,19 @@ TEST_F(delivery, progress_dialog_thins_the_timer_and_holds_back_the_hand_over) {
     EXPECT_TRUE(handed.empty());
     progress_open = false;
     platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
-    EXPECT_THAT(handed, ElementsAre("C:\\music\\a.mp3"));
+    EXPECT_THAT(handed, ElementsAre("C:\\music\\a.mp3\nsecond"));
 }
 
-TEST_F(delivery, the_hand_over_line_is_read_in_text_mode) {
+// One file per line, read in text mode: the CR of each line end is no part of a name.
+TEST_F(delivery, the_hand_over_lines_are_read_in_text_mode) {
     procedure_state().song_update_message = platform::register_window_message("ORVIX Song Update");
     std::vector<std::string> handed;
-    window_procedure_links().play_shell = [&](const std::string& line) { handed.push_back(line); };
+    window_procedure_links().play_shell = [&](const std::string& files) { handed.push_back(files); };
     folder.write("play", "C:\\music\\a b.mp3\r\n");
     platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
-    EXPECT_THAT(handed, ElementsAre("C:\\music\\a b.mp3"));
+    folder.write("play", "C:\\music\\a.wav\r\n\r\nC:\\music\\b.wav\r\n");
+    platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
+    EXPECT_THAT(handed, ElementsAre("C:\\music\\a b.mp3", "C:\\music\\a.wav\nC:\\music\\b.wav"));
 }
 
 TEST_F(delivery, closing_a_quick_tip_sees_whether_one_is_pending) {

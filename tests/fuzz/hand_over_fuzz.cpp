@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,14 @@ void check_hand_over_input(const std::uint8_t* data, std::size_t size) {
     window_procedure_links().play_shell = [&](const std::string& line) { handed.push_back(line); };
     platform::send_message(window->handle, procedure_state().song_update_message, 100000, 100000);
     window_procedure_links().play_shell = nullptr;
-    // Exactly the first line is handed to the player, without its line end.
-    std::string first = file.substr(0, file.find('\n'));
-    if (!first.empty() && first.back() == '\r') first.pop_back();
-    if (handed != std::vector<std::string>{first}) std::abort();
+    // Every line that names something is handed to the player, in order, without its line end.
+    std::string files;
+    std::istringstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
+    }
+    if (handed != std::vector<std::string>{files}) std::abort();
 }
 
 }  // namespace orvix::test

@@ -101,6 +101,24 @@ TEST_F(playlist_commands, dropped_music_files_are_appended_in_drop_order) {
     EXPECT_NE(read_file(folder.path() / "temp.m3u").find("C:/m/Track01.cda\r\n"), std::string::npos);
 }
 
+// Several files, one per line, join the end of the list, whose rows stay, and the first of them
+// plays. A list replaces the list whatever its name, also that of the one such files once
+// travelled in.
+TEST_F(playlist_commands, several_handed_files_join_the_end_and_a_list_of_any_name_replaces_it) {
+    start_with(2);
+    recorder::answers()["C_PlaylistFileLister.Model.Count"] = "4";
+    writes().clear();
+    command("PlayShell", "C:\\m\\b.wav\nC:\\m\\c d.wav\n");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "a1.mp3", "C:\\m\\b.wav", "C:\\m\\c d.wav"}));
+    // The first of them plays: the player asks for its row.
+    EXPECT_THAT(writes_to("C_PlaylistFileLister"), testing::Contains("C_PlaylistFileLister:Model=FullPath.2"));
+
+    folder.write("lists/command-line.m3u", "#EXTM3U\r\nown.wav\r\n");
+    command("PlayShell", platform::from_native((folder.path() / "lists" / "command-line.m3u").string()));
+    EXPECT_EQ(read_file(folder.path() / "temp.m3u"),
+              "#EXTM3U\r\n" + (folder.path() / "lists" / "own.wav").string() + "\r\n");
+}
+
 TEST_F(playlist_commands, a_path_named_by_a_script_is_appended_in_its_cleaned_form) {
     start_with(0);
     command("InfoAddToList", "C:\\Music\\\\a.mp3");

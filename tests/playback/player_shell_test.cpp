@@ -120,9 +120,12 @@ TEST_F(shell_test, other_texts_play_nothing) {
         const char* value;
         int next_number;  // a number is taken once the explorer was told
     };
-    const row rows[] = {{"hello", 1}, {"C:\\music\\a.ogg", 1}, {"", 1}, {"C:\\my.folder\\song", 1},
-                        // A line break in the path would become lines of the job.
-                        {"C:\\music\\a\nstop\r.mp3", 2}};
+    const row rows[] = {{"hello", 1},
+                        {"C:\\music\\a.ogg", 1},
+                        {"", 1},
+                        {"C:\\my.folder\\song", 1},
+                        // A line end in the path would become lines of the job.
+                        {"C:\\music\\a\rstop\r.mp3", 2}};
     PlayerCommand& p = player();
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);

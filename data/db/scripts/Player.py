@@ -248,11 +248,12 @@ class Player:
         self.chain = []
 
     # A file handed over from the command line or a second start joins the playlist
-    # before it plays (the trigger of the player command's "PlayShell").
+    # before it plays (the trigger of the player command's "PlayShell"). Several files, one
+    # per line, the player command adds itself.
     def onShellFile(self, value):
         prefix = "PlayerCommand.PC_PlayerCommand.PlayShell."
         path = value[len(prefix):] if value.startswith(prefix) else value
-        if path.lower().endswith(MUSIC):
+        if "\n" not in path and path.lower().endswith(MUSIC):
             Engine.player("InfoAddToList", path)
             self.remember(self.entries() - 1)
 
