@@ -178,8 +178,8 @@ TEST_F(device, a_volume_change_is_heard_within_the_output_buffer) {
         },
         5s);
     ASSERT_GE(quieter, 0) << get("PlayerCommand", "PC_PlayerCommand", "SetVolume");
-    // The output's buffer is about half a second; a little more for the click and the server.
-    EXPECT_LE(quieter, 600);
+    // Within the output's buffer of about half a second: nothing mixed waits beside it.
+    EXPECT_LE(quieter, 500);
 }
 
 TEST_F(device, files_of_one_and_of_six_channels_are_heard_on_both_sides) {
