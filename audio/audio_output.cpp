@@ -103,8 +103,12 @@ private:
 // The sound device through ALSA, written without blocking: what the player hands over waits
 // in a queue of our own and goes to the device a whole period at a time, when the device has
 // room for one, so the song thread wakes a few times a second, not once for each of its
-// periods, and a stop, seek or pause reaches it at once (interrupt). The buffer is long
-// enough to ride out a busy machine; a drop or a pause silences it at once all the same.
+// periods, and a stop, seek or pause reaches it at once (interrupt). A write returns once the
+// device has room for the next period, so that nothing is mixed ahead of that: a volume or
+// equalizer change is heard after at most the device's buffer. Every write to the device
+// wakes the sound server and its client thread in this process, so the periods are long; the
+// buffer is long enough to ride out a busy machine, and a drop or a pause silences it at once
+// all the same.
 class alsa_output : public audio_output {
 public:
     ~alsa_output() override { close(); }
@@ -128,11 +132,12 @@ public:
         // period at a time, unless it is about to run dry (a start, after a drop).
         if (queued() < period_ && !hungry()) return;
         send();
-        // Decoding runs ahead until a period waits; then the device's room is waited for.
-        while (queued() >= period_ && !take_interrupt()) {
+        // The next period is mixed once the device has room for it, not ahead of that.
+        do {
+            if (take_interrupt()) return;
             wait_for_room();
             send();
-        }
+        } while (queued() > 0);
     }
     void finish() override {
         if (!pcm_) return;
@@ -255,8 +260,9 @@ private:
         return std::exchange(interrupted_, false);
     }
 
-    static constexpr unsigned buffer_time_us = 400000;
-    static constexpr unsigned period_time_us = 150000;
+    // Three periods, the fewest the PulseAudio plugin takes: the writer wakes with two left.
+    static constexpr unsigned buffer_time_us = 533333;
+    static constexpr unsigned period_time_us = buffer_time_us / 3;
     static constexpr std::size_t start_frames = output_rate / 20;
     snd_pcm_t* pcm_ = nullptr;
     int wake_fd_ = -1;

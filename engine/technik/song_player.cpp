@@ -1,7 +1,6 @@
 #include "engine/technik/song_player.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -52,14 +51,19 @@ public:
         return pending;
     }
 
-    // Waits for the song; false when `stop` came first.
+    // Waits for the song; false when `stop` came first (its setter then calls cancel).
     bool wait(const std::atomic<bool>& stop) {
         std::unique_lock lock(mutex_);
-        while (!done_) {
-            if (stop) return false;
-            ready_.wait_for(lock, std::chrono::milliseconds(5));
+        ready_.wait(lock, [&] { return done_ || cancelled_ || stop; });
+        return done_;
+    }
+    // A waiter lets go at once.
+    void cancel() {
+        {
+            std::lock_guard guard(mutex_);
+            cancelled_ = true;
         }
-        return true;
+        ready_.notify_all();
     }
     opened_song take() {
         std::lock_guard guard(mutex_);
@@ -70,6 +74,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     bool done_ = false;
+    bool cancelled_ = false;
     opened_song result_;
 };
 
@@ -128,10 +133,11 @@ void song_player::halt(bool silence) {
     stop_ = true;
     wake_song_thread();
     {
-        // A stream waiting for data lets go at once.
+        // A stream waiting for data, or the song thread waiting for one to open, lets go at once.
         std::lock_guard guard(decks_mutex_);
         for (deck* d : {now_.get(), leaving_.get(), upcoming_.get()})
             if (d) d->source().interrupt();
+        if (ahead_) ahead_->cancel();
     }
     if (thread_.joinable()) thread_.join();
     if (silence) output_->drop();
@@ -216,7 +222,9 @@ void song_player::fail(const song_entry& entry, const std::string& reason) {
 void song_player::prefetch() {
     if (ahead_ || next_ >= entries_.size()) return;
     ahead_entry_ = next_++;
-    ahead_ = pending_open::start(entries_[ahead_entry_].open);
+    auto pending = pending_open::start(entries_[ahead_entry_].open);
+    std::lock_guard guard(decks_mutex_);
+    ahead_ = std::move(pending);
 }
 
 bool song_player::resolve_upcoming() {
@@ -225,7 +233,10 @@ bool song_player::resolve_upcoming() {
         if (!ahead_) return false;  // no entry left
         if (!ahead_->wait(stop_)) return false;
         opened_song opened = ahead_->take();
-        ahead_.reset();
+        {
+            std::lock_guard guard(decks_mutex_);
+            ahead_.reset();
+        }
         if (!opened.source) {
             fail(entries_[ahead_entry_], opened.failure);
             continue;

@@ -130,7 +130,7 @@ private:
     std::size_t next_ = 0;                 // the first entry not yet opening
     std::shared_ptr<pending_open> ahead_;  // an entry opening
     std::size_t ahead_entry_ = 0;
-    std::mutex decks_mutex_;           // guards the deck pointers against stop()'s interrupt
+    std::mutex decks_mutex_;           // guards the decks and ahead_ against stop()'s interrupt
     std::unique_ptr<deck> upcoming_;   // opened, not yet playing
     std::size_t upcoming_entry_ = 0;
     std::unique_ptr<deck> now_;        // the song shown

@@ -2,9 +2,10 @@
 // test's own, the server's output recorded as it plays, the player worked by real clicks.
 // A double-clicked song sounds at once; songs without a fade follow one another with no
 // silence between them, also while every core is busy; Pause is silent at once and the
-// resume, a seek, Forward and Back sound at once; files of one and of six channels are heard
-// on both sides; a stream's address typed in the radio window plays at once, is kept on a
-// radio button and plays again from there.
+// resume, a seek, Forward and Back sound at once; a volume change is heard within the output's
+// buffer, not later; files of one and of six channels are heard on both sides; a stream's
+// address typed in the radio window plays at once, is kept on a radio button and plays again
+// from there.
 #include <unistd.h>
 
 #include <atomic>
@@ -144,6 +145,41 @@ TEST_F(device, pause_is_silent_at_once_and_resume_seek_forward_and_back_sound_at
     const long before = tone_after(back, 500);
     EXPECT_GE(before, 0) << output();
     EXPECT_LE(before, 150);
+}
+
+TEST_F(device, a_volume_change_is_heard_within_the_output_buffer) {
+    playlist_of({{tone("a.wav", 500, 20), ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("Name", 0).find("a.wav") == 0; }, 5s)) << output();
+    ASSERT_GE(sounds_after(play_first_row()), 0) << output();
+    std::this_thread::sleep_for(1s);
+    const auto level_from = [&](std::size_t from) {
+        const auto s = server().channel(0, from);
+        return amplitudes(std::vector<double>(s.begin(), s.end()), 500);
+    };
+    const auto before = level_from(server().frames() - 500 * ms);
+    ASSERT_FALSE(before.empty());
+    const double loud_level = *std::min_element(before.begin(), before.end());
+
+    // The slider clicked near its low end: the tone falls to a fraction of its level.
+    const auto slider = place_of("MultiBitmap", "MBM_Volume");
+    const std::size_t clicked = server().frames();
+    hands().click(slider.x + slider.width / 10, slider.y + slider.height / 2);
+    long quieter = -1;
+    eventually(
+        [&] {
+            const auto a = level_from(clicked);
+            for (std::size_t w = 0; w < a.size(); ++w)
+                if (a[w] < loud_level / 2) {
+                    quieter = static_cast<long>(w * window_ms);
+                    return true;
+                }
+            return false;
+        },
+        5s);
+    ASSERT_GE(quieter, 0) << get("PlayerCommand", "PC_PlayerCommand", "SetVolume");
+    // Within the output's buffer of about half a second: nothing mixed waits beside it.
+    EXPECT_LE(quieter, 500);
 }
 
 TEST_F(device, files_of_one_and_of_six_channels_are_heard_on_both_sides) {
