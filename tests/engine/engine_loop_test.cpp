@@ -63,6 +63,11 @@ protected:
     temp_folder folder;
 };
 
+bool eventually(const std::function<bool()>& test) {
+    for (int i = 0; i < 2500 && !test(); ++i) std::this_thread::sleep_for(2ms);
+    return test();
+}
+
 TEST_F(engine_loop, the_status_follows_play_seek_pause_and_stop) {
     technik::engine e;
     const std::string song = second_of_silence("a.wav");
@@ -72,8 +77,8 @@ TEST_F(engine_loop, the_status_follows_play_seek_pause_and_stop) {
     EXPECT_EQ(field(e, 10), "1000");
 
     e.handle(make_job(8, "seek", {"500", "dummy"}));
-    std::this_thread::sleep_for(60ms);
-    EXPECT_GE(std::stoi(field(e, 4)), 500);
+    // The song thread takes the seek on its next block, later on a busy machine.
+    EXPECT_TRUE(eventually([&] { return std::stoi(field(e, 4)) >= 500; })) << e.status_text();
     e.handle(make_job(9, "pause", {}));
     std::this_thread::sleep_for(30ms);
     const std::string held = field(e, 6);
@@ -97,11 +102,6 @@ TEST_F(engine_loop, a_cd_track_plays_from_a_simulated_drive_and_a_missing_one_en
     e.handle(make_job(2, "play_audio_cd_analog", {"E", "5"}));
     EXPECT_EQ(field(e, 2), "play");
     EXPECT_EQ(field(e, 4), "1000");  // no such track: the song ends, the player asks for the next
-}
-
-bool eventually(const std::function<bool()>& test) {
-    for (int i = 0; i < 2500 && !test(); ++i) std::this_thread::sleep_for(2ms);
-    return test();
 }
 
 TEST_F(engine_loop, a_song_publishes_its_moves_its_held_seek_and_its_end_without_the_job_loop) {
