@@ -113,9 +113,13 @@ std::string level_of(const std::string& address) {
     return int_to_string(static_cast<int>(std::count(address.begin(), address.end(), '.')));
 }
 
-void model::insert_entries(std::size_t position, const std::vector<std::string>& list) {
+void model::insert_entries(std::size_t position, std::vector<std::string> list) {
     position = std::min(position, addresses.size());
-    addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(position), list.begin(), list.end());
+    if (addresses.empty())
+        addresses = std::move(list);
+    else
+        addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(position),
+                         std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     cursor = position;
 }
 
