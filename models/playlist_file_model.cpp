@@ -220,15 +220,16 @@ std::vector<std::pair<std::string, std::string>> playlist_file_model::properties
     return out;
 }
 
-void playlist_file_model::check_disk(const row& r) const {
-    if (r.on_disk >= 0) return;
-    const std::string& path = r.entry->path;
+const playlist_file_model::on_disk& playlist_file_model::check_disk(std::size_t index) {
+    const auto [found, fresh] = disk_.try_emplace(index);
+    on_disk& disk = found->second;
+    if (!fresh) return disk;
+    const std::string& path = rows_[index].entry->path;
     const entry_names names = names_of(path);
-    std::uint64_t size = 0;
-    if (names.stream || !platform::file_size(path, size)) size = 0;
-    r.size = size;
+    if (names.stream || !platform::file_size(path, disk.size)) disk.size = 0;
     // A song that is not where the list says stays in the list, shown as missing.
-    r.on_disk = names.stream || names.cd_track || platform::file_exists(names.full_path) ? 1 : 0;
+    disk.there = names.stream || names.cd_track || platform::file_exists(names.full_path);
+    return disk;
 }
 
 template <class Visit>
@@ -248,16 +249,11 @@ void playlist_file_model::visit_row(std::size_t index, Visit&& visit) {
         if (visit("FadeTyp", text(fade_type)) || visit("FadeTime", text(fade_time))) return;
     }
     if (visit("Duration", [&] { return std::to_string(r.seconds); })) return;
-    if (visit("Size", [&] {
-            check_disk(r);
-            return std::to_string(r.size);
-        }))
-        return;
+    if (visit("Size", [&] { return std::to_string(check_disk(index).size); })) return;
     if (visit("Text", [&] { return names().title; }) || visit("File", [&] { return names().file; }) ||
         visit("Path", [&] { return names().folder; }))
         return;
-    check_disk(r);
-    const bool missing = r.on_disk == 0;
+    const bool missing = !check_disk(index).there;
     if (visit("Name", [&] {
             return names().file + "(" + (missing ? std::string("missing") : minutes_and_seconds(r.seconds)) + ")";
         }))
@@ -363,7 +359,6 @@ void playlist_file_model::sync_rows() {
         } else {
             r.entry = &it->second;
             r.key = it->first;
-            r.on_disk = -1;
         }
         total_seconds += r.seconds;
     }
@@ -373,6 +368,7 @@ void playlist_file_model::sync_rows() {
     while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
     if (cursor > n) cursor = n;
     written_.clear();
+    disk_.clear();
     generation_ = current_playlist.generation;
     playlist_total_time = minutes_and_seconds(total_seconds);
 }
