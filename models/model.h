@@ -86,6 +86,11 @@ public:
     std::vector<std::string> addresses;
     std::size_t cursor = 0;  // index into addresses; addresses.size() is the end
     std::string current;
+
+protected:
+    // The number of listed entries: one per address, unless a model lists entries without
+    // keeping their addresses.
+    virtual std::size_t listed() const { return addresses.size(); }
 };
 
 // An entry node of a build: parent's child named by the ordinal, reused or appended, with

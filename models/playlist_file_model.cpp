@@ -181,13 +181,13 @@ void playlist_file_model::follow_document() {
 
 void playlist_file_model::set(const std::string& property, const std::string& value) {
     follow_document();
-    if (cursor < addresses.size()) written_[cursor][property] = value;
+    if (cursor < rows_.size()) written_[cursor][property] = value;
 }
 
 std::string playlist_file_model::get(const std::string& property) {
     if (property == "Current") return current;
     follow_document();
-    if (cursor >= addresses.size()) return {};
+    if (cursor >= rows_.size()) return {};
     if (auto row_written = written_.find(cursor); row_written != written_.end()) {
         auto it = row_written->second.find(property);
         if (it != row_written->second.end()) return it->second;
@@ -204,7 +204,7 @@ std::string playlist_file_model::get(const std::string& property) {
 std::vector<std::pair<std::string, std::string>> playlist_file_model::properties() {
     std::vector<std::pair<std::string, std::string>> out;
     follow_document();
-    if (cursor >= addresses.size()) return out;
+    if (cursor >= rows_.size()) return out;
     visit_row(cursor, [&](const char* name, auto&& value_of) {
         out.emplace_back(name, value_of());
         return false;
@@ -243,7 +243,7 @@ void playlist_file_model::visit_row(std::size_t index, Visit&& visit) {
     };
     const auto [fade_type, fade_time] = fade_of(r.entry->info);
     auto text = [](std::string value) { return [value = std::move(value)] { return value; }; };
-    const std::string& address = addresses[index];
+    const std::string address = int_to_string(static_cast<int>(index));
     if (visit("Address", text(address))) return;
     if (!fade_type.empty()) {
         if (visit("FadeTyp", text(fade_type)) || visit("FadeTime", text(fade_time))) return;
@@ -362,10 +362,6 @@ void playlist_file_model::sync_rows() {
         }
         total_seconds += r.seconds;
     }
-    // Addresses are the rows' ordinals below the root.
-    if (addresses.size() > n) addresses.resize(n);
-    addresses.reserve(n);
-    while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
     if (cursor > n) cursor = n;
     written_.clear();
     disk_.clear();

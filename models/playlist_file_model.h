@@ -67,6 +67,11 @@ public:
         std::uint64_t size = 0;
     };
 
+protected:
+    // One entry per row; a row's address is its ordinal, made when asked for, so `addresses`
+    // stays empty.
+    std::size_t listed() const override { return rows_.size(); }
+
 private:
     row make_row(int key, const playlist_entry& entry) const;
     // Makes the rows again for the document as it is now, keeping the unchanged rows at both
