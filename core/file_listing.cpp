@@ -35,37 +35,40 @@ bool title_less(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-// Eight characters of an upper-cased title from `from` on, as one number whose order is the
-// titles' order: big-endian, each byte flipped so that unsigned order is that of signed
-// chars; past the end zeros, which never sort after a character. Equal numbers say nothing.
-std::uint64_t title_bytes(std::string_view title, std::size_t from) {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        const auto c = i < title.size() ? static_cast<unsigned char>(upper_char(title[i])) ^ 0x80u : 0u;
-        bytes = bytes << 8 | c;
-    }
-    return bytes;
-}
-
-// What the sort compares first: the group and the first sixteen characters of the title,
-// made once per item; only items alike in all of them compare their titles.
+// What the sort compares first: the group and the first sixteen characters of the
+// upper-cased title, made once per item, as two numbers whose order is the titles' order
+// (big-endian, each byte flipped so that unsigned order is that of signed chars, zeros past
+// the end, which never sort after a character). Only items alike in all of them compare
+// their titles.
 struct sort_key {
-    std::uint64_t head;
-    std::uint64_t next;
-    std::uint32_t index;
-    bool file;
+    std::uint64_t head = 0;
+    std::uint64_t next = 0;
+    std::uint32_t index = 0;
+    bool file = false;
 };
 
-// The indices 0 .. n-1 in listing order: folders first, then by title. `item(i)` gives the
+sort_key key_of(bool file, std::string_view title, std::size_t index) {
+    sort_key key;
+    key.file = file;
+    key.index = static_cast<std::uint32_t>(index);
+    const std::size_t n = std::min<std::size_t>(title.size(), 16);
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint64_t c = i < n ? static_cast<unsigned char>(upper_char(title[i])) ^ 0x80u : 0u;
+        (i < 8 ? key.head : key.next) |= c << (56 - 8 * (i % 8));
+    }
+    return key;
+}
+
+// The items in listing order, as keys: folders first, then by title. `item(i)` gives the
 // i-th item's group (true for a file) and title. Sorting keys of a few machine words keeps a
 // long folder's sort in the cache, where the items themselves would not fit.
 template <class Item>
-std::vector<std::uint32_t> listing_order(std::size_t n, Item&& item) {
+std::vector<sort_key> listing_order(std::size_t n, Item&& item) {
     std::vector<sort_key> keys;
     keys.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto [file, title] = item(i);
-        keys.push_back({title_bytes(title, 0), title_bytes(title, 8), static_cast<std::uint32_t>(i), file});
+        keys.push_back(key_of(file, title, i));
     }
     std::sort(keys.begin(), keys.end(), [&item](const sort_key& a, const sort_key& b) {
         if (a.file != b.file) return b.file;
@@ -73,10 +76,7 @@ std::vector<std::uint32_t> listing_order(std::size_t n, Item&& item) {
         if (a.next != b.next) return a.next < b.next;
         return title_less(item(a.index).second, item(b.index).second);
     });
-    std::vector<std::uint32_t> order;
-    order.reserve(n);
-    for (const sort_key& key : keys) order.push_back(key.index);
-    return order;
+    return keys;
 }
 
 // A file's title: its name up to the last "."; a folder's is its name.
@@ -99,7 +99,7 @@ void sort_file_entries(std::vector<file_entry>& entries) {
     });
     std::vector<file_entry> sorted;
     sorted.reserve(entries.size());
-    for (std::uint32_t i : order) sorted.push_back(std::move(entries[i]));
+    for (const sort_key& key : order) sorted.push_back(std::move(entries[key.index]));
     entries.swap(sorted);
 }
 
@@ -140,13 +140,22 @@ std::string path_joiner::operator()(const std::string& name) const {
     return normalize_path(folder_ + name);
 }
 
+namespace {
+
+// A file's name, title and extension, split at the last ".".
+void name_file(file_entry& e, std::string name) {
+    e.title = title_of(name, false);
+    if (e.title.size() < name.size()) e.extension.assign(name, e.title.size() + 1);
+    e.name = std::move(name);
+    e.kind = kind_file;
+}
+
+}  // namespace
+
 file_entry file_entry_of(std::string name, std::string full_path) {
     file_entry e;
-    e.title = title_of(name, false);
-    if (e.title.size() < name.size()) e.extension = name.substr(e.title.size() + 1);
-    e.name = std::move(name);
+    name_file(e, std::move(name));
     e.full_path = std::move(full_path);
-    e.kind = kind_file;
     return e;
 }
 
@@ -162,13 +171,18 @@ void file_listing::list_directory(const std::string& folder) {
     });
     entries.reserve(items.size());
     path_joiner join(cleaned);
-    for (std::uint32_t i : order) {
-        platform::folder_item& item = items[i];
-        std::string full_path = join(item.name);
-        if (item.folder)
-            entries.push_back({item.name, item.name, "<dir>", std::move(full_path), kind_folder});
-        else
-            entries.push_back(file_entry_of(std::move(item.name), std::move(full_path)));
+    for (const sort_key& key : order) {
+        platform::folder_item& item = items[key.index];
+        file_entry& e = entries.emplace_back();
+        e.full_path = join(item.name);
+        if (!item.folder) {
+            name_file(e, std::move(item.name));
+            continue;
+        }
+        e.title = item.name;
+        e.extension = "<dir>";
+        e.name = std::move(item.name);
+        e.kind = kind_folder;
     }
 }
 

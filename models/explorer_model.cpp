@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "core/path_utils.h"
 #include "core/skin_names.h"
@@ -32,9 +33,12 @@ struct audio_kind {
 };
 constexpr audio_kind audio_kinds[] = {{"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
 
-const audio_kind* audio_kind_of(const std::string& lower_extension) {
+// The kind of an extension in any case; every playable one has three letters.
+const audio_kind* audio_kind_of(const std::string& extension) {
+    if (extension.size() != 3) return nullptr;
+    const char lowered[4] = {lower_char(extension[0]), lower_char(extension[1]), lower_char(extension[2]), 0};
     for (const audio_kind& kind : audio_kinds)
-        if (lower_extension == kind.extension) return &kind;
+        if (std::memcmp(lowered, kind.extension, sizeof lowered) == 0) return &kind;
     return nullptr;
 }
 
@@ -87,7 +91,7 @@ std::string explorer_model::start_build(data_node& parent, std::size_t& position
 
 bool explorer_model::shown(const file_entry& record) const {
     const bool file = record.kind == kind_file;
-    return folders_only ? !file : file && audio_kind_of(lower(record.extension));
+    return folders_only ? !file : file && audio_kind_of(record.extension);
 }
 
 // Entry nodes are made when an entry is first read (fill_entry): listing a folder of
