@@ -10,7 +10,6 @@
 //     scale_bench write_m3u ENTRIES    write_m3u, and the same lines written through a stdio
 //                                      buffer, flushed to the disk and renamed into place as
 //                                      write_m3u does: wall seconds
-//     scale_bench folder PATH          the lister's model of a folder (native path): seconds
 //     scale_bench mixdown SECONDS      two WAV files (a.wav, b.wav) of SECONDS each, then file
 //                                      to file: both loaded into the editor's pool, joined
 //                                      (one after the other on track 0, the track the mixer
@@ -35,7 +34,6 @@
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
 #include "bench/cpu_time.h"
-#include "models/explorer_model.h"
 #include "models/playlist_document.h"
 #include "models/playlist_file_model.h"
 #include "waveedit/edit_model.h"
@@ -147,13 +145,6 @@ int write_m3u(int entries) {
     return 0;
 }
 
-int folder(const std::string& path) {
-    explorer_model model(false);
-    const double took = seconds_of([&] { model.fill_folder(path); });
-    std::printf("folder_seconds %.4f\nfolder_rows %d\n", took, model.count());
-    return 0;
-}
-
 // A stereo sample of `frames` frames: a saw wave, so nothing is silent.
 std::vector<std::int16_t> saw(std::int32_t frames, int step) {
     std::vector<std::int16_t> v(2 * static_cast<std::size_t>(frames));
@@ -234,14 +225,13 @@ int encode(int seconds) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scale_bench playlist|insert|write_m3u|folder|mixdown|encode ARGUMENT\n");
+        std::fprintf(stderr, "usage: scale_bench playlist|insert|write_m3u|mixdown|encode ARGUMENT\n");
         return 2;
     }
     const std::string what = argv[1];
     if (what == "playlist") return playlist(std::atoi(argv[2]));
     if (what == "insert") return insert(std::atoi(argv[2]));
     if (what == "write_m3u") return write_m3u(std::atoi(argv[2]));
-    if (what == "folder") return folder(argv[2]);
     if (what == "mixdown") return mixdown(std::atoi(argv[2]));
     if (what == "encode") return encode(std::atoi(argv[2]));
     std::fprintf(stderr, "scale_bench: unknown figure %s\n", what.c_str());

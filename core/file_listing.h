@@ -28,6 +28,8 @@ struct file_entry {
 
 // Folders before files; then titles upper-cased and compared as signed chars, a prefix first.
 bool file_entry_less(const file_entry& a, const file_entry& b);
+// Puts folders and files in file_entry_less order (entries alike in it in any order).
+void sort_file_entries(std::vector<file_entry>& entries);
 
 class file_listing {
 public:
@@ -59,6 +61,6 @@ private:
 };
 
 // A file entry for a name: title and extension split at the last ".".
-file_entry file_entry_of(const std::string& name, std::string full_path);
+file_entry file_entry_of(std::string name, std::string full_path);
 
 }  // namespace orvix

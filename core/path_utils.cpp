@@ -64,7 +64,7 @@ bool enter(const std::string& folder, entered_folders& entered) {
 }
 
 // list_directory's order, built only for what the search keeps: the folders to enter and the
-// matching files, each group sorted with file_entry_less.
+// matching files, each group sorted as a listing is.
 void find(const std::string& folder, std::size_t skip, extension_filter& filter, std::vector<std::string>& out,
           std::int64_t* total, entered_folders* entered) {
     std::string cleaned = listing_folder(folder);
@@ -79,8 +79,8 @@ void find(const std::string& folder, std::size_t skip, extension_filter& filter,
             files.push_back(file_entry_of(item.name, join(item.name)));
         }
     }
-    std::sort(folders.begin(), folders.end(), file_entry_less);
-    std::sort(files.begin(), files.end(), file_entry_less);
+    sort_file_entries(folders);
+    sort_file_entries(files);
     for (const auto& f : folders)
         if (enter(f.full_path, *entered)) find(f.full_path, skip, filter, out, total, entered);
     for (const auto& f : files) {

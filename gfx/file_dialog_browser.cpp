@@ -156,7 +156,7 @@ bool file_dialog_browser::list_folder(const std::string& folder) {
         else if (with_files && (filters_.empty() || matches_filter(item.name, filters_[filter_].pattern)))
             entries.push_back(file_entry_of(item.name, join(item.name)));
     }
-    std::sort(entries.begin(), entries.end(), file_entry_less);
+    sort_file_entries(entries);
     folder_ = folder;
     rows_.clear();
     rows_.push_back({"..", parent(), dialog_row_kind::up});

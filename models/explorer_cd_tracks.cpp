@@ -51,7 +51,7 @@ void explorer_model::build_track_nodes(data_node& parent, std::size_t position, 
         put("ShowStatus", "ShowClosed");
         put("Level", level_of(address));
     }
-    insert_entries(position, built);
+    insert_entries(position, std::move(built));
 }
 
 void explorer_model::build_cddb_track_nodes(data_node& parent, std::size_t position, bool clear) {
@@ -86,7 +86,7 @@ void explorer_model::build_cddb_track_nodes(data_node& parent, std::size_t posit
         put("ShowStatus", "ShowClosed");
         put("Level", level_of(address));
     }
-    insert_entries(position, built);
+    insert_entries(position, std::move(built));
 }
 
 }  // namespace orvix

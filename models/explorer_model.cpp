@@ -1,6 +1,8 @@
 #include "models/explorer_model.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "core/path_utils.h"
 #include "core/skin_names.h"
@@ -31,9 +33,12 @@ struct audio_kind {
 };
 constexpr audio_kind audio_kinds[] = {{"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
 
-const audio_kind* audio_kind_of(const std::string& lower_extension) {
+// The kind of an extension in any case; every playable one has three letters.
+const audio_kind* audio_kind_of(const std::string& extension) {
+    if (extension.size() != 3) return nullptr;
+    const char lowered[4] = {lower_char(extension[0]), lower_char(extension[1]), lower_char(extension[2]), 0};
     for (const audio_kind& kind : audio_kinds)
-        if (lower_extension == kind.extension) return &kind;
+        if (std::memcmp(lowered, kind.extension, sizeof lowered) == 0) return &kind;
     return nullptr;
 }
 
@@ -69,12 +74,11 @@ void explorer_model::first() {
 }
 
 void explorer_model::set(const std::string& property, const std::string& value) {
-    if (cursor < addresses.size()) fill_entry(addresses[cursor]);
-    model::set(property, value);
+    if (current_entry()) model::set(property, value);
 }
 
 std::string explorer_model::get(const std::string& property) {
-    if (cursor < addresses.size()) fill_entry(addresses[cursor]);
+    current_entry();
     return model::get(property);
 }
 
@@ -85,33 +89,39 @@ std::string explorer_model::start_build(data_node& parent, std::size_t& position
     return prefix;
 }
 
+bool explorer_model::shown(const file_entry& record) const {
+    const bool file = record.kind == kind_file;
+    return folders_only ? !file : file && audio_kind_of(record.extension);
+}
+
+// Entry nodes are made when an entry is first read (fill_entry): listing a folder of
+// thousands of songs costs their records and addresses, no node each.
 void explorer_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
     const std::string prefix = start_build(parent, position, clear);
-    // A long folder's entries are placed without growing their lists one by one.
-    const std::size_t most = listing.entries.size();
+    std::vector<file_entry>& records = listing.entries;
+    records.erase(std::remove_if(records.begin(), records.end(), [this](const file_entry& r) { return !shown(r); }),
+                  records.end());
     std::vector<std::string> built;
-    built.reserve(most);
+    built.reserve(records.size());
     pending_entries pending;
-    pending.records.reserve(most);
-    pending.filled.reserve(most);
+    pending.filled.assign(records.size(), false);
     // Under an emptied node no entry can be there already: none is looked for.
     const bool fresh = parent.children().empty();
-    for (file_entry& record : listing.entries) {
-        const bool file = record.kind == kind_file;
-        if (folders_only ? file : !(file && audio_kind_of(lower(record.extension)))) continue;
-        const int n = static_cast<int>(built.size());
-        built.push_back(prefix + int_to_string(n));
-        data_node& entry = fresh ? *parent.append_child(int_to_string(n)) : entry_node(parent, n, record.name);
-        if (fresh) entry.value = record.name;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        std::string ordinal = int_to_string(static_cast<int>(n));
+        data_node* entry = fresh ? nullptr : parent.child(ordinal);
+        built.push_back(prefix.empty() ? std::move(ordinal) : prefix + ordinal);
+        if (!entry) continue;
+        entry->value = records[n].name;
         // An entry kept from an earlier build is brought up to date at once.
-        const bool kept = !entry.children().empty();
-        if (kept) set_entry_properties(entry, record, built.back(), false);
-        pending.records.push_back(std::move(record));
-        pending.filled.push_back(kept);
+        if (entry->children().empty()) continue;
+        set_entry_properties(*entry, records[n], built.back(), false);
+        pending.filled[n] = true;
     }
-    listing.entries.clear();
+    pending.records = std::move(records);
+    records.clear();
     if (!pending.records.empty()) pending_[prefix] = std::move(pending);
-    insert_entries(position, built);
+    insert_entries(position, std::move(built));
 }
 
 void explorer_model::fill_entry(const std::string& address) {
@@ -126,8 +136,21 @@ void explorer_model::fill_entry(const std::string& address) {
     if (std::from_chars(address.data() + cut, end, n).ptr != end || n >= pending.records.size() ||
         pending.filled[n])
         return;
+    data_node* entry = resolve(address);
+    if (!entry) {
+        data_node* parent = cut == 0 ? root.get() : resolve(address.substr(0, cut - 1));
+        if (!parent) return;
+        entry = parent->append_child(address.substr(cut));
+        entry->value = pending.records[n].name;
+    }
     pending.filled[n] = true;
-    if (data_node* entry = resolve(address)) set_entry_properties(*entry, pending.records[n], address, true);
+    set_entry_properties(*entry, pending.records[n], address, true);
+}
+
+data_node* explorer_model::current_entry() {
+    if (cursor >= addresses.size()) return nullptr;
+    fill_entry(addresses[cursor]);
+    return current_node();
 }
 
 void explorer_model::set_entry_properties(data_node& entry, const file_entry& record, const std::string& address,
@@ -241,7 +264,7 @@ void explorer_model::expand(const std::string& what) {
         show_selected_open();
         return;
     }
-    if (what != "TreeNodeStatus" || !current_node()) return;
+    if (what != "TreeNodeStatus" || !current_entry()) return;
     listing.list_directory(get("FullPath"));
     open_current(skin::BM_MINUS_EXPLORER,
                  [this](data_node& node, std::size_t position) { build_nodes(node, position, false); });

@@ -9,8 +9,8 @@
 // ".cda" files its root lists. The lookup runs on the main thread and may wait for the
 // network. Main thread only.
 //
-// A listed file or folder gets its properties when its entry is first read or written, so
-// that a folder of thousands of files costs one node per file until a view shows it.
+// A listed file or folder gets its node and properties when its entry is first read or
+// written, so that a folder of thousands of files costs its records until a view shows them.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -81,8 +81,13 @@ private:
     std::string start_build(data_node& parent, std::size_t& position, bool clear);
     // The CD steps of both fills; false when no track entries were built.
     bool fill_cd_tracks(const std::string& drive);
-    // Gives the entry at the address its properties if it has none yet.
+    // Whether the model lists the record: drives and folders in the tree, playable files in
+    // the lister.
+    bool shown(const file_entry& record) const;
+    // Gives the entry at the address its node and properties if it has none yet.
     void fill_entry(const std::string& address);
+    // The current entry's node, made and filled first; null at the end.
+    data_node* current_entry();
     // keep_written: a property the entry already has keeps its value (it was written after
     // the listing); otherwise each is overwritten.
     void set_entry_properties(data_node& entry, const file_entry& record, const std::string& address,

@@ -148,7 +148,7 @@ void folder_tree_model::fill(data_node& parent, std::size_t position, bool clear
         built.push_back(address);
         ++n;
     }
-    insert_entries(position, built);
+    insert_entries(position, std::move(built));
 }
 
 void folder_tree_model::count_child_in_parent(const std::string& address) {

@@ -27,7 +27,7 @@ model::model(std::string root_name) : root(std::make_unique<data_node>(std::move
 
 model::~model() = default;
 
-bool model::at_end() { return cursor >= addresses.size(); }
+bool model::at_end() { return cursor >= listed(); }
 
 void model::next() {
     if (!at_end()) ++cursor;
@@ -40,7 +40,7 @@ bool model::go_to(std::uint32_t index) {
     return !at_end();
 }
 
-std::int32_t model::count() { return static_cast<std::int32_t>(addresses.size()); }
+std::int32_t model::count() { return static_cast<std::int32_t>(listed()); }
 
 std::int32_t model::level() { return read_decimal(get("Level")); }
 
@@ -60,14 +60,12 @@ bool model::go_to_text(const std::string& index_text) {
     return go_to(static_cast<std::uint32_t>(read_decimal(index_text)));
 }
 
-std::int32_t model::current_index() const {
-    return static_cast<std::int32_t>(cursor < addresses.size() ? cursor : addresses.size());
-}
+std::int32_t model::current_index() const { return static_cast<std::int32_t>(std::min(cursor, listed())); }
 
 bool model::go_to_address(const std::string& address) {
     first();
-    while (!at_end() && addresses[cursor] != address) next();
-    return !at_end();
+    while (cursor < addresses.size() && addresses[cursor] != address) next();
+    return cursor < addresses.size();
 }
 
 std::string model::open_closed_icon() {
@@ -113,14 +111,19 @@ std::string level_of(const std::string& address) {
     return int_to_string(static_cast<int>(std::count(address.begin(), address.end(), '.')));
 }
 
-void model::insert_entries(std::size_t position, const std::vector<std::string>& list) {
+void model::insert_entries(std::size_t position, std::vector<std::string> list) {
     position = std::min(position, addresses.size());
-    addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(position), list.begin(), list.end());
+    if (addresses.empty())
+        addresses = std::move(list);
+    else
+        addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(position),
+                         std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     cursor = position;
 }
 
 std::int32_t model::find_current_index() {
-    if (at_end()) return count();
+    // Without addresses the entries are one flat list: the cursor is the index.
+    if (at_end() || cursor >= addresses.size()) return current_index();
     const std::string address = addresses[cursor];
     std::int32_t index = 0;
     for (first(); !at_end() && addresses[cursor] != address; next()) ++index;

@@ -61,7 +61,7 @@ public:
     std::string begin_build(data_node& parent, std::size_t& position, bool clear);
     // Inserts the addresses at position (clamped to the end); the cursor stands on the first
     // inserted one, or at position when there is none.
-    void insert_entries(std::size_t position, const std::vector<std::string>& list);
+    void insert_entries(std::size_t position, std::vector<std::string> list);
     // The index of the current entry, found by walking from first(); the cursor ends on it.
     std::int32_t find_current_index();
     // Opens the current entry: "TreeNodeStatus" "Minus" and the minus icon, then its children
@@ -86,6 +86,11 @@ public:
     std::vector<std::string> addresses;
     std::size_t cursor = 0;  // index into addresses; addresses.size() is the end
     std::string current;
+
+protected:
+    // The number of listed entries: one per address, unless a model lists entries without
+    // keeping their addresses.
+    virtual std::size_t listed() const { return addresses.size(); }
 };
 
 // An entry node of a build: parent's child named by the ordinal, reused or appended, with

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "models/m3u_file.h"
+#include "models/playlist_entries.h"
 #include "platform/file_system.h"
 
 namespace orvix {
 
 class playlist_document {
 public:
-    using entry_map = std::map<int, playlist_entry>;
+    using entry_map = playlist_entries;
 
     playlist_document();
     // Copies and moves start a fresh walk: `walk` never points into another document.

@@ -181,13 +181,13 @@ void playlist_file_model::follow_document() {
 
 void playlist_file_model::set(const std::string& property, const std::string& value) {
     follow_document();
-    if (cursor < addresses.size()) written_[cursor][property] = value;
+    if (cursor < rows_.size()) written_[cursor][property] = value;
 }
 
 std::string playlist_file_model::get(const std::string& property) {
     if (property == "Current") return current;
     follow_document();
-    if (cursor >= addresses.size()) return {};
+    if (cursor >= rows_.size()) return {};
     if (auto row_written = written_.find(cursor); row_written != written_.end()) {
         auto it = row_written->second.find(property);
         if (it != row_written->second.end()) return it->second;
@@ -204,7 +204,7 @@ std::string playlist_file_model::get(const std::string& property) {
 std::vector<std::pair<std::string, std::string>> playlist_file_model::properties() {
     std::vector<std::pair<std::string, std::string>> out;
     follow_document();
-    if (cursor >= addresses.size()) return out;
+    if (cursor >= rows_.size()) return out;
     visit_row(cursor, [&](const char* name, auto&& value_of) {
         out.emplace_back(name, value_of());
         return false;
@@ -220,15 +220,16 @@ std::vector<std::pair<std::string, std::string>> playlist_file_model::properties
     return out;
 }
 
-void playlist_file_model::check_disk(const row& r) const {
-    if (r.on_disk >= 0) return;
-    const std::string& path = r.entry->path;
+const playlist_file_model::on_disk& playlist_file_model::check_disk(std::size_t index) {
+    const auto [found, fresh] = disk_.try_emplace(index);
+    on_disk& disk = found->second;
+    if (!fresh) return disk;
+    const std::string& path = rows_[index].entry->path;
     const entry_names names = names_of(path);
-    std::uint64_t size = 0;
-    if (names.stream || !platform::file_size(path, size)) size = 0;
-    r.size = size;
+    if (names.stream || !platform::file_size(path, disk.size)) disk.size = 0;
     // A song that is not where the list says stays in the list, shown as missing.
-    r.on_disk = names.stream || names.cd_track || platform::file_exists(names.full_path) ? 1 : 0;
+    disk.there = names.stream || names.cd_track || platform::file_exists(names.full_path);
+    return disk;
 }
 
 template <class Visit>
@@ -242,22 +243,17 @@ void playlist_file_model::visit_row(std::size_t index, Visit&& visit) {
     };
     const auto [fade_type, fade_time] = fade_of(r.entry->info);
     auto text = [](std::string value) { return [value = std::move(value)] { return value; }; };
-    const std::string& address = addresses[index];
+    const std::string address = int_to_string(static_cast<int>(index));
     if (visit("Address", text(address))) return;
     if (!fade_type.empty()) {
         if (visit("FadeTyp", text(fade_type)) || visit("FadeTime", text(fade_time))) return;
     }
     if (visit("Duration", [&] { return std::to_string(r.seconds); })) return;
-    if (visit("Size", [&] {
-            check_disk(r);
-            return std::to_string(r.size);
-        }))
-        return;
+    if (visit("Size", [&] { return std::to_string(check_disk(index).size); })) return;
     if (visit("Text", [&] { return names().title; }) || visit("File", [&] { return names().file; }) ||
         visit("Path", [&] { return names().folder; }))
         return;
-    check_disk(r);
-    const bool missing = r.on_disk == 0;
+    const bool missing = !check_disk(index).there;
     if (visit("Name", [&] {
             return names().file + "(" + (missing ? std::string("missing") : minutes_and_seconds(r.seconds)) + ")";
         }))
@@ -363,16 +359,12 @@ void playlist_file_model::sync_rows() {
         } else {
             r.entry = &it->second;
             r.key = it->first;
-            r.on_disk = -1;
         }
         total_seconds += r.seconds;
     }
-    // Addresses are the rows' ordinals below the root.
-    if (addresses.size() > n) addresses.resize(n);
-    addresses.reserve(n);
-    while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
     if (cursor > n) cursor = n;
     written_.clear();
+    disk_.clear();
     generation_ = current_playlist.generation;
     playlist_total_time = minutes_and_seconds(total_seconds);
 }

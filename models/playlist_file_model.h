@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,17 +53,24 @@ public:
 
     const bool folders_only;
 
-    // What a row keeps of its entry.
+    // What a row keeps of its entry: 32 bytes, whatever the list's length.
     struct row {
         const playlist_entry* entry = nullptr;  // in current_playlist, of `generation_`
-        std::size_t fingerprint = 0;             // of the entry's path and info line
-        int key = 0;                             // the entry's key in the document ("ListIndex")
-        bool measured = false;  // the length came from the sound file, not from the info line
-        // Looked up on the first read of the row: -1 not yet, 0 missing, 1 there.
-        mutable signed char on_disk = -1;
+        std::size_t fingerprint = 0;            // of the entry's path and info line
         long long seconds = 0;  // shown length: two seconds more than the song's whole seconds
-        mutable std::uint64_t size = 0;
+        int key = 0;            // the entry's key in the document ("ListIndex")
+        bool measured = false;  // the length came from the sound file, not from the info line
     };
+    // Whether a row's song is on disk, and its size: looked up on the first read of the row.
+    struct on_disk {
+        bool there = false;
+        std::uint64_t size = 0;
+    };
+
+protected:
+    // One entry per row; a row's address is its ordinal, made when asked for, so `addresses`
+    // stays empty.
+    std::size_t listed() const override { return rows_.size(); }
 
 private:
     row make_row(int key, const playlist_entry& entry) const;
@@ -72,12 +80,14 @@ private:
     // The rows follow the document before any of them is read: an edit may have moved its
     // entries.
     void follow_document();
-    void check_disk(const row& r) const;
+    const on_disk& check_disk(std::size_t index);
     // Visits the row's properties in order; `visit(name, value_of)` returns true to stop.
     template <class Visit>
     void visit_row(std::size_t index, Visit&& visit);
 
     std::vector<row> rows_;
+    // By row, for the rows read since the rows were last made: only they pay for it.
+    std::unordered_map<std::size_t, on_disk> disk_;
     // Properties written through set(), by row; they go with the next build or refresh.
     std::map<std::size_t, std::map<std::string, std::string>> written_;
     std::uint64_t generation_ = 0;

@@ -101,7 +101,7 @@ void record_model::build_nodes(data_node& parent, std::size_t position, bool cle
         entry.set_child("Level", level_of(address));
         ++n;
     }
-    insert_entries(position, built);
+    insert_entries(position, std::move(built));
 }
 
 std::string record_model::drive_name(const std::string& drive) const {

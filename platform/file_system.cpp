@@ -50,10 +50,9 @@ void read_items(DIR* dir, std::vector<folder_item>& out) {
     while (const dirent* d = readdir(dir)) {
         if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
             continue;
-        folder_item item;
+        folder_item& item = out.emplace_back();
         item.name = d->d_name;
         classify(fd, d, item);
-        out.push_back(std::move(item));
     }
 }
 

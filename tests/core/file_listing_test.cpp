@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+#include <set>
 
 namespace orvix {
 namespace {
@@ -36,6 +39,33 @@ TEST(FileEntryLess, Order) {
         EXPECT_EQ(file_entry_less(row.a, row.b), row.less);
         EXPECT_EQ(file_entry_less(row.b, row.a), row.greater);
     }
+}
+
+// Titles that the listing's sort finds hard: alike for 8 or 16 characters and more (where its
+// keys end), prefixes of each other, in both cases, with bytes from 0x80 (0x80 itself flips to
+// the key's end mark) and with dots.
+std::vector<std::string> hard_titles(std::size_t count) {
+    const char letters[] = {'a', 'A', 'b', '_', '.', ' ', '\x7f', '\x80', '\xE9'};
+    const std::string stems[] = {"", "Artist -", "Artist - Album -"};
+    std::mt19937 random(43);
+    std::uniform_int_distribution<std::size_t> letter(0, std::size(letters) - 1), stem(0, std::size(stems) - 1),
+        length(0, 4);
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string title = stems[stem(random)];
+        for (std::size_t n = length(random); n > 0; --n) title += letters[letter(random)];
+        titles.push_back(title);
+    }
+    return titles;
+}
+
+TEST(SortFileEntries, OrdersAsFileEntryLess) {
+    std::vector<file_entry> entries;
+    for (const std::string& title : hard_titles(4000))
+        entries.push_back(titled(title, entries.size() % 3 ? kind_file : kind_folder));
+    sort_file_entries(entries);
+    EXPECT_EQ(entries.size(), 4000u);
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), file_entry_less));
 }
 
 TEST(PathJoiner, SameAsCleaningTheWholePath) {
@@ -108,6 +138,20 @@ TEST_F(Listing, FolderThroughTheDriveTable) {
     ASSERT_EQ(other.entries.size(), l.entries.size());
     for (std::size_t i = 0; i < l.entries.size(); ++i)
         EXPECT_EQ(other.entries[i].full_path, l.entries[i].full_path);
+}
+
+TEST_F(Listing, ALongFolderInOrder) {
+    std::set<std::string> names;
+    for (const std::string& title : hard_titles(600)) names.insert(title + (names.size() % 2 ? ".mp3" : ".WAV"));
+    names.erase(".mp3");
+    names.erase(".WAV");
+    for (const std::string& name : names) dir.write("long/" + name, "");
+    dir.write("long/Zz folder/x", "");
+    file_listing l;
+    l.list_directory("T:\\long");
+    ASSERT_EQ(l.entries.size(), names.size() + 1);
+    EXPECT_EQ(l.entries[0].name, "Zz folder");
+    EXPECT_TRUE(std::is_sorted(l.entries.begin(), l.entries.end(), file_entry_less));
 }
 
 TEST_F(Listing, TitlesAndExtensions) {

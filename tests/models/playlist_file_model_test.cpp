@@ -248,10 +248,9 @@ TEST_F(playlist_file_model_test, construction_takes_up_the_working_copy_or_creat
     playlist_file_model m(false);
     EXPECT_EQ(names(m), (std::vector<std::string>{"a.mp3(00:12)", "b.wav(00:02)"}));
     EXPECT_EQ(current_playlist_file, "");
-    // Rows are rebuilt from the document on first() when none are held.
+    // The rows follow the document once it changes.
     current_playlist.entries = {{0, {"x.mp3", "#EXTINF:1,-"}}};
-    m.root->clear();
-    m.addresses.clear();
+    current_playlist.changed();
     EXPECT_EQ(names(m), (std::vector<std::string>{"x.mp3(00:03)"}));
 }
 
