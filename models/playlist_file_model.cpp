@@ -350,6 +350,11 @@ void playlist_file_model::sync_rows() {
         ++tail;
     const auto from = static_cast<std::ptrdiff_t>(head);
     rows_.erase(rows_.begin() + from, rows_.end() - static_cast<std::ptrdiff_t>(tail));
+    // Room for the next adds: a long list's rows moved to new memory would keep the window
+    // waiting at a single add.
+    const std::size_t room = n + n / 4;
+    if (rows_.capacity() < n) rows_.reserve(room);
+    if (addresses.capacity() < n) addresses.reserve(room);
     rows_.insert(rows_.begin() + from, n - head - tail, row{});
     // Every row takes its entry's place and key; what may have changed outside the list (the
     // song on disk, a length measured again) is looked at afresh.
@@ -369,7 +374,6 @@ void playlist_file_model::sync_rows() {
     }
     // Addresses are the rows' ordinals below the root.
     if (addresses.size() > n) addresses.resize(n);
-    addresses.reserve(n);
     while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
     if (cursor > n) cursor = n;
     written_.clear();

@@ -341,9 +341,9 @@ TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
     EXPECT_TRUE(doc.modified);
 }
 
-// A full disk (a file-size limit, in a child of its own): an insert or a save of the working
-// copy fails, is reported once, keeps the old file, and the screen keeps what the user did,
-// also through a reload; once there is room again the next edit writes all of it.
+// A full disk (a file-size limit, in a child of its own): the write of the working copy after
+// an insert or a save fails, is reported once, keeps the old file, and the screen keeps what
+// the user did, also through a reload; once there is room again the next edit writes all of it.
 TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
     const std::string old_text = "#EXTM3U\r\na.mp3\r\nb.mp3\r\n";
     folder.write("temp.m3u", old_text);
@@ -356,20 +356,20 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         playlist_document doc;
         doc.set_file_name("temp.m3u");
         if (!doc.load()) return 10;
-        if (doc.insert("new.mp3", 1)) return 11;
+        if (!doc.insert("new.mp3", 1) || doc.finish_saving()) return 11;
         if (playlist_take_failed_write() != "temp.m3u") return 12;
         if (!playlist_take_failed_write().empty()) return 13;
         if (doc.entries.size() != 3 || doc.entries.at(1).path.find("new.mp3") == std::string::npos) return 14;
         bool ok = true;
         doc.entries.erase(0);
-        ok = ok && !doc.save() && playlist_take_failed_write() == "temp.m3u";
+        ok = ok && doc.save() && !doc.finish_saving() && playlist_take_failed_write() == "temp.m3u";
         if (!ok || read_file(folder.path() / "temp.m3u") != old_text) return 15;
         // A reload (the lister's) reads no stale file over the list shown.
         if (!doc.load() || doc.entries.size() != 2 || doc.entries.begin()->second.path.find("new.mp3") == std::string::npos)
             return 16;
         const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &room);
-        if (!doc.insert("later.mp3", -1) || doc.behind) return 17;
+        if (!doc.insert("later.mp3", -1) || !doc.finish_saving() || doc.behind) return 17;
         std::vector<std::string> paths;
         for (const auto& [key, entry] : doc.entries) paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
         return paths == std::vector<std::string>{"new.mp3", "b.mp3", "later.mp3"} ? 0 : 18;
@@ -387,10 +387,10 @@ TEST_F(m3u_test, an_add_appended_on_a_full_disk_leaves_the_working_copy_as_it_wa
         std::signal(SIGXFSZ, SIG_IGN);
         playlist_document doc;
         doc.set_file_name("temp.m3u");
-        if (!doc.load() || !doc.save() || !doc.load()) return 10;
+        if (!doc.load() || !doc.save() || !doc.finish_saving() || !doc.load()) return 10;
         const rlimit small{old_text.size() + 8, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &small);
-        if (doc.insert("a rather long name.mp3", -1)) return 11;
+        if (!doc.insert("a rather long name.mp3", -1) || doc.finish_saving()) return 11;
         if (read_file(folder.path() / "temp.m3u") != old_text) return 12;
         return doc.entries.size() == 3 && doc.behind ? 0 : 13;
     };
@@ -686,6 +686,7 @@ TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_wo
         // The working copy as this program writes it.
         ASSERT_TRUE(current_playlist.save());
         ASSERT_TRUE(current_playlist.load());
+        ASSERT_TRUE(current_playlist.finish_saving());
         if (!c.changed_to.empty()) {
             // Written where the file lies, as an editor does.
             std::ofstream(folder.path() / "temp.m3u", std::ios::binary | std::ios::trunc) << c.changed_to;
