@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/path_utils.h"
@@ -696,6 +700,66 @@ TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_wo
         EXPECT_EQ(paths(), c.expected);
         EXPECT_EQ(working_copy(), c.file);
     }
+}
+
+// A long working copy as this program writes it, with "inserted.mp3" before entry `at` when
+// `at` is not negative.
+std::string long_list(int entries, int at = -1) {
+    std::string text = "#EXTM3U\r\n";
+    for (int i = 0; i < entries; ++i) {
+        if (i == at) text += "#EXTINF:0,-\r\ninserted.mp3\r\n";
+        text += "#EXTINF:" + std::to_string(100 + i % 300) + ",Song " + std::to_string(i) + "\r\nalbum " +
+                std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3\r\n";
+    }
+    return text;
+}
+
+// Killed (SIGKILL) while it writes a long list after an insert, at any moment, the program
+// leaves the working copy whole: the old list or the new one.
+TEST_F(current_playlist_test, a_program_killed_while_it_saves_leaves_a_whole_list) {
+    constexpr int entries = 100000;
+    const std::string old_text = long_list(entries), new_text = long_list(entries, entries / 2);
+    for (int delay_ms : {0, 3, 15, 40, 120}) {
+        SCOPED_TRACE(delay_ms);
+        folder.write("temp.m3u", old_text);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            if (!current_playlist.load()) ::_exit(1);
+            playlist_insert_file("inserted.mp3", entries / 2);
+            // The write is under way when the parent hears of the insert.
+            if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char done = 0;
+        ASSERT_EQ(::read(ready[0], &done, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string left = working_copy();
+        EXPECT_TRUE(left == old_text || left == new_text) << left.size() << " bytes, " << old_text.size() << " before";
+    }
+}
+
+// A program that ends right after an insert into a long list ends once the list is written.
+TEST_F(current_playlist_test, an_end_right_after_an_insert_keeps_the_insert) {
+    constexpr int entries = 100000;
+    folder.write("temp.m3u", long_list(entries));
+    EXPECT_EXIT(
+        {
+            current_playlist.load();
+            playlist_insert_file("inserted.mp3", entries / 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(working_copy(), long_list(entries, entries / 2));
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {
