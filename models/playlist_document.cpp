@@ -157,6 +157,8 @@ playlist_document::playlist_document() : share_(std::make_shared<playlist_share>
 
 playlist_document::playlist_document(const playlist_document& other)
     : entries(other.entries),
+      holds_emptied(other.holds_emptied),
+      holds_lone_info(other.holds_lone_info),
       modified(other.modified),
       file_name(other.file_name),
       next_position(other.next_position),
@@ -181,6 +183,8 @@ playlist_document& playlist_document::operator=(const playlist_document& other) 
     if (this == &other) return *this;
     edit editing(*this);
     entries = other.entries;
+    holds_emptied = other.holds_emptied;
+    holds_lone_info = other.holds_lone_info;
     modified = other.modified;
     file_name = other.file_name;
     next_position = other.next_position;
@@ -259,8 +263,11 @@ bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& ad
     std::vector<playlist_entry> read;
     read_m3u_lines(text, read);
     edit editing(*this);
+    const insertion put{generation, 0, entries.size(), read.size()};
     for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
     changed();
+    last_insertion = put;
+    last_insertion.to = generation;
     mirror(after);
     modified = true;
     return true;
@@ -363,7 +370,9 @@ void playlist_document::insert_in_memory(const std::vector<playlist_entry>& adde
         const std::size_t count = entries.size();
         const int before =
             position < 0 || static_cast<std::size_t>(position) > count ? static_cast<int>(count) : position;
+        const insertion put{generation, 0, static_cast<std::size_t>(before), fresh.size()};
         const int shift = static_cast<int>(fresh.size());
+        if (shift > 0) tail_.reserve(count - static_cast<std::size_t>(before));
         for (int key = static_cast<int>(count) - 1; key >= before && shift > 0; --key) {
             auto node = entries.extract(std::prev(entries.end()));
             node.key() = key + shift;
@@ -374,7 +383,13 @@ void playlist_document::insert_in_memory(const std::vector<playlist_entry>& adde
         for (auto it = tail_.rbegin(); it != tail_.rend(); ++it) entries.insert(entries.end(), std::move(*it));
         tail_.clear();
         next_position = static_cast<int>(entries.size());
-    } else {
+        walk = entries.end();
+        changed();
+        last_insertion = put;
+        last_insertion.to = generation;
+        return;
+    }
+    {
         // The entries' nodes move over with their new keys: nothing is copied.
         entry_map old;
         old.swap(entries);

@@ -116,13 +116,22 @@ public:
     std::uint64_t generation = 0;
     // The own file as this program last wrote it.
     platform::file_stamp written_stamp;
-    // The own file as `entries` were last read from it after this program wrote it (or added
-    // to at its end), while they have not changed since (`generation`): load has nothing to
-    // read again, and entries put last are appended to the file instead of rewriting it.
+    // The own file as `entries` were last read from it, or as this program wrote it (or added
+    // to its end), while they have not changed since (`generation`): load has nothing to read
+    // again, and an edit works on the entries in memory. While it is also `written_stamp`,
+    // entries put last are appended to the file instead of rewriting it.
     platform::file_stamp mirrored_stamp;
     std::uint64_t mirrored_generation = 0;
     // The file last read ended after a whole entry (no info line left without its path).
     bool ends_whole = true;
+    // The last change when it only put new entries in: those before `first` and after the
+    // `added` new ones are the entries of generation `from`, the same nodes and content, keyed
+    // 0, 1, 2, ... (generation `to`). Who follows the entries row by row looks at the new ones.
+    struct insertion {
+        std::uint64_t from = 0, to = 0;
+        std::size_t first = 0, added = 0;
+    };
+    insertion last_insertion;
     // The own file's write that waits or runs, until its end is taken in.
     std::shared_ptr<const platform::background_write> saving;
     // Set when an entry may have been emptied by a removal, or may hold an info line without

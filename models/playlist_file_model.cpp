@@ -336,6 +336,49 @@ void playlist_file_model::build_rows() {
 
 void playlist_file_model::sync_rows() {
     platform::wait_cursor busy;
+    const std::size_t n = current_playlist.entries.size();
+    // Room for the next adds: a long list's rows moved to new memory would keep the window
+    // waiting at a single add.
+    const std::size_t room = n + n / 4;
+    if (rows_.capacity() < n) rows_.reserve(room);
+    if (addresses.capacity() < n) addresses.reserve(room);
+    const long long total_seconds = follows_insertion() ? rows_after_insertion() : rows_after_change();
+    // Addresses are the rows' ordinals below the root.
+    if (addresses.size() > n) addresses.resize(n);
+    while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
+    if (cursor > n) cursor = n;
+    written_.clear();
+    generation_ = current_playlist.generation;
+    playlist_total_time = minutes_and_seconds(total_seconds);
+}
+
+bool playlist_file_model::follows_insertion() const {
+    const auto& put = current_playlist.last_insertion;
+    return put.to == current_playlist.generation && put.from == generation_ && put.first <= rows_.size() &&
+           rows_.size() + put.added == current_playlist.entries.size();
+}
+
+long long playlist_file_model::rows_after_insertion() {
+    const auto& put = current_playlist.last_insertion;
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(put.first), put.added, row{});
+    auto it = current_playlist.entries.find(static_cast<int>(put.first));
+    for (std::size_t j = 0; j < put.added; ++j, ++it) rows_[put.first + j] = make_row(it->first, it->second);
+    // The other rows keep their entries, whose keys only moved; what may have changed outside
+    // the list is looked at afresh, as after any change.
+    long long total_seconds = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        row& r = rows_[i];
+        if (i < put.first || i >= put.first + put.added) {
+            r.key = static_cast<int>(i);
+            r.on_disk = -1;
+            if (r.measured) r = make_row(r.key, *r.entry);
+        }
+        total_seconds += r.seconds;
+    }
+    return total_seconds;
+}
+
+long long playlist_file_model::rows_after_change() {
     const auto& entries = current_playlist.entries;
     std::vector<std::size_t> fingerprints;
     fingerprints.reserve(entries.size());
@@ -350,11 +393,6 @@ void playlist_file_model::sync_rows() {
         ++tail;
     const auto from = static_cast<std::ptrdiff_t>(head);
     rows_.erase(rows_.begin() + from, rows_.end() - static_cast<std::ptrdiff_t>(tail));
-    // Room for the next adds: a long list's rows moved to new memory would keep the window
-    // waiting at a single add.
-    const std::size_t room = n + n / 4;
-    if (rows_.capacity() < n) rows_.reserve(room);
-    if (addresses.capacity() < n) addresses.reserve(room);
     rows_.insert(rows_.begin() + from, n - head - tail, row{});
     // Every row takes its entry's place and key; what may have changed outside the list (the
     // song on disk, a length measured again) is looked at afresh.
@@ -372,13 +410,7 @@ void playlist_file_model::sync_rows() {
         }
         total_seconds += r.seconds;
     }
-    // Addresses are the rows' ordinals below the root.
-    if (addresses.size() > n) addresses.resize(n);
-    while (addresses.size() < n) addresses.push_back(int_to_string(static_cast<int>(addresses.size())));
-    if (cursor > n) cursor = n;
-    written_.clear();
-    generation_ = current_playlist.generation;
-    playlist_total_time = minutes_and_seconds(total_seconds);
+    return total_seconds;
 }
 
 }  // namespace orvix
