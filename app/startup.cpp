@@ -42,17 +42,18 @@
 #include "framework/startup_window.h"
 #include "framework/window_map.h"
 #include "framework/window_procedure.h"
+#include "gfx/bitmap.h"
 #include "gfx/file_dialog_window.h"
 #include "gfx/font.h"
 #include "gfx/message_box_window.h"
 #include "models/node_builder.h"
-#include "gfx/bitmap.h"
-#include "platform/file_system.h"
+#include "platform/background_writes.h"
 #include "platform/cd_media_watch.h"
+#include "platform/file_system.h"
 #include "platform/headless.h"
-#include "platform/paths.h"
 #include "platform/main_thread.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/shared_memory.h"
 #include "platform/window.h"
@@ -71,6 +72,8 @@ void remove_kernel_objects() {
 }
 
 [[noreturn]] void end_process() {
+    // A list still being written is put in place whole before the run ends.
+    platform::finish_background_writes();
     remove_kernel_objects();
     platform::close_window_registry();  // its socket file goes with the run
     std::cout.flush();
@@ -354,6 +357,8 @@ void shutdown() {
     try {
         close_engine_link();
         remove_kernel_objects();
+        // The next instance reads the lists this one still writes.
+        platform::finish_background_writes();
         single_instance_mutex().release();
         remove_font_resource("Tahoma.ttf");
     } catch (...) {

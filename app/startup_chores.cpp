@@ -17,6 +17,7 @@
 #include "framework/framework_links.h"
 #include "framework/window_control.h"
 #include "framework/window_procedure.h"
+#include "platform/background_writes.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -144,7 +145,11 @@ void install_application_links() {
     links.copy_language_files = copy_language_files;
     links.register_file_type = register_file_type;
     links.set_main_screen_topmost = set_main_screen_topmost;
-    links.release_instance_lock = [] { single_instance_mutex().release(); };
+    links.release_instance_lock = [] {
+        // The next instance reads the lists this one still writes.
+        platform::finish_background_writes();
+        single_instance_mutex().release();
+    };
 }
 
 }  // namespace orvix

@@ -13,9 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "models/playlist_document.h"
 #include "core/path_utils.h"
 #include "core/string_utils.h"
+#include "models/playlist_document.h"
+#include "platform/background_writes.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 
@@ -185,15 +186,19 @@ private:
 void append_info_line(std::string& out, const playlist_entry& entry) {
     static constexpr std::string_view unknown = "#EXTINF:0,";
     if (entry.info.compare(0, unknown.size(), unknown) == 0) {
-        const auto cached = duration_cache.find(normalize_path(entry.path));
-        if (cached != duration_cache.end() && cached->second >= 1000) {
-            out.append("#EXTINF:").append(std::to_string(cached->second / 1000));
+        const int measured = measured_length_ms(entry.path);
+        if (measured >= 1000) {
+            out.append("#EXTINF:").append(std::to_string(measured / 1000));
             out.append(entry.info, unknown.size() - 1);
             return;
         }
     }
     out.append(entry.info);
 }
+
+// How an entry's info line is written: with the length measured this run (main thread
+// only), or as it stands (it was measured when it was taken).
+enum class lengths { measured, as_taken };
 
 bool matches_at_start(const std::string& text, const boost::regex& pattern, boost::smatch& match) {
     return boost::regex_search(text, match, pattern, boost::match_continuous);
@@ -246,11 +251,17 @@ std::string normal_folder(const std::string& relative_to) {
 }
 
 void append_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info, const std::string& folder,
-                  cd_drives& drives) {
+                  cd_drives& drives, lengths info = lengths::measured) {
     // A path that spans lines cannot be stored: it would come back as other entries.
     if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
     if (entry.path.empty() && !keep_lone_info) return;
-    if (!entry.info.empty()) append_info_line(out, entry), out.append("\r\n");
+    if (!entry.info.empty()) {
+        if (info == lengths::measured)
+            append_info_line(out, entry);
+        else
+            out.append(entry.info);
+        out.append("\r\n");
+    }
     if (!entry.path.empty()) out.append(path_line(entry.path, folder, drives)).append("\r\n");
 }
 
@@ -275,26 +286,78 @@ void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_l
     append_lines(out, entry, keep_lone_info, normal_folder(relative_to), drives);
 }
 
+namespace {
+
+// A list's lines going out in blocks through one buffer, as a buffered stream would write
+// them: the header first, then each entry's.
+class m3u_blocks {
+public:
+    m3u_blocks(platform::pending_file& out, std::string folder, bool keep_lone_info, lengths info)
+        : out_(out), folder_(std::move(folder)), keep_lone_info_(keep_lone_info), info_(info) {
+        text_.reserve(2 * block);
+        text_.append(m3u_header).append("\r\n");
+    }
+    bool add(const playlist_entry& entry) {
+        append_lines(text_, entry, keep_lone_info_, folder_, drives_, info_);
+        if (text_.size() < block) return true;
+        const bool written = out_.write(text_);
+        text_.clear();
+        return written;
+    }
+    bool finish() { return out_.write(text_); }
+
+private:
+    static constexpr std::size_t block = 1 << 16;
+    platform::pending_file& out_;
+    const std::string folder_;
+    const bool keep_lone_info_;
+    const lengths info_;
+    cd_drives drives_;
+    std::string text_;
+};
+
+}  // namespace
+
 bool playlist_document::write_m3u(const std::string& file, bool relative_below) {
+    // A write of the same file still under way would land after this one.
+    if (!file.empty()) platform::finish_background_writes(file);
     // Written beside its place and renamed, so a failed write keeps the old file whole.
     platform::pending_file out;
     if (file.empty() || !out.open(file)) return false;
-    // Lines go out in blocks through one buffer, as a buffered stream would write them.
-    constexpr std::size_t block = 1 << 16;
-    std::string text;
-    text.reserve(2 * block);
-    text.append(m3u_header).append("\r\n");
     const std::string folder = relative_below ? normal_folder(m3u_folder_of(file)) : std::string();
-    cd_drives drives;
-    for (const auto& [key, entry] : entries) {
-        append_lines(text, entry, false, folder, drives);
-        if (text.size() < block) continue;
-        if (!out.write(text)) return false;
-        text.clear();
-    }
-    if (!out.write(text) || !out.commit()) return false;
+    m3u_blocks blocks(out, folder, false, lengths::measured);
+    for (const auto& [key, entry] : entries)
+        if (!blocks.add(entry)) return false;
+    if (!blocks.finish() || !out.commit()) return false;
     modified = false;
     return true;
+}
+
+m3u_snapshot::m3u_snapshot(std::size_t entries, bool keep_lone_info) : keep_lone_info_(keep_lone_info) {
+    // About what an entry of a player's list takes: a path and an info line.
+    text_.reserve(entries * 96);
+    ends_.reserve(entries * 2);
+}
+
+void m3u_snapshot::add(const playlist_entry& entry) {
+    if (entry.path.empty() && (entry.info.empty() || !keep_lone_info_)) return;
+    text_.append(entry.path);
+    ends_.push_back(text_.size());
+    append_info_line(text_, entry);
+    ends_.push_back(text_.size());
+}
+
+bool m3u_snapshot::write(platform::pending_file& out) const {
+    m3u_blocks blocks(out, {}, keep_lone_info_, lengths::as_taken);
+    playlist_entry entry;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < ends_.size(); i += 2) {
+        entry.path.assign(text_, start, ends_[i] - start);
+        entry.info.assign(text_, ends_[i], ends_[i + 1] - ends_[i]);
+        start = ends_[i + 1];
+        if (!blocks.add(entry)) return false;
+    }
+    return blocks.finish();
 }
 
 namespace {
@@ -333,6 +396,8 @@ template <class Take>
 bool parse_m3u(const std::string& file, bool full_paths, Take&& take, bool* ends_whole = nullptr) {
     // Only plain files: a folder reads nothing, and a pipe would block the program.
     std::string native = platform::to_native(file);
+    // What this program still writes to it is read, not the file before.
+    if (!native.empty()) platform::finish_background_writes(file);
     std::error_code ec;
     if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
     std::ifstream in(native, std::ios::binary);
@@ -361,13 +426,20 @@ void read_m3u_lines(const std::string& text, std::vector<playlist_entry>& out) {
 
 bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
+    // Waited for before the entries are taken from the writer, which may be copying them.
+    platform::finish_background_writes(file);
+    edit editing(*this);
     entries.clear();
     walk = entries.end();
     next_position = 0;
+    holds_emptied = holds_lone_info = false;
     changed();
     return parse_m3u(
         file, full_paths,
-        [&](playlist_entry&& entry) { entries.emplace_hint(entries.end(), next_position++, std::move(entry)); },
+        [&](playlist_entry&& entry) {
+            if (entry.path.empty() && !entry.info.empty()) holds_lone_info = true;
+            entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+        },
         &ends_whole);
 }
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class pending_file;
+}
+
 namespace orvix {
 
 // A line longer than this is no path of a playlist: reading skips the rest of it.
@@ -55,5 +59,22 @@ std::string m3u_folder_of(const std::string& file);
 // is left out unless `keep_lone_info`; one whose path or info spans lines is always left out.
 void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
                       const std::string& relative_to = {});
+
+// A list's entries as its save writes them, taken on the main thread (with the lengths
+// measured this run) so that another thread can write the file: "#EXTM3U", then each entry's
+// lines as append_m3u_lines gives them (its path absolute).
+class m3u_snapshot {
+public:
+    // `entries`: about how many will be added.
+    m3u_snapshot(std::size_t entries, bool keep_lone_info);
+    void add(const playlist_entry& entry);
+    // Any thread; false when a write failed.
+    bool write(platform::pending_file& out) const;
+
+private:
+    bool keep_lone_info_;
+    std::string text_;               // each entry's path and info line, back to back
+    std::vector<std::size_t> ends_;  // where each of them ends in text_
+};
 
 }  // namespace orvix

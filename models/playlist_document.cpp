@@ -2,19 +2,25 @@
 #include "models/playlist_document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "companion/zun_kom.h"
+#include "core/log_line.h"
 #include "core/path_utils.h"
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
+#include "platform/main_thread.h"
 #include "platform/paths.h"
 
 namespace orvix {
@@ -26,12 +32,84 @@ std::string playlist_total_time;
 
 namespace {
 
-// The working copy whose last write failed, until the player has told the user.
+// The working copy whose last write failed, until the player has told the user. Set by the
+// writer's thread.
+std::mutex failed_write_lock;
 std::string failed_write;
 
 void note_failed_write(const std::string& file) {
-    failed_write = file;
+    {
+        std::lock_guard guard(failed_write_lock);
+        failed_write = file;
+    }
     std::cerr << "cannot write the playlist " << file << "\n";
+}
+
+// On the writer's thread, as a write of a document's own file ends.
+void tell_write_ended(const std::string& file, platform::write_state state) {
+    if (state == platform::write_state::written) {
+        log_line("playlist saved: " + file);
+        return;
+    }
+    note_failed_write(file);
+    // The player tells it at a tick, and its ticks may rest until the loop has work.
+    platform::queue_on_main_thread([] {});
+}
+
+// An entry whose path and info line a removal emptied: no file holds it.
+bool emptied(const playlist_entry& entry) { return entry.path.empty() && entry.info.empty(); }
+
+// Guards duration_cache against the writer's thread, which reads it; the main thread reads it
+// without.
+std::mutex duration_cache_lock;
+
+}  // namespace
+
+// What a write of the document's own file shares with the writer's thread: the writer copies
+// the entries while it holds `lock`, and gives it up as soon as the main thread wants to
+// change them, to copy them again afterwards.
+struct playlist_share {
+    std::mutex lock;
+    std::condition_variable resumed;
+    std::atomic<bool> wanted{false};
+    int edits = 0;  // nested edits, main thread only
+    const playlist_document* document = nullptr;
+};
+
+playlist_document::edit::edit(playlist_document& document) : share_(*document.share_) {
+    if (share_.edits++ > 0) return;
+    share_.wanted = true;
+    share_.lock.lock();
+}
+
+playlist_document::edit::~edit() {
+    if (--share_.edits > 0) return;
+    share_.wanted = false;
+    share_.lock.unlock();
+    share_.resumed.notify_all();
+}
+
+namespace {
+
+// The lines of the document's entries, copied on the writer's thread.
+bool copy_lines(const playlist_share& share, m3u_snapshot& lines) {
+    std::size_t copied = 0;
+    for (const auto& [key, entry] : share.document->entries) {
+        if (++copied % 1024 == 0 && share.wanted) return false;
+        lines.add(entry);
+    }
+    return true;
+}
+
+bool write_entries(playlist_share& share, platform::pending_file& out) {
+    std::unique_lock held(share.lock);
+    for (;;) {
+        share.resumed.wait(held, [&] { return !share.wanted; });
+        m3u_snapshot lines(share.document->entries.size(), false);
+        if (!copy_lines(share, lines)) continue;
+        held.unlock();
+        return lines.write(out);
+    }
 }
 
 // A decimal number at the start of the text, after blanks; false when there is none.
@@ -54,8 +132,16 @@ int song_length_ms(const std::string& path) {
     // adds (the music folder's): it is handed the native path.
     const std::string native = platform::to_native(full_path);
     const int length = native.empty() ? 0 : SoundDuration(native.c_str());
+    std::lock_guard guard(duration_cache_lock);
     duration_cache[full_path] = length;
     return length;
+}
+
+int measured_length_ms(const std::string& path) {
+    const std::string full_path = normalize_path(path);
+    std::lock_guard guard(duration_cache_lock);
+    const auto cached = duration_cache.find(full_path);
+    return cached == duration_cache.end() ? -1 : cached->second;
 }
 
 playlist_entry fresh_playlist_entry(const std::string& path) {
@@ -64,15 +150,27 @@ playlist_entry fresh_playlist_entry(const std::string& path) {
     return entry;
 }
 
-playlist_document::playlist_document() { changed(); }
+playlist_document::playlist_document() : share_(std::make_shared<playlist_share>()) {
+    share_->document = this;
+    changed();
+}
 
 playlist_document::playlist_document(const playlist_document& other)
     : entries(other.entries),
+      holds_emptied(other.holds_emptied),
+      holds_lone_info(other.holds_lone_info),
       modified(other.modified),
       file_name(other.file_name),
       next_position(other.next_position),
-      walk(entries.end()) {
+      walk(entries.end()),
+      share_(std::make_shared<playlist_share>()) {
+    share_->document = this;
     changed();
+}
+
+playlist_document::~playlist_document() {
+    // Its write reads the entries.
+    finish_saving();
 }
 
 void playlist_document::changed() {
@@ -83,7 +181,10 @@ void playlist_document::changed() {
 
 playlist_document& playlist_document::operator=(const playlist_document& other) {
     if (this == &other) return *this;
+    edit editing(*this);
     entries = other.entries;
+    holds_emptied = other.holds_emptied;
+    holds_lone_info = other.holds_lone_info;
     modified = other.modified;
     file_name = other.file_name;
     next_position = other.next_position;
@@ -97,24 +198,49 @@ bool playlist_document::set_file_name(const std::string& name) {
     return true;
 }
 
-bool playlist_document::mirrors_own_file() const {
+bool playlist_document::mirrors_own_file() {
+    if (mirrored_generation != generation || file_name.empty()) return false;
+    const auto unfinished = platform::unfinished_write(file_name);
+    // The newest write is this document's: the file will hold the entries.
+    if (unfinished && unfinished == saving) return true;
+    // Another document's write lands after it (a playlist copied over the working copy).
+    if (unfinished) platform::finish_background_writes(file_name);
+    settle_save();
     platform::file_stamp now;
-    return mirrored_generation == generation && !file_name.empty() && platform::stamp_of(file_name, now) &&
-           now == mirrored_stamp;
+    return !behind && platform::stamp_of(file_name, now) && now == mirrored_stamp;
 }
 
 bool playlist_document::load() {
-    // Read back, the old file would take what the user did off the screen.
-    if (behind) return true;
-    // A long list is not read again when nothing has changed it since.
-    if (mirrors_own_file()) return true;
+    settle_save();
+    // Read back, the old file would take what the user did off the screen; and a long list is
+    // not read again when nothing has changed it since.
+    if (behind || mirrors_own_file()) {
+        drop_emptied();
+        return true;
+    }
+    if (!file_name.empty()) platform::finish_background_writes(file_name);
+    settle_save();
     platform::file_stamp before;
-    const bool ours = platform::stamp_of(file_name, before) && before == written_stamp;
+    const bool stamped = platform::stamp_of(file_name, before);
     if (!read_m3u(file_name)) return false;
-    // Only a file as this program wrote it holds every line in its writer's form, so that
-    // what is added can go onto its end; another program's file is rewritten at the first add.
-    if (ours) mirror(before);
+    if (!stamped) return true;
+    mirrored_stamp = before;
+    mirrored_generation = generation;
     return true;
+}
+
+bool playlist_document::keyed_in_order() const {
+    return !holds_emptied && (entries.empty() || (entries.begin()->first == 0 &&
+                                                  entries.rbegin()->first == static_cast<int>(entries.size()) - 1));
+}
+
+void playlist_document::drop_emptied() {
+    if (keyed_in_order()) {
+        next_position = static_cast<int>(entries.size());
+        return;
+    }
+    edit editing(*this);
+    insert_in_memory({}, -1);
 }
 
 void playlist_document::mirror(const platform::file_stamp& stamp) {
@@ -124,7 +250,11 @@ void playlist_document::mirror(const platform::file_stamp& stamp) {
 
 bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& added, int position) {
     const bool last = position < 0 || static_cast<std::size_t>(position) >= entries.size();
-    if (!last || behind || !ends_whole || mirrored_generation != generation || file_name.empty()) return false;
+    // Only a file as this program wrote it holds every line in its writer's form, so that
+    // what is added can go onto its end; a write still to come would replace it.
+    if (!last || behind || !ends_whole || mirrored_generation != generation || file_name.empty() ||
+        mirrored_stamp != written_stamp || platform::unfinished_write(file_name))
+        return false;
     std::string text;
     for (const auto& entry : added) append_m3u_lines(text, entry, false);
     platform::file_stamp after;
@@ -132,24 +262,81 @@ bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& ad
     // Only the new lines are read back: they take the form in which the file gives them.
     std::vector<playlist_entry> read;
     read_m3u_lines(text, read);
+    edit editing(*this);
+    const insertion put{generation, 0, entries.size(), read.size()};
     for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
     changed();
+    last_insertion = put;
+    last_insertion.to = generation;
     mirror(after);
     modified = true;
     return true;
 }
 
 bool playlist_document::save() {
-    behind = !write_m3u(file_name);
-    if (behind) note_failed_write(file_name);
-    else
-        platform::stamp_of(file_name, written_stamp);
+    if (file_name.empty()) {
+        behind = true;
+        note_failed_write(file_name);
+        return false;
+    }
+    if (holds_lone_info) {
+        // An info line without its path is not written: it goes at the next load, as a read
+        // of the file would drop it.
+        edit editing(*this);
+        for (auto& [key, entry] : entries)
+            if (entry.path.empty()) entry.info.clear();
+        holds_lone_info = false;
+        holds_emptied = true;
+        changed();
+    }
+    // The writer copies the entries when it comes to them: the newest ones.
+    write_later([share = share_](platform::pending_file& out) { return write_entries(*share, out); });
+    modified = false;
+    return true;
+}
+
+void playlist_document::write_later(platform::file_filler fill) {
+    saving = platform::write_in_background(
+        file_name, std::move(fill), [file = file_name](platform::write_state state) { tell_write_ended(file, state); });
+    // The entries are what the file will hold.
+    mirrored_generation = generation;
+    ends_whole = true;
+}
+
+void playlist_document::settle_save() {
+    if (!saving) return;
+    switch (saving->state()) {
+    case platform::write_state::waiting:
+        return;
+    case platform::write_state::written:
+        written_stamp = mirrored_stamp = saving->stamp();
+        behind = false;
+        break;
+    case platform::write_state::failed:
+        behind = true;
+        break;
+    case platform::write_state::superseded:
+        // Another document's write replaces the file: the stamps tell the next load to read it.
+        break;
+    }
+    saving.reset();
+}
+
+bool playlist_document::finish_saving() {
+    if (saving) saving->wait();
+    settle_save();
     return !behind;
 }
 
-std::string playlist_take_failed_write() { return std::exchange(failed_write, std::string()); }
+std::string playlist_take_failed_write() {
+    std::lock_guard guard(failed_write_lock);
+    return std::exchange(failed_write, std::string());
+}
 
-bool playlist_failed_write_waiting() { return !failed_write.empty(); }
+bool playlist_failed_write_waiting() {
+    std::lock_guard guard(failed_write_lock);
+    return !failed_write.empty();
+}
 
 bool playlist_document::insert(const std::string& path, int position) {
     return insert(std::vector<playlist_entry>{fresh_playlist_entry(path)}, position);
@@ -160,43 +347,93 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
     // A path that spans lines cannot be stored as one entry.
     for (const auto& entry : added)
         if (entry.path.find_first_of("\r\n") != std::string::npos) return false;
+    settle_save();
     if (append_to_own_file(added, position)) return true;
+    if (holds_lone_info || !(behind || mirrors_own_file())) return insert_through_file(added, position);
+    {
+        edit editing(*this);
+        insert_in_memory(added, position);
+    }
+    save();
+    modified = true;
+    return true;
+}
+
+void playlist_document::insert_in_memory(const std::vector<playlist_entry>& added, int position) {
+    // The new entries take the form in which the file gives them back.
+    std::string text;
+    for (const auto& entry : added) append_m3u_lines(text, entry, false);
+    std::vector<playlist_entry> fresh;
+    read_m3u_lines(text, fresh);
+    if (keyed_in_order()) {
+        // Only the entries after the new ones move up.
+        const std::size_t count = entries.size();
+        const int before =
+            position < 0 || static_cast<std::size_t>(position) > count ? static_cast<int>(count) : position;
+        const insertion put{generation, 0, static_cast<std::size_t>(before), fresh.size()};
+        entries.insert_before(static_cast<std::size_t>(before), before, std::move(fresh));
+        next_position = static_cast<int>(entries.size());
+        walk = entries.end();
+        changed();
+        last_insertion = put;
+        last_insertion.to = generation;
+        return;
+    }
+    {
+        // The entries move over with their new keys: nothing is copied.
+        entry_map old;
+        old.swap(entries);
+        next_position = 0;
+        const auto kept = static_cast<std::size_t>(
+            std::count_if(old.begin(), old.end(), [](const auto& e) { return !emptied(e.second); }));
+        const std::size_t before =
+            position < 0 || static_cast<std::size_t>(position) > kept ? kept : static_cast<std::size_t>(position);
+        std::size_t index = 0;
+        auto put_fresh = [&] {
+            for (auto& entry : fresh) entries.emplace(next_position++, std::move(entry));
+        };
+        for (auto& [key, entry] : old) {
+            if (emptied(entry)) continue;
+            if (index++ == before) put_fresh();
+            entries.emplace(next_position++, std::move(entry));
+        }
+        if (before == kept) put_fresh();
+        holds_emptied = false;
+    }
+    walk = entries.end();
+    changed();
+}
+
+bool playlist_document::insert_through_file(const std::vector<playlist_entry>& added, int position) {
     // The own file is read afresh; the entries in memory are dropped.
     std::vector<playlist_entry> read;
     if (behind) {
         for (const auto& [key, entry] : entries)
             if (!entry.path.empty()) read.push_back(entry);
     }
+    const bool readable = behind || read_m3u_entries(file_name, read);
+    edit editing(*this);
+    holds_lone_info = holds_emptied = false;
     entries.clear();
     walk = entries.end();
     next_position = 0;
     changed();
-    if (!behind && !read_m3u_entries(file_name, read)) return false;
+    if (!readable) return false;
     // Rewrite it with the new entries before `position` (or last). Lines are copied as
     // read, so an info line whose path line is empty stays.
     std::size_t before = (position < 0 || static_cast<std::size_t>(position) > read.size())
                              ? read.size()
                              : static_cast<std::size_t>(position);
-    std::string text = "#EXTM3U\r\n";
-    for (std::size_t i = 0; i < before; ++i) append_m3u_lines(text, read[i], true);
-    for (const auto& entry : added) append_m3u_lines(text, entry, false);
-    for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(text, read[i], true);
-    behind = !platform::write_file(file_name, text);
-    if (behind) {
-        // A full disk: the old file stays; the screen shows the list with the new entries.
-        note_failed_write(file_name);
-        std::vector<playlist_entry> shown = read;
-        shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(before), added.begin(), added.end());
-        for (const auto& entry : shown) entries.emplace(next_position++, entry);
-        changed();
-        modified = true;
-        return false;
-    }
-    // Read back: the entries take the form in which the file gives them. This program wrote
-    // the file just now, so its stamp stands for what is read.
-    platform::file_stamp written;
-    const bool stamped = platform::stamp_of(file_name, written);
-    if (read_m3u(file_name) && stamped) mirror(written);
+    auto text = std::make_shared<std::string>("#EXTM3U\r\n");
+    for (std::size_t i = 0; i < before; ++i) append_m3u_lines(*text, read[i], true);
+    for (const auto& entry : added) append_m3u_lines(*text, entry, false);
+    for (std::size_t i = before; i < read.size(); ++i) append_m3u_lines(*text, read[i], true);
+    // The entries take the form in which the file gives them back.
+    read.clear();
+    read_m3u_lines(*text, read);
+    for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+    changed();
+    write_later([text](platform::pending_file& out) { return out.write(*text); });
     modified = true;
     return true;
 }
@@ -224,7 +461,10 @@ std::size_t playlist_insert_files(const std::vector<std::string>& paths, int pos
 }
 
 void playlist_append_file(const std::string& path) {
-    current_playlist.entries.emplace(current_playlist.next_position, playlist_entry{path, ""});
+    {
+        playlist_document::edit editing(current_playlist);
+        current_playlist.entries.emplace(current_playlist.next_position, playlist_entry{path, ""});
+    }
     current_playlist.changed();
     ++current_playlist.next_position;
     current_playlist.save();
@@ -234,8 +474,13 @@ void playlist_append_file(const std::string& path) {
 void playlist_remove_entry(const std::string& position) {
     int key = 0;
     if (!read_leading_int(position, key)) return;
+    playlist_document::edit editing(current_playlist);
     auto it = current_playlist.entries.find(key);
-    if (it != current_playlist.entries.end()) it->second = playlist_entry{};
+    if (it != current_playlist.entries.end()) {
+        playlist_document::edit editing(current_playlist);
+        it->second = playlist_entry{};
+        current_playlist.holds_emptied = true;
+    }
     current_playlist.changed();
     current_playlist.save();
     current_playlist.modified = true;
@@ -265,7 +510,9 @@ bool rewrite_fade_part(int position, fade_part part, int value) {
     if (fade_type.empty()) fade_type = "0";
     if (fade_time.empty()) fade_time = "0";
     (part == fade_part::type ? fade_type : fade_time) = std::to_string(value);
+    playlist_document::edit editing(current_playlist);
     build_extinf_line(entry, duration, title, fade_type, fade_time);
+    if (entry.path.empty()) current_playlist.holds_lone_info = true;
     return true;
 }
 
@@ -284,7 +531,11 @@ void playlist_set_fade_type(int position, int type) { set_fade_part(position, fa
 void playlist_set_fade_time(int position, int time) { set_fade_part(position, fade_part::time, time); }
 
 void playlist_clear() {
-    current_playlist.entries.clear();
+    {
+        playlist_document::edit editing(current_playlist);
+        current_playlist.entries.clear();
+    }
+    current_playlist.holds_lone_info = current_playlist.holds_emptied = false;
     current_playlist.walk = current_playlist.entries.end();
     current_playlist.changed();
     current_playlist.save();
@@ -343,7 +594,10 @@ void playlist_remove_entries(const std::vector<std::string>& positions) {
         int key = 0;
         if (!read_leading_int(position, key)) continue;
         auto it = current_playlist.entries.find(key);
-        if (it != current_playlist.entries.end()) it->second = playlist_entry{};
+        if (it == current_playlist.entries.end()) continue;
+        playlist_document::edit editing(current_playlist);
+        it->second = playlist_entry{};
+        current_playlist.holds_emptied = true;
     }
     current_playlist.changed();
     current_playlist.save();
@@ -359,6 +613,7 @@ playlist_moved playlist_move_entries(const std::vector<int>& positions, int boun
         return it != entries.end() && !it->second.path.empty();
     };
     if (std::none_of(positions.begin(), positions.end(), movable)) return result;
+    auto editing = std::make_unique<playlist_document::edit>(current_playlist);
     const std::set<int> chosen(positions.begin(), positions.end());
     std::vector<playlist_entry> kept, moved;
     std::size_t before = 0;
@@ -374,9 +629,11 @@ playlist_moved playlist_move_entries(const std::vector<int>& positions, int boun
     kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(before), std::make_move_iterator(moved.begin()),
                 std::make_move_iterator(moved.end()));
     entries.clear();
+    current_playlist.holds_lone_info = current_playlist.holds_emptied = false;
     current_playlist.walk = entries.end();
     current_playlist.next_position = 0;
     for (auto& entry : kept) entries.emplace_hint(entries.end(), current_playlist.next_position++, std::move(entry));
+    editing.reset();
     current_playlist.changed();
     current_playlist.save();
     current_playlist.load();

@@ -4,18 +4,27 @@
 // The current playlist is mirrored after every edit into its working copy "temp.m3u" (its own
 // file from the moment the playlist file model exists); the user's own playlist file changes
 // only through playlist_save_as. Main thread only; the global state has no lock.
+//
+// The working copy is written whole on a thread of its own (platform/background_writes.h):
+// an edit takes a copy of the entries and goes on, the entries in memory being what the file
+// will hold. Whoever reads the file (a load that must, read_m3u, write_m3u of the same file)
+// first waits for its pending write; the program waits for them all before it ends.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "models/m3u_file.h"
 #include "models/playlist_entries.h"
+#include "platform/background_writes.h"
 #include "platform/file_system.h"
 
 namespace orvix {
+
+struct playlist_share;
 
 class playlist_document {
 public:
@@ -25,23 +34,46 @@ public:
     // Copies and moves start a fresh walk: `walk` never points into another document.
     playlist_document(const playlist_document& other);
     playlist_document& operator=(const playlist_document& other);
+    // Waits for the own file's pending write, which reads the entries.
+    ~playlist_document();
+
+    // Held while `entries` change (main thread): a write of the own file that copies them
+    // stops, and copies them again once the change is done. Never held while waiting for a
+    // write.
+    class edit {
+    public:
+        explicit edit(playlist_document& document);
+        ~edit();
+        edit(const edit&) = delete;
+        edit& operator=(const edit&) = delete;
+
+    private:
+        playlist_share& share_;
+    };
 
     bool set_file_name(const std::string& name);
-    // read_m3u / write_m3u on the own file. While the own file is behind (its last write
-    // failed: a full disk) load keeps the newer entries in memory.
+    // read_m3u on the own file, unless the entries mirror it (they then only lose the entries
+    // a removal emptied, and are keyed 0, 1, 2, ... again). While the own file is behind (its
+    // last write failed: a full disk) load keeps the newer entries in memory.
     bool load();
+    // Hands the entries to the background writer; false only without an own file. A write
+    // that fails later is told as a failed write (below) and leaves the file behind.
     bool save();
+    // Waits for the own file's pending write; false when it failed.
+    bool finish_saving();
     // Puts a new entry for `path` before the entry at `position` (negative or past the end:
-    // last), through the own file, which is rewritten and read back (from the entries in
-    // memory while the file is behind). False when there is no own file or it cannot be read
-    // or written.
+    // last); the own file is written again (later, see save) and the entries keyed 0, 1, 2,
+    // ... in the form in which it gives them back. The entries in memory stand for the file
+    // while they mirror it (or it is behind); else it is read first. False when there is no own
+    // file or it cannot be read.
     bool insert(const std::string& path, int position);
-    // Puts the new entries, in order, before the entry at `position`, with one read and one
-    // write of the own file whatever their number; entries put last onto a list that mirrors
-    // the own file are appended to it, and only they are read back.
+    // Puts the new entries, in order, before the entry at `position`, with at most one read
+    // and one write of the own file whatever their number; entries put last onto a file that
+    // this program wrote, and that the entries mirror, are appended to it at once.
     bool insert(const std::vector<playlist_entry>& added, int position);
 
-    // Writes the entries with a path, in key order; clears `modified` on success.
+    // Writes the entries with a path, in key order, at once (after a pending write of the
+    // same file); clears `modified` on success.
     // `relative_below` (a user's list): songs below the file's folder are written relative.
     bool write_m3u(const std::string& file, bool relative_below = false);
     // Replaces the entries by the file's, keyed 0, 1, 2, ...; false for "" or an unreadable
@@ -49,8 +81,9 @@ public:
     // relative entries become full paths below its folder.
     bool read_m3u(const std::string& file, bool full_paths = false);
 
-    // True when the own file is still as `entries` were read from it.
-    bool mirrors_own_file() const;
+    // True when the own file is still as `entries` were read from it, or will be what they
+    // hold once its pending write is done.
+    bool mirrors_own_file();
 
     // Takes `stamp` as the own file's, written by this program and read into `entries` as they
     // are now.
@@ -64,33 +97,68 @@ private:
     // Appends entries put last to the own file while the entries mirror it; false, with nothing
     // changed, when they cannot be.
     bool append_to_own_file(const std::vector<playlist_entry>& added, int position);
+    // Puts the entries in before the kept entry at `position` in memory, keyed 0, 1, 2, ...
+    // again; entries emptied by a removal go.
+    void insert_in_memory(const std::vector<playlist_entry>& added, int position);
+    // The old way for a file changed by another program or holding an info line without its
+    // path: the own file is read and its lines copied around the new ones.
+    bool insert_through_file(const std::vector<playlist_entry>& added, int position);
+    // Keys the entries 0, 1, 2, ... again without those emptied by a removal.
+    void drop_emptied();
+    // The entries are keyed 0, 1, 2, ... and none is emptied.
+    bool keyed_in_order() const;
+    // Takes in how the own file's last write ended.
+    void settle_save();
+    // Queues the own file's write; the entries are what it will hold.
+    void write_later(platform::file_filler fill);
 
 public:
     entry_map entries;
     std::uint64_t generation = 0;
     // The own file as this program last wrote it.
     platform::file_stamp written_stamp;
-    // The own file as `entries` were last read from it after this program wrote it (or added
-    // to at its end), while they have not changed since (`generation`): load has nothing to
-    // read again, and entries put last are appended to the file instead of rewriting it.
+    // The own file as `entries` were last read from it, or as this program wrote it (or added
+    // to its end), while they have not changed since (`generation`): load has nothing to read
+    // again, and an edit works on the entries in memory. While it is also `written_stamp`,
+    // entries put last are appended to the file instead of rewriting it.
     platform::file_stamp mirrored_stamp;
     std::uint64_t mirrored_generation = 0;
     // The file last read ended after a whole entry (no info line left without its path).
     bool ends_whole = true;
+    // The last change when it only put new entries in: those before `first` and after the
+    // `added` new ones are the entries of generation `from`, the same nodes and content, keyed
+    // 0, 1, 2, ... (generation `to`). Who follows the entries row by row looks at the new ones.
+    struct insertion {
+        std::uint64_t from = 0, to = 0;
+        std::size_t first = 0, added = 0;
+    };
+    insertion last_insertion;
+    // The own file's write that waits or runs, until its end is taken in.
+    std::shared_ptr<const platform::background_write> saving;
+    // Set when an entry may have been emptied by a removal, or may hold an info line without
+    // its path: a save or an insert looks for them then.
+    bool holds_emptied = false;
+    bool holds_lone_info = false;
     bool modified = false;
     bool behind = false;  // the own file's last write failed: the entries are newer than it
     std::string file_name;
     int next_position = 0;
     // The node builder's position in `entries`.
     entry_map::iterator walk = entries.end();
+
+private:
+    std::shared_ptr<playlist_share> share_;
 };
 
 // The current playlist and its state.
 extern playlist_document current_playlist;
 // The user's playlist file it was opened from or last saved to (normalized); "" when none.
 extern std::string current_playlist_file;
-// Song durations in milliseconds by normalized path, kept for the whole run.
+// Song durations in milliseconds by normalized path, kept for the whole run. Changed on the
+// main thread only, through song_length_ms.
 extern std::map<std::string, int> duration_cache;
+// The length measured this run for the path, any thread; -1 when there is none.
+int measured_length_ms(const std::string& path);
 // The song's length in milliseconds (0: unknown), measured once per path and run.
 int song_length_ms(const std::string& path);
 // A new entry for `path`: its info line holds the song's whole seconds, no title, no fade.
@@ -106,8 +174,8 @@ std::string playlist_take_failed_write();
 // Whether such a failed write waits to be told.
 bool playlist_failed_write_waiting();
 
-// Edits of the current playlist. When each returns, "temp.m3u" holds the edited list; the
-// caller reloads the lister.
+// Edits of the current playlist. When each returns, the write of "temp.m3u" with the edited
+// list is under way; the caller reloads the lister.
 void playlist_insert_file(const std::string& path, int position);
 // Inserts many songs at once before `position`, in order. `step` is called before each song
 // is measured with the number done so far; when it returns false the songs measured until

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "models/m3u_file.h"
 
@@ -73,6 +74,17 @@ public:
         return emplace(key, std::forward<Args>(args)...).first;
     }
     playlist_entry& operator[](int key) { return emplace(key).first->second; }
+    // Puts `added` before the entry at `index`, keyed from `first_key` on; the keys of the
+    // entries after them move up by their count.
+    void insert_before(std::size_t index, int first_key, std::vector<playlist_entry>&& added) {
+        const auto at = items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size()));
+        const auto put = items_.insert(at, added.size(), value_type{});
+        const int shift = static_cast<int>(added.size());
+        for (std::size_t j = 0; j < added.size(); ++j)
+            put[static_cast<std::ptrdiff_t>(j)] = {first_key + static_cast<int>(j), std::move(added[j])};
+        for (auto it = put + shift; it != items_.end(); ++it) it->first += shift;
+    }
+    void swap(playlist_entries& other) noexcept { items_.swap(other.items_); }
     std::size_t erase(int key) {
         const iterator it = find(key);
         if (it == end()) return 0;

@@ -332,6 +332,48 @@ void playlist_file_model::build_rows() {
 
 void playlist_file_model::sync_rows() {
     platform::wait_cursor busy;
+    const std::size_t n = current_playlist.entries.size();
+    // Room for the next adds: a long list's rows moved to new memory would keep the window
+    // waiting at a single add.
+    const std::size_t room = n + n / 4;
+    if (rows_.capacity() < n) rows_.reserve(room);
+    const long long total_seconds = follows_insertion() ? rows_after_insertion() : rows_after_change();
+    if (cursor > n) cursor = n;
+    written_.clear();
+    disk_.clear();
+    generation_ = current_playlist.generation;
+    playlist_total_time = minutes_and_seconds(total_seconds);
+}
+
+bool playlist_file_model::follows_insertion() const {
+    const auto& put = current_playlist.last_insertion;
+    return put.to == current_playlist.generation && put.from == generation_ && put.first <= rows_.size() &&
+           rows_.size() + put.added == current_playlist.entries.size();
+}
+
+long long playlist_file_model::rows_after_insertion() {
+    const auto& put = current_playlist.last_insertion;
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(put.first), put.added, row{});
+    // The other rows keep what they knew of their entries, which only moved (their keys and
+    // places in memory); what may have changed outside the list is looked at afresh, as after
+    // any change.
+    long long total_seconds = 0;
+    std::size_t i = 0;
+    for (auto it = current_playlist.entries.begin(); it != current_playlist.entries.end(); ++it, ++i) {
+        row& r = rows_[i];
+        if (i >= put.first && i < put.first + put.added) {
+            r = make_row(it->first, it->second);
+        } else {
+            r.entry = &it->second;
+            r.key = it->first;
+            if (r.measured) r = make_row(r.key, *r.entry);
+        }
+        total_seconds += r.seconds;
+    }
+    return total_seconds;
+}
+
+long long playlist_file_model::rows_after_change() {
     const auto& entries = current_playlist.entries;
     std::vector<std::size_t> fingerprints;
     fingerprints.reserve(entries.size());
@@ -362,11 +404,7 @@ void playlist_file_model::sync_rows() {
         }
         total_seconds += r.seconds;
     }
-    if (cursor > n) cursor = n;
-    written_.clear();
-    disk_.clear();
-    generation_ = current_playlist.generation;
-    playlist_total_time = minutes_and_seconds(total_seconds);
+    return total_seconds;
 }
 
 }  // namespace orvix

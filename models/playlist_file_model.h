@@ -77,6 +77,11 @@ private:
     // Makes the rows again for the document as it is now, keeping the unchanged rows at both
     // ends of the list.
     void sync_rows();
+    // True when the document's last change only put entries in among those of the rows held.
+    bool follows_insertion() const;
+    // The rows after such an insertion, or after any change; each gives the total seconds.
+    long long rows_after_insertion();
+    long long rows_after_change();
     // The rows follow the document before any of them is read: an edit may have moved its
     // entries.
     void follow_document();

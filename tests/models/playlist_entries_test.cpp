@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace orvix {
 namespace {
@@ -31,6 +33,24 @@ TEST(PlaylistEntries, KeepKeyOrderAndTheFirstEntryOfAKey) {
     EXPECT_EQ(entries.erase(1), 0u);
     EXPECT_EQ(entries.rbegin()->first, 7);
     EXPECT_EQ(keys_of(entries), "0=0 2=b 4=d 5=e 7=g ");
+}
+
+TEST(PlaylistEntries, AnInsertMovesTheKeysAfterIt) {
+    struct {
+        std::size_t index;
+        const char* wanted;
+    } rows[] = {
+        {0, "0=x 1=y 2=a 3=b 4=c "},
+        {1, "0=a 1=x 2=y 3=b 4=c "},
+        {3, "0=a 1=b 2=c 3=x 4=y "},
+        {9, "0=a 1=b 2=c 3=x 4=y "},  // past the end: added last
+    };
+    for (const auto& row : rows) {
+        playlist_entries entries = {{0, {"a", ""}}, {1, {"b", ""}}, {2, {"c", ""}}};
+        std::vector<playlist_entry> added = {{"x", ""}, {"y", ""}};
+        entries.insert_before(row.index, static_cast<int>(std::min<std::size_t>(row.index, 3)), std::move(added));
+        EXPECT_EQ(keys_of(entries), row.wanted) << row.index;
+    }
 }
 
 // Against std::map over random edits, the way the document uses both.

@@ -47,6 +47,13 @@ public:
     }
 };
 
+// "key:path|info" of every entry, in key order.
+std::vector<std::string> entries_of(const playlist_document& doc) {
+    std::vector<std::string> out;
+    for (const auto& [key, e] : doc.entries) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
+    return out;
+}
+
 class playlist_file_model_test : public framework_test {
 protected:
     void SetUp() override {
@@ -340,6 +347,10 @@ TEST_F(playlist_file_model_test, a_refresh_after_an_edit_reads_as_a_fresh_build)
         c.edit();
         folder.write("c.mp3", "there now");  // a song that turns up is no longer missing
         m.refresh();
+        // The entries in memory are what the working copy gives when it is read.
+        playlist_document written;
+        ASSERT_TRUE(written.read_m3u("temp.m3u"));
+        EXPECT_EQ(entries_of(current_playlist), entries_of(written));
         playlist_file_model fresh(false);
         ASSERT_EQ(m.count(), fresh.count());
         for (int r = 0; r < fresh.count(); ++r) {

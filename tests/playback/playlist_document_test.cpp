@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/path_utils.h"
@@ -341,9 +345,9 @@ TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
     EXPECT_TRUE(doc.modified);
 }
 
-// A full disk (a file-size limit, in a child of its own): an insert or a save of the working
-// copy fails, is reported once, keeps the old file, and the screen keeps what the user did,
-// also through a reload; once there is room again the next edit writes all of it.
+// A full disk (a file-size limit, in a child of its own): the write of the working copy after
+// an insert or a save fails, is reported once, keeps the old file, and the screen keeps what
+// the user did, also through a reload; once there is room again the next edit writes all of it.
 TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
     const std::string old_text = "#EXTM3U\r\na.mp3\r\nb.mp3\r\n";
     folder.write("temp.m3u", old_text);
@@ -356,20 +360,20 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         playlist_document doc;
         doc.set_file_name("temp.m3u");
         if (!doc.load()) return 10;
-        if (doc.insert("new.mp3", 1)) return 11;
+        if (!doc.insert("new.mp3", 1) || doc.finish_saving()) return 11;
         if (playlist_take_failed_write() != "temp.m3u") return 12;
         if (!playlist_take_failed_write().empty()) return 13;
         if (doc.entries.size() != 3 || doc.entries.at(1).path.find("new.mp3") == std::string::npos) return 14;
         bool ok = true;
         doc.entries.erase(0);
-        ok = ok && !doc.save() && playlist_take_failed_write() == "temp.m3u";
+        ok = ok && doc.save() && !doc.finish_saving() && playlist_take_failed_write() == "temp.m3u";
         if (!ok || read_file(folder.path() / "temp.m3u") != old_text) return 15;
         // A reload (the lister's) reads no stale file over the list shown.
         if (!doc.load() || doc.entries.size() != 2 || doc.entries.begin()->second.path.find("new.mp3") == std::string::npos)
             return 16;
         const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &room);
-        if (!doc.insert("later.mp3", -1) || doc.behind) return 17;
+        if (!doc.insert("later.mp3", -1) || !doc.finish_saving() || doc.behind) return 17;
         std::vector<std::string> paths;
         for (const auto& [key, entry] : doc.entries) paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
         return paths == std::vector<std::string>{"new.mp3", "b.mp3", "later.mp3"} ? 0 : 18;
@@ -387,10 +391,10 @@ TEST_F(m3u_test, an_add_appended_on_a_full_disk_leaves_the_working_copy_as_it_wa
         std::signal(SIGXFSZ, SIG_IGN);
         playlist_document doc;
         doc.set_file_name("temp.m3u");
-        if (!doc.load() || !doc.save() || !doc.load()) return 10;
+        if (!doc.load() || !doc.save() || !doc.finish_saving() || !doc.load()) return 10;
         const rlimit small{old_text.size() + 8, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &small);
-        if (doc.insert("a rather long name.mp3", -1)) return 11;
+        if (!doc.insert("a rather long name.mp3", -1) || doc.finish_saving()) return 11;
         if (read_file(folder.path() / "temp.m3u") != old_text) return 12;
         return doc.entries.size() == 3 && doc.behind ? 0 : 13;
     };
@@ -686,6 +690,7 @@ TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_wo
         // The working copy as this program writes it.
         ASSERT_TRUE(current_playlist.save());
         ASSERT_TRUE(current_playlist.load());
+        ASSERT_TRUE(current_playlist.finish_saving());
         if (!c.changed_to.empty()) {
             // Written where the file lies, as an editor does.
             std::ofstream(folder.path() / "temp.m3u", std::ios::binary | std::ios::trunc) << c.changed_to;
@@ -695,6 +700,66 @@ TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_wo
         EXPECT_EQ(paths(), c.expected);
         EXPECT_EQ(working_copy(), c.file);
     }
+}
+
+// A long working copy as this program writes it, with "inserted.mp3" before entry `at` when
+// `at` is not negative.
+std::string long_list(int entries, int at = -1) {
+    std::string text = "#EXTM3U\r\n";
+    for (int i = 0; i < entries; ++i) {
+        if (i == at) text += "#EXTINF:0,-\r\ninserted.mp3\r\n";
+        text += "#EXTINF:" + std::to_string(100 + i % 300) + ",Song " + std::to_string(i) + "\r\nalbum " +
+                std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3\r\n";
+    }
+    return text;
+}
+
+// Killed (SIGKILL) while it writes a long list after an insert, at any moment, the program
+// leaves the working copy whole: the old list or the new one.
+TEST_F(current_playlist_test, a_program_killed_while_it_saves_leaves_a_whole_list) {
+    constexpr int entries = 100000;
+    const std::string old_text = long_list(entries), new_text = long_list(entries, entries / 2);
+    for (int delay_ms : {0, 3, 15, 40, 120}) {
+        SCOPED_TRACE(delay_ms);
+        folder.write("temp.m3u", old_text);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            if (!current_playlist.load()) ::_exit(1);
+            playlist_insert_file("inserted.mp3", entries / 2);
+            // The write is under way when the parent hears of the insert.
+            if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char done = 0;
+        ASSERT_EQ(::read(ready[0], &done, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string left = working_copy();
+        EXPECT_TRUE(left == old_text || left == new_text) << left.size() << " bytes, " << old_text.size() << " before";
+    }
+}
+
+// A program that ends right after an insert into a long list ends once the list is written.
+TEST_F(current_playlist_test, an_end_right_after_an_insert_keeps_the_insert) {
+    constexpr int entries = 100000;
+    folder.write("temp.m3u", long_list(entries));
+    EXPECT_EXIT(
+        {
+            current_playlist.load();
+            playlist_insert_file("inserted.mp3", entries / 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(working_copy(), long_list(entries, entries / 2));
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {

@@ -6,7 +6,20 @@
 #include <stdexcept>
 #include <unistd.h>
 
+// Defined when the test runs the program's file writer: files are then read and written after
+// the writes it still has under way, as the program's own readers do.
+namespace platform {
+void finish_background_writes(const std::string& path) __attribute__((weak));
+}
+
 namespace orvix::test {
+namespace {
+
+void settle_program_writes() {
+    if (platform::finish_background_writes) platform::finish_background_writes({});
+}
+
+}  // namespace
 
 temp_folder::temp_folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvix-test-XXXXXX").string();
@@ -20,6 +33,7 @@ temp_folder::~temp_folder() {
 }
 
 std::filesystem::path temp_folder::write(const std::string& relative, const std::string& content) const {
+    settle_program_writes();
     auto file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
@@ -37,6 +51,7 @@ working_directory::~working_directory() {
 }
 
 std::string read_file(const std::filesystem::path& file) {
+    settle_program_writes();
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();

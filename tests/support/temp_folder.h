@@ -14,7 +14,9 @@ public:
     temp_folder& operator=(const temp_folder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // Writes a file below the folder (creating parent folders) and returns its path.
+    // Writes a file below the folder (creating parent folders) and returns its path. Files
+    // are written and read (read_file) after the writes the program's code under test still
+    // has under way.
     std::filesystem::path write(const std::string& relative, const std::string& content) const;
 
 private:
