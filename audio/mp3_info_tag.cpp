@@ -61,14 +61,15 @@ std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
 void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, std::span<const unsigned char> before,
                          std::span<const unsigned char> after, long frames_added, int delay, int padding) {
     const auto grown = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+    // Whether the tag's own CRC was right, before any field changes.
+    const int lame = tag.lame_at;
+    const bool tag_crc_right = lame >= 0 && lame_crc16(frame.first(static_cast<std::size_t>(lame + tag_crc_at))) ==
+                                                get_be(frame, lame + tag_crc_at, 2);
     if (tag.frames_at >= 0)
         put_be(frame, tag.frames_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.frames_at, 4) + frames_added));
     if (tag.bytes_at >= 0)
         put_be(frame, tag.bytes_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.bytes_at, 4) + grown));
-    if (tag.lame_at < 0) return;
-    const int lame = tag.lame_at;
-    const bool tag_crc_right =
-        lame_crc16(frame.first(static_cast<std::size_t>(lame + tag_crc_at))) == get_be(frame, lame + tag_crc_at, 2);
+    if (lame < 0) return;
     if (delay != tag.delay || padding != tag.padding)
         put_be(frame, lame + delay_padding_at, 3, static_cast<std::uint32_t>(delay & 0xFFF) << 12 | (padding & 0xFFF));
     const std::uint32_t length = get_be(frame, lame + music_length_at, 4);

@@ -35,7 +35,7 @@ constexpr std::int64_t look_ahead = 3;
 // next frame's first, and the synthesis filter remembers 512 samples.
 constexpr std::int64_t join_reach = 1152;
 // The previous version's decoded start kept to place the decoder's delay (frames).
-constexpr std::int64_t head_frames = 4096;
+constexpr std::int64_t head_frames = 16384;
 // Frames encoded past the last change at most, looking for the place where the copied
 // frames' borrowed bytes fit: the distance that splice_frames_after states.
 constexpr std::int64_t most_extra_frames = splice_frames_after - 4;
@@ -163,6 +163,8 @@ std::optional<std::vector<std::int64_t>> pack(std::span<const mp3_frame> frames,
     }
     return starts;
 }
+
+bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
 
 MPEG_mode lame_mode(std::uint32_t header) {
     switch (header >> 6 & 3) {
@@ -321,9 +323,14 @@ bool splicer::place_delay(const std::string& previous) {
     ways.push_back({0, whole, false});
     raw_ = undelayed_start(previous, rate_, channels_, head_frames + 4096 + decoder_delay);
     const auto ch = static_cast<std::size_t>(channels_);
-    // A decoder may skip the first frames that are all delay without decoding them, so
-    // the first of the sound after them is its own: the comparison begins two frames in.
-    const std::size_t skip = std::min(head_.size(), static_cast<std::size_t>(2 * spf_) * ch);
+    // A decoder may skip the first frames that are all delay without decoding them, and
+    // then lacks the bytes that the next ones borrow: the sound of those is its own, and
+    // after them its synthesis filter sums in another order (a rounding step apart). The
+    // comparison begins two frames after the reservoir's reach.
+    std::size_t frames = 0;
+    for (std::int64_t reach = 0; frames < old_->audio.size() && reach <= most_main_data_begin(old_->mpeg1); ++frames)
+        reach += old_->audio[frames].area();
+    const std::size_t skip = std::min(head_.size(), (frames + 2) * static_cast<std::size_t>(spf_) * ch);
     for (const way& w : ways) {
         if (w.length != old_length_) continue;
         const std::size_t from = static_cast<std::size_t>(w.delay) * ch + skip;
@@ -331,7 +338,7 @@ bool splicer::place_delay(const std::string& previous) {
         if (count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
             !std::equal(head_.begin() + static_cast<std::ptrdiff_t>(skip),
                         head_.begin() + static_cast<std::ptrdiff_t>(count),
-                        raw_.begin() + static_cast<std::ptrdiff_t>(from)))
+                        raw_.begin() + static_cast<std::ptrdiff_t>(from), within_a_step))
             continue;
         delay_ = w.delay;
         gapless_ = w.gapless;
@@ -547,7 +554,7 @@ bool splicer::verify(const std::string& path) {
     const std::int64_t new_to = to_end_ ? length() : spf_ * (last_ + 1) + join_reach - new_delay_;
     // Copied frames moved by a number of granule slots that the synthesis filter's ring of 16
     // does not divide sum in another order: a rounding step apart.
-    const int moved = !to_end_ && shift_ * spf_ / 32 % 16 != 0 ? 1 : 0;
+    const int moved = !to_end_ && (shift_ * spf_ / 32 % 16 != 0 || new_delay_ != delay_) ? 1 : 0;
     double noise = 0, level = 0;
     std::int64_t compared = 0;
     std::int64_t at = 0;

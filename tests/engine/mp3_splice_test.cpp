@@ -5,12 +5,15 @@
 // the joins, and to its level around the edit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_splice.h"
+#include "engine/technik/job_reader.h"
+#include "engine/technik/long_jobs.h"
 #include "tests/support/command_output.h"
 #include "tests/support/decoded_sound.h"
 #include "tests/support/temp_folder.h"
@@ -35,7 +40,7 @@ bool have_ffmpeg() { return run("ffmpeg -version 2>/dev/null").find("ffmpeg") !=
 std::string ffmpeg_song(const fs::path& folder, const std::string& name, const std::string& options, int rate = 44100) {
     const std::string path = (folder / name).string();
     run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
-        ":duration=4 -f lavfi -i anoisesrc=color=pink:amplitude=0.2:sample_rate=" + std::to_string(rate) +
+        ":duration=4 -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(rate) +
         ":duration=4 -filter_complex amix=inputs=2:normalize=0 " + options + " " + quoted(path));
     return path;
 }
@@ -172,6 +177,32 @@ void expect_kept(const std::vector<std::int16_t>& now, const std::vector<std::in
     }
 }
 
+std::uint32_t be(const std::vector<unsigned char>& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// What a song's Info tag says against what it should: its frame and byte counts, and in
+// LAME's extension the music's length, the music's CRC and the tag's own CRC, as checkers of
+// the tag compute them.
+std::vector<bool> info_tag_truths(const std::string& path) {
+    const auto song = technik::read_mp3_frames(path);
+    if (!song || !song->info) return {};
+    const technik::mp3_frame& info = *song->info;
+    const auto frame = std::span(song->bytes).subspan(info.offset, static_cast<std::size_t>(info.size));
+    const auto tag = technik::read_mp3_info_tag(frame, info);
+    if (!tag || tag->frames_at < 0 || tag->bytes_at < 0 || tag->lame_at < 0) return {};
+    const std::size_t stream = song->end - info.offset, music = info.offset + static_cast<std::size_t>(info.size);
+    const std::size_t lame = info.offset + static_cast<std::size_t>(tag->lame_at);
+    return {
+        be(song->bytes, info.offset + static_cast<std::size_t>(tag->frames_at), 4) == song->audio.size(),
+        be(song->bytes, info.offset + static_cast<std::size_t>(tag->bytes_at), 4) == stream,
+        be(song->bytes, lame + 28, 4) == stream,
+        be(song->bytes, lame + 32, 2) == technik::lame_crc16(std::span(song->bytes).subspan(music, song->end - music)),
+        be(song->bytes, lame + 34, 2) == technik::lame_crc16(frame.first(static_cast<std::size_t>(tag->lame_at + 34)))};
+}
+
 TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
@@ -204,6 +235,11 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
                 continue;
             }
             ASSERT_EQ(result, technik::splice_result::written) << why;
+            // Each count and CRC that was true of the previous version is true of the new one
+            // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
+            const auto truths = info_tag_truths(saved), were = info_tag_truths(previous);
+            ASSERT_EQ(truths.size(), were.size());
+            for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
             // A change of length by part of a frame shifts the frames on one side by part of
             // one: the shorter side is encoded anew.
             const bool whole = removed % spf == 0;
@@ -217,6 +253,35 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
             expect_kept(ffmpeg_decoded(saved), theirs, channels, spf, first, last, removed, ahead, behind);
         }
     }
+}
+
+// A song the splice does not suit (here a variable bit rate) gets nothing written by it; the
+// engine's encode job, as the player sends it, then encodes the edited sound whole.
+TEST(Mp3Splice, AVariableRateSongIsEncodedWhole) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    temp_folder folder;
+    const std::string previous = ffmpeg_song(folder.path(), "vbr.mp3", "-ac 2 -q:a 4");
+    const auto sound = decoded_samples(previous);
+    ASSERT_FALSE(sound.empty());
+    std::int64_t first = 0, last = 0;
+    const auto changed = edited(sound, 2, 1152, edits[0], first, last);
+    const std::string work = wave_of(folder.path(), changed, 44100, 2);
+    const std::string saved = (folder.path() / "saved.mp3").string();
+    std::string why;
+    EXPECT_EQ(technik::splice_mp3(
+                  previous, work, saved, false, [](int) { return true; }, &why),
+              technik::splice_result::unsuited);
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(fs::exists(saved));
+
+    technik::job j;
+    j.verb = "encode";
+    j.parameters = {"speed", "160", "previous", previous, "file000", work, "file001", saved};
+    technik::long_job_runner runner;
+    runner.start(j);
+    while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(runner.message(), "0");
+    EXPECT_EQ(decoded_samples(saved).size(), changed.size());
 }
 
 }  // namespace
