@@ -11,7 +11,10 @@
 // except from `splice_frames_before` frames before the first changed sample to at most
 // `splice_frames_after` frames after the last (where the copied and the new frames join; two
 // or three in most songs). An edit that changes the length by whole frames copies the frames
-// after it too; any other change of length encodes from the edit to the end.
+// after it too, moved (the decoder's synthesis filter may then round them a step apart). A
+// change of length by part of a frame cannot keep both sides on the frames' grid: the
+// shorter side is encoded anew (the start with a new encoder delay in LAME's tag, the end
+// with a new padding).
 //
 // Before it is put in place, the new version is decoded and compared with the edited sound;
 // a song or an edit the splice does not suit (a variable bit rate, frames with CRCs, a
