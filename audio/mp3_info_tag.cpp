@@ -16,12 +16,14 @@ constexpr int tag_crc_at = 34;  // over the frame's bytes before it
 
 std::uint32_t get_be(std::span<const unsigned char> bytes, int at, int count) {
     std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | bytes[static_cast<std::size_t>(at + i)];
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)];
     return value;
 }
 
 void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t value) {
-    for (int i = count - 1; i >= 0; --i, value >>= 8) bytes[static_cast<std::size_t>(at + i)] = value & 0xFF;
+    for (int i = count - 1; i >= 0; --i, value >>= 8)
+        bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = value & 0xFF;
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag
     const auto grown = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
     // Whether the tag's own CRC was right, before any field changes.
     const int lame = tag.lame_at;
-    const bool tag_crc_right = lame >= 0 && lame_crc16(frame.first(static_cast<std::size_t>(lame + tag_crc_at))) ==
+    const bool tag_crc_right = lame >= 0 && lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
                                                 get_be(frame, lame + tag_crc_at, 2);
     if (tag.frames_at >= 0)
         put_be(frame, tag.frames_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.frames_at, 4) + frames_added));
@@ -78,7 +80,7 @@ void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag
     if (get_be(frame, lame + music_crc_at, 2) == lame_crc16(before))
         put_be(frame, lame + music_crc_at, 2, lame_crc16(after));
     if (tag_crc_right)
-        put_be(frame, lame + tag_crc_at, 2, lame_crc16(frame.first(static_cast<std::size_t>(lame + tag_crc_at))));
+        put_be(frame, lame + tag_crc_at, 2, lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)));
 }
 
 }  // namespace technik

@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 
 bool have_ffmpeg() { return run("ffmpeg -version 2>/dev/null").find("ffmpeg") != std::string::npos; }
 
-// A song of `seconds`: a tone with a second one and pink noise below it, so that the encoder
-// has to spend its bits.
+// Four seconds of a tone with pink noise below it (the same noise each run), so that the
+// encoder has to spend its bits.
 std::string ffmpeg_song(const fs::path& folder, const std::string& name, const std::string& options, int rate = 44100) {
     const std::string path = (folder / name).string();
     run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
@@ -45,6 +45,7 @@ std::string ffmpeg_song(const fs::path& folder, const std::string& name, const s
     return path;
 }
 
+// Two tones at 192 kbit/s through the player's own writer.
 std::string our_song(const fs::path& folder, int channels) {
     const std::string path = (folder / "ours.mp3").string();
     std::vector<std::int16_t> samples;
