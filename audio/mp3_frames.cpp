@@ -1,8 +1,9 @@
 #include "audio/mp3_frames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <span>
 
 #include "audio/audio_source.h"
 #include "audio/mp3_sync.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr std::int64_t most_file_bytes = 1LL << 30;
 
 // How far past the ID3v2 tags the first frame is looked for, as the decoder looks.
-constexpr std::int64_t first_frame_search = 256 * 1024;
+constexpr std::size_t first_frame_search = 256 * 1024;
 
 std::uint32_t header_at(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -58,6 +59,14 @@ void read_side_info(const unsigned char* frame, mp3_frame& f) {
 bool holds_no_sound(const unsigned char* frame, const mp3_frame& f) {
     const auto tag_at = [&](int at, const char* id) { return at + 4 <= f.size && std::memcmp(frame + at, id, 4) == 0; };
     return tag_at(f.main_at, "Xing") || tag_at(f.main_at, "Info") || tag_at(36, "VBRI");
+}
+
+// The first run of frames from `from` on, looked for as the decoder looks for it.
+std::optional<std::size_t> first_frame(std::span<const unsigned char> bytes, std::size_t from) {
+    const std::size_t end = std::min<std::size_t>(bytes.size(), from + first_frame_search);
+    for (std::size_t at = from; at < end; ++at)
+        if (bytes[at] == 0xFF && mp3_frames_at(bytes, at, true) == mp3_run::yes) return at;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -105,10 +114,9 @@ std::optional<mp3_frames> read_mp3_frames(const std::string& native_path) {
     in.seekg(0);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    const auto tags = static_cast<std::int64_t>(read_id3v2_tag(native_path).size());
-    const auto first = find_mp3_frames(native_path, tags, first_frame_search);
+    const auto first = first_frame(bytes, read_id3v2_tag(native_path).size());
     if (!first) return std::nullopt;
-    return parse_mp3_frames(std::move(bytes), static_cast<std::size_t>(*first));
+    return parse_mp3_frames(std::move(bytes), *first);
 }
 
 void set_main_data_begin(unsigned char* frame, bool mpeg1, int value) {
