@@ -9,6 +9,7 @@ class control;
 
 // True when nothing is at `path` or it went to the trash; false, after a box in the window
 // of `owner` that names the reason, when it could not go there (the save must not go on).
-bool keep_previous_version(control& owner, const std::string& path);
+// `kept_at` gets the native path of the version in the trash ("" when there was none).
+bool keep_previous_version(control& owner, const std::string& path, std::string* kept_at = nullptr);
 
 }  // namespace orvix

@@ -63,8 +63,9 @@ int private_folder(const std::string& path) {
 }
 
 // Moves the item into one trash folder, recording `recorded` as its origin. 0, or the errno
-// of the step that failed.
-int trash_into(const std::string& trash, const std::string& native, const std::string& recorded) {
+// of the step that failed; `moved_to` gets the item's new path.
+int trash_into(const std::string& trash, const std::string& native, const std::string& recorded,
+               std::string& moved_to) {
     std::error_code ignored;
     fs::create_directories(fs::path(trash).parent_path(), ignored);
     for (const std::string& folder : {trash, trash + "/files", trash + "/info"})
@@ -85,7 +86,8 @@ int trash_into(const std::string& trash, const std::string& native, const std::s
         const ssize_t wrote = ::write(fd, text.data(), text.size());
         int error = wrote < 0 ? errno : wrote != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
         if (::close(fd) != 0 && !error) error = errno;
-        if (!error && rename_no_replace(native, trash + "/files/" + name)) return 0;
+        moved_to = trash + "/files/" + name;
+        if (!error && rename_no_replace(native, moved_to)) return 0;
         if (!error) error = errno;
         ::unlink(info.c_str());
         if (error != EEXIST) return error;
@@ -108,7 +110,7 @@ std::string mount_top(const std::string& native) {
 
 }  // namespace
 
-bool move_to_trash(const std::string& native, std::string& reason) {
+bool move_to_trash(const std::string& native, std::string& reason, std::string* moved_to) {
     // An item in a folder that cannot be written cannot leave it: that is the cause to name,
     // not the cross-device move tried next.
     if (::access(fs::path(native).parent_path().c_str(), W_OK) != 0) {
@@ -116,17 +118,21 @@ bool move_to_trash(const std::string& native, std::string& reason) {
         return false;
     }
     const std::string home = home_trash();
-    int error = home.empty() ? EXDEV : trash_into(home, native, native);
+    std::string went;
+    int error = home.empty() ? EXDEV : trash_into(home, native, native, went);
     if (error == EXDEV) {
         // Another file system: its own trash at its top.
         const std::string top = mount_top(native);
         if (!top.empty()) {
             const std::string relative = native.substr(top == "/" ? 1 : top.size() + 1);
-            error = trash_into(top + (top == "/" ? "" : "/") + ".Trash-" + std::to_string(::getuid()), native,
-                               relative);
+            error = trash_into(top + (top == "/" ? "" : "/") + ".Trash-" + std::to_string(::getuid()), native, relative,
+                               went);
         }
     }
-    if (error == 0) return true;
+    if (error == 0) {
+        if (moved_to) *moved_to = went;
+        return true;
+    }
     reason = "cannot be moved to the trash (" + error_text(error) + ")";
     return false;
 }

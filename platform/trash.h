@@ -7,7 +7,7 @@
 namespace platform {
 
 // Moves one item (a native path; a link goes as the link) to the trash; false with the
-// reason when it stays where it is.
-bool move_to_trash(const std::string& native, std::string& reason);
+// reason when it stays where it is. `moved_to` gets its native path in the trash.
+bool move_to_trash(const std::string& native, std::string& reason, std::string* moved_to = nullptr);
 
 }  // namespace platform

@@ -100,11 +100,14 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     // the song goes.
     const technik::mp3_format like = technik::read_mp3_format(platform::resolved_item(value));
     // The editor's result replaces the song: the version it replaces stays recoverable, and
-    // the song is left as it is when it cannot.
-    if (!keep_previous_version(*this, value)) return false;
+    // the song is left as it is when it cannot. The engine copies from that version the
+    // frames the edit left alone.
+    std::string previous;
+    if (!keep_previous_version(*this, value, &previous)) return false;
     clear_command_channel(clearing_blanks);
     job_run run("encode");
     add_encoder_lines(run.lines(), like.bitrate, mode_name(like.mode));
+    if (!previous.empty()) run.lines().line("previous").line(previous);
     run.lines().file(0, editor_file).file(1, value);
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);

@@ -1,5 +1,6 @@
 #include "engine/technik/long_jobs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,8 +11,9 @@
 #include <vector>
 
 #include "audio/audio_source.h"
-#include "audio/cd_track_source.h"
 #include "audio/audio_writer.h"
+#include "audio/cd_track_source.h"
+#include "audio/mp3_splice.h"
 #include "platform/cd_drive.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -41,6 +43,9 @@ struct conversion {
     int track = 0;
     std::string target;  // native
     song_tags tags;      // a CD track's, as the grabber names it
+    // The MP3 file that the target replaces, kept elsewhere ("previous"): the wave editor's
+    // sound is saved over it by copying the frames the edit left alone.
+    std::string previous;
 };
 
 // The grabber's names of a track: "tagtitle", "tagartist", "tagalbum" and "tagtrack" lines.
@@ -77,6 +82,22 @@ std::vector<std::string> first_disc_tracks() {
 void log(const std::string& line) {
     std::printf("technik: %s\n", line.c_str());
     std::fflush(stdout);
+}
+
+// The wave editor's sound saved over the MP3 file it came from, the frames the edit left
+// alone copied from the kept previous version.
+splice_result splice_over(const conversion& c, bool fast, std::atomic<int>& progress,
+                          const std::atomic<bool>& cancelled) {
+    std::string why;
+    errno = 0;
+    const auto going = [&](int done) {
+        progress = std::min(done, 999);
+        return !cancelled;
+    };
+    const splice_result result = splice_mp3(c.previous, c.source, c.target, fast, going, &why);
+    // A song the splice does not suit is encoded whole, as any WAV file is.
+    if (result == splice_result::unsuited) log("encoding " + c.target + " whole: " + why);
+    return result;
 }
 
 }  // namespace
@@ -159,6 +180,7 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     bool have_source = false;
     for (const auto& [key, value] : lines) {
         if (key == "drive") current.drive = value.substr(0, 1) + ":";
+        if (key == "previous") current.previous = platform::to_native(value);
         if (take_tag_line(key, value, current.tags) || !starts_with(key, "file")) continue;
         if (!have_source) {
             if (starts_with(verb, "grab")) current.track = number_in(value);
@@ -179,6 +201,15 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     bool all = true;
     for (std::size_t i = 0; i < items.size() && !cancelled_; ++i) {
         const conversion& c = items[i];
+        if (to_mp3 && !c.previous.empty()) {
+            const splice_result spliced = splice_over(c, settings.fast, progress_, cancelled_);
+            if (spliced == splice_result::written || cancelled_) continue;
+            if (spliced == splice_result::failed) {
+                report_write_failure(c.target);
+                all = false;
+                continue;
+            }
+        }
         const std::string from = c.source.empty() ? c.drive + " track " + std::to_string(c.track) : c.source;
         auto source = c.source.empty() ? open_cd_track(c.drive, c.track) : open_audio(c.source);
         std::unique_ptr<audio_writer> writer;

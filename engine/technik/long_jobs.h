@@ -11,6 +11,8 @@
 // the list is missing, "12" the image cannot be written, "13" the drive to copy holds no disc.
 // A grab, encode or decode names its first failure there: "read:<source>" for a source that
 // gives no sound, "write:<cause>:<target>" for a file that could not be written.
+// An encode whose target replaces an MP3 file names that file's kept previous version in a
+// "previous" line before the pair: the frames the edit left alone are copied from it.
 #include <atomic>
 #include <functional>
 #include <mutex>

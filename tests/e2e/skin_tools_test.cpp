@@ -833,6 +833,18 @@ TEST_F(wave_editor, a_wav_faded_in_a_range_is_the_same_as_before_outside_it) {
     EXPECT_LT(last, static_cast<std::size_t>(outside_after * frames.size()));
 }
 
+// The samples per channel that ffmpeg decodes from a song (leaving out the encoder's delay
+// and padding as the song's LAME tag says).
+std::int64_t probed_samples(const fs::path& song) {
+    const std::string out = output_of({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                       "frame=nb_samples", "-of", "csv=p=0", song.string()});
+    std::int64_t total = 0;
+    for (std::size_t at = 0; at < out.size();
+         at = out.find('\n', at) == std::string::npos ? out.size() : out.find('\n', at) + 1)
+        total += std::atoll(out.c_str() + at);
+    return total;
+}
+
 // An ID3v2.3 tag's frames: id and payload, in order.
 std::vector<std::pair<std::string, std::string>> id3_frames(const std::string& file) {
     std::vector<std::pair<std::string, std::string>> frames;
@@ -890,16 +902,11 @@ TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_an
                mp3.string()});
     const auto tag = id3_frames(read_bytes(mp3));
     ASSERT_GE(tag.size(), 5u);
-    // The source decoded, and encoded anew the same way without an edit: the level that an
-    // encoding at this rate keeps by itself.
+    // The source decoded as the editor decodes it: outside the range the saved song sounds
+    // the same (its frames there are copied; an encoding anew would cost 0.26 dB).
     const auto source = decoded_samples(mp3.string());
-    const fs::path again = user_folder() / "again.mp3";
-    {
-        auto writer = technik::make_mp3_writer(again.string(), 44100, 2, {192, false, "joint"});
-        ASSERT_TRUE(writer && writer->write(source.data(), source.size() / 2) && writer->finish());
-    }
-    const auto reference = decoded_samples(again.string());
-    ASSERT_EQ(reference.size(), source.size());
+    ASSERT_GT(source.size(), 44100u * 2 * 5);
+    ASSERT_EQ(probed_samples(mp3), static_cast<std::int64_t>(source.size() / 2));
 
     write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
     ASSERT_TRUE(start()) << output();
@@ -924,8 +931,9 @@ TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_an
     EXPECT_NE(probed.find("bit_rate=192000"), std::string::npos) << probed;
     EXPECT_NE(probed.find("TAG:track=3/9"), std::string::npos) << probed;
     EXPECT_NE(probed.find("TAG:title=Caf\xC3\xA9"), std::string::npos) << probed;
-    // Outside the range: the level within 0.1 dB, and no shift (the difference is far below
-    // the sound).
+    EXPECT_EQ(probed_samples(mp3), static_cast<std::int64_t>(source.size() / 2));
+    // Outside the range: the level within 0.1 dB of the source's, and no shift (the
+    // difference is far below the sound).
     const auto after = decoded_samples(mp3.string());
     ASSERT_EQ(after.size(), source.size());
     const std::size_t n = after.size() & ~std::size_t{1};
@@ -933,12 +941,12 @@ TEST_F(tagged_song, a_192_kbit_mp3_faded_in_a_range_keeps_its_rate_tag_length_an
          {std::pair<std::size_t, std::size_t>{4000, static_cast<std::size_t>(outside_before * n)},
           {static_cast<std::size_t>(outside_after * n), n - 4000}}) {
         SCOPED_TRACE(from);
-        const double level = rms(reference, from, to);
+        const double level = rms(source, from, to);
         EXPECT_NEAR(20 * std::log10(rms(after, from, to) / level), 0.0, 0.1);
-        EXPECT_LT(rms(after, from, to, &reference), level / 30);
+        EXPECT_LT(rms(after, from, to, &source), level / 30);
     }
     EXPECT_LT(rms(after, static_cast<std::size_t>(0.58 * n), static_cast<std::size_t>(0.59 * n)),
-              rms(reference, 0, n) / 5);
+              rms(source, 0, n) / 5);
 }
 
 }  // namespace

@@ -17,3 +17,6 @@ orvix_test(engine_fade_test SOURCES fade_test.cpp LIBS technik_common engine_cap
 orvix_test(engine_wave_forms_test SOURCES wave_forms_test.cpp LIBS audio_decode zun_kom PkgConfig::ORVIX_SNDFILE)
 orvix_test(engine_failure_test SOURCES failure_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
   LIBS technik_common mp3lame)
+# Edited MP3 songs saved by copying the frames an edit did not reach; ffmpeg and lame make
+# some of the songs and decode the results as other players do.
+orvix_test(engine_mp3_splice_test SOURCES mp3_splice_test.cpp LIBS technik_common)

@@ -167,12 +167,16 @@ protected:
             wave_fade_in(0);
         }
         wave_save(mp3 ? work : song, true);
-        // Encoded as the song was, as the player asks for it.
+        if (!mp3) return;
+        // Encoded as the song was, as the player asks for it, with the song moved aside as the
+        // player moves it to the trash.
         const technik::mp3_format format = technik::read_mp3_format(song);
         const char* const modes[] = {"", "stereo", "joint", "dual", "mono"};
-        if (mp3)
-            job("encode", work, song,
-                {"speed", std::to_string(format.bitrate), "mode", modes[static_cast<int>(format.mode)]});
+        const std::string kept = (folder.path() / "kept.mp3").string();
+        std::filesystem::rename(song, kept);
+        job("encode", work, song,
+            {"speed", std::to_string(format.bitrate), "mode", modes[static_cast<int>(format.mode)], "previous", kept});
+        std::filesystem::remove(kept);
     }
     temp_folder folder;
 };
@@ -210,9 +214,8 @@ TEST_F(EditorRoundTrip, AnUnchangedMp3KeepsItsLengthToTheSample) {
 
 // A 192 kbit/s song tagged by ffmpeg (a picture and a track number among the frames), faded
 // out over a range in its middle: the new file has the same encoding, the same ID3v2 tag byte
-// for byte, the same length, and outside the range the same sound at the same place as the
-// song encoded anew without an edit (each encoding at 192 kbit/s costs about 0.25 dB by
-// itself: the editor adds nothing to that).
+// for byte, the same length, and outside the range the song's sound as it was (the frames
+// there are copied; an encoding anew would cost about 0.26 dB).
 TEST_F(EditorRoundTrip, AnMp3FadedInARangeKeepsItsEncodingItsWholeTagAndTheSoundAroundIt) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     const std::string song = (folder.path() / "tagged.mp3").string();
@@ -225,12 +228,8 @@ TEST_F(EditorRoundTrip, AnMp3FadedInARangeKeepsItsEncodingItsWholeTagAndTheSound
     ASSERT_NE(tag.find("APIC"), std::string::npos) << "no picture in the made song";
     ASSERT_NE(tag.find("TRCK"), std::string::npos);
     ASSERT_EQ(technik::read_mp3_format(song).bitrate, 192);
-    const std::string unedited = (folder.path() / "unedited.mp3").string();
-    std::filesystem::copy_file(song, unedited);
-    edit_and_save(unedited, false);
-    const auto before = decoded_samples(unedited);
+    const auto before = decoded_samples(song);
     ASSERT_GT(before.size(), 2u * 44100 * 5);
-    ASSERT_EQ(before.size(), decoded_samples(song).size());
     edit_and_save(song, true, {44100 * 2, 44100 * 4});
 
     EXPECT_EQ(technik::read_id3v2_tag(song), tag);

@@ -562,7 +562,8 @@ TEST_F(player_jobs, encode_file_and_decode_file_go_through_decode_wav) {
     EXPECT_EQ(player().progress_job, "decode");
 }
 
-TEST_F(player_jobs, encode_file_moves_the_song_it_replaces_to_the_trash_first) {
+// The engine copies the frames an edit left alone from the kept version.
+TEST_F(player_jobs, encode_file_moves_the_song_it_replaces_to_the_trash_first_and_names_it_in_the_job) {
     const char* old_home = std::getenv("XDG_DATA_HOME");
     const std::string kept_home = old_home ? old_home : "";
     setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
@@ -574,6 +575,11 @@ TEST_F(player_jobs, encode_file_moves_the_song_it_replaces_to_the_trash_first) {
     EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.mp3"), "the old song");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "song.mp3"));
     EXPECT_EQ(player().progress_job, "encode");
+    const lines job = body("encode");
+    const auto previous = std::find(job.begin(), job.end(), "previous");
+    ASSERT_NE(previous, job.end());
+    EXPECT_EQ(*std::next(previous), (folder.path() / "data/Trash/files/song.mp3").string());
+    EXPECT_EQ(job.back(), platform::from_native((folder.path() / "song.mp3").string()));
     if (kept_home.empty())
         unsetenv("XDG_DATA_HOME");
     else

@@ -1,0 +1,55 @@
+#pragma once
+// The Layer III frames of an MP3 file as they lie in it: where each one is, where its
+// main-data area begins (after the side information) and where its main data begins: the bit
+// reservoir lets a frame's data start in the unused end of the areas before its own. What a
+// save needs to copy frames as they are and to put new ones between them.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace technik {
+
+struct mp3_frame {
+    std::size_t offset = 0;   // in the bytes read
+    int size = 0;             // bytes, header included
+    int main_at = 0;          // where the main-data area begins, from the frame's start
+    int main_data_begin = 0;  // bytes of its main data that lie before its own area
+    int main_bits = 0;        // bits of its main data, every granule and channel
+    std::uint32_t header = 0;
+
+    int area() const { return size - main_at; }
+    int main_bytes() const { return (main_bits + 7) / 8; }
+};
+
+struct mp3_frames {
+    std::vector<unsigned char> bytes;  // the whole file
+    std::size_t begin = 0;             // the first frame; before it the ID3v2 tags
+    std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags
+    std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
+    std::vector<mp3_frame> audio;
+    int samples_per_frame = 1152;  // 576 for MPEG-2 and 2.5
+    bool mpeg1 = true;
+    // Every audio frame has the same bit rate, channel mode and sample rate, and no CRC.
+    bool uniform = true;
+};
+
+// The frames of a buffer, from the frame at `first` to the last one that follows on; none
+// when no Layer III frame starts there (free format included: its frames say no size).
+std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first);
+
+// The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.
+std::optional<mp3_frames> read_mp3_frames(const std::string& native_path);
+
+// Sets a frame's main_data_begin in its side information.
+void set_main_data_begin(unsigned char* frame, bool mpeg1, int value);
+
+// The most main_data_begin can say: 511 bytes for MPEG-1, 255 for MPEG-2 and 2.5.
+inline int most_main_data_begin(bool mpeg1) { return mpeg1 ? 511 : 255; }
+
+// What frames of one stream share: version, layer, CRC or none, bit rate, sample rate and
+// channel mode (not padding, mode extension or the flags).
+inline std::uint32_t mp3_stream_bits(std::uint32_t header) { return header & 0xFFFFFCC0; }
+
+}  // namespace technik

@@ -1,0 +1,86 @@
+#include "audio/mp3_info_tag.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace technik {
+namespace {
+
+// LAME's extension: 36 bytes, these at their offsets in it.
+constexpr int lame_bytes = 36;
+constexpr int delay_padding_at = 21;  // 12 bits each
+constexpr int music_length_at = 28;
+constexpr int music_crc_at = 32;
+constexpr int tag_crc_at = 34;  // over the frame's bytes before it
+
+std::uint32_t get_be(std::span<const unsigned char> bytes, int at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)];
+    return value;
+}
+
+void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t value) {
+    for (int i = count - 1; i >= 0; --i, value >>= 8)
+        bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = value & 0xFF;
+}
+
+}  // namespace
+
+std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> frame, const mp3_frame& f) {
+    const int at = f.main_at;
+    if (at + 8 > static_cast<int>(frame.size())) return std::nullopt;
+    const bool info = std::memcmp(frame.data() + at, "Info", 4) == 0;
+    if (!info && std::memcmp(frame.data() + at, "Xing", 4) != 0) return std::nullopt;
+    mp3_info_tag tag;
+    tag.constant = info;
+    const std::uint32_t flags = get_be(frame, at + 4, 4);
+    int next = at + 8;
+    if (flags & 1) tag.frames_at = std::exchange(next, next + 4);
+    if (flags & 2) tag.bytes_at = std::exchange(next, next + 4);
+    if (flags & 4) next += 100;  // the seek table
+    if (flags & 8) next += 4;    // the quality
+    if (next + lame_bytes <= static_cast<int>(frame.size())) {
+        tag.lame_at = next;
+        const std::uint32_t both = get_be(frame, next + delay_padding_at, 3);
+        tag.delay = static_cast<int>(both >> 12);
+        tag.padding = static_cast<int>(both & 0xFFF);
+    }
+    if (std::max({tag.frames_at, tag.bytes_at}) + 4 > static_cast<int>(frame.size())) return std::nullopt;
+    return tag;
+}
+
+std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
+    std::uint16_t crc = 0;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>(crc >> 1 ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, std::span<const unsigned char> before,
+                         std::span<const unsigned char> after, long frames_added, int delay, int padding) {
+    const auto grown = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+    // Whether the tag's own CRC was right, before any field changes.
+    const int lame = tag.lame_at;
+    const bool tag_crc_right = lame >= 0 && lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
+                                                get_be(frame, lame + tag_crc_at, 2);
+    if (tag.frames_at >= 0)
+        put_be(frame, tag.frames_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.frames_at, 4) + frames_added));
+    if (tag.bytes_at >= 0)
+        put_be(frame, tag.bytes_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.bytes_at, 4) + grown));
+    if (lame < 0) return;
+    if (delay != tag.delay || padding != tag.padding)
+        put_be(frame, lame + delay_padding_at, 3, static_cast<std::uint32_t>(delay & 0xFFF) << 12 | (padding & 0xFFF));
+    const std::uint32_t length = get_be(frame, lame + music_length_at, 4);
+    if (length == frame.size() + before.size())
+        put_be(frame, lame + music_length_at, 4, static_cast<std::uint32_t>(frame.size() + after.size()));
+    if (get_be(frame, lame + music_crc_at, 2) == lame_crc16(before))
+        put_be(frame, lame + music_crc_at, 2, lame_crc16(after));
+    if (tag_crc_right)
+        put_be(frame, lame + tag_crc_at, 2, lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)));
+}
+
+}  // namespace technik

@@ -1,0 +1,602 @@
+#include "audio/mp3_splice.h"
+
+#include <lame/lame.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "audio/audio_source.h"
+#include "audio/mp3_frames.h"
+#include "audio/mp3_info_tag.h"
+#include "platform/file_system.h"
+
+namespace technik {
+namespace {
+
+using samples = std::vector<std::int16_t>;
+using byte_string = std::vector<unsigned char>;
+
+// A Layer III decoder's own delay: a frame's sound comes out this many samples late.
+constexpr std::int64_t decoder_delay = 529;
+// The most encoder delay LAME's tag can say (12 bits).
+constexpr std::int64_t most_delay = 4095;
+// Frames a fresh encoder makes before its frames stand for the sound as a running one's do.
+constexpr std::int64_t lead_in = 3;
+// Frames of sound the encoder is given after the last frame taken from it.
+constexpr std::int64_t look_ahead = 3;
+// How far into the copied frames a new frame is still heard: its last granule overlaps the
+// next frame's first, and the synthesis filter remembers 512 samples.
+constexpr std::int64_t join_reach = 1152;
+// The previous version's decoded start kept to place the decoder's delay (frames).
+constexpr std::int64_t head_frames = 16384;
+// Frames encoded past the last change at most, looking for the place where the copied
+// frames' borrowed bytes fit: the distance that splice_frames_after states.
+constexpr std::int64_t most_extra_frames = splice_frames_after - 4;
+// The sound near the joins, encoded anew, differs from the edited sound by noise below this
+// part of its level (plus an allowance for quiet passages); a splice that went wrong differs
+// by as much as the sound.
+constexpr double join_noise = 0.5;
+constexpr double quiet_noise = 100;
+
+using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
+using mpg123_ptr = std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)>;
+
+// The first frames of a file as the decoder gives them, the encoder's delay and padding not
+// left out.
+samples undelayed_start(const std::string& path, int rate, int channels, std::int64_t frames) {
+    int error = 0;
+    mpg123_ptr h(mpg123_new(nullptr, &error), mpg123_delete);
+    samples out;
+    if (!h) return out;
+    mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_param(h.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_format_none(h.get());
+    mpg123_format(h.get(), rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(h.get(), path.c_str()) != MPG123_OK) return out;
+    out.resize(static_cast<std::size_t>(frames * channels));
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    const std::size_t want = out.size() * sizeof(std::int16_t);
+    std::size_t filled = 0;
+    while (filled < want) {
+        std::size_t done = 0;
+        const int result = mpg123_read(h.get(), bytes + filled, want - filled, &done);
+        filled += done;
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+    mpg123_close(h.get());
+    out.resize(filled / sizeof(std::int16_t));
+    return out;
+}
+
+// The bytes before frame `first`'s main-data area from which the frames from it on take
+// their main data.
+std::int64_t borrowed_before(const mp3_frames& f, std::size_t first) {
+    std::int64_t borrowed = 0, areas = 0;
+    for (std::size_t k = first; k < f.audio.size() && areas <= most_main_data_begin(f.mpeg1); ++k) {
+        borrowed = std::max<std::int64_t>(borrowed, f.audio[k].main_data_begin - areas);
+        areas += f.audio[k].area();
+    }
+    return borrowed;
+}
+
+// The bytes at the end of the main-data areas before frame `first` that no frame before it
+// uses: where the data of the frames from it on began.
+std::int64_t unused_before(const mp3_frames& f, std::size_t first) {
+    if (first == 0) return 0;
+    const mp3_frame& last = f.audio[first - 1];
+    return std::clamp<std::int64_t>(last.area() + last.main_data_begin - last.main_bytes(), 0,
+                                    most_main_data_begin(f.mpeg1));
+}
+
+// Where in the file the last `count` bytes of the main-data areas before frame `first` lie:
+// (offset, bytes) pieces, the last first; none when the frames before hold fewer.
+using pieces = std::vector<std::pair<std::size_t, std::size_t>>;
+std::optional<pieces> areas_before(const mp3_frames& f, std::size_t first, std::int64_t count) {
+    pieces out;
+    for (std::size_t k = first; count > 0 && k-- > 0;) {
+        const mp3_frame& frame = f.audio[k];
+        const std::int64_t take = std::min<std::int64_t>(count, frame.area());
+        out.emplace_back(frame.offset + static_cast<std::size_t>(frame.size - take), static_cast<std::size_t>(take));
+        count -= take;
+    }
+    if (count > 0) return std::nullopt;
+    return out;
+}
+
+// The bytes of `where` in `file`, as one run, or `run` put there.
+byte_string gather(const byte_string& file, const pieces& where) {
+    byte_string out;
+    for (auto piece = where.rbegin(); piece != where.rend(); ++piece) {
+        const auto at = file.begin() + static_cast<std::ptrdiff_t>(piece->first);
+        out.insert(out.end(), at, at + static_cast<std::ptrdiff_t>(piece->second));
+    }
+    return out;
+}
+
+void scatter(byte_string& file, const pieces& where, const byte_string& run) {
+    auto from = run.begin();
+    for (auto piece = where.rbegin(); piece != where.rend(); ++piece) {
+        std::copy(from, from + static_cast<std::ptrdiff_t>(piece->second),
+                  file.begin() + static_cast<std::ptrdiff_t>(piece->first));
+        from += static_cast<std::ptrdiff_t>(piece->second);
+    }
+}
+
+// Each frame's main data, gathered from the areas it lies in.
+std::optional<std::vector<byte_string>> main_data_of(const mp3_frames& f) {
+    byte_string stream;
+    std::vector<byte_string> out;
+    for (const mp3_frame& frame : f.audio) {
+        const auto area =
+            f.bytes.begin() + static_cast<std::ptrdiff_t>(frame.offset + static_cast<std::size_t>(frame.main_at));
+        const auto begin = static_cast<std::int64_t>(stream.size()) - frame.main_data_begin;
+        stream.insert(stream.end(), area, area + frame.area());
+        if (begin < 0 || begin + frame.main_bytes() > static_cast<std::int64_t>(stream.size())) return std::nullopt;
+        out.emplace_back(stream.begin() + begin, stream.begin() + begin + frame.main_bytes());
+    }
+    return out;
+}
+
+// Where in the areas of `frames` (counted from the first area's start, with `lead` unused
+// bytes before it) each one's main data goes when the last `keep` bytes of them hold what
+// the frames after them borrow; none when it does not fit. A frame's data is put as late as
+// it can go, so that the room the frames leave unused gathers at the end.
+std::optional<std::vector<std::int64_t>> pack(std::span<const mp3_frame> frames, std::span<const byte_string> data,
+                                              std::int64_t lead, std::int64_t keep, int most) {
+    std::vector<std::int64_t> area_at;
+    std::int64_t total = 0;
+    for (const mp3_frame& f : frames) area_at.push_back(std::exchange(total, total + f.area()));
+    std::vector<std::int64_t> starts(frames.size());
+    std::int64_t free_from = total - keep;
+    for (std::size_t j = frames.size(); j-- > 0;) {
+        const std::int64_t end = std::min(free_from, area_at[j] + frames[j].area());
+        const std::int64_t start = std::min(end - static_cast<std::int64_t>(data[j].size()), area_at[j]);
+        if (start < -lead || area_at[j] - start > most) return std::nullopt;
+        starts[j] = free_from = start;
+    }
+    return starts;
+}
+
+bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
+
+MPEG_mode lame_mode(std::uint32_t header) {
+    switch (header >> 6 & 3) {
+    case 0:
+        return STEREO;
+    case 1:
+        return JOINT_STEREO;
+    case 2:
+        return DUAL_CHANNEL;
+    default:
+        return MONO;
+    }
+}
+
+class splicer {
+public:
+    explicit splicer(const std::function<bool(int)>& going) : going_(going) {}
+    splice_result run(const std::string& previous, const std::string& edited, const std::string& target, bool fast);
+    const std::string& why() const { return why_; }
+
+private:
+    bool load(const std::string& previous, const std::string& edited);
+    bool compare(audio_source& before);
+    bool place_delay(const std::string& previous);
+    bool plan_between();
+    bool plan_after(std::int64_t shift);
+    bool plan_from_start(int extra);
+    bool plan_to_end();
+    bool new_frames(const std::string& previous, bool fast);
+    bool fitted(const std::string& previous, bool fast);
+    bool encode(const std::string& previous, bool fast, bool reservoir);
+    bool fit();
+    byte_string assemble() const;
+    bool verify(const std::string& path);
+    splice_result write(const std::string& target, const byte_string& bytes, bool check);
+
+    bool unsuited(const std::string& why) {
+        why_ = why;
+        return false;
+    }
+    bool go(int thousandths) {
+        if (!going_(thousandths)) stopped_ = true;
+        return !stopped_;
+    }
+    splice_result not_written() const { return stopped_ ? splice_result::stopped : splice_result::unsuited; }
+    std::int64_t length() const { return static_cast<std::int64_t>(edited_.size()) / channels_; }
+    std::int64_t old_frames() const { return static_cast<std::int64_t>(old_->audio.size()); }
+    // The first previous frame copied after the new ones.
+    std::size_t copied_from() const { return static_cast<std::size_t>(last_ + 1 - shift_); }
+    std::int64_t to_end_from() const { return std::max<std::int64_t>(0, (delay_ + first_) / spf_ - 1); }
+    void raw_sound(std::int64_t from, std::int64_t frames, samples& out) const;
+
+    const std::function<bool(int)>& going_;
+    std::string why_;
+    bool stopped_ = false;
+    std::optional<mp3_frames> old_;
+    std::optional<mp3_info_tag> tag_;
+    std::int64_t spf_ = 1152;
+    int rate_ = 0, channels_ = 0;
+    samples edited_;  // interleaved
+    samples head_;    // the previous version's first frames, decoded as the editor did
+    samples raw_;     // the same before its delay was left out
+    std::int64_t old_length_ = 0;
+    // The edit: [first_, end_) of the edited sound; after it the previous version's sound.
+    std::int64_t first_ = 0, end_ = 0;
+    // Where the decoder puts the edited sound's first sample, in the previous version and in
+    // the new one (elsewhere when all frames before the edit are encoded anew).
+    std::int64_t delay_ = 0, new_delay_ = 0;
+    bool gapless_ = false;
+    // Frames from_ to last_ of the new version are encoded anew; the previous frames after
+    // them follow `shift_` frames later (or, to_end_, none).
+    std::int64_t from_ = 0, last_ = 0, last_low_ = 0, last_high_ = 0, shift_ = 0;
+    bool to_end_ = false;
+    std::int64_t frames_ = 0;
+    int padding_ = 0;
+    std::optional<mp3_frames> new_;  // the encoder's frames, its lead-in first
+    std::vector<byte_string> new_data_;
+    std::vector<std::int64_t> starts_;
+    byte_string kept_;
+    // The unused end of the copied frames' areas before the new ones, which these may fill.
+    pieces lead_;
+    std::int64_t lead_bytes_ = 0;
+};
+
+splice_result splicer::run(const std::string& previous, const std::string& edited, const std::string& target,
+                           bool fast) {
+    if (!load(previous, edited)) return not_written();
+    // Saved without a change: the song as it was.
+    if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
+    if (!place_delay(previous) || !new_frames(previous, fast)) return not_written();
+    return write(target, assemble(), true);
+}
+
+bool splicer::load(const std::string& previous, const std::string& edited) {
+    old_ = read_mp3_frames(previous);
+    if (!old_) return unsuited("no MPEG layer III frames");
+    if (!old_->uniform) return unsuited("its frames differ in bit rate or mode, or carry CRCs");
+    if (old_->info) {
+        const mp3_frame& info = *old_->info;
+        tag_ =
+            read_mp3_info_tag(std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size)), info);
+        if (!tag_ || !tag_->constant) return unsuited("a variable bit rate");
+    }
+    spf_ = old_->samples_per_frame;
+    auto changed = open_audio(edited);
+    auto before = open_audio(previous);
+    if (!changed || !before) return unsuited("it cannot be decoded");
+    rate_ = before->rate();
+    channels_ = before->channels();
+    if (changed->rate() != rate_ || changed->channels() != channels_)
+        return unsuited("the edit has another sample rate or channel count");
+    samples block(4096 * static_cast<std::size_t>(channels_));
+    for (std::size_t n; (n = changed->read(block.data(), 4096)) > 0;)
+        edited_.insert(edited_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * channels_);
+    return go(100) && compare(*before);
+}
+
+bool splicer::compare(audio_source& before) {
+    const std::int64_t expected = before.length_frames();
+    const std::int64_t change = length() - expected;
+    const auto ch = static_cast<std::size_t>(channels_);
+    auto same = [&](const std::int16_t* sample, std::int64_t at) {
+        return at >= 0 && at < length() && std::equal(sample, sample + ch, edited_.begin() + at * channels_);
+    };
+    // The first sample that differs from the start on, and the last one aligned at the end.
+    std::int64_t first = -1, last = -1, at = 0;
+    samples block(4096 * ch);
+    for (std::size_t n; (n = before.read(block.data(), 4096)) > 0;) {
+        for (std::size_t k = 0; k < n; ++k, ++at) {
+            const std::int16_t* sample = block.data() + k * ch;
+            if (first < 0 && !same(sample, at)) first = at;
+            if (!same(sample, at + change)) last = at;
+        }
+        if (static_cast<std::int64_t>(head_.size()) < head_frames * channels_)
+            head_.insert(head_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * ch));
+        if (!go(static_cast<int>(100 + 500 * at / std::max<std::int64_t>(expected, 1)))) return false;
+    }
+    if (at != expected) return unsuited("it decodes to another length than it says");
+    old_length_ = expected;
+    first_ = first < 0 ? std::min(expected, length()) : first;
+    end_ = std::max(first_, last + 1 + change);
+    return true;
+}
+
+bool splicer::place_delay(const std::string& previous) {
+    const std::int64_t whole = old_frames() * spf_;
+    // With LAME's tag the decoder leaves out the encoder's delay and its own, and the padding
+    // at the end; without it nothing.
+    struct way {
+        std::int64_t delay, length;
+        bool gapless;
+    };
+    std::vector<way> ways;
+    if (tag_ && tag_->lame_at >= 0)
+        ways.push_back({tag_->delay + decoder_delay, whole - tag_->delay - tag_->padding, true});
+    ways.push_back({0, whole, false});
+    raw_ = undelayed_start(previous, rate_, channels_, head_frames + 4096 + decoder_delay);
+    const auto ch = static_cast<std::size_t>(channels_);
+    // A decoder may skip the first frames that are all delay without decoding them, and
+    // then lacks the bytes that the next ones borrow: the sound of those is its own, and
+    // after them its synthesis filter sums in another order (a rounding step apart). The
+    // comparison begins two frames after the reservoir's reach.
+    std::size_t frames = 0;
+    for (std::int64_t reach = 0; frames < old_->audio.size() && reach <= most_main_data_begin(old_->mpeg1); ++frames)
+        reach += old_->audio[frames].area();
+    const std::size_t skip = std::min(head_.size(), (frames + 2) * static_cast<std::size_t>(spf_) * ch);
+    for (const way& w : ways) {
+        if (w.length != old_length_) continue;
+        const std::size_t from = static_cast<std::size_t>(w.delay) * ch + skip;
+        const std::size_t count = std::min(head_.size(), raw_.size() - std::min(raw_.size(), from - skip));
+        if (count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
+            !std::equal(head_.begin() + static_cast<std::ptrdiff_t>(skip),
+                        head_.begin() + static_cast<std::ptrdiff_t>(count),
+                        raw_.begin() + static_cast<std::ptrdiff_t>(from), within_a_step))
+            continue;
+        delay_ = w.delay;
+        gapless_ = w.gapless;
+        return true;
+    }
+    return unsuited("the decoder's delay could not be placed");
+}
+
+bool splicer::plan_between() {
+    // Frames on both sides of the edit are copied when those after it move by whole frames.
+    const std::int64_t change = length() - old_length_;
+    to_end_ = false;
+    new_delay_ = delay_;
+    padding_ = tag_ ? tag_->padding : 0;
+    from_ = to_end_from();
+    return change % spf_ == 0 && plan_after(change / spf_);
+}
+
+bool splicer::plan_after(std::int64_t shift) {
+    shift_ = shift;
+    frames_ = old_frames() + shift_;
+    // The copied frames begin at least one frame after the last change, and with a frame of
+    // the previous version before them.
+    last_low_ = std::max({from_, (new_delay_ + end_ - 1) / spf_ + 1, shift_});
+    last_high_ = std::min(last_low_ + most_extra_frames, frames_ - 2);
+    return last_low_ <= last_high_;
+}
+
+bool splicer::plan_from_start(int extra) {
+    // A new encoder delay puts the edited sound after the edit where the copied frames
+    // sound: less than a frame more than the decoder's own, and `extra` frames more, whose
+    // room the new frames may take.
+    const std::int64_t change = length() - old_length_;
+    to_end_ = false;
+    new_delay_ = decoder_delay + ((delay_ - change - decoder_delay) % spf_ + spf_) % spf_ + extra * spf_;
+    padding_ = tag_ ? tag_->padding : 0;
+    from_ = 0;
+    return gapless_ && new_delay_ - decoder_delay <= most_delay && plan_after((new_delay_ - delay_ + change) / spf_);
+}
+
+bool splicer::plan_to_end() {
+    to_end_ = true;
+    new_delay_ = delay_;
+    shift_ = 0;
+    from_ = to_end_from();
+    frames_ = (delay_ + length() + spf_ - 1) / spf_;
+    last_low_ = last_high_ = frames_ - 1;
+    if (gapless_) {
+        padding_ = static_cast<int>(frames_ * spf_ - (delay_ - decoder_delay) - length());
+        return true;
+    }
+    // Without the tag the sound is every frame's.
+    return frames_ * spf_ == length() || unsuited("its new length needs a LAME tag");
+}
+
+void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) const {
+    out.assign(static_cast<std::size_t>(frames * channels_), 0);
+    const auto raw_frames = static_cast<std::int64_t>(raw_.size()) / channels_;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const std::int64_t r = from + i;
+        const std::int16_t* sample = nullptr;
+        // Before the sound, the previous version's start where it stays.
+        if (r >= 0 && r < new_delay_ && r < raw_frames && new_delay_ == delay_)
+            sample = raw_.data() + r * channels_;
+        else if (r >= new_delay_ && r - new_delay_ < length())
+            sample = edited_.data() + (r - new_delay_) * channels_;
+        if (sample) std::copy(sample, sample + channels_, out.begin() + i * channels_);
+    }
+}
+
+bool splicer::encode(const std::string& previous, bool fast, bool reservoir) {
+    lame_handle lame(lame_init(), lame_close);
+    if (!lame) return unsuited("no encoder");
+    const std::uint32_t header = old_->audio.front().header;
+    lame_set_in_samplerate(lame.get(), rate_);
+    lame_set_out_samplerate(lame.get(), rate_);
+    lame_set_num_channels(lame.get(), channels_);
+    lame_set_mode(lame.get(), lame_mode(header));
+    lame_set_brate(lame.get(), read_mp3_format(previous).bitrate);
+    lame_set_quality(lame.get(), fast ? 7 : 3);
+    lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
+    // No tags: the frames go between others.
+    lame_set_bWriteVbrTag(lame.get(), 0);
+    lame_set_write_id3tag_automatic(lame.get(), 0);
+    lame_set_error_protection(lame.get(), 0);
+    if (lame_init_params(lame.get()) < 0) return unsuited("the encoder refuses its format");
+    // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
+    const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
+    const std::int64_t count = spf_ * (last_high_ - from_ + 1 + lead_in + look_ahead);
+    byte_string out;
+    samples block;
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t n = std::min<std::int64_t>(4096, count - done);
+        raw_sound(begin + done, n, block);
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(n * 5 / 4 + 7200));
+        const int room = static_cast<int>(out.size() - at);
+        const int made =
+            channels_ == 1
+                ? lame_encode_buffer(lame.get(), block.data(), block.data(), static_cast<int>(n), out.data() + at, room)
+                : lame_encode_buffer_interleaved(lame.get(), block.data(), static_cast<int>(n), out.data() + at, room);
+        if (made < 0) return unsuited("the encoder failed");
+        out.resize(at + static_cast<std::size_t>(made));
+        done += n;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + 7200);
+    const int made = lame_encode_flush(lame.get(), out.data() + at, 7200);
+    out.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+    new_ = parse_mp3_frames(std::move(out), 0);
+    if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
+        return unsuited("the encoder made too few frames");
+    for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
+        if (mp3_stream_bits(new_->audio[j].header) != mp3_stream_bits(header))
+            return unsuited("the encoder cannot make frames like the song's");
+    auto data = main_data_of(*new_);
+    if (!data) return unsuited("the encoder's frames are not whole");
+    new_data_ = std::move(*data);
+    return go(650);
+}
+
+bool splicer::new_frames(const std::string& previous, bool fast) {
+    // Copying the frames on both sides; else encoding the side before the edit anew (with up
+    // to three frames more at the start for room, which the decoder leaves out), when it is
+    // shorter; else the side after it.
+    const std::int64_t to_end = (delay_ + length()) / spf_ + 1 - to_end_from();
+    const std::int64_t from_start = (end_ + decoder_delay + spf_) / spf_ + 4;
+    if (plan_between() && fitted(previous, fast)) return true;
+    for (int extra = 0; extra < 4 && from_start < to_end && !stopped_; ++extra)
+        if (plan_from_start(extra) && fitted(previous, fast)) return true;
+    return !stopped_ && plan_to_end() && fitted(previous, fast);
+}
+
+bool splicer::fitted(const std::string& previous, bool fast) {
+    // Frames without the bit reservoir each fit their own area and mostly leave room for what
+    // the copied frames after them borrow; frames with it may leave room where those do not.
+    for (const bool reservoir : {false, true})
+        if ((encode(previous, fast, reservoir) && fit()) || stopped_) return !stopped_;
+    return false;
+}
+
+bool splicer::fit() {
+    const int most = most_main_data_begin(old_->mpeg1);
+    const auto frames = std::span(new_->audio).subspan(lead_in);
+    const auto data = std::span(new_data_).subspan(lead_in);
+    // The frames before the new ones are copied only when those begin after the first.
+    lead_bytes_ = unused_before(*old_, static_cast<std::size_t>(from_));
+    const auto lead = areas_before(*old_, static_cast<std::size_t>(from_), lead_bytes_);
+    lead_ = lead.value_or(pieces{});
+    if (!lead) lead_bytes_ = 0;
+    for (last_ = last_low_; last_ <= last_high_; ++last_) {
+        const auto count = static_cast<std::size_t>(last_ - from_ + 1);
+        const std::int64_t keep = to_end_ ? 0 : borrowed_before(*old_, copied_from());
+        const auto where = areas_before(*old_, copied_from(), keep);
+        auto bytes = where ? std::optional(gather(old_->bytes, *where)) : std::nullopt;
+        auto starts = bytes ? pack(frames.first(count), data.first(count), lead_bytes_, keep, most) : std::nullopt;
+        if (starts) {
+            starts_ = std::move(*starts);
+            kept_ = std::move(*bytes);
+            return true;
+        }
+    }
+    return unsuited("the new frames do not fit between the copied ones");
+}
+
+byte_string splicer::assemble() const {
+    const mp3_frames& o = *old_;
+    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+    const std::size_t audio_begin = o.audio.front().offset;
+    const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
+    // The tags and the Info frame, then the frames before the edit.
+    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
+    // The new frames' areas as one stream after the unused end of the copied ones before,
+    // each frame's data where pack() put it and the bytes the copied frames after them borrow
+    // at its end.
+    byte_string areas = gather(o.bytes, lead_);
+    for (std::size_t j = 0; j < starts_.size(); ++j)
+        areas.resize(areas.size() + static_cast<std::size_t>(new_->audio[lead_in + j].area()));
+    std::copy(kept_.begin(), kept_.end(), areas.end() - static_cast<std::ptrdiff_t>(kept_.size()));
+    for (std::size_t j = 0; j < starts_.size(); ++j) {
+        const byte_string& data = new_data_[lead_in + j];
+        std::copy(data.begin(), data.end(), areas.begin() + lead_bytes_ + starts_[j]);
+    }
+    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    auto area_at = static_cast<std::size_t>(lead_bytes_);
+    for (std::size_t j = 0; j < starts_.size(); ++j) {
+        const mp3_frame& f = new_->audio[lead_in + j];
+        const auto frame = new_->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
+        const std::size_t header_at = out.size();
+        out.insert(out.end(), frame, frame + f.main_at);
+        set_main_data_begin(out.data() + header_at, o.mpeg1,
+                            static_cast<int>(static_cast<std::int64_t>(area_at) - lead_bytes_ - starts_[j]));
+        const auto area = areas.begin() + static_cast<std::ptrdiff_t>(area_at);
+        out.insert(out.end(), area, area + f.area());
+        area_at += static_cast<std::size_t>(f.area());
+    }
+    out.insert(out.end(), at(after), o.bytes.end());
+    if (o.info && tag_) {
+        const std::size_t tail = o.bytes.size() - o.end;
+        const auto frame = std::span(out).subspan(o.info->offset, static_cast<std::size_t>(o.info->size));
+        update_mp3_info_tag(frame, *tag_, std::span(o.bytes).subspan(audio_begin, o.end - audio_begin),
+                            std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
+                            frames_ - old_frames(), static_cast<int>(new_delay_ - decoder_delay), padding_);
+    }
+    return out;
+}
+
+bool splicer::verify(const std::string& path) {
+    auto after = open_audio(path);
+    if (!after || after->length_frames() != length()) return unsuited("the new version has another length");
+    const auto ch = static_cast<std::size_t>(channels_);
+    const std::int64_t new_from = spf_ * from_ - new_delay_;
+    const std::int64_t new_to = to_end_ ? length() : spf_ * (last_ + 1) + join_reach - new_delay_;
+    // Copied frames moved by a number of granule slots that the synthesis filter's ring of 16
+    // does not divide sum in another order: a rounding step apart.
+    const int moved = !to_end_ && (shift_ * spf_ / 32 % 16 != 0 || new_delay_ != delay_) ? 1 : 0;
+    double noise = 0, level = 0;
+    std::int64_t compared = 0;
+    std::int64_t at = 0;
+    samples block(4096 * ch);
+    for (std::size_t n; (n = after->read(block.data(), 4096)) > 0;) {
+        if (at + static_cast<std::int64_t>(n) > length()) return unsuited("the new version is longer");
+        for (std::size_t k = 0; k < n * ch; ++k) {
+            const std::int64_t frame = at + static_cast<std::int64_t>(k / ch);
+            const int want = edited_[static_cast<std::size_t>(at) * ch + k];
+            const int got = block[k];
+            if (frame >= new_from && frame < new_to) {
+                noise += static_cast<double>(got - want) * (got - want);
+                level += static_cast<double>(want) * want;
+                ++compared;
+            } else if (std::abs(got - want) > moved) {
+                return unsuited("the copied frames decode otherwise");
+            }
+        }
+        at += static_cast<std::int64_t>(n);
+        if (!go(static_cast<int>(700 + 290 * at / std::max<std::int64_t>(length(), 1)))) return false;
+    }
+    if (at != length()) return unsuited("the new version is shorter");
+    const double count = static_cast<double>(std::max<std::int64_t>(compared, 1));
+    return std::sqrt(noise / count) <= join_noise * std::sqrt(level / count) + quiet_noise ||
+           unsuited("the new frames sound otherwise");
+}
+
+splice_result splicer::write(const std::string& target, const byte_string& bytes, bool check) {
+    platform::pending_file file;
+    if (!file.open(target) || !file.write(std::string(bytes.begin(), bytes.end()))) return splice_result::failed;
+    if (check && !verify(file.temporary())) return not_written();
+    return file.commit() ? splice_result::written : splice_result::failed;
+}
+
+}  // namespace
+
+splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
+                         const std::function<bool(int)>& going, std::string* why) {
+    splicer splice(going);
+    const splice_result result = splice.run(previous, edited, target, fast);
+    if (why) *why = splice.why();
+    return result;
+}
+
+}  // namespace technik

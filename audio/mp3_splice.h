@@ -1,0 +1,44 @@
+#pragma once
+// An edited MP3 song saved without encoding again what the edit left alone: the frames of the
+// previous version before and after the changed samples are copied byte for byte, and only
+// the frames around the change are encoded anew, at the previous version's bit rate, sample
+// rate and channel mode, without the bit reservoir, and fitted between the copied frames
+// (the first copied frame after them finds the bytes it borrows from its predecessors where
+// it looks for them). The tags before and after the frames stay as they were; the Info tag
+// gets the new counts and CRCs.
+//
+// Decoded as the editor loaded it, the new version is then the previous one bit for bit
+// except from `splice_frames_before` frames before the first changed sample to at most
+// `splice_frames_after` frames after the last (where the copied and the new frames join; two
+// or three in most songs). An edit that changes the length by whole frames copies the frames
+// after it too, moved (the decoder's synthesis filter may then round them a step apart). A
+// change of length by part of a frame cannot keep both sides on the frames' grid: the
+// shorter side is encoded anew (the start with a new encoder delay in LAME's tag, the end
+// with a new padding).
+//
+// Before it is put in place, the new version is decoded and compared with the edited sound;
+// a song or an edit the splice does not suit (a variable bit rate, frames with CRCs, a
+// decoder delay it cannot place) leaves the target untouched and says so.
+#include <functional>
+#include <string>
+
+namespace technik {
+
+constexpr int splice_frames_before = 2;
+constexpr int splice_frames_after = 20;
+
+enum class splice_result {
+    written,   // the new version is in place
+    unsuited,  // nothing written: the whole song is to be encoded instead
+    failed,    // the new version could not be written (errno holds the cause)
+    stopped,   // `going` said to stop
+};
+
+// `previous`: the song as it was; `edited`: a WAV file of its sound as the editor decoded it
+// (without the encoder's delay and padding), changed; `target`: where the new version goes,
+// written whole. `going` hears the progress in thousandths and returns false to stop; `why`
+// gets the reason of an unsuited song.
+splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
+                         const std::function<bool(int)>& going, std::string* why = nullptr);
+
+}  // namespace technik
