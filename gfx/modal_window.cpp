@@ -48,6 +48,10 @@ void serve_until_done(modal_window& modal) {
             platform::post_quit_message(platform::quit_code());
             break;
         }
+        // The keyboard stays with the modal window: a window of ours that took it (one mapped
+        // late, which the window manager focuses) hands it back.
+        if (m.id == platform::msg::activate && platform::get_foreground_window() != modal.window)
+            platform::set_foreground_window(modal.window);
         if (is_input(m.id) && m.window != modal.window) continue;
         platform::translate_message(m);
         platform::dispatch_message(m);

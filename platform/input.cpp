@@ -156,7 +156,10 @@ void moved(window_handle window, point screen) {
 }
 
 void focus_in(window_handle window) {
-    if (find(window)) sys().active = window;
+    if (!find(window)) return;
+    sys().active = window;
+    // A modal loop waiting for messages learns that the keyboard moved.
+    queue_for(window, msg::activate, 1, 0);
 }
 
 void display_changed(int width, int height) {

@@ -17,11 +17,14 @@ using namespace std::chrono_literals;
 
 class command_line : public desktop {
 protected:
-    // A second of silence under the user's folder; its native path.
+    // Twenty seconds of silence under the user's folder, made once; its native path. Long
+    // enough that the song asked for still plays when a busy machine's answer comes, and
+    // never written again while the player may be reading it.
     std::string song(const std::string& name) {
         const fs::path native = user_folder() / "songs" / name;
         fs::create_directories(native.parent_path());
-        std::ofstream(native, std::ios::binary) << wave_bytes(1, 1, 8000, 16, std::string(16000, '\0'));
+        if (!fs::exists(native))
+            std::ofstream(native, std::ios::binary) << wave_bytes(1, 1, 8000, 16, std::string(20 * 16000, '\0'));
         return native.string();
     }
     fs::path working_copy() const { return user_folder() / "data" / "orvix" / "temp.m3u"; }
@@ -78,7 +81,8 @@ TEST_F(command_line, a_file_the_player_cannot_use_is_named_in_a_box_that_takes_r
     ASSERT_TRUE(box) << output();
     EXPECT_NE(output().find("cannot use " + platform::from_native(list.string())), std::string::npos) << output();
     // The box has the keyboard without a click.
-    EXPECT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s));
+    EXPECT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s)) << "box " << box->window << "\n"
+                                                                            << hands().describe_windows();
     hands().key("Return");
     EXPECT_TRUE(eventually([&] { return !hands().window_area("ORVIX"); }, 5s)) << hands().describe_windows();
 }

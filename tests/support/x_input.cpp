@@ -150,7 +150,12 @@ std::string x_input::describe_windows() const {
         text += line;
         text += "\"" + title_of(display_, client) + "\"";
     }
-    return text.empty() ? "none" : text;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    char line[40];
+    std::snprintf(line, sizeof line, "\n  keyboard at 0x%lx", focus);
+    return (text.empty() ? "none" : text) + line;
 }
 
 std::vector<std::string> x_input::iconify_requests() {
