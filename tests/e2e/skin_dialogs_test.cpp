@@ -387,11 +387,16 @@ TEST_F(dialogs, a_long_job_shows_its_progress_dialog_painted_and_its_cancel_take
     EXPECT_TRUE(eventually([&] { return !hands().window_area("ORVIX"); }, 5s)) << output();
     EXPECT_NE(output().find("stop "), std::string::npos) << output();
     // Cancelled: a track whose grab was cut short is not left half-written in the archive
-    // (how far the grab got before the click depends on the machine's speed).
+    // (how far the grab got before the click depends on the machine's speed). A whole one
+    // holds every sample, its tags after them.
     for (const char* track : {"Track01.wav", "Track02.wav"}) {
         const fs::path grabbed = user_folder() / "Music" / "New" / track;
         if (fs::exists(grabbed)) {
-            EXPECT_EQ(fs::file_size(grabbed), fs::file_size(cd / track)) << track;
+            std::string head(44, '\0');
+            std::ifstream(grabbed, std::ios::binary).read(head.data(), 44);
+            EXPECT_EQ(head.substr(36, 4), "data") << track;
+            EXPECT_EQ(head.substr(40, 4), little_endian(samples, 4)) << track;
+            EXPECT_GE(fs::file_size(grabbed), 44 + std::uintmax_t{samples}) << track;
         }
     }
 }
