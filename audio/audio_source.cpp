@@ -144,7 +144,7 @@ public:
         if (mpg123_replace_reader_handle(handle_, buffered_file::read, buffered_file::seek, buffered_file::close) !=
             MPG123_OK)
             return false;
-        const auto first_frame = find_mp3_frames(fd, mp3_content_start(fd), mp3_junk_search);
+        const auto first_frame = mp3_sound_start(fd);
         if (!first_frame) return false;
         buffered_file* buffered = buffered_file::open(file, static_cast<off_t>(*first_frame));
         if (!buffered) return false;
@@ -246,6 +246,10 @@ mp3_format read_mp3_format(const std::string& native_path) {
     mpg123_close(h.get());
     if (frames > 0) format.bitrate = static_cast<int>((sum + frames / 2) / frames);
     return format;
+}
+
+std::optional<std::int64_t> mp3_sound_start(int fd) {
+    return find_mp3_frames(fd, mp3_content_start(fd), mp3_junk_search);
 }
 
 std::string read_id3v2_tag(const std::string& native_path) {

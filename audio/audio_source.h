@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct mpg123_handle_struct;
@@ -59,6 +60,10 @@ struct mp3_format {
     mp3_mode mode = mp3_mode::unknown;
 };
 mp3_format read_mp3_format(const std::string& native_path);
+
+// Where the sound of an open MP3 file begins, as the decoder takes it: the first run of
+// frames after its ID3v2 tags, zeros and junk; none when there is no run.
+std::optional<std::int64_t> mp3_sound_start(int fd);
 
 // The ID3v2 tags at the start of an MP3 file, byte for byte (headers and footers included);
 // empty when it has none or cannot be read.

@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <span>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "audio/audio_source.h"
 #include "audio/mp3_sync.h"
+#include "platform/file_system.h"
 
 namespace technik {
 namespace {
 
 // A song file larger than this is no MP3 a save copies frame by frame.
 constexpr std::int64_t most_file_bytes = 1LL << 30;
-
-// How far past the ID3v2 tags the first frame is looked for, as the decoder looks.
-constexpr std::size_t first_frame_search = 256 * 1024;
 
 std::uint32_t header_at(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -61,14 +60,6 @@ bool holds_no_sound(const unsigned char* frame, const mp3_frame& f) {
     return tag_at(f.main_at, "Xing") || tag_at(f.main_at, "Info") || tag_at(36, "VBRI");
 }
 
-// The first run of frames from `from` on, looked for as the decoder looks for it.
-std::optional<std::size_t> first_frame(std::span<const unsigned char> bytes, std::size_t from) {
-    const std::size_t end = std::min<std::size_t>(bytes.size(), from + first_frame_search);
-    for (std::size_t at = from; at < end; ++at)
-        if (bytes[at] == 0xFF && mp3_frames_at(bytes, at, true) == mp3_run::yes) return at;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first) {
@@ -98,6 +89,7 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     out.begin = first;
     out.end = at;
     const std::uint32_t head = out.audio.front().header;
+    out.kbps = parse_mp3_header(bytes.data() + out.audio.front().offset)->kbps;
     out.mpeg1 = is_mpeg1(head);
     out.samples_per_frame = out.mpeg1 ? 1152 : 576;
     for (const mp3_frame& f : out.audio)
@@ -107,16 +99,19 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
 }
 
 std::optional<mp3_frames> read_mp3_frames(const std::string& native_path) {
-    std::ifstream in(native_path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::int64_t size = in.tellg();
-    if (!in || size <= 0 || size > most_file_bytes) return std::nullopt;
-    in.seekg(0);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    const auto first = first_frame(bytes, read_id3v2_tag(native_path).size());
+    // One descriptor for the size, the bytes and where the sound begins.
+    const int fd = platform::open_regular_file(native_path);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::int64_t> first;
+    std::vector<unsigned char> bytes;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= most_file_bytes) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        if (platform::read_at(fd, bytes.data(), bytes.size(), 0) == st.st_size) first = mp3_sound_start(fd);
+    }
+    ::close(fd);
     if (!first) return std::nullopt;
-    return parse_mp3_frames(std::move(bytes), *first);
+    return parse_mp3_frames(std::move(bytes), static_cast<std::size_t>(*first));
 }
 
 void set_main_data_begin(unsigned char* frame, bool mpeg1, int value) {

@@ -30,6 +30,7 @@ struct mp3_frames {
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
     std::vector<mp3_frame> audio;
     int samples_per_frame = 1152;  // 576 for MPEG-2 and 2.5
+    int kbps = 0;                  // the first audio frame's bit rate
     bool mpeg1 = true;
     // Every audio frame has the same bit rate, channel mode and sample rate, and no CRC.
     bool uniform = true;

@@ -193,9 +193,9 @@ private:
     bool plan_after(std::int64_t shift);
     bool plan_from_start(int extra);
     bool plan_to_end();
-    bool new_frames(const std::string& previous, bool fast);
-    bool fitted(const std::string& previous, bool fast);
-    bool encode(const std::string& previous, bool fast, bool reservoir);
+    bool new_frames(bool fast);
+    bool fitted(bool fast);
+    bool encode(bool fast, bool reservoir);
     bool fit();
     byte_string assemble() const;
     bool verify(const std::string& path);
@@ -254,7 +254,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     if (!load(previous, edited)) return not_written();
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
-    if (!place_delay(previous) || !new_frames(previous, fast)) return not_written();
+    if (!place_delay(previous) || !new_frames(fast)) return not_written();
     return write(target, assemble(), true);
 }
 
@@ -409,7 +409,7 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
     }
 }
 
-bool splicer::encode(const std::string& previous, bool fast, bool reservoir) {
+bool splicer::encode(bool fast, bool reservoir) {
     lame_handle lame(lame_init(), lame_close);
     if (!lame) return unsuited("no encoder");
     const std::uint32_t header = old_->audio.front().header;
@@ -417,7 +417,7 @@ bool splicer::encode(const std::string& previous, bool fast, bool reservoir) {
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
     lame_set_mode(lame.get(), lame_mode(header));
-    lame_set_brate(lame.get(), read_mp3_format(previous).bitrate);
+    lame_set_brate(lame.get(), old_->kbps);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
     // No tags: the frames go between others.
@@ -460,23 +460,23 @@ bool splicer::encode(const std::string& previous, bool fast, bool reservoir) {
     return go(650);
 }
 
-bool splicer::new_frames(const std::string& previous, bool fast) {
+bool splicer::new_frames(bool fast) {
     // Copying the frames on both sides; else encoding the side before the edit anew (with up
     // to three frames more at the start for room, which the decoder leaves out), when it is
     // shorter; else the side after it.
     const std::int64_t to_end = (delay_ + length()) / spf_ + 1 - to_end_from();
     const std::int64_t from_start = (end_ + decoder_delay + spf_) / spf_ + 4;
-    if (plan_between() && fitted(previous, fast)) return true;
+    if (plan_between() && fitted(fast)) return true;
     for (int extra = 0; extra < 4 && from_start < to_end && !stopped_; ++extra)
-        if (plan_from_start(extra) && fitted(previous, fast)) return true;
-    return !stopped_ && plan_to_end() && fitted(previous, fast);
+        if (plan_from_start(extra) && fitted(fast)) return true;
+    return !stopped_ && plan_to_end() && fitted(fast);
 }
 
-bool splicer::fitted(const std::string& previous, bool fast) {
+bool splicer::fitted(bool fast) {
     // Frames without the bit reservoir each fit their own area and mostly leave room for what
     // the copied frames after them borrow; frames with it may leave room where those do not.
     for (const bool reservoir : {false, true})
-        if ((encode(previous, fast, reservoir) && fit()) || stopped_) return !stopped_;
+        if ((encode(fast, reservoir) && fit()) || stopped_) return !stopped_;
     return false;
 }
 

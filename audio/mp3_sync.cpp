@@ -79,9 +79,9 @@ std::optional<mp3_header> parse_mp3_header(const unsigned char* b) {
     header.slot = layer == 3 ? 4 : 1;
     header.free_format = rate_index == 0;
     const int table = version == 3 ? 3 - layer : layer == 3 ? 3 : 4;
-    const int kbps = bit_rates[static_cast<std::size_t>(table)][static_cast<std::size_t>(rate_index)];
+    header.kbps = bit_rates[static_cast<std::size_t>(table)][static_cast<std::size_t>(rate_index)];
     const int rate = sample_rates[static_cast<std::size_t>(version)][static_cast<std::size_t>(frequency)];
-    if (!header.free_format) header.size = frame_size(version, layer, kbps, rate, header.padded);
+    if (!header.free_format) header.size = frame_size(version, layer, header.kbps, rate, header.padded);
     return header;
 }
 

@@ -18,6 +18,7 @@ struct mp3_header {
     std::uint32_t stream = 0;  // sync, version, layer and sample rate: equal within a stream
     bool free_format = false;  // no bit rate in the header: the size follows from the next one
     int size = 0;              // bytes of the whole frame; 0 for free format
+    int kbps = 0;              // bit rate; 0 for free format
     int slot = 1;              // bytes of the padding slot
     bool padded = false;
 };
