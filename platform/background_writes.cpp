@@ -1,6 +1,7 @@
 #include "platform/background_writes.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,7 @@ struct write_job {
     file_filler fill;
     write_ended ended;
     std::shared_ptr<background_write> handle;
+    int flush_fd = -1;  // a flush of this descriptor instead of a write
 };
 
 class background_writer {
@@ -33,7 +35,7 @@ public:
         {
             std::lock_guard guard(lock_);
             for (auto it = waiting_.begin(); it != waiting_.end();) {
-                if (it->target != job.target) {
+                if (it->target != job.target || job.flush_fd >= 0 || it->flush_fd >= 0) {
                     ++it;
                     continue;
                 }
@@ -107,20 +109,30 @@ private:
             running_target_ = job.target;
             held.unlock();
 
+            if (job.flush_fd >= 0) {
+                ::fdatasync(job.flush_fd);
+                ::close(job.flush_fd);
+                ended(job, write_state::written, {});
+                continue;
+            }
             pending_file out;
             const bool ok = out.open(job.path) && job.fill(out) && out.commit();
             file_stamp stamp;
             const write_state state = ok && stamp_of(job.path, stamp) ? write_state::written : write_state::failed;
             if (job.ended) job.ended(state);
+            ended(job, state, stamp);
+        }
+    }
 
-            held.lock();
+    void ended(const write_job& job, write_state state, const file_stamp& stamp) {
+        {
+            std::lock_guard guard(lock_);
             job.handle->state_ = state;
             job.handle->stamp_ = stamp;
             running_.reset();
             running_target_.clear();
-            held.unlock();
-            changed_.notify_all();
         }
+        changed_.notify_all();
     }
 
     std::mutex lock_;
@@ -138,6 +150,12 @@ struct writes_finished_at_exit {
     ~writes_finished_at_exit() { finish_background_writes(); }
 };
 
+// The writer, to queue a job on.
+background_writer& writer() {
+    static writes_finished_at_exit finished;
+    return background_writer::instance();
+}
+
 }  // namespace
 
 write_state background_write::state() const {
@@ -152,8 +170,7 @@ file_stamp background_write::stamp() const {
 
 std::shared_ptr<const background_write> write_in_background(const std::string& path, file_filler fill,
                                                             write_ended ended) {
-    static writes_finished_at_exit finished;
-    return background_writer::instance().queue({path, to_native(path), std::move(fill), std::move(ended), nullptr});
+    return writer().queue({path, to_native(path), std::move(fill), std::move(ended), nullptr});
 }
 
 std::shared_ptr<const background_write> unfinished_write(const std::string& path) {
@@ -162,6 +179,12 @@ std::shared_ptr<const background_write> unfinished_write(const std::string& path
 
 void finish_background_writes(const std::string& path) {
     background_writer::instance().finish(path.empty() ? path : to_native(path));
+}
+
+void flush_in_background(int fd) {
+    write_job job;
+    job.flush_fd = fd;
+    writer().queue(std::move(job));
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // Files put in place whole (pending_file) on a thread of their own, one after another, so that
-// whoever asks for a write does not wait for the disk. Until a write is put in place the
+// whoever asks for a write does not wait for the disk (and files flushed there likewise). Until a write is put in place the
 // target keeps its previous whole content, also when the process is killed.
 //
 // A write of a target that is still waiting when a newer one of the same target is queued is
@@ -42,7 +42,12 @@ std::shared_ptr<const background_write> write_in_background(const std::string& p
                                                             write_ended ended = {});
 // The newest write of `path` that is waiting or running; null when there is none.
 std::shared_ptr<const background_write> unfinished_write(const std::string& path);
-// Waits until no write of `path` is waiting or running; "" waits for the writes of every file.
+// Waits until no write of `path` is waiting or running; "" waits for the writes of every file
+// and the flushes.
 void finish_background_writes(const std::string& path = {});
+// Takes the descriptor over: its file is flushed to the disk and the descriptor closed, in turn
+// with the writes. For bytes already in the file for every reader, which only a crash of the
+// whole system before the flush could take back.
+void flush_in_background(int fd);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/background_writes.h"
 #include "platform/cd_drive.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -12,14 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <random>
-#include <thread>
 
 namespace platform {
 namespace {
@@ -407,44 +405,6 @@ file_stamp stamp_from(const struct stat& st) {
     return s;
 }
 
-// Flushes files to the disk away from their writers, one after another on a thread of its
-// own. The bytes are in the file for every reader already; only a crash of the whole system
-// before the flush could take them back. Never destroyed: a flush may still run at exit.
-class background_flusher {
-public:
-    static background_flusher& instance() {
-        static auto* flusher = new background_flusher;
-        return *flusher;
-    }
-    // Takes the descriptor over: it is flushed and closed.
-    void flush_and_close(int fd) {
-        {
-            std::lock_guard guard(lock_);
-            waiting_.push_back(fd);
-        }
-        wake_.notify_one();
-    }
-
-private:
-    background_flusher() {
-        std::thread([this] { run(); }).detach();
-    }
-    void run() {
-        for (;;) {
-            std::unique_lock held(lock_);
-            wake_.wait(held, [this] { return !waiting_.empty(); });
-            const int fd = waiting_.front();
-            waiting_.pop_front();
-            held.unlock();
-            ::fdatasync(fd);
-            ::close(fd);
-        }
-    }
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<int> waiting_;
-};
-
 // True when the file is empty or its last byte ends a line.
 bool ends_with_line_end(int fd, std::uint64_t size) {
     if (size == 0) return true;
@@ -483,7 +443,7 @@ bool append_after_line_end(const std::string& path, const std::string& bytes, co
     }
     after = stamp_from(st);
     // The caller does not wait for the disk: the earlier bytes are never at risk.
-    background_flusher::instance().flush_and_close(fd);
+    flush_in_background(fd);
     return true;
 }
 
