@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "audio/mp3_frames.h"
 #include "audio/mp3_sync.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
@@ -227,24 +228,17 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
 
 mp3_format read_mp3_format(const std::string& native_path) {
     mp3_format format;
-    int error = 0;
-    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> h(mpg123_new(nullptr, &error), mpg123_delete);
-    if (!h || mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
-        mpg123_open(h.get(), native_path.c_str()) != MPG123_OK)
-        return format;
-    // The frames' headers say how the file was encoded; only the headers are read.
-    std::int64_t sum = 0, frames = 0;
-    for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
-        mpg123_frameinfo info{};
-        if (mpg123_info(h.get(), &info) != MPG123_OK) break;
-        static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
-                                             mp3_mode::mono};
-        if (frames == 0 && info.mode >= 0 && info.mode < 4) format.mode = modes[info.mode];
-        sum += info.bitrate;
-        ++frames;
-    }
-    mpg123_close(h.get());
-    if (frames > 0) format.bitrate = static_cast<int>((sum + frames / 2) / frames);
+    // The frames' headers say how the file was encoded.
+    const auto frames = read_mp3_frames(native_path);
+    if (!frames || frames->audio.empty()) return format;
+    static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
+                                         mp3_mode::mono};
+    format.mode = modes[(frames->audio.front().header >> 6) & 3];
+    std::int64_t sum = 0;
+    for (const mp3_frame& frame : frames->audio)
+        if (const auto header = parse_mp3_header(&frames->bytes[frame.offset])) sum += header->kbps;
+    const auto count = static_cast<std::int64_t>(frames->audio.size());
+    format.bitrate = static_cast<int>((sum + count / 2) / count);
     return format;
 }
 

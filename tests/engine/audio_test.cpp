@@ -126,6 +126,8 @@ TEST_F(engine_audio, fifos_folders_and_devices_named_as_songs_are_refused_at_onc
         EXPECT_EQ(technik::open_audio(path, &why), nullptr);
         EXPECT_EQ(why, technik::open_failure::unreadable);
         EXPECT_EQ(technik::audio_length_ms(path), 0);
+        EXPECT_EQ(technik::read_mp3_format(path).bitrate, 0);
+        EXPECT_EQ(technik::read_id3v2_tag(path), "");
         EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
     }
 }
