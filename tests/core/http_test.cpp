@@ -64,6 +64,9 @@ TEST_F(http_test, request_text_is_exact) {
 }
 
 TEST_F(http_test, a_request_larger_than_the_socket_buffers_is_sent_whole) {
+    // The fixture's short time-outs are for the tests of time-outs: on a busy machine 8 MB can
+    // stall longer than that between two sends. The program's own time-outs here.
+    orvix::set_socket_timeouts(platform::socket_timeouts{});
     http_test_server server({{http_response("200 OK", "")}});
     orvix::socket_istream in("127.0.0.1", server.port());
     orvix::socket_ostream out(in.buffer());
