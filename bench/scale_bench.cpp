@@ -14,12 +14,14 @@
 //                                      to file: both loaded into the editor's pool, joined
 //                                      (one after the other on track 0, the track the mixer
 //                                      plays) and written to mixed.wav: seconds, frames
-//                                      written; the mixer alone
+//                                      written; the loads alone, the job's page faults;
+//                                      the mixer alone
 //     scale_bench encode SECONDS       a.wav of SECONDS, then the engine's encode job at 128
 //                                      kbit/s: a.wav read and fed to the MP3 writer 4096
 //                                      frames a call, into a.mp3: seconds
 // Seconds are processor seconds where no "wall" is said.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +58,12 @@ double wall_seconds_of(F&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 double rss_mb() {
@@ -171,10 +179,13 @@ int mixdown(int seconds) {
     // work is a join, as `sox a.wav b.wav` does it.
     bool ok = true;
     std::int32_t total = 0;
+    double load = 0.0;
+    const long faults_before = page_faults();
     const double took = seconds_of([&] {
         wave_song& song = *wave_editor().current_song;
         for (const char* name : {"a.wav", "b.wav"}) {
-            const wave_sample* sample = wave_editor().pool.find_or_load(name);
+            const wave_sample* sample = nullptr;
+            load += seconds_of([&] { sample = wave_editor().pool.find_or_load(name); });
             if (!sample) {
                 ok = false;
                 return;
@@ -191,6 +202,7 @@ int mixdown(int seconds) {
         total = wave_editor().song_length_frames;
         ok = render_wav("mixed.wav", 0, total);
     });
+    const long faults = page_faults() - faults_before;
     // The mixer alone on the loaded samples, in the blocks a render asks for.
     std::vector<std::int16_t> block(2 * static_cast<std::size_t>(render_block_frames));
     mix_start(0, total, false, false);
@@ -198,7 +210,10 @@ int mixdown(int seconds) {
         for (std::int32_t done = 0; done < total; done += render_block_frames)
             mix_frames(block.data(), std::min(render_block_frames, total - done));
     });
-    std::printf("mixdown_seconds %.4f\nmix_seconds %.4f\nmixdown_frames %d\n", took, mix, total);
+    std::printf(
+        "mixdown_seconds %.4f\nmixdown_load_seconds %.4f\nmixdown_page_faults %ld\nmix_seconds %.4f\n"
+        "mixdown_frames %d\n",
+        took, load, faults, mix, total);
     return ok && total == 2 * frames ? 0 : 1;
 }
 

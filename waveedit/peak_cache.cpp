@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <map>
 #include <new>
-#include <vector>
+
+#include "platform/large_buffer.h"
 
 namespace orvix {
 namespace {
 
 constexpr int peak_factor = 100;
 
-std::map<std::string, std::vector<std::uint8_t>>& cache() {
-    static std::map<std::string, std::vector<std::uint8_t>> buffers;
+// A new block reads as zero unwritten: the build writes each entry once, and what it leaves
+// out stays zero.
+std::map<std::string, platform::large_buffer>& cache() {
+    static std::map<std::string, platform::large_buffer> buffers;
     return buffers;
 }
 
@@ -98,7 +101,7 @@ std::uint8_t* peak_cache_insert(const std::string& name, std::int64_t size) {
     if (size < 0) return nullptr;
     try {
         auto& buffer = cache()[name];
-        buffer.assign(static_cast<std::size_t>(std::max<std::int64_t>(size, 1)), 0);
+        buffer = platform::large_buffer(static_cast<std::size_t>(std::max<std::int64_t>(size, 1)));
         return buffer.data();
     } catch (const std::bad_alloc&) {
         cache().erase(name);

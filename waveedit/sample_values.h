@@ -1,18 +1,16 @@
 #pragma once
 // The storage of a sample's values. A value made without one is left unset, so a load writes
 // each value once instead of zero-filling the sample first: resize() only to overwrite the
-// new part whole. Storage of 2 MB or more comes in whole huge pages: faulted in 4 KB at a
-// time, a 10-minute sample costs more than its read.
+// new part whole. The storage is the platform's large block: a long sample lies in huge pages.
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
 #include <vector>
 
-namespace orvix {
+#include "platform/large_buffer.h"
 
-void* allocate_sample_storage(std::size_t bytes);
-void free_sample_storage(void* storage, std::size_t bytes) noexcept;
+namespace orvix {
 
 template <class T>
 struct sample_allocator {
@@ -22,8 +20,8 @@ struct sample_allocator {
     template <class U>
     sample_allocator(const sample_allocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(allocate_sample_storage(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { free_sample_storage(p, n * sizeof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(platform::allocate_large(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { platform::free_large(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -171,8 +172,13 @@ bool read_wav_header(const std::string& path, std::int32_t& frames) {
 bool read_wav_data(wave_sample& sample, const std::string& path) {
     editor_source source;
     sample_values data;
-    const bool read = open_for_editor(path, source) &&
-                      (source.ratio == 1.0 ? read_as_is(source, data) : read_resampled(source, data));
+    bool read = false;
+    try {
+        read = open_for_editor(path, source) &&
+               (source.ratio == 1.0 ? read_as_is(source, data) : read_resampled(source, data));
+    } catch (const std::bad_alloc&) {
+        // A song too long for the memory left is refused like a file that cannot be read.
+    }
     if (!read) {
         sample.data.clear();
         return false;

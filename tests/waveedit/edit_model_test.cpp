@@ -1,8 +1,12 @@
 // The editor's model: time units, WAV files, the sample pool, songs and the editor state.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/paths.h"
@@ -116,6 +120,27 @@ TEST(wave_file, the_reader_fills_a_sample_and_refuses_broken_files) {
         EXPECT_FLOAT_EQ(s.seconds, r.seconds);
         EXPECT_EQ(s.data[0], 0x0101);
     }
+}
+
+// A song longer than the memory left (an address-space limit, in a child of its own) is
+// refused like a broken file, instead of ending the program.
+TEST(wave_file, a_song_too_long_for_the_memory_left_is_refused) {
+    temp_folder folder;
+    constexpr std::uint32_t data_bytes = 1u << 30;
+    // The samples are a hole in the file: nothing is written to the disk.
+    const auto path = folder.write("long.wav", wave_bytes(1, 2, 44100, 16, "", data_bytes));
+    std::filesystem::resize_file(path, wav_header_size + std::uintmax_t{data_bytes});
+    auto out_of_memory = [&] {
+        long pages = 0;
+        if (!(std::ifstream("/proc/self/statm") >> pages)) return 9;
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit limit{room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+        wave_sample s;
+        if (read_wav_data(s, path.string())) return 11;
+        return s.data.empty() ? 0 : 12;
+    };
+    EXPECT_EXIT(std::exit(out_of_memory()), ::testing::ExitedWithCode(0), "");
 }
 
 // What the editor keeps of a file: 16-bit samples at 44100 Hz, mono or stereo.
