@@ -1,0 +1,47 @@
+#include "platform/mapped_block.h"
+
+#include <sys/mman.h>
+
+#include <new>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t first_capacity = 64 * 1024;
+// From this size on the block takes huge pages: below it one would cost more to clear than
+// the small pages the block touches.
+constexpr std::size_t huge_from = 4 * 1024 * 1024;
+
+}  // namespace
+
+mapped_block::~mapped_block() {
+    if (data_) ::munmap(data_, capacity_);
+}
+
+mapped_block::mapped_block(mapped_block&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
+
+mapped_block& mapped_block::operator=(mapped_block&& other) noexcept {
+    if (this != &other) {
+        if (data_) ::munmap(data_, capacity_);
+        data_ = std::exchange(other.data_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+void mapped_block::reserve(std::size_t bytes) {
+    if (bytes <= capacity_) return;
+    std::size_t capacity = capacity_ ? capacity_ : first_capacity;
+    while (capacity < bytes) capacity *= 2;
+    void* at = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    // The advice moves with the mapping; it is only advice, so a refusal changes nothing.
+    if (capacity >= huge_from && capacity_ < huge_from) ::madvise(at, capacity, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(at);
+    capacity_ = capacity;
+}
+
+}  // namespace platform
