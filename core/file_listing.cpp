@@ -102,16 +102,16 @@ void sort_file_entries(std::vector<file_entry>& entries) {
 }
 
 folder_listing::folder_listing(folder_listing&& other) noexcept
-    : names_(std::move(other.names_)),
-      records_(std::move(other.records_)),
+    : block_(std::move(other.block_)),
       names_size_(std::exchange(other.names_size_, 0)),
+      records_at_(std::exchange(other.records_at_, 0)),
       count_(std::exchange(other.count_, 0)),
       join_(std::exchange(other.join_, std::nullopt)) {}
 
 folder_listing& folder_listing::operator=(folder_listing&& other) noexcept {
-    names_ = std::move(other.names_);
-    records_ = std::move(other.records_);
+    block_ = std::move(other.block_);
     names_size_ = std::exchange(other.names_size_, 0);
+    records_at_ = std::exchange(other.records_at_, 0);
     count_ = std::exchange(other.count_, 0);
     join_ = std::exchange(other.join_, std::nullopt);
     return *this;
@@ -119,22 +119,45 @@ folder_listing& folder_listing::operator=(folder_listing&& other) noexcept {
 
 void folder_listing::clear() {
     names_size_ = 0;
+    records_at_ = 0;
     count_ = 0;
     join_.reset();
 }
 
+namespace {
+
+constexpr std::size_t name_header = 3;  // the kind, then the size in two bytes
+
+}  // namespace
+
 void folder_listing::add(std::string_view name, int kind) {
     // No file system gives a name this long; the offsets stay small.
-    if (name.size() > UINT16_MAX || names_size_ + name.size() > UINT32_MAX) return;
-    names_.reserve(names_size_ + name.size());
-    records_.reserve((count_ + 1) * sizeof(record));
-    std::memcpy(names_.data() + names_size_, name.data(), name.size());
-    const std::size_t title = title_size(name, kind);
-    const key_words key = key_of(kind, name.substr(0, title));
-    new (records() + count_) record{key.head, key.next, static_cast<std::uint32_t>(names_size_),
-                                    static_cast<std::uint16_t>(name.size()), static_cast<std::uint16_t>(title)};
-    names_size_ += name.size();
+    if (name.size() > UINT16_MAX || names_size_ + name_header + name.size() > UINT32_MAX) return;
+    block_.reserve(names_size_ + name_header + name.size());
+    char* at = block_.data() + names_size_;
+    at[0] = static_cast<char>(kind);
+    at[1] = static_cast<char>(name.size() & 0xff);
+    at[2] = static_cast<char>(name.size() >> 8);
+    std::memcpy(at + name_header, name.data(), name.size());
+    names_size_ += name_header + name.size();
     ++count_;
+}
+
+void folder_listing::make_records() {
+    records_at_ = (names_size_ + alignof(record) - 1) / alignof(record) * alignof(record);
+    block_.reserve(records_at_ + count_ * sizeof(record));
+    record* out = records();
+    for (std::size_t at = 0; at < names_size_;) {
+        const auto* header = reinterpret_cast<const unsigned char*>(block_.data() + at);
+        const int kind = header[0];
+        const std::size_t size = header[1] | std::size_t(header[2]) << 8;
+        const std::string_view name(block_.data() + at + name_header, size);
+        const std::size_t title = title_size(name, kind);
+        const key_words key = key_of(kind, name.substr(0, title));
+        new (out++) record{key.head, key.next, static_cast<std::uint32_t>(at + name_header),
+                           static_cast<std::uint16_t>(size), static_cast<std::uint16_t>(title)};
+        at += name_header + size;
+    }
 }
 
 void folder_listing::list_drives() {
@@ -143,11 +166,15 @@ void folder_listing::list_drives() {
         if (drive.name == "a:") continue;  // the first floppy, when reported in lower case
         add(drive.name, kind_of(drive.kind));
     }
+    make_records();
 }
 
 void folder_listing::list_directory(const std::string& folder) {
     clear();
     const std::string cleaned = listing_folder(folder);
+    // The folder's size tells about what its names and records take: room made at once lets
+    // a large listing take huge pages from the start.
+    block_.reserve(platform::folder_size(cleaned));
     const bool read = platform::list_folder(cleaned, [this](std::string_view name, bool is_folder, bool) {
         add(name, is_folder ? kind_folder : kind_file);
     });
@@ -155,14 +182,15 @@ void folder_listing::list_directory(const std::string& folder) {
         clear();
         return;
     }
+    make_records();
     join_.emplace(cleaned);
     sort_keys(records(), records() + count_,
-              [this](const record& r) { return std::string_view(names_.data() + r.name_at, r.title_size); });
+              [this](const record& r) { return std::string_view(block_.data() + r.name_at, r.title_size); });
 }
 
 std::string_view folder_listing::name(std::size_t i) const {
     const record& r = records()[i];
-    return {names_.data() + r.name_at, r.name_size};
+    return {block_.data() + r.name_at, r.name_size};
 }
 
 std::string_view folder_listing::title(std::size_t i) const { return name(i).substr(0, records()[i].title_size); }

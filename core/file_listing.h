@@ -90,13 +90,17 @@ private:
         std::uint16_t title_size = 0;
     };
 
-    record* records() const { return reinterpret_cast<record*>(records_.data()); }
+    record* records() const { return reinterpret_cast<record*>(block_.data() + records_at_); }
     void clear();
+    // Appends a name, after a header of its kind and size.
     void add(std::string_view name, int kind);
+    // One record per name added, once their number is known.
+    void make_records();
 
-    platform::mapped_block names_;
-    platform::mapped_block records_;
+    // The names with their headers, then the records.
+    platform::mapped_block block_;
     std::size_t names_size_ = 0;
+    std::size_t records_at_ = 0;
     std::size_t count_ = 0;
     std::optional<path_joiner> join_;  // a folder's; a drive's full path is its name
 };

@@ -199,6 +199,13 @@ bool folder_exists(const std::string& path) {
     return native_status(path, st) && S_ISDIR(st.st_mode);
 }
 
+std::uint64_t folder_size(const std::string& path) {
+    const std::string native = path.empty() ? std::string(".") : to_native(path);
+    struct stat st;
+    const bool known = !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return known ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 namespace {
 
 // 0 for a regular file, else why it is not one.

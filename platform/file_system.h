@@ -27,6 +27,9 @@ bool list_folder(const std::string& path, const folder_visitor& visit);
 
 bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);
+// The size the system gives a folder: on most file systems about the bytes its items' names
+// take, a hint for what a listing will need. 0 when unknown.
+std::uint64_t folder_size(const std::string& path);
 // Size in bytes; false when the file's status cannot be read.
 bool file_size(const std::string& path, std::uint64_t& size);
 // Opens a native path for reading only when it is a regular file, without waiting on it: a

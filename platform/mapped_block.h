@@ -1,7 +1,7 @@
 #pragma once
 // Memory of an anonymous mapping of its own, for a store that may grow to megabytes: growing
-// moves the mapping instead of copying the bytes, and a large block is advised into huge
-// pages, each made ready in one fault where 512 small pages take one fault each.
+// moves the mapping instead of copying the bytes, and a large block is mapped in whole huge
+// pages, each made ready in one fault where its 512 small pages would take one fault each.
 #include <cstddef>
 
 namespace platform {
@@ -18,6 +18,7 @@ public:
     char* data() const { return data_; }
     std::size_t capacity() const { return capacity_; }
     // Room for at least `bytes`, the bytes held kept; throws std::bad_alloc when there is none.
+    // Reserving the whole at first lets a large block take huge pages from its first byte.
     void reserve(std::size_t bytes);
 
 private:
