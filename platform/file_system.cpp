@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -59,10 +60,10 @@ folder_visitor collect_into(std::vector<folder_item>& out) {
 }
 
 bool read_native(const std::string& native, const folder_visitor& visit) {
-    DIR* dir = opendir(native.c_str());
+    // Closed also when the visitor throws (out of memory for a long listing).
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(native.c_str()), closedir);
     if (!dir) return false;
-    read_items(dir, visit);
-    closedir(dir);
+    read_items(dir.get(), visit);
     return true;
 }
 
