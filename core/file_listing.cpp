@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -57,14 +58,40 @@ key_words key_of(int group, std::string_view title) {
     return {words[0], words[1]};
 }
 
-// Sorts keys with head and next words in listing order; `title`(key) gives a key's title.
+// Byte `b` of a key's two words, 0 being the head's top byte.
+template <class Key>
+unsigned key_byte(const Key& key, int b) {
+    return static_cast<unsigned>(((b < 8 ? key.head : key.next) >> (56 - 8 * (b % 8))) & 0xff);
+}
+
+// Sorts `n` keys with head and next words in listing order; `title`(key) gives a key's title
+// and `scratch` holds as many keys. A radix sort on the words' bytes, the last first, bytes
+// all keys share skipped: a few passes over the keys where comparisons cost a mispredicted
+// branch each. Keys alike in both words are then put in order by their titles.
 template <class Key, class Title>
-void sort_keys(Key* begin, Key* end, Title&& title) {
-    std::sort(begin, end, [&title](const Key& a, const Key& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.next != b.next) return a.next < b.next;
-        return title_less(title(a), title(b));
-    });
+void sort_keys(Key* keys, std::size_t n, Key* scratch, Title&& title) {
+    if (n < 2) return;
+    std::array<std::array<std::uint32_t, 256>, 16> counts{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 16; ++b) ++counts[b][key_byte(keys[i], b)];
+    Key* from = keys;
+    Key* to = scratch;
+    for (int b = 15; b >= 0; --b) {
+        auto& places = counts[b];
+        if (places[key_byte(from[0], b)] == n) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& place : places) at += std::exchange(place, at);
+        for (std::size_t i = 0; i < n; ++i) to[places[key_byte(from[i], b)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys) std::copy(from, from + n, keys);
+    const auto alike = [](const Key& a, const Key& b) { return a.head == b.head && a.next == b.next; };
+    for (Key* run = keys; run != keys + n;) {
+        Key* end = std::find_if_not(run + 1, keys + n, [&](const Key& k) { return alike(*run, k); });
+        if (end - run > 1)
+            std::sort(run, end, [&title](const Key& a, const Key& b) { return title_less(title(a), title(b)); });
+        run = end;
+    }
 }
 
 // A file's title: its name up to the last "."; a folder's is its name.
@@ -93,7 +120,8 @@ void sort_file_entries(std::vector<file_entry>& entries) {
         const key_words words = key_of(entries[i].kind == kind_file, entries[i].title);
         keys.push_back({words.head, words.next, i});
     }
-    sort_keys(keys.data(), keys.data() + keys.size(),
+    std::vector<sort_key> scratch(keys.size());
+    sort_keys(keys.data(), keys.size(), scratch.data(),
               [&entries](const sort_key& key) -> std::string_view { return entries[key.index].title; });
     std::vector<file_entry> sorted;
     sorted.reserve(entries.size());
@@ -184,7 +212,9 @@ void folder_listing::list_directory(const std::string& folder) {
     }
     make_records();
     join_.emplace(cleaned);
-    sort_keys(records(), records() + count_,
+    // The sort's scratch room follows the records.
+    block_.reserve(records_at_ + 2 * count_ * sizeof(record));
+    sort_keys(records(), count_, records() + count_,
               [this](const record& r) { return std::string_view(block_.data() + r.name_at, r.title_size); });
 }
 

@@ -42,12 +42,12 @@ TEST(FileEntryLess, Order) {
     }
 }
 
-// Titles that the listing's sort finds hard: alike for 8 or 16 characters and more (where its
-// keys end), prefixes of each other, in both cases, with bytes from 0x80 (0x80 itself flips to
-// the key's end mark) and with dots.
+// Titles that the listing's sort finds hard: alike for 8, 14 or 16 characters and more (about
+// where its keys end), prefixes of each other, in both cases, with bytes from 0x80 (0x80 itself
+// flips to the key's end mark) and with dots.
 std::vector<std::string> hard_titles(std::size_t count) {
     const char letters[] = {'a', 'A', 'b', '_', '.', ' ', '\x7f', '\x80', '\xE9'};
-    const std::string stems[] = {"", "Artist -", "Artist - Album -"};
+    const std::string stems[] = {"", "Artist -", "Artist - Album", "Artist - Album -"};
     std::mt19937 random(43);
     std::uniform_int_distribution<std::size_t> letter(0, std::size(letters) - 1), stem(0, std::size(stems) - 1),
         length(0, 4);
