@@ -34,7 +34,7 @@ struct audio_kind {
 constexpr audio_kind audio_kinds[] = {{"mp3", skin::BM_MP3, "mp3"}, {"wav", skin::BM_WAV, "wav"}, {"cda", skin::BM_CDDA, "cdda"}};
 
 // The kind of an extension in any case; every playable one has three letters.
-const audio_kind* audio_kind_of(const std::string& extension) {
+const audio_kind* audio_kind_of(std::string_view extension) {
     if (extension.size() != 3) return nullptr;
     const char lowered[4] = {lower_char(extension[0]), lower_char(extension[1]), lower_char(extension[2]), 0};
     for (const audio_kind& kind : audio_kinds)
@@ -59,8 +59,9 @@ std::string drive_name(const file_entry& record) {
 }  // namespace
 
 explorer_model::explorer_model(bool folders_only_mode) : model("Explorer"), folders_only(folders_only_mode) {
-    // listing starts with the drive list; cd_info starts empty.
+    // The tree starts with the drives; the lister, which shows no drive, empty.
     current = "Drives";
+    if (folders_only) listing.list_drives();
     build_nodes(*root, 0, true);
 }
 
@@ -89,18 +90,17 @@ std::string explorer_model::start_build(data_node& parent, std::size_t& position
     return prefix;
 }
 
-bool explorer_model::shown(const file_entry& record) const {
-    const bool file = record.kind == kind_file;
-    return folders_only ? !file : file && audio_kind_of(record.extension);
+bool explorer_model::shown(int kind, std::string_view extension) const {
+    const bool file = kind == kind_file;
+    return folders_only ? !file : file && audio_kind_of(extension);
 }
 
 // Entry nodes are made when an entry is first read (fill_entry): listing a folder of
 // thousands of songs costs their records and addresses, no node each.
 void explorer_model::build_nodes(data_node& parent, std::size_t position, bool clear) {
     const std::string prefix = start_build(parent, position, clear);
-    std::vector<file_entry>& records = listing.entries;
-    records.erase(std::remove_if(records.begin(), records.end(), [this](const file_entry& r) { return !shown(r); }),
-                  records.end());
+    folder_listing& records = listing;
+    records.keep_if([this, &records](std::size_t i) { return shown(records.kind(i), records.extension(i)); });
     std::vector<std::string> built;
     built.reserve(records.size());
     pending_entries pending;
@@ -112,15 +112,14 @@ void explorer_model::build_nodes(data_node& parent, std::size_t position, bool c
         data_node* entry = fresh ? nullptr : parent.child(ordinal);
         built.push_back(prefix.empty() ? std::move(ordinal) : prefix + ordinal);
         if (!entry) continue;
-        entry->value = records[n].name;
+        entry->value = records.name(n);
         // An entry kept from an earlier build is brought up to date at once.
         if (entry->children().empty()) continue;
-        set_entry_properties(*entry, records[n], built.back(), false);
+        set_entry_properties(*entry, records.entry(n), built.back(), false);
         pending.filled[n] = true;
     }
     pending.records = std::move(records);
-    records.clear();
-    if (!pending.records.empty()) pending_[prefix] = std::move(pending);
+    if (pending.records.size() != 0) pending_[prefix] = std::move(pending);
     insert_entries(position, std::move(built));
 }
 
@@ -141,10 +140,10 @@ void explorer_model::fill_entry(const std::string& address) {
         data_node* parent = cut == 0 ? root.get() : resolve(address.substr(0, cut - 1));
         if (!parent) return;
         entry = parent->append_child(address.substr(cut));
-        entry->value = pending.records[n].name;
+        entry->value = pending.records.name(n);
     }
     pending.filled[n] = true;
-    set_entry_properties(*entry, pending.records[n], address, true);
+    set_entry_properties(*entry, pending.records.entry(n), address, true);
 }
 
 data_node* explorer_model::current_entry() {

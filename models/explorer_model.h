@@ -13,6 +13,7 @@
 // written, so that a folder of thousands of files costs its records until a view shows them.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,12 +69,12 @@ public:
     cddb_info cd_info;
     std::vector<std::string> track_names;
     std::string track_drive;
-    file_listing listing;
+    folder_listing listing;
 
 private:
     // The listed entries of one build that have no properties yet, by ordinal.
     struct pending_entries {
-        std::vector<file_entry> records;
+        folder_listing records;
         std::vector<bool> filled;
     };
 
@@ -81,9 +82,9 @@ private:
     std::string start_build(data_node& parent, std::size_t& position, bool clear);
     // The CD steps of both fills; false when no track entries were built.
     bool fill_cd_tracks(const std::string& drive);
-    // Whether the model lists the record: drives and folders in the tree, playable files in
-    // the lister.
-    bool shown(const file_entry& record) const;
+    // Whether the model lists an item of this kind and extension: drives and folders in the
+    // tree, playable files in the lister.
+    bool shown(int kind, std::string_view extension) const;
     // Gives the entry at the address its node and properties if it has none yet.
     void fill_entry(const std::string& address);
     // The current entry's node, made and filled first; null at the end.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -24,41 +25,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only links and unknown types cost a status call; readdir tells the rest.
-void classify(int dir_fd, const dirent* d, folder_item& item) {
-    if (d->d_type == DT_DIR) {
-        item.folder = true;
-        return;
-    }
-    if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) return;
+// What an item is: only links and unknown types cost a status call; readdir tells the rest.
+struct item_kind {
+    bool folder = false;
+    bool link = false;
+};
+
+item_kind classify(int dir_fd, const dirent* d) {
+    if (d->d_type == DT_DIR) return {true, false};
+    if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) return {};
     struct stat st;
     if (d->d_type == DT_UNKNOWN) {
-        if (fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-        if (!S_ISLNK(st.st_mode)) {
-            item.folder = S_ISDIR(st.st_mode);
-            return;
-        }
+        if (fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+        if (!S_ISLNK(st.st_mode)) return {S_ISDIR(st.st_mode), false};
     }
-    item.link = true;
-    item.folder = fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return {fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode), true};
 }
 
-void read_items(DIR* dir, std::vector<folder_item>& out) {
+void read_items(DIR* dir, const folder_visitor& visit) {
     const int fd = dirfd(dir);
     while (const dirent* d = readdir(dir)) {
         if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
             continue;
-        folder_item& item = out.emplace_back();
-        item.name = d->d_name;
-        classify(fd, d, item);
+        const item_kind kind = classify(fd, d);
+        visit(d->d_name, kind.folder, kind.link);
     }
 }
 
-bool read_native(const std::string& native, std::vector<folder_item>& out) {
-    DIR* dir = opendir(native.c_str());
+// A visitor that keeps every item in `out`.
+folder_visitor collect_into(std::vector<folder_item>& out) {
+    return [&out](std::string_view name, bool folder, bool link) { out.push_back({std::string(name), folder, link}); };
+}
+
+bool read_native(const std::string& native, const folder_visitor& visit) {
+    // Closed also when the visitor throws (out of memory for a long listing).
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(native.c_str()), closedir);
     if (!dir) return false;
-    read_items(dir, out);
-    closedir(dir);
+    read_items(dir.get(), visit);
     return true;
 }
 
@@ -74,7 +77,7 @@ bool remove_at(int parent, const std::string& name) {
     DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
     bool ok = dir != nullptr;
     if (dir) {
-        read_items(dir, items);
+        read_items(dir, collect_into(items));
         closedir(dir);
     } else if (copy >= 0) {
         ::close(copy);
@@ -136,14 +139,14 @@ bool is_cd_root(const std::string& path) {
 }
 
 // An audio CD's root shows one "TrackNN.cda" file per track.
-bool list_cd_root(const std::string& drive, std::vector<folder_item>& out) {
+bool list_cd_root(const std::string& drive, const folder_visitor& visit) {
     cd_contents contents;
     if (!read_cd_contents(drive, contents) || contents.tracks.empty() || !contents.tracks[0].audio)
         return false;
     for (std::size_t i = 1; i <= contents.tracks.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Track%02zu.cda", i);
-        out.push_back({name, false, false});
+        visit(name, false, false);
     }
     return true;
 }
@@ -157,7 +160,7 @@ bool walk_native(const std::string& native,
                  const std::function<bool(const std::string&, const folder_item&)>& visit,
                  bool& stopped) {
     std::vector<folder_item> items;
-    if (!read_native(native, items)) return false;
+    if (!read_native(native, collect_into(items))) return false;
     std::string prefix = native.back() == '/' ? native : native + "/";
     for (const auto& item : items) {
         std::string child = prefix + item.name;
@@ -175,10 +178,14 @@ bool walk_native(const std::string& native,
 
 }  // namespace
 
-bool list_folder(const std::string& path, std::vector<folder_item>& out) {
-    if (is_cd_root(path)) return list_cd_root(path, out);
+bool list_folder(const std::string& path, const folder_visitor& visit) {
+    if (is_cd_root(path)) return list_cd_root(path, visit);
     std::string native = path.empty() ? std::string(".") : to_native(path);
-    return !native.empty() && read_native(native, out);
+    return !native.empty() && read_native(native, visit);
+}
+
+bool list_folder(const std::string& path, std::vector<folder_item>& out) {
+    return list_folder(path, collect_into(out));
 }
 
 bool file_exists(const std::string& path) {
@@ -189,6 +196,13 @@ bool file_exists(const std::string& path) {
 bool folder_exists(const std::string& path) {
     struct stat st;
     return native_status(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::uint64_t folder_size(const std::string& path) {
+    const std::string native = path.empty() ? std::string(".") : to_native(path);
+    struct stat st;
+    const bool known = !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return known ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,9 +20,16 @@ struct folder_item {
 // working folder. The root of an audio CD lists its tracks as "Track01.cda", "Track02.cda", ...
 // False when the folder cannot be read.
 bool list_folder(const std::string& path, std::vector<folder_item>& out);
+// The same items, each handed to `visit` as it is read: its name (valid during the call only),
+// whether it is a folder (or a link to one) and whether it is a symbolic link.
+using folder_visitor = std::function<void(std::string_view name, bool folder, bool link)>;
+bool list_folder(const std::string& path, const folder_visitor& visit);
 
 bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);
+// The size the system gives a folder: on most file systems about the bytes its items' names
+// take, a hint for what a listing will need. 0 when unknown.
+std::uint64_t folder_size(const std::string& path);
 // Size in bytes; false when the file's status cannot be read.
 bool file_size(const std::string& path, std::uint64_t& size);
 // Opens a native path for reading only when it is a regular file, without waiting on it: a

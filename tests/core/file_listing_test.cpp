@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -41,12 +42,12 @@ TEST(FileEntryLess, Order) {
     }
 }
 
-// Titles that the listing's sort finds hard: alike for 8 or 16 characters and more (where its
-// keys end), prefixes of each other, in both cases, with bytes from 0x80 (0x80 itself flips to
-// the key's end mark) and with dots.
+// Titles that the listing's sort finds hard: alike for 8, 14 or 16 characters and more (about
+// where its keys end), prefixes of each other, in both cases, with bytes from 0x80 (0x80 itself
+// flips to the key's end mark) and with dots.
 std::vector<std::string> hard_titles(std::size_t count) {
     const char letters[] = {'a', 'A', 'b', '_', '.', ' ', '\x7f', '\x80', '\xE9'};
-    const std::string stems[] = {"", "Artist -", "Artist - Album -"};
+    const std::string stems[] = {"", "Artist -", "Artist - Album", "Artist - Album -"};
     std::mt19937 random(43);
     std::uniform_int_distribution<std::size_t> letter(0, std::size(letters) - 1), stem(0, std::size(stems) - 1),
         length(0, 4);
@@ -152,6 +153,33 @@ TEST_F(Listing, ALongFolderInOrder) {
     ASSERT_EQ(l.entries.size(), names.size() + 1);
     EXPECT_EQ(l.entries[0].name, "Zz folder");
     EXPECT_TRUE(std::is_sorted(l.entries.begin(), l.entries.end(), file_entry_less));
+}
+
+// A folder whose names and records take more than the listing's first room and its
+// huge-page size: every name comes back once, in order, with its parts.
+TEST_F(Listing, AFolderOfThousandsKeepsEveryName) {
+    const fs::path big = dir.path() / "big";
+    fs::create_directory(big);
+    std::set<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "Artist " + std::to_string(i * 7919 % 3001) + " - an album with a long title - song." +
+                                 (i % 3 ? "mp3" : "Wav");
+        names.insert(name);
+        std::ofstream(big / name);
+    }
+    ASSERT_EQ(std::distance(fs::directory_iterator(big), fs::directory_iterator()), 3000);
+    file_listing l;
+    l.list_directory("T:\\big");
+    ASSERT_EQ(l.entries.size(), names.size());
+    EXPECT_TRUE(std::is_sorted(l.entries.begin(), l.entries.end(), file_entry_less));
+    std::set<std::string> listed;
+    for (const file_entry& e : l.entries) {
+        listed.insert(e.name);
+        ASSERT_EQ(e.full_path, "T:\\big\\" + e.name);
+        ASSERT_EQ(e.title + "." + e.extension, e.name);
+        ASSERT_EQ(e.kind, kind_file);
+    }
+    EXPECT_EQ(listed, names);
 }
 
 TEST_F(Listing, TitlesAndExtensions) {
