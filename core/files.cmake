@@ -4,4 +4,4 @@ add_library(core_files STATIC
   path_utils.cpp
   string_utils.cpp
 )
-target_link_libraries(core_files PUBLIC platform_fs Boost::regex)
+target_link_libraries(core_files PUBLIC platform_fs platform_memory Boost::regex)

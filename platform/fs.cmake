@@ -7,7 +7,6 @@ add_library(platform_fs STATIC
   paths.cpp
   user_folders.cpp
   file_system.cpp
-  mapped_block.cpp
   background_writes.cpp
   trash.cpp
   cd_drive.cpp

@@ -8,14 +8,11 @@
 #include <utility>
 
 namespace platform {
-namespace {
 
 // Whole huge pages: the block's last one is shared with nothing else.
-std::size_t mapped_size(std::size_t bytes) { return (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes; }
-
-void* map_huge(std::size_t bytes) {
+void* map_huge_pages(std::size_t bytes) {
     if (bytes > SIZE_MAX - 2 * huge_page_bytes) throw std::bad_alloc();
-    const std::size_t size = mapped_size(bytes);
+    const std::size_t size = huge_pages_for(bytes);
     // One huge page more than needed, so that a 2 MB boundary lies inside; the rest goes back.
     const std::size_t reserved = size + huge_page_bytes;
     void* raw = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -31,11 +28,9 @@ void* map_huge(std::size_t bytes) {
     return block;
 }
 
-}  // namespace
-
 void* allocate_large(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    if (bytes >= huge_page_bytes) return map_huge(bytes);
+    if (bytes >= huge_page_bytes) return map_huge_pages(bytes);
     void* block = std::calloc(bytes, 1);
     if (!block) throw std::bad_alloc();
     return block;
@@ -44,7 +39,7 @@ void* allocate_large(std::size_t bytes) {
 void free_large(void* storage, std::size_t bytes) noexcept {
     if (!storage) return;
     if (bytes >= huge_page_bytes)
-        ::munmap(storage, mapped_size(bytes));
+        ::munmap(storage, huge_pages_for(bytes));
     else
         std::free(storage);
 }

@@ -11,6 +11,14 @@ namespace platform {
 
 constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
 
+// An anonymous mapping of `bytes` rounded up to whole huge pages, starting on a huge-page
+// boundary and advised for huge pages; std::bad_alloc when it cannot be made. Freed with
+// munmap of huge_pages_for(bytes).
+void* map_huge_pages(std::size_t bytes);
+inline std::size_t huge_pages_for(std::size_t bytes) {
+    return (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+}
+
 // Zeroed storage of `bytes` (null for none); std::bad_alloc when there is no memory for it.
 void* allocate_large(std::size_t bytes);
 // Gives back storage that allocate_large made for the same `bytes`.

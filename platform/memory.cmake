@@ -1,2 +1,2 @@
-# Large blocks of memory in huge pages (a song's samples).
-add_library(platform_memory STATIC large_buffer.cpp)
+# Large blocks of memory in huge pages (a song's samples, a folder's listing).
+add_library(platform_memory STATIC large_buffer.cpp mapped_block.cpp)

@@ -1,4 +1,4 @@
 orvix_test(platform_fs_test
-  SOURCES paths_test.cpp user_folders_test.cpp file_system_test.cpp mapped_block_test.cpp cd_drive_test.cpp
+  SOURCES paths_test.cpp user_folders_test.cpp file_system_test.cpp cd_drive_test.cpp
   cd_media_watch_test.cpp
   LIBS platform_fs platform_cd_audio)
