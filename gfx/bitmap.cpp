@@ -8,6 +8,7 @@
 
 #include "gfx/clip.h"
 #include "gfx/image_cache.h"
+#include "platform/pixel_memory.h"
 
 namespace orvix {
 
@@ -27,11 +28,7 @@ std::string frame_name(const std::string& name, char fill, int digits, const std
 
 }  // namespace
 
-std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes) {
-    void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
-    if (!block) throw std::bad_alloc();
-    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(block), [](std::uint8_t* p) { std::free(p); });
-}
+std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes) { return platform::zeroed_block(bytes); }
 
 bitmap::~bitmap() { release(); }
 

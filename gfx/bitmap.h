@@ -36,7 +36,7 @@ struct bitmap_data {
 
 // A block of `bytes` pixel bytes, all zero (std::bad_alloc when there is no memory). Fresh
 // memory from the system is zero already and is not written here: a large surface costs no
-// page until something is drawn into it.
+// page until something is drawn into it, and then few (platform::zeroed_block).
 std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes);
 
 class bitmap : public dc_source {
