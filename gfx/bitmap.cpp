@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "gfx/clip.h"
 #include "gfx/image_cache.h"
@@ -47,6 +48,18 @@ void bitmap::allocate(int width, int height, bool with_dc) {
 }
 
 void bitmap::create(int width, int height) { allocate(width, height, false); }
+
+void bitmap::swap(bitmap& other) noexcept {
+    std::swap(dc_, other.dc_);
+    std::swap(block_, other.block_);
+    std::swap(pixels_, other.pixels_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(size_, other.size_);
+    std::swap(owns_, other.owns_);
+    std::swap(name_, other.name_);
+    std::swap(bottom_anchored, other.bottom_anchored);
+}
 
 void bitmap::create_dib(int width, int height) { allocate(width, height, true); }
 

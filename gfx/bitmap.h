@@ -57,6 +57,9 @@ public:
     int load_sequence(const std::string& name, char fill, int digits, const std::string& extension,
                       int first, int count);
     void release();
+    // Exchanges the two surfaces whole (pixels, size, context, name): a surface handed on
+    // without a copy.
+    void swap(bitmap& other) noexcept;
 
     // Pixel operations; positions left of or above the origin draw nothing.
     void fill(std::uint8_t r, std::uint8_t g, std::uint8_t b);
