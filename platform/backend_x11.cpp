@@ -708,10 +708,18 @@ private:
         return it == by_xid_.end() ? 0 : it->second;
     }
 
+    // The surface a shared put was made for: to its window or to its background picture.
+    surface* completed_for(Drawable drawable) {
+        if (auto h = handle_of(drawable)) return &surfaces_[h];
+        for (auto& [handle, s] : surfaces_)
+            if (s.backdrop_put == drawable) return &s;
+        return nullptr;
+    }
+
     void handle(XEvent& e) {
         if (use_shm_ && e.type == shm_completion_) {
-            const Window xid = reinterpret_cast<XShmCompletionEvent&>(e).drawable;
-            if (auto h = handle_of(xid); h && surfaces_[h].pending > 0) --surfaces_[h].pending;
+            surface* s = completed_for(reinterpret_cast<XShmCompletionEvent&>(e).drawable);
+            if (s && s->pending > 0) --s->pending;
             return;
         }
         switch (e.type) {
