@@ -283,6 +283,8 @@ void run_program(int argc, char** argv) {
                                       main_window_title, song_update_message_name);
         platform::remove_own_objects();
     }
+    // The display connection is made while the start goes on; the window system takes it over.
+    platform::begin_opening_window_system();
     remove_left_temporaries();
     const std::string files = parse_command_line(argc, argv, start_folder);
     // The interpreter starts beside the rest of the start, which waits for it only at its

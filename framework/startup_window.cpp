@@ -36,11 +36,12 @@ font make_font(const control& window, const std::string& prefix) {
     return f;
 }
 
-void show_picture(const bitmap& picture, int x, int y) {
+// The picture becomes the start-up window's (the caller's is left empty).
+void show_picture(bitmap& picture, int x, int y) {
     bitmap& shown = splash_bitmap();
-    shown.create_dib(picture.width(), picture.height());
-    shown.copy_from(picture);
-    create_splash_window(x, y, picture.width(), picture.height());
+    shown.release();
+    shown.swap(picture);
+    create_splash_window(x, y, shown.width(), shown.height());
 }
 
 void centre_on_screen(const bitmap& picture, int& x, int& y) {

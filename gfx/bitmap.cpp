@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "gfx/clip.h"
 #include "gfx/image_cache.h"
+#include "platform/pixel_memory.h"
 
 namespace orvix {
 
@@ -27,11 +29,7 @@ std::string frame_name(const std::string& name, char fill, int digits, const std
 
 }  // namespace
 
-std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes) {
-    void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
-    if (!block) throw std::bad_alloc();
-    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(block), [](std::uint8_t* p) { std::free(p); });
-}
+std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes) { return platform::zeroed_block(bytes); }
 
 bitmap::~bitmap() { release(); }
 
@@ -50,6 +48,18 @@ void bitmap::allocate(int width, int height, bool with_dc) {
 }
 
 void bitmap::create(int width, int height) { allocate(width, height, false); }
+
+void bitmap::swap(bitmap& other) noexcept {
+    std::swap(dc_, other.dc_);
+    std::swap(block_, other.block_);
+    std::swap(pixels_, other.pixels_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(size_, other.size_);
+    std::swap(owns_, other.owns_);
+    std::swap(name_, other.name_);
+    std::swap(bottom_anchored, other.bottom_anchored);
+}
 
 void bitmap::create_dib(int width, int height) { allocate(width, height, true); }
 

@@ -36,7 +36,7 @@ struct bitmap_data {
 
 // A block of `bytes` pixel bytes, all zero (std::bad_alloc when there is no memory). Fresh
 // memory from the system is zero already and is not written here: a large surface costs no
-// page until something is drawn into it.
+// page until something is drawn into it, and then few (platform::zeroed_block).
 std::shared_ptr<std::uint8_t[]> zeroed_pixels(std::size_t bytes);
 
 class bitmap : public dc_source {
@@ -57,6 +57,9 @@ public:
     int load_sequence(const std::string& name, char fill, int digits, const std::string& extension,
                       int first, int count);
     void release();
+    // Exchanges the two surfaces whole (pixels, size, context, name): a surface handed on
+    // without a copy.
+    void swap(bitmap& other) noexcept;
 
     // Pixel operations; positions left of or above the origin draw nothing.
     void fill(std::uint8_t r, std::uint8_t g, std::uint8_t b);

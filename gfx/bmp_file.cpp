@@ -228,11 +228,24 @@ bool holds_declared_pixels(const bmp_header& h, std::uint64_t file_size, std::st
     return true;
 }
 
+// 24-bit rows are stored as they are kept, padding included: one read puts them in place,
+// and the padding is cleared as a converted row leaves it.
+bool read_rows_in_place(std::istream& in, const bmp_header& h, std::size_t stride, bitmap_data& out,
+                        std::string& error) {
+    const std::size_t rows = static_cast<std::size_t>(h.rows), used = 3 * static_cast<std::size_t>(h.width);
+    if (!read_bytes(in, out.pixels.get(), stride * rows)) return fail(error, "truncated pixel data");
+    if (stride > used)
+        for (std::size_t r = 0; r < rows; ++r) std::fill_n(out.pixels.get() + r * stride + used, stride - used, 0);
+    return true;
+}
+
 bool read_plain(std::istream& in, const bmp_header& h, bitmap_data& out, std::string& error) {
     const std::uint64_t line = plain_line_bytes(h);
-    std::vector<byte> data(line);
     in.seekg(static_cast<std::streamoff>(h.data_offset));
     const int stride = platform::row_bytes(static_cast<int>(h.width));
+    if (h.bits == 24 && line == static_cast<std::uint64_t>(stride))
+        return read_rows_in_place(in, h, static_cast<std::size_t>(stride), out, error);
+    std::vector<byte> data(line);
     for (std::int64_t r = 0; r < h.rows; ++r) {
         if (!read_bytes(in, data.data(), line)) return fail(error, "truncated pixel data");
         convert_row(h, data.data(), out.pixels.get() + r * stride);

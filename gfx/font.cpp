@@ -197,40 +197,53 @@ private:
     double c_ = 1, s_ = 0, ox_ = 0, oy_ = 0;
 };
 
+// Where text is drawn: 24-bit pixels (three equal channels) or a plane of coverage bytes.
+struct ink_target {
+    platform::pixel_view view;
+    int step = 3;  // bytes per pixel
+
+    void put(std::uint8_t* p, std::uint8_t a) const {
+        p[0] = a;
+        if (step == 3) p[1] = p[2] = a;
+    }
+};
+
 // Lays the coverage of one glyph into white-on-black pixels, keeping the brighter value.
-void put_glyph(const platform::pixel_view& v, const glyph& g, int x0, int y0, int w, int h) {
+void put_glyph(const ink_target& t, const glyph& g, int x0, int y0, int w, int h) {
+    const platform::pixel_view& v = t.view;
     const int right = std::min(w, v.width), bottom = std::min(h, v.height);
     const int c0 = std::max(0, -x0), c1 = std::min(g.width, right - x0);
     const int r0 = std::max(0, -y0), r1 = std::min(g.rows, bottom - y0);
     for (int r = r0; r < r1; ++r) {
-        std::uint8_t* p = v.data + static_cast<std::size_t>(y0 + r) * v.stride + 3 * (x0 + c0);
+        std::uint8_t* p = v.data + static_cast<std::size_t>(y0 + r) * v.stride + t.step * (x0 + c0);
         const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(r) * g.width;
-        for (int c = c0; c < c1; ++c, p += 3) {
+        for (int c = c0; c < c1; ++c, p += t.step) {
             const std::uint8_t a = cov[c];
-            if (a > p[0]) p[0] = p[1] = p[2] = a;
+            if (a > p[0]) t.put(p, a);
         }
     }
 }
 
 // A turned underline: every pixel whose centre lies on the bar of the block
 // [x0, x0 + length) x [y0, y0 + thickness), the block moved right by `shift`.
-void put_turned_bar(const platform::pixel_view& v, const rotation& r, int shift, double x0, double y0, int length,
+void put_turned_bar(const ink_target& t, const rotation& r, int shift, double x0, double y0, int length,
                     int thickness, int w, int h) {
+    const platform::pixel_view& v = t.view;
     const int right = std::min(w, v.width), bottom = std::min(h, v.height);
     for (int py = 0; py < bottom; ++py) {
         std::uint8_t* p = v.data + static_cast<std::size_t>(py) * v.stride;
-        for (int px = 0; px < right; ++px, p += 3) {
+        for (int px = 0; px < right; ++px, p += t.step) {
             double bx = 0, by = 0;
             r.back(px - shift, py, bx, by);
-            if (bx >= x0 && bx < x0 + length && by >= y0 && by < y0 + thickness) p[0] = p[1] = p[2] = 255;
+            if (bx >= x0 && bx < x0 + length && by >= y0 && by < y0 + thickness) t.put(p, 255);
         }
     }
 }
 
 // The lines along the face's escapement, the turned block at the top left of the surface
 // (centred across it with text_center, each line centred in the block).
-void draw_turned_lines(const platform::pixel_view& v, const font_face& f, const std::vector<std::u32string>& lines,
-                       int w, int h) {
+void draw_turned_lines(const ink_target& v, const font_face& f, const std::vector<std::u32string>& lines, int w,
+                       int h) {
     int widest = 0;
     for (const auto& line : lines) widest = std::max(widest, line_width(f, line));
     const rotation r(f.escapement, widest, static_cast<int>(lines.size()) * f.line_height);
@@ -256,6 +269,28 @@ const font_face& face_of(const font& f, std::shared_ptr<const font_face>& keep) 
     if (f.handle) return *f.handle;
     keep = open_face(f);
     return *keep;
+}
+
+void draw_lines(const ink_target& t, const font_face& f, const std::string& text, int w, int h) {
+    if (f.escapement != 0) return draw_turned_lines(t, f, text_lines(text), w, h);
+    int baseline = f.ascent;
+    for (const auto& line : text_lines(text)) {
+        const int lw = line_width(f, line);
+        int pen = text_center ? (w - lw) / 2 : 0;
+        if (f.underline) {
+            glyph bar;
+            bar.width = lw;
+            bar.rows = f.underline_thickness;
+            bar.coverage.assign(static_cast<std::size_t>(bar.width) * bar.rows, 255);
+            put_glyph(t, bar, pen, baseline + f.underline_top, w, h);
+        }
+        for (char32_t c : line) {
+            const glyph& g = f.get(c);
+            put_glyph(t, g, pen + g.left, baseline - g.top, w, h);
+            pen += g.advance;
+        }
+        baseline += f.line_height;
+    }
 }
 
 }  // namespace
@@ -342,26 +377,13 @@ void font::measure(const std::string& text, int& width, int& height) const {
 void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h) {
     device_context* dc = surface.get_dc();
     if (!dc || !dc->font || !dc->pixels.data) return;
-    const font_face& f = *dc->font;
-    if (f.escapement != 0) return draw_turned_lines(dc->pixels, f, text_lines(text), w, h);
-    int baseline = f.ascent;
-    for (const auto& line : text_lines(text)) {
-        const int lw = line_width(f, line);
-        int pen = text_center ? (w - lw) / 2 : 0;
-        if (f.underline) {
-            glyph bar;
-            bar.width = lw;
-            bar.rows = f.underline_thickness;
-            bar.coverage.assign(static_cast<std::size_t>(bar.width) * bar.rows, 255);
-            put_glyph(dc->pixels, bar, pen, baseline + f.underline_top, w, h);
-        }
-        for (char32_t c : line) {
-            const glyph& g = f.get(c);
-            put_glyph(dc->pixels, g, pen + g.left, baseline - g.top, w, h);
-            pen += g.advance;
-        }
-        baseline += f.line_height;
-    }
+    draw_lines({dc->pixels, 3}, *dc->font, text, w, h);
+}
+
+void draw_text_coverage(const font& f, const platform::pixel_view& plane, const std::string& text, int w, int h) {
+    if (!plane.data) return;
+    std::shared_ptr<const font_face> keep;
+    draw_lines({plane, 1}, face_of(f, keep), text, w, h);
 }
 
 void prepare_fonts() { FcInit(); }

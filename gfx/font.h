@@ -45,6 +45,8 @@ public:
 // Draws the text in white, starting at the top, left-aligned or (text_center) centred
 // horizontally, into the surface's device context with its selected font, cut at w x h.
 void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h);
+// The same as coverage only, one byte a pixel (`plane.stride` bytes a row), in the font's face.
+void draw_text_coverage(const font& f, const platform::pixel_view& plane, const std::string& text, int w, int h);
 
 // Reads the font configuration and the list of installed faces, most of what the first
 // font costs; callable once from any thread, so a start can do it beside other work.

@@ -17,10 +17,54 @@ struct text_box {
     int w = 0, h = 0;
 };
 
-// The working copy at the rendering scale, its measure, the box, and the text
-// drawn white on black into a work surface of the box's size. A caller that cuts the result
-// at max_height rows (not -1) gets no taller box: a centred box is as tall as it is wide.
-text_box render_text(bitmap& work, const font& f, const std::string& text, int max_width, int max_height,
+// The text's coverage, one byte a pixel: a third of what white on black pixels would take.
+struct coverage_plane {
+    std::shared_ptr<std::uint8_t[]> bytes;
+    int width = 0, height = 0;
+
+    bool empty() const { return !bytes; }
+    platform::pixel_view view() const { return {bytes.get(), width, height, width}; }
+};
+
+// Text colour over `surface` by a 4 x 4 sum of coverage (`step` bytes a mask pixel).
+void compose_supersampled_mask(const gc& g, bitmap& surface, const platform::pixel_view& mask, int step) {
+    const int w = std::min(surface.width(), mask.width / 4), h = std::min(surface.height(), mask.height / 4);
+    const unsigned text[3] = {g.text_blue, g.text_green, g.text_red};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = surface.row(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            unsigned sum = 0;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* m = mask.data + static_cast<std::size_t>(4 * y + r) * mask.stride + 4 * step * x;
+                sum += m[0] + m[step] + m[2 * step] + m[3 * step];
+            }
+            const unsigned a = g.coverage_table[sum >> 4];
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((text[c] * a + p[c] * (256 - a)) >> 8);
+        }
+    }
+}
+
+void compose_plain_mask(const gc& g, bitmap& surface, const platform::pixel_view& mask, int step) {
+    const int w = std::min(surface.width(), mask.width), h = std::min(surface.height(), mask.height);
+    const std::uint8_t text[3] = {g.text_blue, g.text_green, g.text_red};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = surface.row(y);
+        const std::uint8_t* m = mask.data + static_cast<std::size_t>(y) * mask.stride;
+        for (int x = 0; x < w; ++x, p += 3, m += step) {
+            const unsigned c = m[0];
+            if (c >= 101) {
+                p[0] = text[0], p[1] = text[1], p[2] = text[2];
+            } else {
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((text[k] * c + p[k] * (256 - c)) >> 8);
+            }
+        }
+    }
+}
+
+// The working copy at the rendering scale, its measure, the box, and the text's coverage
+// drawn into a plane of the box's size. A caller that cuts the result at max_height rows
+// (not -1) gets no taller box: a centred box is as tall as it is wide.
+text_box render_text(coverage_plane& work, const font& f, const std::string& text, int max_width, int max_height,
                      bool supersample) {
     text_box box;
     box.scale = supersample ? 4 : 1;
@@ -42,22 +86,23 @@ text_box render_text(bitmap& work, const font& f, const std::string& text, int m
     if (max_width != -1 && max_height != -1) h = std::min(h, box.scale * std::max(0, max_height));
     box.w = w;
     box.h = h;
-    if (max_width != -1 && max_width < 1) return box;
-    work.create_dib(w, h);  // black: a new surface is zeroed
-    copy.select_into(work);
-    draw_text_gdi(work, text, w, h);
+    if ((max_width != -1 && max_width < 1) || w < 1 || h < 1) return box;
+    work.bytes = zeroed_pixels(static_cast<std::size_t>(w) * h);  // no coverage anywhere yet
+    work.width = w;
+    work.height = h;
+    draw_text_coverage(copy, work.view(), text, w, h);
     return box;
 }
 
 // The rendered text blended, in the text colour, over what `under` holds at (x, y).
-void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y, const bitmap& work,
+void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y, const coverage_plane& work,
                 const text_box& box) {
     compose.create(box.w / box.scale, box.h / box.scale);
     compose.copy_rect(under, 0, 0, compose.width(), compose.height(), x, y);
     if (box.scale == 4)
-        g.compose_supersampled(compose, work);
+        compose_supersampled_mask(g, compose, work.view(), 1);
     else
-        g.compose_plain(compose, work);
+        compose_plain_mask(g, compose, work.view(), 1);
 }
 
 }  // namespace
@@ -65,7 +110,8 @@ void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y,
 int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string& text, int max_width,
                   int max_height) {
     const bool supersample = f.height >= 13 && !text_no_antialiasing;
-    bitmap work, compose;
+    coverage_plane work;
+    bitmap compose;
     const text_box box = render_text(work, f, text, max_width, max_height, supersample);
     if (work.empty()) return box.result;
     blend_text(*this, compose, target, x, y, work, box);
@@ -78,7 +124,8 @@ int gc::draw_text(bitmap& target, int x, int y, const font& f, const std::string
 
 // The text is blended over what the back buffer holds, in the text colour on both paths.
 int gc::draw_text_direct(int x, int y, const font& f, const std::string& text, int max_width, int max_height) {
-    bitmap work, compose;
+    coverage_plane work;
+    bitmap compose;
     const text_box box = render_text(work, f, text, max_width, max_height, f.height >= 10);
     if (work.empty()) return box.result;
     blend_text(*this, compose, back_buffer, x, y, work, box);
@@ -101,37 +148,9 @@ int gc::text_line_height(const font& f) {
 }
 
 void gc::compose_supersampled(bitmap& surface, const bitmap& mask) const {
-    const int w = std::min(surface.width(), mask.width() / 4), h = std::min(surface.height(), mask.height() / 4);
-    const unsigned text[3] = {text_blue, text_green, text_red};
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = surface.row(y);
-        for (int x = 0; x < w; ++x, p += 3) {
-            unsigned sum = 0;
-            for (int r = 0; r < 4; ++r) {
-                const std::uint8_t* m = mask.row(4 * y + r) + 12 * x;
-                sum += m[0] + m[3] + m[6] + m[9];
-            }
-            const unsigned a = coverage_table[sum >> 4];
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((text[c] * a + p[c] * (256 - a)) >> 8);
-        }
-    }
+    compose_supersampled_mask(*this, surface, mask.view(), 3);
 }
 
-void gc::compose_plain(bitmap& surface, const bitmap& mask) const {
-    const int w = std::min(surface.width(), mask.width()), h = std::min(surface.height(), mask.height());
-    const std::uint8_t text[3] = {text_blue, text_green, text_red};
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = surface.row(y);
-        const std::uint8_t* m = mask.row(y);
-        for (int x = 0; x < w; ++x, p += 3, m += 3) {
-            const unsigned c = m[0];
-            if (c >= 101) {
-                p[0] = text[0], p[1] = text[1], p[2] = text[2];
-            } else {
-                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((text[k] * c + p[k] * (256 - c)) >> 8);
-            }
-        }
-    }
-}
+void gc::compose_plain(bitmap& surface, const bitmap& mask) const { compose_plain_mask(*this, surface, mask.view(), 3); }
 
 }  // namespace orvix

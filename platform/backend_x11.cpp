@@ -12,8 +12,9 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
-#include <sys/ipc.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/pixel_rows.h"
 #include "platform/text_encoding.h"
@@ -122,12 +124,21 @@ struct surface {
     rect stale;
     // Shared puts the server has not finished reading; the image is not written meanwhile.
     int pending = 0;
+    // The background picture last put from the shared image (its note names it, not the window).
+    Drawable backdrop_put = 0;
 };
 
-// True for the server's note that it has read a shared image put to `arg`'s window.
+// The server's note that it has read a shared image put to a surface's window or background.
+struct completion_wanted {
+    int type;
+    Drawable window, backdrop;
+};
+
 Bool is_completion_for(Display*, XEvent* e, XPointer arg) {
-    const auto& want = *reinterpret_cast<std::pair<int, Window>*>(arg);
-    return e->type == want.first && reinterpret_cast<XShmCompletionEvent*>(e)->drawable == want.second;
+    const auto& want = *reinterpret_cast<completion_wanted*>(arg);
+    if (e->type != want.type) return False;
+    const Drawable d = reinterpret_cast<XShmCompletionEvent*>(e)->drawable;
+    return d == want.window || (want.backdrop != 0 && d == want.backdrop);
 }
 
 class x11_backend : public backend {
@@ -143,21 +154,31 @@ public:
         if (use_shm_) shm_completion_ = XShmGetEventBase(d_) + ShmCompletion;
         int event_base = 0, error_base = 0;
         has_shape_ = XShapeQueryExtension(d_, &event_base, &error_base);
-        wm_delete_ = XInternAtom(d_, "WM_DELETE_WINDOW", False);
-        wm_protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
-        motif_hints_ = XInternAtom(d_, "_MOTIF_WM_HINTS", False);
-        for (auto n : {"XdndAware",     "XdndEnter",   "XdndPosition",  "XdndStatus",          "XdndDrop",
-                       "XdndFinished",  "XdndLeave",   "XdndSelection", "XdndActionCopy",      "XdndTypeList",
-                       "text/uri-list", "ORVIX_DROP",  "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_NAME",
-                       "UTF8_STRING",   "_NET_WM_PID", "_NET_WM_ICON",  "CLIPBOARD",           "ORVIX_CLIP",
-                       "INCR"})
-            atoms_[n] = XInternAtom(d_, n, False);
+        intern_atoms();
         XSelectInput(d_, root_, StructureNotifyMask);
         XSetIOErrorHandler(on_io_error);
         XSetIOErrorExitHandler(d_, on_io_error_exit, nullptr);
     }
     ~x11_backend() override {
         if (!gone()) XCloseDisplay(d_);
+    }
+
+    // All the atoms in one round trip to the server.
+    void intern_atoms() {
+        std::vector<const char*> names = {"WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS"};
+        const std::size_t own = names.size();
+        for (auto n : {"XdndAware",     "XdndEnter",   "XdndPosition",  "XdndStatus",          "XdndDrop",
+                       "XdndFinished",  "XdndLeave",   "XdndSelection", "XdndActionCopy",      "XdndTypeList",
+                       "text/uri-list", "ORVIX_DROP",  "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_NAME",
+                       "UTF8_STRING",   "_NET_WM_PID", "_NET_WM_ICON",  "CLIPBOARD",           "ORVIX_CLIP",
+                       "INCR"})
+            names.push_back(n);
+        std::vector<Atom> atoms(names.size(), None);
+        XInternAtoms(d_, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
+        wm_delete_ = atoms[0];
+        wm_protocols_ = atoms[1];
+        motif_hints_ = atoms[2];
+        for (std::size_t i = own; i < names.size(); ++i) atoms_[names[i]] = atoms[i];
     }
 
     std::string name() const override { return "x11"; }
@@ -226,11 +247,17 @@ public:
     // maps the window, before any put of ours can reach it, so a window is never seen blank.
     void show_backdrop(surface& s) {
         if (!s.image) return;
-        wait_until_read(s);
         const Pixmap picture = XCreatePixmap(d_, s.xid, s.width, s.height, depth_);
-        // Sent whole, also from a shared image: the put is done before the image is written
-        // again.
-        XPutImage(d_, picture, DefaultGC(d_, screen_), s.image, 0, 0, 0, 0, s.width, s.height);
+        if (s.shared) {
+            // Read by the server from the shared image like a present, with a note when done:
+            // the image is not written before it.
+            XShmPutImage(d_, picture, DefaultGC(d_, screen_), s.image, 0, 0, 0, 0, s.width, s.height, True);
+            s.backdrop_put = picture;
+            ++s.pending;
+        } else {
+            // Sent whole: the put is done before the image is written again.
+            XPutImage(d_, picture, DefaultGC(d_, screen_), s.image, 0, 0, 0, 0, s.width, s.height);
+        }
         XSetWindowBackgroundPixmap(d_, s.xid, picture);
         XFreePixmap(d_, picture);  // the window keeps it
         s.backdrop = true;
@@ -550,7 +577,7 @@ private:
     void wait_until_read(surface& s) {
         // Never blocks inside Xlib: a server that goes away meanwhile ends the wait (and the
         // program, in order), one that does not answer within a second is not waited for.
-        std::pair<int, Window> want{shm_completion_, s.xid};
+        completion_wanted want{shm_completion_, s.xid, s.backdrop_put};
         while (s.pending > 0 && !gone()) {
             XEvent e;
             if (XCheckIfEvent(d_, &e, is_completion_for, reinterpret_cast<XPointer>(&want))) {
@@ -598,7 +625,18 @@ private:
             s.image = nullptr;
             return false;
         }
-        s.shm.shmaddr = s.image->data = static_cast<char*>(shmat(s.shm.shmid, nullptr, 0));
+        void* attached = shmat(s.shm.shmid, nullptr, 0);
+        if (attached == reinterpret_cast<void*>(-1)) {
+            // No shared image this time: a plain one does.
+            shmctl(s.shm.shmid, IPC_RMID, nullptr);
+            XDestroyImage(s.image);
+            s.image = nullptr;
+            return false;
+        }
+        s.shm.shmaddr = s.image->data = static_cast<char*>(attached);
+        // The first present converts the whole image: its pages are made in one call, cheaper
+        // than a fault for each.
+        madvise(attached, static_cast<std::size_t>(s.image->bytes_per_line) * s.height, MADV_POPULATE_WRITE);
         s.shm.readOnly = False;
         x_error = false;
         auto old = XSetErrorHandler(trap_errors);
@@ -670,10 +708,18 @@ private:
         return it == by_xid_.end() ? 0 : it->second;
     }
 
+    // The surface a shared put was made for: to its window or to its background picture.
+    surface* completed_for(Drawable drawable) {
+        if (auto h = handle_of(drawable)) return &surfaces_[h];
+        for (auto& [handle, s] : surfaces_)
+            if (s.backdrop_put == drawable) return &s;
+        return nullptr;
+    }
+
     void handle(XEvent& e) {
         if (use_shm_ && e.type == shm_completion_) {
-            const Window xid = reinterpret_cast<XShmCompletionEvent&>(e).drawable;
-            if (auto h = handle_of(xid); h && surfaces_[h].pending > 0) --surfaces_[h].pending;
+            surface* s = completed_for(reinterpret_cast<XShmCompletionEvent&>(e).drawable);
+            if (s && s->pending > 0) --s->pending;
             return;
         }
         switch (e.type) {

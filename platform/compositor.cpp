@@ -262,7 +262,7 @@ window_handle hit_children(window_record& w, point local) {
 }  // namespace
 
 void resize_surface(window_record& w) {
-    w.surface.assign(static_cast<std::size_t>(row_bytes(w.width())) * w.height(), 0);
+    w.surface.assign_zeroed(static_cast<std::size_t>(row_bytes(w.width())) * w.height());
     if (!w.region.empty()) make_mask(w);
 }
 

@@ -30,7 +30,7 @@ void* map_huge_pages(std::size_t bytes) {
 
 void* allocate_large(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    if (bytes >= huge_page_bytes) return map_huge_pages(bytes);
+    if (bytes >= mapped_from_bytes) return map_huge_pages(bytes);
     void* block = std::calloc(bytes, 1);
     if (!block) throw std::bad_alloc();
     return block;
@@ -38,7 +38,7 @@ void* allocate_large(std::size_t bytes) {
 
 void free_large(void* storage, std::size_t bytes) noexcept {
     if (!storage) return;
-    if (bytes >= huge_page_bytes)
+    if (bytes >= mapped_from_bytes)
         ::munmap(storage, huge_pages_for(bytes));
     else
         std::free(storage);

@@ -1,15 +1,18 @@
 #pragma once
-// Memory for the large blocks a load fills at once, such as a song's samples. A block of 2 MB
-// or more is an anonymous mapping of whole 2 MB pieces, starting on a 2 MB boundary and
-// advised for huge pages: filled 4 KB page by page, a 10-minute song costs more in first
-// touches than its read. Where the system takes no such advice the mapping works in small
-// pages. Smaller blocks come from the heap. New bytes read as zero either way.
+// Memory for the large blocks a load or a start fills at once, such as a song's samples or a
+// window's pixels. A block of a megabyte or more is an anonymous mapping of whole 2 MB pieces,
+// starting on a 2 MB boundary and advised for huge pages: filled 4 KB page by page, a
+// 10-minute song costs more in first touches than its read. Where the system takes no such
+// advice the mapping works in small pages. Smaller blocks come from the heap. New bytes read
+// as zero either way.
 #include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
 constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+// Below this the rounding to a huge page would waste more than the block holds.
+constexpr std::size_t mapped_from_bytes = std::size_t{1} << 20;
 
 // An anonymous mapping of `bytes` rounded up to whole huge pages, starting on a huge-page
 // boundary and advised for huge pages; std::bad_alloc when it cannot be made. Freed with

@@ -428,8 +428,7 @@ lresult default_window_proc(window_handle window, unsigned id, wparam w, lparam 
     case msg::erase_background: {
         if (!rec->cls.background) return 0;
         // System colour 6 (window frame) and 7 are black on our skinless desktop.
-        auto& px = rec->surface;
-        std::fill(px.begin(), px.end(), 0);
+        rec->surface.clear_to_zero();
         damage_whole(*rec);
         return 1;
     }

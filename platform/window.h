@@ -172,6 +172,10 @@ constexpr unsigned high_word(std::uintptr_t v) { return static_cast<unsigned>((v
 // Opens the backend (also done by the first call that needs it). Without a usable display
 // and without ORVIX_DISPLAY=headless it prints why and ends the process (exit code 1).
 void open_window_system();
+// Starts connecting to the display on a thread of its own, so that the connection is made
+// beside the rest of the start; the window system's opening takes it over (and reports a
+// display that could not be opened, as without it). Nothing for the headless backend.
+void begin_opening_window_system();
 // "headless" or "x11".
 std::string backend_name();
 // Rectangles of pixels sent to the display so far: a redraw that changes no pixel sends none.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <iterator>
+#include <thread>
 
 #include "platform/display_choice.h"
 #include "platform/main_thread.h"
@@ -17,10 +19,24 @@ namespace {
 
 state* the_state = nullptr;
 
+// A display connection being made on a thread of its own (see begin_opening_window_system).
+struct display_connection {
+    std::unique_ptr<backend> made;
+    std::string why;
+};
+std::future<display_connection> early_connection;
+
 std::unique_ptr<backend> open_backend() {
     if (headless_display()) return make_headless_backend();
     std::string why;
-    auto x11 = make_x11_backend(why);
+    std::unique_ptr<backend> x11;
+    if (early_connection.valid()) {
+        display_connection connection = early_connection.get();
+        x11 = std::move(connection.made);
+        why = std::move(connection.why);
+    } else {
+        x11 = make_x11_backend(why);
+    }
     if (x11) return x11;
     std::fprintf(stderr,
                  "orvix: no display: %s\n"
@@ -157,6 +173,18 @@ bool has_backend_surface(const window_record& w) { return w.top_level(); }
 namespace platform {
 
 using namespace detail;
+
+void begin_opening_window_system() {
+    if (the_state || early_connection.valid() || headless_display()) return;
+    std::promise<display_connection> promise;
+    early_connection = promise.get_future();
+    // Detached: a process that ends before it is taken over does not wait for the server.
+    std::thread([promise = std::move(promise)]() mutable {
+        display_connection connection;
+        connection.made = make_x11_backend(connection.why);
+        promise.set_value(std::move(connection));
+    }).detach();
+}
 
 void open_window_system() { sys(); }
 

@@ -253,6 +253,28 @@ TEST(Bitmap, FlipRows) {
     }
 }
 
+// A surface handed on by swap takes its pixels and its drawing context along: what is drawn
+// through the context lands in the surface that now holds them.
+TEST(Bitmap, SwapHandsOnPixelsAndContext) {
+    bitmap picture, shown;
+    picture.create_dib(5, 4);
+    picture.fill(10, 20, 30);
+    shown.create(2, 2);
+    const std::uint8_t* pixels = picture.pixels();
+    shown.swap(picture);
+    EXPECT_EQ(shown.pixels(), pixels);
+    EXPECT_EQ(shown.width(), 5);
+    EXPECT_EQ(shown.height(), 4);
+    EXPECT_EQ(shown.size(), 16u * 4);
+    ASSERT_TRUE(shown.has_dc());
+    EXPECT_EQ(shown.get_dc()->pixels.data, shown.pixels());
+    EXPECT_EQ(pixel_at(shown, 4, 3), (bgr{30, 20, 10}));
+    EXPECT_EQ(picture.width(), 2);
+    EXPECT_FALSE(picture.has_dc());
+    picture.release();
+    EXPECT_EQ(pixel_at(shown, 0, 0), (bgr{30, 20, 10}));
+}
+
 class ImageFiles : public testing::Test {
 protected:
     test::temp_folder folder;

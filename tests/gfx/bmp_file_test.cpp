@@ -90,7 +90,8 @@ std::string pixel_row(const form& f, int y) {
                 put(row, direct_pixel(f, c), f.bits / 8);
         }
     }
-    row.resize((row.size() + 3) & ~std::size_t{3}, '\0');
+    // Padding as a careless writer leaves it: not zero, and not to be read as pixels.
+    row.resize((row.size() + 3) & ~std::size_t{3}, '\x5A');
     return row;
 }
 
@@ -182,11 +183,13 @@ TEST(BmpForms, EveryFormReadsAsTheSamePicture) {
         ASSERT_EQ(record.width, picture_width);
         ASSERT_EQ(record.height, picture_height);
         EXPECT_EQ(record.size, 16u * picture_height);
-        for (int y = 0; y < picture_height; ++y)
+        for (int y = 0; y < picture_height; ++y) {
             for (int x = 0; x < picture_width; ++x) {
                 const std::uint8_t* p = record.pixels.get() + 16 * y + 3 * x;
                 EXPECT_EQ((bgr{p[0], p[1], p[2]}), colours[index_at(f.bits, x, y)]) << "at " << x << "," << y;
             }
+            EXPECT_EQ(record.pixels[16 * y + 15], 0) << "padding of row " << y;
+        }
     }
 }
 

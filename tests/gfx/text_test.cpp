@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "gfx/font.h"
 #include "gfx/gc.h"
@@ -334,6 +335,52 @@ TEST_F(TextTest, TextIsDrawnAtItsEscapementInsideItsBox) {
     const scan cut = scan_text(square, {10, 10, 22, 40}, {0, 0, 0});
     EXPECT_EQ(cut.changed_outside, 0);
     EXPECT_GT(cut.changed_inside, 10);
+}
+
+// Drawn text equals its white-on-black rendering composed over what lay there: at four times
+// the size reduced through the table from 13 pixels up, one to one below, turned and
+// underlined alike, over a patterned background.
+TEST_F(TextTest, DrawnTextIsItsRenderingComposedOverTheBackground) {
+    struct row {
+        int height, escapement;
+        std::uint8_t underline;
+    } rows[] = {{20, 0, 0}, {20, 0, 1}, {26, 900, 0}, {11, 0, 1}};
+    const std::string text = "Mixed Quickly, gjy";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.height);
+        font f;
+        f.height = r.height;
+        f.escapement = r.escapement;
+        f.underline = r.underline;
+        const int scale = r.height >= 13 ? 4 : 1;
+        font big(f);
+        big.height *= scale;
+        big.create();
+        int w = 0, h = 0;
+        big.measure(text, w, h);
+        w = (w + 3) & ~3, h = (h + 3) & ~3;
+        bitmap white_on_black;
+        white_on_black.create_dib(w, h);
+        big.select_into(white_on_black);
+        draw_text_gdi(white_on_black, text, w, h);
+
+        bitmap expected, drawn;
+        make_pattern(expected, 480, 480);
+        make_pattern(drawn, 480, 480);
+        const int x = 7, y = 5;
+        bitmap part;
+        part.create(w / scale, h / scale);
+        part.copy_rect(expected, 0, 0, part.width(), part.height(), x, y);
+        g.set_text_color(0x3080F0);
+        if (scale == 4)
+            g.compose_supersampled(part, white_on_black);
+        else
+            g.compose_plain(part, white_on_black);
+        expected.paste(part, x, y);
+
+        g.draw_text(drawn, x, y, f, text, -1, -1);
+        EXPECT_EQ(std::memcmp(expected.pixels(), drawn.pixels(), expected.size()), 0);
+    }
 }
 
 TEST_F(TextTest, ComposePlainThreshold) {

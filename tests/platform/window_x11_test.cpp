@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -92,16 +93,45 @@ struct x_session {
     }
 };
 
-// Runs in a fresh process (threadsafe death test), before anything opened the window system.
+// Runs in a fresh process (threadsafe death test), before anything opened the window system;
+// a connection begun beside the start fails where the window system opens, not before.
 TEST(x11_backend, without_a_display_the_program_stops_with_a_clear_message) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool begun_early : {false, true}) {
+        SCOPED_TRACE(begun_early);
+        EXPECT_EXIT(
+            {
+                unsetenv("DISPLAY");
+                unsetenv("ORVIX_DISPLAY");
+                if (begun_early) begin_opening_window_system();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::fputs("opening\n", stderr);
+                open_window_system();
+            },
+            ::testing::ExitedWithCode(1), "opening\n(.|\n)*no display: DISPLAY is not set");
+    }
+}
+
+// A connection begun beside the start is the one the windows are made on.
+TEST(x11_backend, a_connection_begun_early_serves_the_windows) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            unsetenv("DISPLAY");
-            unsetenv("ORVIX_DISPLAY");
+            orvix::test::xvfb server;
+            if (!server.running()) _exit(2);
+            setenv("DISPLAY", server.name().c_str(), 1);
+            setenv("ORVIX_DISPLAY", "x11", 1);
+            begin_opening_window_system();
             open_window_system();
+            register_class({"early", 0, default_window_proc, 0, 0});
+            const auto w = create_window(0, "early", "Early", ws::popup, 10, 10, 50, 50, 0);
+            show_window(w, show_command::show);
+            const bool ok = backend_name() == "x11" && w && is_window_visible(w);
+            std::fputs(ok ? "served\n" : "not served\n", stderr);
+            server.kill();  // it would hold the test's output open
+            _exit(ok ? 0 : 3);
         },
-        ::testing::ExitedWithCode(1), "no display: DISPLAY is not set");
+        ::testing::ExitedWithCode(0), "served");
 }
 
 // Runs in a fresh process: the window system is opened on a server that is then killed.
