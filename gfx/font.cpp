@@ -226,8 +226,8 @@ void put_glyph(const ink_target& t, const glyph& g, int x0, int y0, int w, int h
 
 // A turned underline: every pixel whose centre lies on the bar of the block
 // [x0, x0 + length) x [y0, y0 + thickness), the block moved right by `shift`.
-void put_turned_bar(const ink_target& t, const rotation& r, int shift, double x0, double y0, int length,
-                    int thickness, int w, int h) {
+void put_turned_bar(const ink_target& t, const rotation& r, int shift, double x0, double y0, int length, int thickness,
+                    int w, int h) {
     const platform::pixel_view& v = t.view;
     const int right = std::min(w, v.width), bottom = std::min(h, v.height);
     for (int py = 0; py < bottom; ++py) {

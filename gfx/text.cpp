@@ -151,6 +151,8 @@ void gc::compose_supersampled(bitmap& surface, const bitmap& mask) const {
     compose_supersampled_mask(*this, surface, mask.view(), 3);
 }
 
-void gc::compose_plain(bitmap& surface, const bitmap& mask) const { compose_plain_mask(*this, surface, mask.view(), 3); }
+void gc::compose_plain(bitmap& surface, const bitmap& mask) const {
+    compose_plain_mask(*this, surface, mask.view(), 3);
+}
 
 }  // namespace orvix
