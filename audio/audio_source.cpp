@@ -10,7 +10,6 @@
 #include <memory>
 #include <utility>
 
-#include "audio/mp3_frames.h"
 #include "audio/mp3_sync.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
@@ -121,6 +120,8 @@ struct buffered_file {
 // MP3 through libmpg123, always decoded to signed 16 bits at the file's own rate.
 class mp3_source : public audio_source {
 public:
+    // trimmed: the encoder's delay and padding named in a LAME tag are not played (gapless).
+    explicit mp3_source(bool trimmed = true) : trimmed_(trimmed) {}
     ~mp3_source() override {
         if (handle_) {
             mpg123_close(handle_);
@@ -134,8 +135,8 @@ public:
         int error = 0;
         handle_ = mpg123_new(nullptr, &error);
         if (!handle_) return false;
-        // Gapless: the encoder's delay and padding named in a LAME tag are not played.
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        mpg123_param(handle_, trimmed_ ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
         mpg123_format_none(handle_);
         const long* rates = nullptr;
         std::size_t count = 0;
@@ -177,6 +178,7 @@ public:
     }
 
 private:
+    bool trimmed_ = true;
     mpg123_handle* handle_ = nullptr;
 };
 
@@ -228,18 +230,34 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
 
 mp3_format read_mp3_format(const std::string& native_path) {
     mp3_format format;
-    // The frames' headers say how the file was encoded.
-    const auto frames = read_mp3_frames(native_path);
-    if (!frames || frames->audio.empty()) return format;
-    static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
-                                         mp3_mode::mono};
-    format.mode = modes[(frames->audio.front().header >> 6) & 3];
-    std::int64_t sum = 0;
-    for (const mp3_frame& frame : frames->audio)
-        if (const auto header = parse_mp3_header(&frames->bytes[frame.offset])) sum += header->kbps;
-    const auto count = static_cast<std::int64_t>(frames->audio.size());
-    format.bitrate = static_cast<int>((sum + count / 2) / count);
+    // A regular file only: a FIFO would hold the caller until a writer came.
+    const owned_descriptor file(platform::open_regular_file(native_path));
+    int error = 0;
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> h(mpg123_new(nullptr, &error), mpg123_delete);
+    if (file.fd < 0 || !h || mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+        mpg123_open_fd(h.get(), file.fd) != MPG123_OK)
+        return format;
+    // The frames' headers say how the file was encoded; only the headers are read.
+    std::int64_t sum = 0, frames = 0;
+    for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
+        mpg123_frameinfo info{};
+        if (mpg123_info(h.get(), &info) != MPG123_OK) break;
+        static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
+                                             mp3_mode::mono};
+        if (frames == 0 && info.mode >= 0 && info.mode < 4) format.mode = modes[info.mode];
+        sum += info.bitrate;
+        ++frames;
+    }
+    mpg123_close(h.get());
+    if (frames > 0) format.bitrate = static_cast<int>((sum + frames / 2) / frames);
     return format;
+}
+
+std::unique_ptr<audio_source> open_untrimmed_mp3(const std::string& native_path) {
+    owned_descriptor file(platform::open_regular_file(native_path));
+    auto mp3 = std::make_unique<mp3_source>(false);
+    if (file.fd < 0 || !mp3->open(file.release())) return nullptr;
+    return mp3;
 }
 
 std::optional<std::int64_t> mp3_sound_start(int fd) {

@@ -1,7 +1,6 @@
 #include "audio/mp3_splice.h"
 
 #include <lame/lame.h>
-#include <mpg123.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,32 +45,15 @@ constexpr double join_noise = 0.5;
 constexpr double quiet_noise = 100;
 
 using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
-using mpg123_ptr = std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)>;
 
 // The first frames of a file as the decoder gives them, the encoder's delay and padding not
 // left out.
 samples undelayed_start(const std::string& path, int rate, int channels, std::int64_t frames) {
-    int error = 0;
-    mpg123_ptr h(mpg123_new(nullptr, &error), mpg123_delete);
     samples out;
-    if (!h) return out;
-    mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_param(h.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_format_none(h.get());
-    mpg123_format(h.get(), rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(h.get(), path.c_str()) != MPG123_OK) return out;
+    const auto source = open_untrimmed_mp3(path);
+    if (!source || source->rate() != rate || source->channels() != channels) return out;
     out.resize(static_cast<std::size_t>(frames * channels));
-    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-    const std::size_t want = out.size() * sizeof(std::int16_t);
-    std::size_t filled = 0;
-    while (filled < want) {
-        std::size_t done = 0;
-        const int result = mpg123_read(h.get(), bytes + filled, want - filled, &done);
-        filled += done;
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
-    }
-    mpg123_close(h.get());
-    out.resize(filled / sizeof(std::int16_t));
+    out.resize(source->read(out.data(), static_cast<std::size_t>(frames)) * static_cast<std::size_t>(channels));
     return out;
 }
 
@@ -335,7 +317,7 @@ bool splicer::place_delay(const std::string& previous) {
         if (w.length != old_length_) continue;
         const std::size_t from = static_cast<std::size_t>(w.delay) * ch + skip;
         const std::size_t count = std::min(head_.size(), raw_.size() - std::min(raw_.size(), from - skip));
-        if (count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
+        if (count < skip || count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
             !std::equal(head_.begin() + static_cast<std::ptrdiff_t>(skip),
                         head_.begin() + static_cast<std::ptrdiff_t>(count),
                         raw_.begin() + static_cast<std::ptrdiff_t>(from), within_a_step))

@@ -54,15 +54,12 @@ public:
     // Waits for the song; false when `stop` came first (its setter then calls cancel).
     bool wait(const std::atomic<bool>& stop) {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return done_ || cancelled_ || stop; });
+        ready_.wait(lock, [&] { return done_ || stop; });
         return done_;
     }
-    // A waiter lets go at once.
+    // A waiter whose `stop` was set lets go at once.
     void cancel() {
-        {
-            std::lock_guard guard(mutex_);
-            cancelled_ = true;
-        }
+        { std::lock_guard guard(mutex_); }  // a waiter is either asleep or sees `stop`
         ready_.notify_all();
     }
     opened_song take() {
@@ -74,7 +71,6 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     bool done_ = false;
-    bool cancelled_ = false;
     opened_song result_;
 };
 
