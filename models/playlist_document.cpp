@@ -239,8 +239,11 @@ void playlist_document::drop_emptied() {
         next_position = static_cast<int>(entries.size());
         return;
     }
+    // The file never held the emptied entries: a document that mirrored it still does.
+    const bool mirrored = mirrored_generation == generation;
     edit editing(*this);
     insert_in_memory({}, -1);
+    if (mirrored) mirrored_generation = generation;
 }
 
 void playlist_document::mirror(const platform::file_stamp& stamp) {
@@ -477,7 +480,6 @@ void playlist_remove_entry(const std::string& position) {
     playlist_document::edit editing(current_playlist);
     auto it = current_playlist.entries.find(key);
     if (it != current_playlist.entries.end()) {
-        playlist_document::edit editing(current_playlist);
         it->second = playlist_entry{};
         current_playlist.holds_emptied = true;
     }
@@ -590,12 +592,13 @@ void playlist_set_fade_times(const std::vector<int>& positions, int time) {
 }
 
 void playlist_remove_entries(const std::vector<std::string>& positions) {
+    // One edit for all: each would make a running write start its copy again.
+    playlist_document::edit editing(current_playlist);
     for (const std::string& position : positions) {
         int key = 0;
         if (!read_leading_int(position, key)) continue;
         auto it = current_playlist.entries.find(key);
         if (it == current_playlist.entries.end()) continue;
-        playlist_document::edit editing(current_playlist);
         it->second = playlist_entry{};
         current_playlist.holds_emptied = true;
     }
