@@ -654,10 +654,15 @@ TEST_F(current_playlist_test, an_add_at_the_end_of_a_written_list_is_appended_to
     playlist_insert_file("after.mp3", -1);
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), saved) << "appended after a save";
     playlist_remove_entry("5");
+    // The lister's reload closes the removal's gap; the file never held it.
+    ASSERT_TRUE(current_playlist.load());
+    const auto removed = inode_of(folder.path() / "temp.m3u");
+    playlist_insert_file("tail.mp3", -1);
+    EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), removed) << "appended after a removal";
 
     playlist_insert_file("mid.mp3", 1);
     EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\music\\old.mp3", "mid.mp3", "a1.mp3", "first.mp3", "new.mp3",
-                                                 "C:\\music\\more.mp3"}));
+                                                 "C:\\music\\more.mp3", "tail.mp3"}));
 }
 
 // Whatever the working copy holds, an add at its end gives the list that rewriting it gives:
