@@ -32,6 +32,13 @@ std::string playlist_total_time;
 
 namespace {
 
+// The lines of entries added by the user, in the writer's form.
+std::string new_entry_lines(const std::vector<playlist_entry>& added) {
+    std::string text;
+    for (const auto& entry : added) append_m3u_lines(text, entry, false);
+    return text;
+}
+
 // The working copy whose last write failed, until the player has told the user. Set by the
 // writer's thread.
 std::mutex failed_write_lock;
@@ -258,8 +265,7 @@ bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& ad
     if (!last || behind || !ends_whole || mirrored_generation != generation || file_name.empty() ||
         mirrored_stamp != written_stamp || platform::unfinished_write(file_name))
         return false;
-    std::string text;
-    for (const auto& entry : added) append_m3u_lines(text, entry, false);
+    const std::string text = new_entry_lines(added);
     platform::file_stamp after;
     if (!platform::append_after_line_end(file_name, text, mirrored_stamp, after)) return false;
     // Only the new lines are read back: they take the form in which the file gives them.
@@ -364,10 +370,8 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
 
 void playlist_document::insert_in_memory(const std::vector<playlist_entry>& added, int position) {
     // The new entries take the form in which the file gives them back.
-    std::string text;
-    for (const auto& entry : added) append_m3u_lines(text, entry, false);
     std::vector<playlist_entry> fresh;
-    read_m3u_lines(text, fresh);
+    read_m3u_lines(new_entry_lines(added), fresh);
     if (keyed_in_order()) {
         // Only the entries after the new ones move up.
         const std::size_t count = entries.size();
