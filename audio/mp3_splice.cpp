@@ -566,7 +566,7 @@ bool splicer::verify(const std::string& path) {
 
 splice_result splicer::write(const std::string& target, const byte_string& bytes, bool check) {
     platform::pending_file file;
-    if (!file.open(target) || !file.write(std::string(bytes.begin(), bytes.end()))) return splice_result::failed;
+    if (!file.open(target) || !file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return splice_result::failed;
     if (check && !verify(file.temporary())) return not_written();
     return file.commit() ? splice_result::written : splice_result::failed;
 }

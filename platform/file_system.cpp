@@ -348,7 +348,7 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
     return true;
 }
 
-bool pending_file::write(const std::string& bytes) { return fd_ >= 0 && write_all(fd_, bytes.data(), bytes.size()); }
+bool pending_file::write(std::string_view bytes) { return fd_ >= 0 && write_all(fd_, bytes.data(), bytes.size()); }
 
 bool pending_file::commit(bool replace) {
     if (fd_ < 0) return false;

@@ -62,7 +62,7 @@ public:
     int descriptor() const { return fd_; }
     const std::string& temporary() const { return temporary_; }  // native
     // The whole of `bytes` at the end of the file.
-    bool write(const std::string& bytes);
+    bool write(std::string_view bytes);
     // With `replace` false an item already at the target stays and the commit fails.
     bool commit(bool replace = true);
     void discard();
