@@ -1,2 +1,3 @@
-# Large blocks of memory in huge pages (a song's samples, a folder's listing, pixel surfaces).
-add_library(platform_memory STATIC large_buffer.cpp mapped_block.cpp pixel_memory.cpp)
+# Large blocks of memory in huge pages (a song's samples, a folder's listing, pixel surfaces),
+# and files read in place.
+add_library(platform_memory STATIC file_view.cpp large_buffer.cpp mapped_block.cpp pixel_memory.cpp)

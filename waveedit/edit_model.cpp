@@ -27,10 +27,17 @@ double snap_seconds(double seconds) { return frames_to_seconds(seconds_to_frames
 
 // ---- records ------------------------------------------------------------------------------
 
+std::span<const std::int16_t> wave_sample::values() const {
+    if (!file) return {data.data(), data.size()};
+    const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
+    return {reinterpret_cast<const std::int16_t*>(file->data() + file_offset), count};
+}
+
 const std::int16_t* wave_sample::frame_pointer(std::int64_t frame) const {
     if (frame < 0 || frame >= frames) return nullptr;
     const std::size_t at = static_cast<std::size_t>(frame) * channels;
-    return at + channels <= data.size() ? data.data() + at : nullptr;
+    const std::span<const std::int16_t> all = values();
+    return at + channels <= all.size() ? all.data() + at : nullptr;
 }
 
 void wave_segment::derive_times() {

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/file_view.h"
 #include "waveedit/sample_values.h"
 
 namespace orvix {
@@ -38,12 +40,17 @@ double snap_seconds(double seconds);
 
 struct wave_sample {
     std::string name;                 // the WAV file's path, or a built-in's name; the pool's key
-    sample_values data;               // channels interleaved
+    sample_values data;               // channels interleaved, when the sample holds them itself
+    // Else the file they lie in, from byte file_offset: a plain WAV file is read in place.
+    std::shared_ptr<const platform::file_view> file;
+    std::size_t file_offset = 0;
     std::int32_t size = 0;            // bytes of data
     float seconds = 0.0f;             // size / 88200 / channels
     std::int32_t channels = 1;        // 1 or 2
     std::int32_t frames = 0;          // size / 2 / channels
 
+    // Every value, channels interleaved, wherever they lie.
+    std::span<const std::int16_t> values() const;
     // The samples of frame `frame` (channels values), or null outside the data.
     const std::int16_t* frame_pointer(std::int64_t frame) const;
 };

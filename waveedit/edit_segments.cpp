@@ -238,12 +238,13 @@ double wave_line_value(int track, int line, double time) { return edit_view::lin
 double wave_segment_peak_factor(const wave_segment& segment) {
     const wave_sample* sample = wave_editor().pool.find_or_load(segment.sample_name);
     if (!sample || sample->channels < 1) return -1.0;
+    const std::span<const std::int16_t> all = sample->values();
     const std::int64_t first = std::max(segment.offset_frames, 0);
     const std::int64_t last = std::min<std::int64_t>(std::int64_t{sample->frames} - segment.rest_frames - 1,
-                                                     static_cast<std::int64_t>(sample->data.size()) / sample->channels - 1);
+                                                     static_cast<std::int64_t>(all.size()) / sample->channels - 1);
     int low = 32767, high = -32768;
     for (std::int64_t f = first; f <= last; ++f) {
-        const std::int16_t* values = sample->data.data() + f * sample->channels;
+        const std::int16_t* values = all.data() + f * sample->channels;
         for (int c = 0; c < sample->channels; ++c) {
             low = std::min<int>(low, values[c]);
             high = std::max<int>(high, values[c]);

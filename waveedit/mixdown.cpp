@@ -186,8 +186,10 @@ void mix_run(std::int16_t* out, const wave_segment& seg, std::int32_t position, 
     const wave_sample* sample = wave_editor().pool.find_or_load(seg.sample_name);
     const std::int64_t first = static_cast<std::int64_t>(seg.offset_frames) - seg.start_frame + position;
     const std::int64_t frames =
-        sample && sample->channels > 0 ? std::min<std::int64_t>(sample->frames, static_cast<std::int64_t>(sample->data.size()) / sample->channels)
-               : 0;
+        sample && sample->channels > 0
+            ? std::min<std::int64_t>(sample->frames,
+                                     static_cast<std::int64_t>(sample->values().size()) / sample->channels)
+            : 0;
     for (std::int32_t k = 0; k < count;) {
         const std::int32_t f = position + k;
         const envelope_piece volume = piece_at(m.volume, f, count - k);

@@ -1,6 +1,7 @@
 #include "waveedit/wave_file.h"
 
 #include <samplerate.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_view.h"
 #include "platform/paths.h"
 #include "platform/wave_file.h"
 #include "waveedit/edit_model.h"
@@ -37,21 +39,66 @@ struct editor_source {
     platform::wave_file file;
     double ratio = 1.0;       // editor rate / file rate
     std::int64_t frames = 0;  // at the editor's rate
+    // A file of 16-bit samples at the editor's rate, mapped: its samples are read in place.
+    std::shared_ptr<const platform::file_view> view;
+    std::size_t data_offset = 0;
 };
 
-bool open_for_editor(const std::string& path, editor_source& source) {
+std::uint32_t get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
+std::uint32_t get32(const std::uint8_t* at) { return get16(at) | (get16(at + 2) << 16); }
+
+// Where a RIFF file of 16-bit PCM samples at the editor's rate keeps them; 0 for every other
+// form, which is converted as it is read.
+std::size_t plain_data_offset(int fd, int channels) {
+    std::uint8_t head[12];
+    if (platform::read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return 0;
+    bool plain_format = false;
+    // The samples follow a few chunks at most; a file of endless tiny ones is read the usual way.
+    std::int64_t at = 12;
+    for (int walked = 0; walked < 64; ++walked) {
+        std::uint8_t chunk[24];
+        if (platform::read_at(fd, chunk, 8, at) != 8) return 0;
+        const std::uint32_t size = get32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < 16 || platform::read_at(fd, chunk + 8, 16, at + 8) != 16) return 0;
+            plain_format = get16(chunk + 8) == 1 && static_cast<int>(get16(chunk + 10)) == channels &&
+                           get32(chunk + 12) == editor_rate && get16(chunk + 20) == 2u * channels &&
+                           get16(chunk + 22) == 16;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            // An odd place would leave the samples unaligned.
+            return plain_format && at % 2 == 0 ? static_cast<std::size_t>(at + 8) : 0;
+        }
+        at += 8 + std::int64_t{size} + (size & 1);
+    }
+    return 0;
+}
+
+bool open_for_editor(const std::string& path, editor_source& source, bool read_in_place) {
     // Fewer bytes than the smallest WAV header hold no complete file (libsndfile would call
     // them empty).
     std::uint64_t bytes = 0;
     if (!platform::file_size(path, bytes) || bytes < wav_header_size) return false;
-    if (!source.file.open(platform::to_native(path))) return false;
+    const int fd = platform::open_regular_file(platform::to_native(path));
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (!source.file.open(fd)) return false;  // the descriptor is the wave file's from here
     const int channels = source.file.channels();
     if (channels != 1 && channels != 2) return false;
     source.ratio = static_cast<double>(editor_rate) / source.file.rate();
     if (!src_is_valid_ratio(source.ratio)) return false;
     source.frames = std::llround(static_cast<double>(source.file.frames()) * source.ratio);
     // The sample counts its bytes in 32 bits.
-    return source.frames <= 0x7fffffff / 2 / channels;
+    if (source.frames > 0x7fffffff / 2 / channels) return false;
+    const std::size_t offset = read_in_place && sized ? plain_data_offset(fd, channels) : 0;
+    const auto data_bytes = static_cast<std::uint64_t>(source.frames) * 2u * static_cast<std::uint64_t>(channels);
+    if (offset != 0 && source.frames > 0 && offset + data_bytes <= static_cast<std::uint64_t>(st.st_size)) {
+        source.view = platform::file_view::map(fd, offset + data_bytes);
+        source.data_offset = offset;
+    }
+    return true;
 }
 
 // Every frame of a file at the editor's rate, read straight into the sample's storage.
@@ -106,12 +153,6 @@ bool read_resampled(editor_source& source, sample_values& data) {
     return true;
 }
 
-std::uint32_t get32(const char* at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(at[i]);
-    return v;
-}
-
 // Tags with a cover picture stay well below this; a larger "tag" is a broken file's size.
 constexpr std::uint32_t max_kept_chunk = 16 << 20;
 
@@ -123,7 +164,8 @@ std::string read_kept_chunks(const std::string& path) {
     if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return "";
     std::string kept;
     for (char chunk[8]; in.read(chunk, 8);) {
-        const std::uint64_t padded = get32(chunk + 4) + (get32(chunk + 4) & 1ull);
+        const std::uint32_t size = get32(reinterpret_cast<const std::uint8_t*>(chunk + 4));
+        const std::uint64_t padded = size + (size & 1ull);
         const bool keep = std::memcmp(chunk, "LIST", 4) == 0 || std::memcmp(chunk, "id3 ", 4) == 0;
         if (keep && padded <= max_kept_chunk) {
             std::string bytes(static_cast<std::size_t>(padded), '\0');
@@ -139,7 +181,7 @@ std::string read_kept_chunks(const std::string& path) {
 }
 
 void add_riff_extra(wav_header& header, std::uint32_t extra) {
-    put32(header.data() + 4, get32(reinterpret_cast<const char*>(header.data()) + 4) + extra);
+    put32(header.data() + 4, get32(header.data() + 4) + extra);
 }
 
 void build_wav_header(wav_header& header, std::uint32_t data_size, int channels, int sample_rate,
@@ -164,7 +206,7 @@ void build_wav_header(wav_header& header, std::uint32_t data_size, int channels,
 bool read_wav_header(const std::string& path, std::int32_t& frames) {
     frames = -1;
     editor_source source;
-    if (!open_for_editor(path, source)) return false;
+    if (!open_for_editor(path, source, false)) return false;
     frames = static_cast<std::int32_t>(source.frames);
     return true;
 }
@@ -174,22 +216,25 @@ bool read_wav_data(wave_sample& sample, const std::string& path) {
     sample_values data;
     bool read = false;
     try {
-        read = open_for_editor(path, source) &&
-               (source.ratio == 1.0 ? read_as_is(source, data) : read_resampled(source, data));
+        read = open_for_editor(path, source, true) &&
+               (source.view || (source.ratio == 1.0 ? read_as_is(source, data) : read_resampled(source, data)));
     } catch (const std::bad_alloc&) {
         // A song too long for the memory left is refused like a file that cannot be read.
     }
+    sample.file.reset();
     if (!read) {
         sample.data.clear();
         return false;
     }
-    const auto channels = static_cast<std::uint32_t>(source.file.channels());
-    const auto size = static_cast<std::uint32_t>(data.size() * sizeof(std::int16_t));
-    sample.channels = source.file.channels();
+    const int channels = source.file.channels();
+    const auto size = static_cast<std::uint32_t>(source.frames * 2 * channels);
+    sample.channels = channels;
     sample.size = static_cast<std::int32_t>(size);
     sample.seconds = static_cast<float>(static_cast<double>(size) / 88200.0 / channels);
     sample.frames = static_cast<std::int32_t>(source.frames);
     sample.data = std::move(data);
+    sample.file = std::move(source.view);
+    sample.file_offset = source.data_offset;
     return true;
 }
 

@@ -59,15 +59,16 @@ void select_render_segment(int track, int index) {
     c.segment_count = t->segment_count();
     c.segment_gain = s.gain;
     const wave_sample* sample = wave_editor().pool.find_or_load(s.sample_name);
-    if (!sample || sample->data.empty()) return;
+    const std::span<const std::int16_t> values = sample ? sample->values() : std::span<const std::int16_t>{};
+    if (values.empty()) return;
     c.stereo = sample->channels > 1;
     // A mono sample in a stereo song shows its one channel in both bands.
     const int channel = c.stereo ? c.channel : 0;
-    const std::int64_t bytes = std::min<std::int64_t>(sample->size, 2 * static_cast<std::int64_t>(sample->data.size()));
-    c.source.samples = sample->data.data() + channel;
+    const std::int64_t bytes = std::min<std::int64_t>(sample->size, 2 * static_cast<std::int64_t>(values.size()));
+    c.source.samples = values.data() + channel;
     c.source.step = c.stereo ? 2 : 1;
     c.source.count = c.stereo ? bytes / 4 : bytes / 2;
-    c.source.pyramid = sample_pyramid(s.sample_name, c.stereo, channel, sample->data.data(), bytes);
+    c.source.pyramid = sample_pyramid(s.sample_name, c.stereo, channel, values.data(), bytes);
     c.valid = c.source.pyramid != nullptr || c.source.count < 100;
 }
 

@@ -1,1 +1,1 @@
-orvix_test(platform_memory_test SOURCES large_buffer_test.cpp mapped_block_test.cpp LIBS platform_memory)
+orvix_test(platform_memory_test SOURCES file_view_test.cpp large_buffer_test.cpp mapped_block_test.cpp LIBS platform_memory)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <span>
 
 #include "platform/paths.h"
 #include "tests/engine/wave_form_files.h"
@@ -111,14 +112,14 @@ TEST(wave_file, the_reader_fills_a_sample_and_refuses_broken_files) {
         wave_sample s;
         ASSERT_EQ(read_wav_data(s, native(folder, r.name)), r.ok);
         if (!r.ok) {
-            EXPECT_TRUE(s.data.empty());
+            EXPECT_TRUE(s.values().empty());
             continue;
         }
         EXPECT_EQ(s.channels, r.channels);
         EXPECT_EQ(s.size, 88200);
         EXPECT_EQ(s.frames, r.frames);
         EXPECT_FLOAT_EQ(s.seconds, r.seconds);
-        EXPECT_EQ(s.data[0], 0x0101);
+        EXPECT_EQ(s.values()[0], 0x0101);
     }
 }
 
@@ -138,9 +139,35 @@ TEST(wave_file, a_song_too_long_for_the_memory_left_is_refused) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
         wave_sample s;
         if (read_wav_data(s, path.string())) return 11;
-        return s.data.empty() ? 0 : 12;
+        return s.values().empty() ? 0 : 12;
     };
     EXPECT_EXIT(std::exit(out_of_memory()), ::testing::ExitedWithCode(0), "");
+}
+
+// A plain WAV file (16-bit at 44100 Hz) is read where it lies. Cut short by another program
+// while loaded, its lost part reads as silence instead of ending the program; what is left,
+// and a file moved or deleted meanwhile, read as before.
+TEST(wave_file, a_wav_read_in_place_survives_its_file_being_cut_short) {
+    temp_folder folder;
+    constexpr int frames = 3 * 44100;
+    std::string data;
+    for (int i = 0; i < 2 * frames; ++i) data += little_endian(1 + i % 20000, 2);
+    // A chunk before the format's moves the samples off byte 44.
+    const auto path =
+        folder.write("long.wav", wave_bytes(1, 2, 44100, 16, data, -1, "LIST" + little_endian(5, 4) + "INFOx" + '\0'));
+    wave_sample s;
+    ASSERT_TRUE(read_wav_data(s, path.string()));
+    ASSERT_TRUE(s.file) << "not read in place";
+    ASSERT_EQ(s.frames, frames);
+    const auto moved = path.parent_path() / "moved.wav";
+    std::filesystem::rename(path, moved);
+    std::filesystem::resize_file(moved, 58 + 44100 * 4);  // one second of samples left
+    const std::span<const std::int16_t> values = s.values();
+    for (std::size_t i = 0; i < values.size(); i += 331)
+        ASSERT_EQ(values[i], i < 2 * 44100 ? 1 + static_cast<int>(i % 20000) : 0) << i;
+    std::filesystem::remove(moved);
+    EXPECT_EQ(values[7], 8);
+    EXPECT_EQ(values.back(), 0);
 }
 
 // What the editor keeps of a file: 16-bit samples at 44100 Hz, mono or stereo.
@@ -160,9 +187,9 @@ TEST(wave_file, every_wav_form_loads_as_16_bit_at_44100_hz) {
         EXPECT_EQ(s.channels, form.channels);
         EXPECT_EQ(s.frames, at_44100);
         EXPECT_EQ(s.size, at_44100 * form.channels * 2);
-        EXPECT_EQ(s.data.size(), static_cast<std::size_t>(at_44100 * form.channels));
+        EXPECT_EQ(s.values().size(), static_cast<std::size_t>(at_44100 * form.channels));
         if (form.rate == 44100) {
-            EXPECT_EQ(std::vector<std::int16_t>(s.data.begin(), s.data.end()), written);
+            EXPECT_EQ(std::vector<std::int16_t>(s.values().begin(), s.values().end()), written);
         }
     }
 }
@@ -184,7 +211,8 @@ TEST(wave_file, a_48_khz_file_is_resampled_to_44100_hz) {
     EXPECT_FLOAT_EQ(s.seconds, 1.0f);
     const auto expected = tone(44100, 44100);
     int worst = 0;
-    for (std::size_t i = 2 * 1000; i < expected.size() - 2 * 1000; ++i) worst = std::max(worst, std::abs(s.data[i] - expected[i]));
+    for (std::size_t i = 2 * 1000; i < expected.size() - 2 * 1000; ++i)
+        worst = std::max(worst, std::abs(s.values()[i] - expected[i]));
     EXPECT_LT(worst, 120);
 }
 

@@ -22,10 +22,10 @@ void check_wav_input(const std::uint8_t* data, std::size_t size) {
     if (read_wav_data(sample, "input.wav")) {
         if (sample.channels != 1 && sample.channels != 2) std::abort();
         // Exactly the frames it counts, in the bytes it counts.
-        if (static_cast<std::size_t>(sample.frames) * sample.channels != sample.data.size()) std::abort();
-        if (static_cast<std::size_t>(sample.size) != sample.data.size() * 2) std::abort();
+        if (static_cast<std::size_t>(sample.frames) * sample.channels != sample.values().size()) std::abort();
+        if (static_cast<std::size_t>(sample.size) != sample.values().size() * 2) std::abort();
         if (!header_ok || frames != sample.frames) std::abort();
-    } else if (!sample.data.empty()) {
+    } else if (!sample.values().empty()) {
         std::abort();
     }
     // Loaded and mixed over its whole length and beyond.
