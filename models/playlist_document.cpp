@@ -98,7 +98,8 @@ playlist_document::edit::~edit() {
 
 namespace {
 
-// The lines of the document's entries, copied on the writer's thread.
+// The lines of the document's entries, made on the writer's thread; false when the main
+// thread wants the entries back first.
 bool copy_lines(const playlist_share& share, m3u_snapshot& lines) {
     std::size_t copied = 0;
     for (const auto& [key, entry] : share.document->entries) {
