@@ -361,12 +361,11 @@ bool parse_m3u_lines(std::istream& in, const std::filesystem::path& folder, Take
 }
 
 // Hands each entry of the file to `take`, in file order; false for a file that cannot be read.
+// The file is read as it is: the caller has waited for what this program still writes to it.
 template <class Take>
 bool parse_m3u(const std::string& file, bool full_paths, Take&& take, bool* ends_whole = nullptr) {
     // Only plain files: a folder reads nothing, and a pipe would block the program.
     std::string native = platform::to_native(file);
-    // What this program still writes to it is read, not the file before.
-    if (!native.empty()) platform::finish_background_writes(file);
     std::error_code ec;
     if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
     std::ifstream in(native, std::ios::binary);
@@ -385,6 +384,8 @@ bool parse_m3u(const std::string& file, bool full_paths, Take&& take, bool* ends
 }  // namespace
 
 bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths) {
+    // What this program still writes to it is read, not the file before.
+    if (!platform::to_native(file).empty()) platform::finish_background_writes(file);
     return parse_m3u(file, full_paths, [&](playlist_entry&& entry) { out.push_back(std::move(entry)); });
 }
 
@@ -397,6 +398,11 @@ bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
     // Waited for before the entries are taken from the writer, which may be copying them.
     platform::finish_background_writes(file);
+    return read_m3u_now(file, full_paths);
+}
+
+bool playlist_document::read_m3u_now(const std::string& file, bool full_paths) {
+    if (file.empty()) return false;
     edit editing(*this);
     entries.clear();
     walk = entries.end();
