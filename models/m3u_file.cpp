@@ -155,31 +155,27 @@ std::string inner_form(std::string path, const std::filesystem::path& folder, bo
     return path;
 }
 
-// What the lines of one file ask of the drive table, looked up once per drive letter instead
-// of once per line.
-class cd_drives {
-public:
-    bool holds(const std::string& path) {
-        const auto dot = path.rfind('.');
-        if (dot != std::string::npos && path.size() - dot == 4 && std::tolower(static_cast<unsigned char>(path[dot + 1])) == 'c' &&
-            std::tolower(static_cast<unsigned char>(path[dot + 2])) == 'd' &&
-            std::tolower(static_cast<unsigned char>(path[dot + 3])) == 'a')
-            return true;
-        if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
-        const int letter = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
-        if (letter < 0 || letter >= 26) return false;
-        if (known_[letter] == unknown) {
-            platform::drive_entry drive;
-            const bool cd = platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom;
-            known_[letter] = cd ? cdrom : other;
-        }
-        return known_[letter] == cdrom;
-    }
+}  // namespace
 
-private:
-    enum kind : unsigned char { unknown, cdrom, other };
-    std::array<kind, 26> known_{};  // all unknown
-};
+bool m3u_cd_drives::holds(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot != std::string::npos && path.size() - dot == 4 &&
+        std::tolower(static_cast<unsigned char>(path[dot + 1])) == 'c' &&
+        std::tolower(static_cast<unsigned char>(path[dot + 2])) == 'd' &&
+        std::tolower(static_cast<unsigned char>(path[dot + 3])) == 'a')
+        return true;
+    if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+    const int letter = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+    if (letter < 0 || letter >= 26) return false;
+    if (known_[letter] == unknown) {
+        platform::drive_entry drive;
+        const bool cd = platform::find_drive(path, drive) && drive.kind == platform::drive_kind::cdrom;
+        known_[letter] = cd ? cdrom : other;
+    }
+    return known_[letter] == cdrom;
+}
+
+namespace {
 
 // Appends the info line with the length measured this run in place of its "0" (unknown):
 // what the list shows is written down.
@@ -195,10 +191,6 @@ void append_info_line(std::string& out, const playlist_entry& entry) {
     }
     out.append(entry.info);
 }
-
-// How an entry's info line is written: with the length measured this run (main thread
-// only), or as it stands (it was measured when it was taken).
-enum class lengths { measured, as_taken };
 
 bool matches_at_start(const std::string& text, const boost::regex& pattern, boost::smatch& match) {
     return boost::regex_search(text, match, pattern, boost::match_continuous);
@@ -225,7 +217,7 @@ bool reads_back_relative(const std::string& line) {
 
 // The path line of `path`; `folder` is the list's folder, lexically normal ("" : always
 // absolute).
-std::string path_line(const std::string& path, const std::string& folder, cd_drives& drives) {
+std::string path_line(const std::string& path, const std::string& folder, m3u_cd_drives& drives) {
     if (path.empty() || is_url(path) || is_relative_entry(path) || drives.holds(path)) return path;
     std::string native = platform::to_native(path);
     if (native.empty() || native[0] != '/') return path;
@@ -251,15 +243,12 @@ std::string normal_folder(const std::string& relative_to) {
 }
 
 void append_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info, const std::string& folder,
-                  cd_drives& drives, lengths info = lengths::measured) {
+                  m3u_cd_drives& drives) {
     // A path that spans lines cannot be stored: it would come back as other entries.
     if (!is_single_line(entry.path) || !is_single_line(entry.info)) return;
     if (entry.path.empty() && !keep_lone_info) return;
     if (!entry.info.empty()) {
-        if (info == lengths::measured)
-            append_info_line(out, entry);
-        else
-            out.append(entry.info);
+        append_info_line(out, entry);
         out.append("\r\n");
     }
     if (!entry.path.empty()) out.append(path_line(entry.path, folder, drives)).append("\r\n");
@@ -268,7 +257,7 @@ void append_lines(std::string& out, const playlist_entry& entry, bool keep_lone_
 }  // namespace
 
 std::string m3u_path_line(const std::string& path, const std::string& relative_to) {
-    cd_drives drives;
+    m3u_cd_drives drives;
     return path_line(path, normal_folder(relative_to), drives);
 }
 
@@ -282,7 +271,7 @@ std::string m3u_folder_of(const std::string& file) {
 
 void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
                       const std::string& relative_to) {
-    cd_drives drives;
+    m3u_cd_drives drives;
     append_lines(out, entry, keep_lone_info, normal_folder(relative_to), drives);
 }
 
@@ -292,13 +281,12 @@ namespace {
 // them: the header first, then each entry's.
 class m3u_blocks {
 public:
-    m3u_blocks(platform::pending_file& out, std::string folder, bool keep_lone_info, lengths info)
-        : out_(out), folder_(std::move(folder)), keep_lone_info_(keep_lone_info), info_(info) {
+    m3u_blocks(platform::pending_file& out, std::string folder) : out_(out), folder_(std::move(folder)) {
         text_.reserve(2 * block);
         text_.append(m3u_header).append("\r\n");
     }
     bool add(const playlist_entry& entry) {
-        append_lines(text_, entry, keep_lone_info_, folder_, drives_, info_);
+        append_lines(text_, entry, false, folder_, drives_);
         if (text_.size() < block) return true;
         const bool written = out_.write(text_);
         text_.clear();
@@ -310,9 +298,7 @@ private:
     static constexpr std::size_t block = 1 << 16;
     platform::pending_file& out_;
     const std::string folder_;
-    const bool keep_lone_info_;
-    const lengths info_;
-    cd_drives drives_;
+    m3u_cd_drives drives_;
     std::string text_;
 };
 
@@ -325,7 +311,7 @@ bool playlist_document::write_m3u(const std::string& file, bool relative_below) 
     platform::pending_file out;
     if (file.empty() || !out.open(file)) return false;
     const std::string folder = relative_below ? normal_folder(m3u_folder_of(file)) : std::string();
-    m3u_blocks blocks(out, folder, false, lengths::measured);
+    m3u_blocks blocks(out, folder);
     for (const auto& [key, entry] : entries)
         if (!blocks.add(entry)) return false;
     if (!blocks.finish() || !out.commit()) return false;
@@ -334,31 +320,14 @@ bool playlist_document::write_m3u(const std::string& file, bool relative_below) 
 }
 
 m3u_snapshot::m3u_snapshot(std::size_t entries, bool keep_lone_info) : keep_lone_info_(keep_lone_info) {
-    // About what an entry of a player's list takes: a path and an info line.
-    text_.reserve(entries * 96);
-    ends_.reserve(entries * 2);
+    // About what the lines of an entry of a player's list take: a path and an info line.
+    text_.reserve(entries * 100);
+    text_.append(m3u_header).append("\r\n");
 }
 
-void m3u_snapshot::add(const playlist_entry& entry) {
-    if (entry.path.empty() && (entry.info.empty() || !keep_lone_info_)) return;
-    text_.append(entry.path);
-    ends_.push_back(text_.size());
-    append_info_line(text_, entry);
-    ends_.push_back(text_.size());
-}
+void m3u_snapshot::add(const playlist_entry& entry) { append_lines(text_, entry, keep_lone_info_, {}, drives_); }
 
-bool m3u_snapshot::write(platform::pending_file& out) const {
-    m3u_blocks blocks(out, {}, keep_lone_info_, lengths::as_taken);
-    playlist_entry entry;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < ends_.size(); i += 2) {
-        entry.path.assign(text_, start, ends_[i] - start);
-        entry.info.assign(text_, ends_[i], ends_[i + 1] - ends_[i]);
-        start = ends_[i + 1];
-        if (!blocks.add(entry)) return false;
-    }
-    return blocks.finish();
-}
+bool m3u_snapshot::write(platform::pending_file& out) const { return out.write(text_); }
 
 namespace {
 
@@ -392,12 +361,11 @@ bool parse_m3u_lines(std::istream& in, const std::filesystem::path& folder, Take
 }
 
 // Hands each entry of the file to `take`, in file order; false for a file that cannot be read.
+// The file is read as it is: the caller has waited for what this program still writes to it.
 template <class Take>
 bool parse_m3u(const std::string& file, bool full_paths, Take&& take, bool* ends_whole = nullptr) {
     // Only plain files: a folder reads nothing, and a pipe would block the program.
     std::string native = platform::to_native(file);
-    // What this program still writes to it is read, not the file before.
-    if (!native.empty()) platform::finish_background_writes(file);
     std::error_code ec;
     if (native.empty() || !std::filesystem::is_regular_file(native, ec)) return false;
     std::ifstream in(native, std::ios::binary);
@@ -416,6 +384,8 @@ bool parse_m3u(const std::string& file, bool full_paths, Take&& take, bool* ends
 }  // namespace
 
 bool read_m3u_entries(const std::string& file, std::vector<playlist_entry>& out, bool full_paths) {
+    // What this program still writes to it is read, not the file before.
+    if (!platform::to_native(file).empty()) platform::finish_background_writes(file);
     return parse_m3u(file, full_paths, [&](playlist_entry&& entry) { out.push_back(std::move(entry)); });
 }
 
@@ -428,6 +398,11 @@ bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
     // Waited for before the entries are taken from the writer, which may be copying them.
     platform::finish_background_writes(file);
+    return read_m3u_now(file, full_paths);
+}
+
+bool playlist_document::read_m3u_now(const std::string& file, bool full_paths) {
+    if (file.empty()) return false;
     edit editing(*this);
     entries.clear();
     walk = entries.end();

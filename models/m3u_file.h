@@ -9,6 +9,7 @@
 // list's folder when a user's list lies above them); URLs and CD tracks as kept. Reading
 // takes those, "file:" URIs, and our older drive form ("M:\Music\song.mp3"); the entries
 // come back in the program's drive form.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -60,9 +61,21 @@ std::string m3u_folder_of(const std::string& file);
 void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
                       const std::string& relative_to = {});
 
-// A list's entries as its save writes them, taken on the main thread (with the lengths
-// measured this run) so that another thread can write the file: "#EXTM3U", then each entry's
-// lines as append_m3u_lines gives them (its path absolute).
+// Which drive letters name CD drives, each looked up once for the lines of one list instead of
+// once per line.
+class m3u_cd_drives {
+public:
+    // True for a CD track: a ".cda" name, or a path on a CD drive.
+    bool holds(const std::string& path);
+
+private:
+    enum kind : unsigned char { unknown, cdrom, other };
+    std::array<kind, 26> known_{};  // all unknown
+};
+
+// A list's file as its save writes it, made while the entries are held (with the lengths
+// measured this run) so that the write to the disk needs them no more: "#EXTM3U", then each
+// entry's lines as append_m3u_lines gives them (its path absolute).
 class m3u_snapshot {
 public:
     // `entries`: about how many will be added.
@@ -73,8 +86,8 @@ public:
 
 private:
     bool keep_lone_info_;
-    std::string text_;               // each entry's path and info line, back to back
-    std::vector<std::size_t> ends_;  // where each of them ends in text_
+    m3u_cd_drives drives_;
+    std::string text_;  // the file's bytes
 };
 
 }  // namespace orvix

@@ -98,7 +98,8 @@ playlist_document::edit::~edit() {
 
 namespace {
 
-// The lines of the document's entries, copied on the writer's thread.
+// The lines of the document's entries, made on the writer's thread; false when the main
+// thread wants the entries back first.
 bool copy_lines(const playlist_share& share, m3u_snapshot& lines) {
     std::size_t copied = 0;
     for (const auto& [key, entry] : share.document->entries) {
@@ -206,30 +207,42 @@ bool playlist_document::set_file_name(const std::string& name) {
 }
 
 bool playlist_document::mirrors_own_file() {
+    if (own_write_last()) return true;
     if (mirrored_generation != generation || file_name.empty()) return false;
-    const auto unfinished = platform::unfinished_write(file_name);
-    // The newest write is this document's: the file will hold the entries.
-    if (unfinished && unfinished == saving) return true;
     // Another document's write lands after it (a playlist copied over the working copy).
-    if (unfinished) platform::finish_background_writes(file_name);
+    if (platform::unfinished_write(file_name)) platform::finish_background_writes(file_name);
+    return file_as_mirrored();
+}
+
+bool playlist_document::own_write_last() const {
+    if (!saving || mirrored_generation != generation || file_name.empty()) return false;
+    return platform::unfinished_write(file_name) == saving;
+}
+
+bool playlist_document::file_as_mirrored() {
     settle_save();
     platform::file_stamp now;
-    return !behind && platform::stamp_of(file_name, now) && now == mirrored_stamp;
+    return mirrored_generation == generation && !file_name.empty() && !behind && platform::stamp_of(file_name, now) &&
+           now == mirrored_stamp;
 }
 
 bool playlist_document::load() {
     settle_save();
     // Read back, the old file would take what the user did off the screen; and a long list is
     // not read again when nothing has changed it since.
-    if (behind || mirrors_own_file()) {
+    if (behind || own_write_last()) {
         drop_emptied();
         return true;
     }
+    // The one wait for the own file's writes: whatever follows sees the file they leave.
     if (!file_name.empty()) platform::finish_background_writes(file_name);
-    settle_save();
+    if (file_as_mirrored()) {
+        drop_emptied();
+        return true;
+    }
     platform::file_stamp before;
     const bool stamped = platform::stamp_of(file_name, before);
-    if (!read_m3u(file_name)) return false;
+    if (!read_m3u_now(file_name)) return false;
     if (!stamped) return true;
     mirrored_stamp = before;
     mirrored_generation = generation;

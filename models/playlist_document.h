@@ -94,6 +94,14 @@ public:
     void changed();
 
 private:
+    // The newest write of the own file that waits or runs is this document's, of the entries
+    // as they are: the file will hold them.
+    bool own_write_last() const;
+    // With no write of the own file pending: it is still as `entries` were read from it or
+    // written to it.
+    bool file_as_mirrored();
+    // read_m3u without waiting for the file's writes: the caller has.
+    bool read_m3u_now(const std::string& file, bool full_paths = false);
     // Appends entries put last to the own file while the entries mirror it; false, with nothing
     // changed, when they cannot be.
     bool append_to_own_file(const std::vector<playlist_entry>& added, int position);

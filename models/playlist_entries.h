@@ -70,7 +70,7 @@ public:
         return {items_.emplace(it, key, playlist_entry(std::forward<Args>(args)...)), true};
     }
     template <class... Args>
-    iterator emplace_hint(const_iterator, int key, Args&&... args) {
+    iterator emplace_hint(const const_iterator&, int key, Args&&... args) {
         return emplace(key, std::forward<Args>(args)...).first;
     }
     playlist_entry& operator[](int key) { return emplace(key).first->second; }

@@ -337,7 +337,8 @@ void playlist_file_model::sync_rows() {
     // waiting at a single add.
     const std::size_t room = n + n / 4;
     if (rows_.capacity() < n) rows_.reserve(room);
-    const long long total_seconds = follows_insertion() ? rows_after_insertion() : rows_after_change();
+    const auto [head, tail] = unchanged_ends();
+    const long long total_seconds = remake_rows_between(head, tail);
     if (cursor > n) cursor = n;
     written_.clear();
     disk_.clear();
@@ -351,29 +352,12 @@ bool playlist_file_model::follows_insertion() const {
            rows_.size() + put.added == current_playlist.entries.size();
 }
 
-long long playlist_file_model::rows_after_insertion() {
-    const auto& put = current_playlist.last_insertion;
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(put.first), put.added, row{});
-    // The other rows keep what they knew of their entries, which only moved (their keys and
-    // places in memory); what may have changed outside the list is looked at afresh, as after
-    // any change.
-    long long total_seconds = 0;
-    std::size_t i = 0;
-    for (auto it = current_playlist.entries.begin(); it != current_playlist.entries.end(); ++it, ++i) {
-        row& r = rows_[i];
-        if (i >= put.first && i < put.first + put.added) {
-            r = make_row(it->first, it->second);
-        } else {
-            r.entry = &it->second;
-            r.key = it->first;
-            if (r.measured) r = make_row(r.key, *r.entry);
-        }
-        total_seconds += r.seconds;
+std::pair<std::size_t, std::size_t> playlist_file_model::unchanged_ends() const {
+    // After an insertion the rows before and after the new entries stand for the same entries.
+    if (follows_insertion()) {
+        const std::size_t first = current_playlist.last_insertion.first;
+        return {first, rows_.size() - first};
     }
-    return total_seconds;
-}
-
-long long playlist_file_model::rows_after_change() {
     const auto& entries = current_playlist.entries;
     std::vector<std::size_t> fingerprints;
     fingerprints.reserve(entries.size());
@@ -386,11 +370,18 @@ long long playlist_file_model::rows_after_change() {
     while (tail < rows_.size() - head && tail < n - head &&
            rows_[rows_.size() - 1 - tail].fingerprint == fingerprints[n - 1 - tail])
         ++tail;
+    return {head, tail};
+}
+
+long long playlist_file_model::remake_rows_between(std::size_t head, std::size_t tail) {
+    const auto& entries = current_playlist.entries;
+    const std::size_t n = entries.size();
     const auto from = static_cast<std::ptrdiff_t>(head);
     rows_.erase(rows_.begin() + from, rows_.end() - static_cast<std::ptrdiff_t>(tail));
     rows_.insert(rows_.begin() + from, n - head - tail, row{});
-    // Every row takes its entry's place and key; what may have changed outside the list (the
-    // song on disk, a length measured again) is looked at afresh.
+    // The kept rows keep what they knew of their entries, which may only have moved (their keys
+    // and places in memory); what may have changed outside the list (the song on disk, a
+    // length measured again) is looked at afresh.
     long long total_seconds = 0;
     std::size_t i = 0;
     for (auto it = entries.begin(); it != entries.end(); ++it, ++i) {

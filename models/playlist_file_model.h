@@ -79,9 +79,12 @@ private:
     void sync_rows();
     // True when the document's last change only put entries in among those of the rows held.
     bool follows_insertion() const;
-    // The rows after such an insertion, or after any change; each gives the total seconds.
-    long long rows_after_insertion();
-    long long rows_after_change();
+    // How many rows at the start and at the end of the list stand for the same entries as
+    // before the document's last change.
+    std::pair<std::size_t, std::size_t> unchanged_ends() const;
+    // Makes the rows between those ends again, the others following their entries; gives the
+    // total seconds.
+    long long remake_rows_between(std::size_t head, std::size_t tail);
     // The rows follow the document before any of them is read: an edit may have moved its
     // entries.
     void follow_document();
