@@ -242,9 +242,7 @@ mp3_format read_mp3_format(const std::string& native_path) {
     for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
         mpg123_frameinfo info{};
         if (mpg123_info(h.get(), &info) != MPG123_OK) break;
-        static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
-                                             mp3_mode::mono};
-        if (frames == 0 && info.mode >= 0 && info.mode < 4) format.mode = modes[info.mode];
+        if (frames == 0) format.mode = mp3_mode_of_bits(info.mode);
         sum += info.bitrate;
         ++frames;
     }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "audio/mp3_header.h"
+
 struct mpg123_handle_struct;
 
 namespace technik {
@@ -58,7 +60,6 @@ std::unique_ptr<audio_source> open_untrimmed_mp3(const std::string& native_path)
 int audio_length_ms(const std::string& native_path);
 
 // How an MP3 file is encoded, so that a new version of it can be encoded alike.
-enum class mp3_mode { unknown, stereo, joint_stereo, dual_channel, mono };
 struct mp3_format {
     int bitrate = 0;  // kbit/s, the mean of its frames; 0 for no MP3
     mp3_mode mode = mp3_mode::unknown;

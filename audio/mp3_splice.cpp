@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "platform/file_system.h"
@@ -147,19 +148,6 @@ std::optional<std::vector<std::int64_t>> pack(std::span<const mp3_frame> frames,
 }
 
 bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
-
-MPEG_mode lame_mode(std::uint32_t header) {
-    switch (header >> 6 & 3) {
-    case 0:
-        return STEREO;
-    case 1:
-        return JOINT_STEREO;
-    case 2:
-        return DUAL_CHANNEL;
-    default:
-        return MONO;
-    }
-}
 
 class splicer {
 public:
@@ -394,11 +382,11 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
 bool splicer::encode(bool fast, bool reservoir) {
     lame_handle lame(lame_init(), lame_close);
     if (!lame) return unsuited("no encoder");
-    const std::uint32_t header = old_->audio.front().header;
+    const mp3_header& header = old_->audio.front().header;
     lame_set_in_samplerate(lame.get(), rate_);
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
-    lame_set_mode(lame.get(), lame_mode(header));
+    lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
     lame_set_brate(lame.get(), old_->kbps);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
@@ -434,7 +422,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
-        if (mp3_stream_bits(new_->audio[j].header) != mp3_stream_bits(header))
+        if (new_->audio[j].header.coding() != header.coding())
             return unsuited("the encoder cannot make frames like the song's");
     auto data = main_data_of(*new_);
     if (!data) return unsuited("the encoder's frames are not whole");
@@ -511,7 +499,7 @@ byte_string splicer::assemble() const {
         const auto frame = new_->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
         const std::size_t header_at = out.size();
         out.insert(out.end(), frame, frame + f.main_at);
-        set_main_data_begin(out.data() + header_at, o.mpeg1,
+        set_main_data_begin(out.data() + header_at, f.header,
                             static_cast<int>(static_cast<std::int64_t>(area_at) - lead_bytes_ - starts_[j]));
         const auto area = areas.begin() + static_cast<std::ptrdiff_t>(area_at);
         out.insert(out.end(), area, area + f.area());
