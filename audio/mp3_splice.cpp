@@ -16,6 +16,7 @@
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "platform/file_system.h"
+#include "platform/wave_file.h"
 
 namespace technik {
 namespace {
@@ -47,11 +48,11 @@ constexpr double quiet_noise = 100;
 
 using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
 
-// The first frames of a file as the decoder gives them, the encoder's delay and padding not
+// The first frames of a song as the decoder gives them, the encoder's delay and padding not
 // left out.
-samples undelayed_start(const std::string& path, int rate, int channels, std::int64_t frames) {
+samples undelayed_start(const mp3_frames& song, int rate, int channels, std::int64_t frames) {
     samples out;
-    const auto source = open_untrimmed_mp3(path);
+    const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), false);
     if (!source || source->rate() != rate || source->channels() != channels) return out;
     out.resize(static_cast<std::size_t>(frames * channels));
     out.resize(source->read(out.data(), static_cast<std::size_t>(frames)) * static_cast<std::size_t>(channels));
@@ -158,7 +159,7 @@ public:
 private:
     bool load(const std::string& previous, const std::string& edited);
     bool compare(audio_source& before);
-    bool place_delay(const std::string& previous);
+    bool place_delay();
     bool plan_between();
     bool plan_after(std::int64_t shift);
     bool plan_from_start(int extra);
@@ -224,7 +225,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     if (!load(previous, edited)) return not_written();
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
-    if (!place_delay(previous) || !new_frames(fast)) return not_written();
+    if (!place_delay() || !new_frames(fast)) return not_written();
     return write(target, assemble(), true);
 }
 
@@ -239,8 +240,11 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
         if (!tag_ || !tag_->constant) return unsuited("a variable bit rate");
     }
     spf_ = old_->samples_per_frame;
+    // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
+    // head it took as a WAV file.
+    if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited("a WAV file");
     auto changed = open_audio(edited);
-    auto before = open_audio(previous);
+    auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
     if (!changed || !before) return unsuited("it cannot be decoded");
     rate_ = before->rate();
     channels_ = before->channels();
@@ -279,7 +283,7 @@ bool splicer::compare(audio_source& before) {
     return true;
 }
 
-bool splicer::place_delay(const std::string& previous) {
+bool splicer::place_delay() {
     const std::int64_t whole = old_frames() * spf_;
     // With LAME's tag the decoder leaves out the encoder's delay and its own, and the padding
     // at the end; without it nothing.
@@ -291,7 +295,7 @@ bool splicer::place_delay(const std::string& previous) {
     if (tag_ && tag_->lame_at >= 0)
         ways.push_back({tag_->delay + decoder_delay, whole - tag_->delay - tag_->padding, true});
     ways.push_back({0, whole, false});
-    raw_ = undelayed_start(previous, rate_, channels_, head_frames + 4096 + decoder_delay);
+    raw_ = undelayed_start(*old_, rate_, channels_, head_frames + 4096 + decoder_delay);
     const auto ch = static_cast<std::size_t>(channels_);
     // A decoder may skip the first frames that are all delay without decoding them, and
     // then lacks the bytes that the next ones borrow: the sound of those is its own, and
