@@ -19,17 +19,18 @@ mp3_mode mp3_mode_of_bits(int bits);
 std::string_view mp3_mode_name(mp3_mode mode);
 mp3_mode mp3_mode_named(std::string_view name);
 
+// Every frame of a song keeps one: the flags come last, packed.
 struct mp3_header {
     std::uint32_t word = 0;  // the four bytes, the first one highest
-    bool mpeg1 = true;       // else MPEG-2 or 2.5
     int layer = 3;           // 1, 2 or 3
-    bool crc = false;        // a CRC-16 follows the header
     int rate = 0;            // samples a second
+    int size = 0;            // bytes of the whole frame; 0 for free format
+    int kbps = 0;            // bit rate; 0 for free format
+    int slot = 1;            // bytes of the padding slot
     mp3_mode mode = mp3_mode::stereo;
+    bool mpeg1 = true;         // else MPEG-2 or 2.5
+    bool crc = false;          // a CRC-16 follows the header
     bool free_format = false;  // no bit rate in the header: the size follows from the next one
-    int size = 0;              // bytes of the whole frame; 0 for free format
-    int kbps = 0;              // bit rate; 0 for free format
-    int slot = 1;              // bytes of the padding slot
     bool padded = false;
 
     int channels() const { return mode == mp3_mode::mono ? 1 : 2; }
