@@ -7,7 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "audio/mp3_sync.h"
@@ -117,6 +119,32 @@ struct buffered_file {
     }
 };
 
+// An MP3 file already in memory, read as the file from its first frame on.
+struct memory_file {
+    std::span<const unsigned char> bytes;
+    std::size_t at = 0;
+
+    static mpg123_ssize_t read(void* handle, void* to, std::size_t count) {
+        auto* file = static_cast<memory_file*>(handle);
+        if (file->at >= file->bytes.size()) return 0;
+        const std::size_t got = std::min(count, file->bytes.size() - file->at);
+        std::memcpy(to, file->bytes.data() + file->at, got);
+        file->at += got;
+        return static_cast<mpg123_ssize_t>(got);
+    }
+    static off_t seek(void* handle, off_t offset, int whence) {
+        auto* file = static_cast<memory_file*>(handle);
+        const off_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<off_t>(file->at)
+                                                : static_cast<off_t>(file->bytes.size());
+        // As in a file, a place past the end reads nothing.
+        if (offset < -base) return -1;
+        file->at = static_cast<std::size_t>(base + offset);
+        return base + offset;
+    }
+    static void close(void* handle) { delete static_cast<memory_file*>(handle); }
+};
+
 // MP3 through libmpg123, always decoded to signed 16 bits at the file's own rate.
 class mp3_source : public audio_source {
 public:
@@ -132,30 +160,15 @@ public:
     // read this one descriptor, so nothing else can take the file's place in between.
     bool open(int fd) {
         owned_descriptor file(fd);
-        int error = 0;
-        handle_ = mpg123_new(nullptr, &error);
-        if (!handle_) return false;
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        mpg123_param(handle_, trimmed_ ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-        mpg123_format_none(handle_);
-        const long* rates = nullptr;
-        std::size_t count = 0;
-        mpg123_rates(&rates, &count);
-        for (std::size_t i = 0; i < count; ++i)
-            mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_replace_reader_handle(handle_, buffered_file::read, buffered_file::seek, buffered_file::close) !=
-            MPG123_OK)
-            return false;
+        if (!prepare(buffered_file::read, buffered_file::seek, buffered_file::close)) return false;
         const auto first_frame = mp3_sound_start(fd);
         if (!first_frame) return false;
         buffered_file* buffered = buffered_file::open(file, static_cast<off_t>(*first_frame));
-        if (!buffered) return false;
-        // From here on mpg123 keeps the file and closes it, also when it cannot read it.
-        if (mpg123_open_handle(handle_, buffered) != MPG123_OK || !take_mp3_format(handle_)) return false;
-        mpg123_scan(handle_);
-        const off_t length = mpg123_length(handle_);
-        length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
-        return true;
+        return buffered && start(buffered);
+    }
+    // The bytes from the first frame on; they stay the caller's.
+    bool open(std::span<const unsigned char> bytes) {
+        return prepare(memory_file::read, memory_file::seek, memory_file::close) && start(new memory_file{bytes});
     }
     std::size_t read(std::int16_t* out, std::size_t frames) override {
         const std::size_t frame_bytes = static_cast<std::size_t>(channels_) * sizeof(std::int16_t);
@@ -178,6 +191,30 @@ public:
     }
 
 private:
+    bool prepare(mpg123_ssize_t (*reader)(void*, void*, std::size_t), off_t (*seeker)(void*, off_t, int),
+                 void (*closer)(void*)) {
+        int error = 0;
+        handle_ = mpg123_new(nullptr, &error);
+        if (!handle_) return false;
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        mpg123_param(handle_, trimmed_ ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+        mpg123_format_none(handle_);
+        const long* rates = nullptr;
+        std::size_t count = 0;
+        mpg123_rates(&rates, &count);
+        for (std::size_t i = 0; i < count; ++i)
+            mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        return mpg123_replace_reader_handle(handle_, reader, seeker, closer) == MPG123_OK;
+    }
+    bool start(void* reader) {
+        // From here on mpg123 keeps the reader and closes it, also when it cannot read it.
+        if (mpg123_open_handle(handle_, reader) != MPG123_OK || !take_mp3_format(handle_)) return false;
+        mpg123_scan(handle_);
+        const off_t length = mpg123_length(handle_);
+        length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
+        return true;
+    }
+
     bool trimmed_ = true;
     mpg123_handle* handle_ = nullptr;
 };
@@ -242,9 +279,7 @@ mp3_format read_mp3_format(const std::string& native_path) {
     for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
         mpg123_frameinfo info{};
         if (mpg123_info(h.get(), &info) != MPG123_OK) break;
-        static constexpr mp3_mode modes[] = {mp3_mode::stereo, mp3_mode::joint_stereo, mp3_mode::dual_channel,
-                                             mp3_mode::mono};
-        if (frames == 0 && info.mode >= 0 && info.mode < 4) format.mode = modes[info.mode];
+        if (frames == 0) format.mode = mp3_mode_of_bits(info.mode);
         sum += info.bitrate;
         ++frames;
     }
@@ -253,10 +288,9 @@ mp3_format read_mp3_format(const std::string& native_path) {
     return format;
 }
 
-std::unique_ptr<audio_source> open_untrimmed_mp3(const std::string& native_path) {
-    owned_descriptor file(platform::open_regular_file(native_path));
-    auto mp3 = std::make_unique<mp3_source>(false);
-    if (file.fd < 0 || !mp3->open(file.release())) return nullptr;
+std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> sound, bool trimmed) {
+    auto mp3 = std::make_unique<mp3_source>(trimmed);
+    if (!mp3->open(sound)) return nullptr;
     return mp3;
 }
 

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "audio/mp3_header.h"
 
 struct mpg123_handle_struct;
 
@@ -50,15 +53,15 @@ enum class open_failure { none, missing, unreadable, not_audio };
 // when the file cannot be opened or decoded, with the reason in `why` when given.
 std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_failure* why = nullptr);
 
-// An MP3 file's decoder that plays the encoder's delay and padding a LAME tag names (which
-// open_audio leaves out); null when the file cannot be opened or decoded as MP3.
-std::unique_ptr<audio_source> open_untrimmed_mp3(const std::string& native_path);
+// The decoder of an MP3 file held in memory, given from where mp3_sound_start finds its sound
+// (the bytes must outlast the decoder): trimmed as open_audio decodes the file, or playing
+// the encoder's delay and padding that a LAME tag names; null when it cannot be decoded.
+std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> sound, bool trimmed);
 
 // Length in milliseconds of a WAV or MP3 file; 0 when it cannot be read.
 int audio_length_ms(const std::string& native_path);
 
 // How an MP3 file is encoded, so that a new version of it can be encoded alike.
-enum class mp3_mode { unknown, stereo, joint_stereo, dual_channel, mono };
 struct mp3_format {
     int bitrate = 0;  // kbit/s, the mean of its frames; 0 for no MP3
     mp3_mode mode = mp3_mode::unknown;

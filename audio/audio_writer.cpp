@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_encoder.h"
 #include "platform/file_system.h"
 
 namespace technik {
@@ -219,14 +220,6 @@ void set_id3_tags(lame_global_flags* lame, const song_tags& tags) {
     if (!tags.track.empty()) id3tag_set_track(lame, tags.track.c_str());
 }
 
-MPEG_mode mode_of(const std::string& mode, int channels) {
-    if (channels == 1 || mode == "mono") return MONO;
-    if (mode == "stereo") return STEREO;
-    if (mode == "dual") return DUAL_CHANNEL;
-    if (mode == "joint") return JOINT_STEREO;
-    return NOT_SET;
-}
-
 // A file put in place whole, written through a stream.
 class pending_file {
     platform::pending_file place_;  // made before the stream, gone after it
@@ -295,7 +288,8 @@ public:
         if (!lame_) return;
         lame_set_in_samplerate(lame_, rate);
         lame_set_num_channels(lame_, channels);
-        if (const MPEG_mode mode = mode_of(settings.mode, channels); mode != NOT_SET) lame_set_mode(lame_, mode);
+        if (const MPEG_mode mode = lame_mode(mp3_mode_named(settings.mode), channels); mode != NOT_SET)
+            lame_set_mode(lame_, mode);
         lame_set_brate(lame_, settings.bitrate > 0 ? settings.bitrate : 128);
         // lame's default quality, as its command line encodes; its best one takes far longer.
         lame_set_quality(lame_, settings.fast ? 7 : 3);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "audio/audio_source.h"
-#include "audio/mp3_sync.h"
 #include "platform/file_system.h"
 
 namespace technik {
@@ -16,19 +15,11 @@ namespace {
 // A song file larger than this is no MP3 a save copies frame by frame.
 constexpr std::int64_t most_file_bytes = 1LL << 30;
 
-std::uint32_t header_at(const unsigned char* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+int side_info_at(const mp3_header& h) { return h.crc ? 6 : 4; }
 
-bool is_mpeg1(std::uint32_t header) { return (header >> 19 & 3) == 3; }
-bool is_layer3(std::uint32_t header) { return (header >> 17 & 3) == 1; }
-bool has_crc(std::uint32_t header) { return (header >> 16 & 1) == 0; }
-int channels_of(std::uint32_t header) { return (header >> 6 & 3) == 3 ? 1 : 2; }
-int side_info_at(std::uint32_t header) { return has_crc(header) ? 6 : 4; }
-
-int side_info_bytes(std::uint32_t header) {
-    const bool mono = channels_of(header) == 1;
-    return is_mpeg1(header) ? (mono ? 17 : 32) : (mono ? 9 : 17);
+int side_info_bytes(const mp3_header& h) {
+    const bool mono = h.channels() == 1;
+    return h.mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
 }
 
 int bits_at(const unsigned char* p, int bit, int count) {
@@ -40,8 +31,8 @@ int bits_at(const unsigned char* p, int bit, int count) {
 // The main-data fields of the side information: where the data begins and how long it is
 // (the part2_3_length of each granule and channel).
 void read_side_info(const unsigned char* frame, mp3_frame& f) {
-    const bool mpeg1 = is_mpeg1(f.header);
-    const int channels = channels_of(f.header);
+    const bool mpeg1 = f.header.mpeg1;
+    const int channels = f.header.channels();
     const unsigned char* side = frame + side_info_at(f.header);
     f.main_at = side_info_at(f.header) + side_info_bytes(f.header);
     f.main_data_begin = bits_at(side, 0, mpeg1 ? 9 : 8);
@@ -69,13 +60,12 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     while (at + 4 <= bytes.size()) {
         const unsigned char* frame = bytes.data() + at;
         const auto h = parse_mp3_header(frame);
-        const std::uint32_t word = header_at(frame);
-        if (!h || h->free_format || !is_layer3(word) || (stream && h->stream != stream->stream)) break;
+        if (!h || h->free_format || h->layer != 3 || (stream && h->stream() != stream->stream())) break;
         mp3_frame f;
         f.offset = at;
         f.size = h->size;
-        f.header = word;
-        if (at + static_cast<std::size_t>(f.size) > bytes.size() || f.size < side_info_at(word) + side_info_bytes(word))
+        f.header = *h;
+        if (at + static_cast<std::size_t>(f.size) > bytes.size() || f.size < side_info_at(*h) + side_info_bytes(*h))
             break;
         read_side_info(frame, f);
         if (!stream && holds_no_sound(frame, f))
@@ -88,12 +78,12 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     if (out.audio.empty()) return std::nullopt;
     out.begin = first;
     out.end = at;
-    const std::uint32_t head = out.audio.front().header;
-    out.kbps = parse_mp3_header(bytes.data() + out.audio.front().offset)->kbps;
-    out.mpeg1 = is_mpeg1(head);
+    const mp3_header& head = out.audio.front().header;
+    out.kbps = head.kbps;
+    out.mpeg1 = head.mpeg1;
     out.samples_per_frame = out.mpeg1 ? 1152 : 576;
     for (const mp3_frame& f : out.audio)
-        if (mp3_stream_bits(f.header) != mp3_stream_bits(head) || has_crc(f.header)) out.uniform = false;
+        if (f.header.coding() != head.coding() || f.header.crc) out.uniform = false;
     out.bytes = std::move(bytes);
     return out;
 }
@@ -114,9 +104,9 @@ std::optional<mp3_frames> read_mp3_frames(const std::string& native_path) {
     return parse_mp3_frames(std::move(bytes), static_cast<std::size_t>(*first));
 }
 
-void set_main_data_begin(unsigned char* frame, bool mpeg1, int value) {
-    unsigned char* side = frame + side_info_at(header_at(frame));
-    if (mpeg1) {
+void set_main_data_begin(unsigned char* frame, const mp3_header& header, int value) {
+    unsigned char* side = frame + side_info_at(header);
+    if (header.mpeg1) {
         side[0] = static_cast<unsigned char>(value >> 1);
         side[1] = static_cast<unsigned char>((side[1] & 0x7F) | (value & 1) << 7);
     } else {

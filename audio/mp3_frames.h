@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/mp3_header.h"
+
 namespace technik {
 
 struct mp3_frame {
@@ -17,7 +19,7 @@ struct mp3_frame {
     int main_at = 0;          // where the main-data area begins, from the frame's start
     int main_data_begin = 0;  // bytes of its main data that lie before its own area
     int main_bits = 0;        // bits of its main data, every granule and channel
-    std::uint32_t header = 0;
+    mp3_header header;
 
     int area() const { return size - main_at; }
     int main_bytes() const { return (main_bits + 7) / 8; }
@@ -43,14 +45,10 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
 // The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.
 std::optional<mp3_frames> read_mp3_frames(const std::string& native_path);
 
-// Sets a frame's main_data_begin in its side information.
-void set_main_data_begin(unsigned char* frame, bool mpeg1, int value);
+// Sets the main_data_begin of a frame with this header in its side information.
+void set_main_data_begin(unsigned char* frame, const mp3_header& header, int value);
 
 // The most main_data_begin can say: 511 bytes for MPEG-1, 255 for MPEG-2 and 2.5.
 inline int most_main_data_begin(bool mpeg1) { return mpeg1 ? 511 : 255; }
-
-// What frames of one stream share: version, layer, CRC or none, bit rate, sample rate and
-// channel mode (not padding, mode extension or the flags).
-inline std::uint32_t mp3_stream_bits(std::uint32_t header) { return header & 0xFFFFFCC0; }
 
 }  // namespace technik

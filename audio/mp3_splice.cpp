@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "platform/file_system.h"
+#include "platform/wave_file.h"
 
 namespace technik {
 namespace {
@@ -46,11 +48,11 @@ constexpr double quiet_noise = 100;
 
 using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
 
-// The first frames of a file as the decoder gives them, the encoder's delay and padding not
+// The first frames of a song as the decoder gives them, the encoder's delay and padding not
 // left out.
-samples undelayed_start(const std::string& path, int rate, int channels, std::int64_t frames) {
+samples undelayed_start(const mp3_frames& song, int rate, int channels, std::int64_t frames) {
     samples out;
-    const auto source = open_untrimmed_mp3(path);
+    const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), false);
     if (!source || source->rate() != rate || source->channels() != channels) return out;
     out.resize(static_cast<std::size_t>(frames * channels));
     out.resize(source->read(out.data(), static_cast<std::size_t>(frames)) * static_cast<std::size_t>(channels));
@@ -148,19 +150,6 @@ std::optional<std::vector<std::int64_t>> pack(std::span<const mp3_frame> frames,
 
 bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
 
-MPEG_mode lame_mode(std::uint32_t header) {
-    switch (header >> 6 & 3) {
-    case 0:
-        return STEREO;
-    case 1:
-        return JOINT_STEREO;
-    case 2:
-        return DUAL_CHANNEL;
-    default:
-        return MONO;
-    }
-}
-
 class splicer {
 public:
     explicit splicer(const std::function<bool(int)>& going) : going_(going) {}
@@ -170,7 +159,7 @@ public:
 private:
     bool load(const std::string& previous, const std::string& edited);
     bool compare(audio_source& before);
-    bool place_delay(const std::string& previous);
+    bool place_delay();
     bool plan_between();
     bool plan_after(std::int64_t shift);
     bool plan_from_start(int extra);
@@ -236,7 +225,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     if (!load(previous, edited)) return not_written();
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
-    if (!place_delay(previous) || !new_frames(fast)) return not_written();
+    if (!place_delay() || !new_frames(fast)) return not_written();
     return write(target, assemble(), true);
 }
 
@@ -251,8 +240,11 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
         if (!tag_ || !tag_->constant) return unsuited("a variable bit rate");
     }
     spf_ = old_->samples_per_frame;
+    // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
+    // head it took as a WAV file.
+    if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited("a WAV file");
     auto changed = open_audio(edited);
-    auto before = open_audio(previous);
+    auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
     if (!changed || !before) return unsuited("it cannot be decoded");
     rate_ = before->rate();
     channels_ = before->channels();
@@ -291,7 +283,7 @@ bool splicer::compare(audio_source& before) {
     return true;
 }
 
-bool splicer::place_delay(const std::string& previous) {
+bool splicer::place_delay() {
     const std::int64_t whole = old_frames() * spf_;
     // With LAME's tag the decoder leaves out the encoder's delay and its own, and the padding
     // at the end; without it nothing.
@@ -303,7 +295,7 @@ bool splicer::place_delay(const std::string& previous) {
     if (tag_ && tag_->lame_at >= 0)
         ways.push_back({tag_->delay + decoder_delay, whole - tag_->delay - tag_->padding, true});
     ways.push_back({0, whole, false});
-    raw_ = undelayed_start(previous, rate_, channels_, head_frames + 4096 + decoder_delay);
+    raw_ = undelayed_start(*old_, rate_, channels_, head_frames + 4096 + decoder_delay);
     const auto ch = static_cast<std::size_t>(channels_);
     // A decoder may skip the first frames that are all delay without decoding them, and
     // then lacks the bytes that the next ones borrow: the sound of those is its own, and
@@ -394,11 +386,11 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
 bool splicer::encode(bool fast, bool reservoir) {
     lame_handle lame(lame_init(), lame_close);
     if (!lame) return unsuited("no encoder");
-    const std::uint32_t header = old_->audio.front().header;
+    const mp3_header& header = old_->audio.front().header;
     lame_set_in_samplerate(lame.get(), rate_);
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
-    lame_set_mode(lame.get(), lame_mode(header));
+    lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
     lame_set_brate(lame.get(), old_->kbps);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
@@ -434,7 +426,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
-        if (mp3_stream_bits(new_->audio[j].header) != mp3_stream_bits(header))
+        if (new_->audio[j].header.coding() != header.coding())
             return unsuited("the encoder cannot make frames like the song's");
     auto data = main_data_of(*new_);
     if (!data) return unsuited("the encoder's frames are not whole");
@@ -511,7 +503,7 @@ byte_string splicer::assemble() const {
         const auto frame = new_->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
         const std::size_t header_at = out.size();
         out.insert(out.end(), frame, frame + f.main_at);
-        set_main_data_begin(out.data() + header_at, o.mpeg1,
+        set_main_data_begin(out.data() + header_at, f.header,
                             static_cast<int>(static_cast<std::int64_t>(area_at) - lead_bytes_ - starts_[j]));
         const auto area = areas.begin() + static_cast<std::ptrdiff_t>(area_at);
         out.insert(out.end(), area, area + f.area());

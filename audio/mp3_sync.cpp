@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -12,38 +11,10 @@
 namespace technik {
 namespace {
 
-// Kilobits per second by bit-rate index: MPEG-1 layers I, II, III; MPEG-2 and 2.5 layer I,
-// then layers II and III.
-constexpr std::array<std::array<int, 15>, 5> bit_rates{{
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-}};
-
-// Hertz by version (2.5, reserved, 2, 1) and sample-rate index.
-constexpr std::array<std::array<int, 3>, 4> sample_rates{{
-    {11025, 12000, 8000},
-    {0, 0, 0},
-    {22050, 24000, 16000},
-    {44100, 48000, 32000},
-}};
-
-constexpr std::uint32_t stream_bits = 0xFFFE0C00;  // sync, version, layer, sample rate
-
 // A free-format frame is no smaller than a header with its side information, and no
 // encoder writes one larger than this.
 constexpr std::size_t free_format_min = 21;
 constexpr std::size_t free_format_max = 4096;
-
-int frame_size(int version, int layer, int kbps, int rate, bool padded) {
-    const bool mpeg1 = version == 3;
-    const int bits_per_second = kbps * 1000;
-    if (layer == 3) return (12 * bits_per_second / rate + (padded ? 1 : 0)) * 4;
-    const int factor = layer == 1 && !mpeg1 ? 72 : 144;
-    return factor * bits_per_second / rate + (padded ? 1 : 0);
-}
 
 // Size of a free-format frame: the distance to the next header of the same stream.
 mp3_run free_format_size(std::span<const unsigned char> bytes, std::size_t at, const mp3_header& first, bool whole,
@@ -51,7 +22,7 @@ mp3_run free_format_size(std::span<const unsigned char> bytes, std::size_t at, c
     for (std::size_t next = at + free_format_min; next <= at + free_format_max; ++next) {
         if (next + 4 > bytes.size()) return whole ? mp3_run::no : mp3_run::more_bytes;
         const auto h = parse_mp3_header(bytes.data() + next);
-        if (h && h->free_format && h->stream == first.stream) {
+        if (h && h->free_format && h->stream() == first.stream()) {
             size = static_cast<int>(next - at) - (first.padded ? first.slot : 0);
             return mp3_run::yes;
         }
@@ -65,26 +36,6 @@ bool id3v1_tag_at(std::span<const unsigned char> bytes, std::size_t at) {
 
 }  // namespace
 
-std::optional<mp3_header> parse_mp3_header(const unsigned char* b) {
-    const std::uint32_t h = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-    const int version = static_cast<int>(h >> 19 & 3);
-    const int layer = static_cast<int>(h >> 17 & 3);  // 3 is layer I, 1 layer III
-    const int rate_index = static_cast<int>(h >> 12 & 15);
-    const int frequency = static_cast<int>(h >> 10 & 3);
-    if ((h & 0xFFE00000) != 0xFFE00000 || version == 1 || layer == 0 || rate_index == 15 || frequency == 3)
-        return std::nullopt;
-    mp3_header header;
-    header.stream = h & stream_bits;
-    header.padded = (h >> 9 & 1) != 0;
-    header.slot = layer == 3 ? 4 : 1;
-    header.free_format = rate_index == 0;
-    const int table = version == 3 ? 3 - layer : layer == 3 ? 3 : 4;
-    header.kbps = bit_rates[static_cast<std::size_t>(table)][static_cast<std::size_t>(rate_index)];
-    const int rate = sample_rates[static_cast<std::size_t>(version)][static_cast<std::size_t>(frequency)];
-    if (!header.free_format) header.size = frame_size(version, layer, header.kbps, rate, header.padded);
-    return header;
-}
-
 mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool whole) {
     std::optional<mp3_header> first;
     int free_size = 0;
@@ -95,7 +46,8 @@ mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool
         }
         if (whole && count >= 2 && id3v1_tag_at(bytes, at)) return mp3_run::yes;
         const auto h = parse_mp3_header(bytes.data() + at);
-        if (!h || (first && (h->stream != first->stream || h->free_format != first->free_format))) return mp3_run::no;
+        if (!h || (first && (h->stream() != first->stream() || h->free_format != first->free_format)))
+            return mp3_run::no;
         if (!first) {
             first = h;
             if (h->free_format) {

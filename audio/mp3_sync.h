@@ -8,23 +8,12 @@
 #include <optional>
 #include <span>
 
+#include "audio/mp3_header.h"
+
 namespace technik {
 
 // Headers in a row that make a run (fewer do when the file ends after them).
 constexpr int mp3_run_frames = 4;
-
-// The parts of a frame header that the run needs.
-struct mp3_header {
-    std::uint32_t stream = 0;  // sync, version, layer and sample rate: equal within a stream
-    bool free_format = false;  // no bit rate in the header: the size follows from the next one
-    int size = 0;              // bytes of the whole frame; 0 for free format
-    int kbps = 0;              // bit rate; 0 for free format
-    int slot = 1;              // bytes of the padding slot
-    bool padded = false;
-};
-
-// The header at the start of `bytes` (4 bytes), when it is a valid one.
-std::optional<mp3_header> parse_mp3_header(const unsigned char* bytes);
 
 enum class mp3_run { yes, no, more_bytes };
 

@@ -68,23 +68,6 @@ bool convert_files(PlayerCommand& hub, const std::string& value, const conversio
     return true;
 }
 
-// The encoder's name of a channel mode; "" lets it choose.
-std::string mode_name(technik::mp3_mode mode) {
-    switch (mode) {
-    case technik::mp3_mode::stereo:
-        return "stereo";
-    case technik::mp3_mode::joint_stereo:
-        return "joint";
-    case technik::mp3_mode::dual_channel:
-        return "dual";
-    case technik::mp3_mode::mono:
-        return "mono";
-    case technik::mp3_mode::unknown:
-        break;
-    }
-    return {};
-}
-
 }  // namespace
 
 bool PlayerCommand::Encode(const std::string&, const std::string& value) {
@@ -106,7 +89,7 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     if (!keep_previous_version(*this, value, &previous)) return false;
     clear_command_channel(clearing_blanks);
     job_run run("encode");
-    add_encoder_lines(run.lines(), like.bitrate, mode_name(like.mode));
+    add_encoder_lines(run.lines(), like.bitrate, std::string(technik::mp3_mode_name(like.mode)));
     if (!previous.empty()) run.lines().line("previous").line(previous);
     run.lines().file(0, editor_file).file(1, value);
     // The engine reports a missing file itself.

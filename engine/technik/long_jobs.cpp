@@ -86,14 +86,9 @@ void log(const std::string& line) {
 
 // The wave editor's sound saved over the MP3 file it came from, the frames the edit left
 // alone copied from the kept previous version.
-splice_result splice_over(const conversion& c, bool fast, std::atomic<int>& progress,
-                          const std::atomic<bool>& cancelled) {
+splice_result splice_over(const conversion& c, bool fast, const std::function<bool(int)>& going) {
     std::string why;
     errno = 0;
-    const auto going = [&](int done) {
-        progress = std::min(done, 999);
-        return !cancelled;
-    };
     const splice_result result = splice_mp3(c.previous, c.source, c.target, fast, going, &why);
     // A song the splice does not suit is encoded whole, as any WAV file is.
     if (result == splice_result::unsuited) log("encoding " + c.target + " whole: " + why);
@@ -136,6 +131,12 @@ std::string long_job_runner::message() const {
 void long_job_runner::set_message(const std::string& code) {
     std::lock_guard guard(mutex_);
     message_ = code;
+}
+
+void long_job_runner::advance(std::int64_t thousandths) {
+    // Only the job's thread moves it; 1000 is left for the job's end.
+    const std::int64_t now = progress_;
+    progress_ = static_cast<int>(std::max(now, std::min<std::int64_t>(thousandths, 999)));
 }
 
 void long_job_runner::report_failure(const std::string& text) {
@@ -201,8 +202,15 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     bool all = true;
     for (std::size_t i = 0; i < items.size() && !cancelled_; ++i) {
         const conversion& c = items[i];
+        // The item's part of the job, in thousandths.
+        const auto part_from = static_cast<std::int64_t>(i * 1000 / items.size());
+        const auto part_to = static_cast<std::int64_t>((i + 1) * 1000 / items.size());
         if (to_mp3 && !c.previous.empty()) {
-            const splice_result spliced = splice_over(c, settings.fast, progress_, cancelled_);
+            const auto going = [&](int done) {
+                advance(part_from + done * (part_to - part_from) / 1000);
+                return !cancelled_;
+            };
+            const splice_result spliced = splice_over(c, settings.fast, going);
             if (spliced == splice_result::written || cancelled_) continue;
             if (spliced == splice_result::failed) {
                 report_write_failure(c.target);
@@ -230,14 +238,15 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         }
         std::vector<std::int16_t> buffer(4096 * source->channels());
         const std::int64_t length = std::max<std::int64_t>(source->length_frames(), 1);
+        // After a splice that fell back, the encode goes on from where the splice got to.
+        const std::int64_t base = std::max<std::int64_t>(part_from, progress_);
         std::int64_t done = 0;
         bool ok = true;
         for (std::size_t n; ok && !cancelled_ && (n = source->read(buffer.data(), 4096)) > 0;) {
             ok = writer->write(buffer.data(), n);
             done += static_cast<std::int64_t>(n);
             const std::int64_t part = std::min<std::int64_t>(done * 1000 / length, 1000);
-            progress_ = static_cast<int>((static_cast<std::int64_t>(i) * 1000 + part) / static_cast<std::int64_t>(items.size()));
-            if (progress_ >= 1000) progress_ = 999;
+            advance(base + part * (part_to - base) / 1000);
         }
         if (cancelled_) break;
         if (!ok || !writer->finish()) {

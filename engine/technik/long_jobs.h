@@ -14,6 +14,7 @@
 // An encode whose target replaces an MP3 file names that file's kept previous version in a
 // "previous" line before the pair: the frames the edit left alone are copied from it.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -49,6 +50,9 @@ private:
     bool convert(const line_pairs& lines, const std::string& verb);
     bool burn(const line_pairs& lines, const std::string& verb);
     bool apply_effects(const line_pairs& lines);
+    // Moves the progress forward to `thousandths` of the whole job, never back (a save whose
+    // splice falls back to a whole encode goes on from where the splice got to).
+    void advance(std::int64_t thousandths);
     void set_message(const std::string& code);
     // The first failure of a conversion; a later one does not replace it.
     void report_failure(const std::string& text);

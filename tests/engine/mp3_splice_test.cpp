@@ -5,6 +5,7 @@
 // the joins, and to its level around the edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -35,13 +36,15 @@ namespace fs = std::filesystem;
 
 bool have_ffmpeg() { return run("ffmpeg -version 2>/dev/null").find("ffmpeg") != std::string::npos; }
 
-// Four seconds of a tone with pink noise below it (the same noise each run), so that the
-// encoder has to spend its bits.
-std::string ffmpeg_song(const fs::path& folder, const std::string& name, const std::string& options, int rate = 44100) {
+// Four seconds (or more) of a tone with pink noise below it (the same noise each run), so
+// that the encoder has to spend its bits.
+std::string ffmpeg_song(const fs::path& folder, const std::string& name, const std::string& options, int rate = 44100,
+                        int seconds = 4) {
     const std::string path = (folder / name).string();
-    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
-        ":duration=4 -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(rate) +
-        ":duration=4 -filter_complex amix=inputs=2:normalize=0 " + options + " " + quoted(path));
+    const std::string duration = ":duration=" + std::to_string(seconds);
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) + duration +
+        " -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(rate) + duration +
+        " -filter_complex amix=inputs=2:normalize=0 " + options + " " + quoted(path));
     return path;
 }
 
@@ -281,6 +284,40 @@ TEST(Mp3Splice, AVariableRateSongIsEncodedWhole) {
     technik::long_job_runner runner;
     runner.start(j);
     while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(runner.message(), "0");
+    EXPECT_EQ(decoded_samples(saved).size(), changed.size());
+}
+
+// A save the splice gives up only after it has read and compared the song (here one without
+// LAME's tag, shortened by part of a frame) is encoded whole: the job's progress goes on from
+// where the splice left it, and never goes back.
+TEST(Mp3Splice, AWholeEncodeAfterTheSpliceGaveUpMovesTheProgressOnlyForward) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    temp_folder folder;
+    const std::string previous = ffmpeg_song(folder.path(), "bare.mp3", "-ac 2 -b:a 160k -write_xing 0", 44100, 20);
+    const auto sound = decoded_samples(previous);
+    ASSERT_FALSE(sound.empty());
+    std::int64_t first = 0, last = 0;
+    const auto changed = edited(sound, 2, 1152, edits[3], first, last);
+    const std::string work = wave_of(folder.path(), changed, 44100, 2);
+    const std::string saved = (folder.path() / "saved.mp3").string();
+
+    technik::job j;
+    j.verb = "encode";
+    j.parameters = {"speed", "160", "previous", previous, "file000", work, "file001", saved};
+    technik::long_job_runner runner;
+    runner.start(j);
+    std::vector<int> seen;
+    std::string shown;
+    while (runner.running()) {
+        if (const int now = runner.progress(); seen.empty() || seen.back() != now) {
+            seen.push_back(now);
+            shown += " " + std::to_string(now);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "progress:" << shown;
+    EXPECT_EQ(runner.progress(), 1000);
     EXPECT_EQ(runner.message(), "0");
     EXPECT_EQ(decoded_samples(saved).size(), changed.size());
 }
