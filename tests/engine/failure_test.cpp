@@ -64,10 +64,11 @@ std::string mp3_tone(double seconds) {
 
 class engine_failure : public ::testing::Test {
 protected:
-    void TearDown() override { KomClose(); }
-    std::string field(std::size_t index) const {
+    std::string field(std::size_t index) const { return field_in(engine.status_text(), index); }
+    // Field `index` of one status text: fields that must agree are read from the same one.
+    static std::string field_in(const std::string& text, std::size_t index) {
         std::vector<std::string> fields;
-        std::string text = engine.status_text(), piece;
+        std::string piece;
         for (char c : text) {
             if (c == '\r') fields.push_back(std::exchange(piece, {}));
             else piece += c;
@@ -80,6 +81,10 @@ protected:
 
     kernel_scope kernel;
     temp_folder folder;
+    // The channels close once the engine has ended: its song thread writes to them.
+    struct channels_closer {
+        ~channels_closer() { KomClose(); }
+    } channels;
     technik::engine engine;
 };
 
@@ -163,10 +168,11 @@ TEST_F(engine_failure, a_live_stream_shows_its_time_and_no_progress_until_it_end
     engine.handle({3, "playhttp", {"file000", radio.url("/live")}});
     std::vector<int> times;
     ASSERT_TRUE(eventually([&] {
-        const std::string progress = field(4), time = field(6);
+        const std::string status = engine.status_text();
+        const std::string progress = field_in(status, 4), time = field_in(status, 6);
         if (progress == "1000") return true;
         EXPECT_EQ(progress, "0");
-        EXPECT_EQ(field(10), "0");
+        EXPECT_EQ(field_in(status, 10), "0");
         times.push_back(std::stoi(time));
         return false;
     }));
