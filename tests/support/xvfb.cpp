@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,11 +129,41 @@ bool xvfb::start_window_manager(std::string& why) {
     if (!managed) {
         why = "openbox did not take the screen (is it installed? scripts/setup installs it)";
         stop_window_manager();
+        return false;
     }
-    return managed;
+    ticking_ = true;
+    ticks_ = std::thread([this] { wake_ticks(); });
+    return true;
+}
+
+// Openbox can take a request from its connection into its queue while it is busy (most often
+// just after its start) and then sleep until the next one comes: a window mapped at such a
+// moment does not show until something else happens on the screen. A desktop in use is never
+// that still; this one gets a message that asks nothing every 50 ms.
+void xvfb::wake_ticks() {
+    Display* d = XOpenDisplay(name_.c_str());
+    if (!d) return;
+    // A server that goes away ends the ticks, not the process.
+    std::atomic<bool> lost{false};
+    XSetIOErrorExitHandler(
+        d, [](Display*, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &lost);
+    XClientMessageEvent tick{};
+    tick.type = ClientMessage;
+    tick.window = DefaultRootWindow(d);
+    tick.message_type = XInternAtom(d, "ORVIX_DESKTOP_TICK", False);
+    tick.format = 32;
+    while (ticking_ && !lost) {
+        // Only the window manager hears it, not the clients that watch the root window.
+        XSendEvent(d, tick.window, False, SubstructureRedirectMask, reinterpret_cast<XEvent*>(&tick));
+        XFlush(d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!lost) XCloseDisplay(d);
 }
 
 void xvfb::stop_window_manager() {
+    ticking_ = false;
+    if (ticks_.joinable()) ticks_.join();
     if (wm_pid_) end_process(wm_pid_, std::chrono::seconds(2));
     wm_pid_ = 0;
     if (!wm_home_.empty()) {

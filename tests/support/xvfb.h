@@ -4,8 +4,10 @@
 // a user has starts a window manager on it too (openbox, with its own empty settings folders).
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvix::test {
@@ -24,6 +26,7 @@ public:
 
     // Starts openbox on the server and waits until it manages the screen (owns WM_S0); false,
     // with the reason in `why`, when it is missing or did not come up. Ended before the server.
+    // Meanwhile the screen is never quite still, as a desktop in use is not (see wake_ticks).
     bool start_window_manager(std::string& why);
 
     // SIGTERM, then SIGKILL when it has not ended within `grace` (the window manager first).
@@ -33,11 +36,14 @@ public:
 
 private:
     void stop_window_manager();
+    void wake_ticks();
 
     pid_t pid_ = 0;
     std::string name_;
     pid_t wm_pid_ = 0;
     std::string wm_home_;  // the window manager's HOME and XDG folders, removed with it
+    std::thread ticks_;
+    std::atomic<bool> ticking_{false};
 };
 
 }  // namespace orvix::test
