@@ -55,6 +55,9 @@ public:
 
     // A descriptor that becomes readable when input is waiting (-1: none).
     virtual int input_fd() = 0;
+    // True when input was already read from that descriptor into a queue of the backend's own
+    // (while it waited for something else), where the descriptor no longer shows it.
+    virtual bool input_read_ahead() { return false; }
     // Reads all waiting input and hands it to the input sink.
     virtual void process_input() = 0;
     virtual std::uint32_t ticks() = 0;

@@ -423,6 +423,7 @@ public:
 
     // Nothing to wait for on a lost connection (its socket would report a hang-up forever).
     int input_fd() override { return gone() ? -1 : ConnectionNumber(d_); }
+    bool input_read_ahead() override { return !gone() && XEventsQueued(d_, QueuedAlready) > 0; }
 
     void process_input() override {
         if (gone()) return;

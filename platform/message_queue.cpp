@@ -189,6 +189,9 @@ timer_clock& timers_clock() {
 void wait_for_something(window_handle filter) {
     auto& s = sys();
     present_now();
+    // A present that waited for the display may have read input meanwhile: it is taken now,
+    // not when the display next sends something.
+    if (s.display->input_read_ahead()) return;
     std::uint32_t due = 0;
     int timeout = -1;
     auto& clock = timers_clock();

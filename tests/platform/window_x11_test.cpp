@@ -495,4 +495,61 @@ TEST(x11_backend, sends_only_changed_pixels_and_sleeps_until_a_timer_or_a_post) 
     pump_for(50);
 }
 
+// Input that reaches the program while it waits for the display to take a picture is handed
+// on at once, not when the display next sends something (here: nothing more, no timer).
+TEST(x11_backend, a_click_that_comes_while_a_picture_is_taken_is_not_held_back) {
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
+    register_class({"busy", 0, proc, 0, 0});
+    auto w = create_window(0, "busy", "Busy", ws::popup, 40, 40, 64, 32, 0);
+    std::vector<unsigned char> px(row_bytes(64) * 32);
+    const auto draw = [&](unsigned char value) {
+        std::fill(px.begin(), px.end(), value);
+        blit_to_window(w, {px.data(), 64, 32, row_bytes(64)}, 0, 0, 64, 32, 0, 0);
+    };
+    draw(0x10);
+    show_window(w, show_command::show);
+    pump_for(200);
+    const Window xid = x_window_at(peer, 50, 50);
+    ASSERT_NE(xid, 0u);
+
+    // The display takes no picture while another program holds it: one is sent and still
+    // awaited when the next is ready, so the loop's next present waits for the display.
+    XGrabServer(peer);
+    XSync(peer, False);
+    const std::size_t puts = display_image_puts();
+    draw(0x20);
+    message m;
+    peek_message(m, 0, false);
+    ASSERT_EQ(display_image_puts(), puts + 1);
+    draw(0x30);
+    // Meanwhile a click comes, and then the display lets go.
+    std::thread display([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XButtonEvent b{};
+        b.type = ButtonPress;
+        b.window = xid;
+        b.root = DefaultRootWindow(peer);
+        b.x = 5, b.y = 5, b.x_root = 45, b.y_root = 45;
+        b.button = Button1;
+        b.same_screen = True;
+        XSendEvent(peer, xid, False, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
+        XSync(peer, False);
+        XUngrabServer(peer);
+        XFlush(peer);
+    });
+    // Only a late post would wake a loop that held the click back.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        post_message(w, msg::user + 9, 0, 0);
+    });
+    while (get_message(m) && m.id != msg::left_down && m.id != msg::user + 9) dispatch_message(m);
+    EXPECT_EQ(m.id, msg::left_down) << "the click came only with the next wake-up";
+    display.join();
+    late.join();
+    destroy_window(w);
+    pump_for(50);
+}
+
 }  // namespace
