@@ -74,6 +74,19 @@ void send_client(Display* d, Window to, const char* type, long l0, long l1, long
     XFlush(d);
 }
 
+// A press of the left button at (x, y) in window `to`, which lies at (left, top) on the screen,
+// as the server would send it.
+void send_left_press(Display* d, Window to, int x, int y, int left, int top) {
+    XButtonEvent b{};
+    b.type = ButtonPress;
+    b.window = to;
+    b.root = DefaultRootWindow(d);
+    b.x = x, b.y = y, b.x_root = left + x, b.y_root = top + y;
+    b.button = Button1;
+    b.same_screen = True;
+    XSendEvent(d, to, False, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
+}
+
 // A private server for the backend under test, and a second connection that looks at it.
 struct x_session {
     orvix::test::xvfb server;
@@ -184,14 +197,7 @@ TEST(x11_backend, shows_a_shaped_window_takes_input_and_accepts_a_drop) {
     // A button press on our window, as the server would send it.
     Window xid = x_window_at(peer, 105, 105);
     ASSERT_NE(xid, 0u);
-    XButtonEvent b{};
-    b.type = ButtonPress;
-    b.window = xid;
-    b.root = DefaultRootWindow(peer);
-    b.x = 5, b.y = 5, b.x_root = 105, b.y_root = 105;
-    b.button = Button1;
-    b.same_screen = True;
-    XSendEvent(peer, xid, False, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
+    send_left_press(peer, xid, 5, 5, 100, 100);
     XFlush(peer);
     pump_for(200);
     EXPECT_NE(std::find(seen_.begin(), seen_.end(), msg::left_down), seen_.end());
@@ -527,14 +533,7 @@ TEST(x11_backend, a_click_that_comes_while_a_picture_is_taken_is_not_held_back) 
     // Meanwhile a click comes, and then the display lets go.
     std::thread display([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        XButtonEvent b{};
-        b.type = ButtonPress;
-        b.window = xid;
-        b.root = DefaultRootWindow(peer);
-        b.x = 5, b.y = 5, b.x_root = 45, b.y_root = 45;
-        b.button = Button1;
-        b.same_screen = True;
-        XSendEvent(peer, xid, False, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
+        send_left_press(peer, xid, 5, 5, 40, 40);
         XSync(peer, False);
         XUngrabServer(peer);
         XFlush(peer);
