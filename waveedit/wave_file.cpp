@@ -2,11 +2,11 @@
 
 #include <samplerate.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -47,43 +47,57 @@ struct editor_source {
 std::uint32_t get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 std::uint32_t get32(const std::uint8_t* at) { return get16(at) | (get16(at + 2) << 16); }
 
-// Where a RIFF file of 16-bit PCM samples at the editor's rate keeps them; 0 for every other
-// form, which is converted as it is read.
-std::size_t plain_data_offset(int fd, int channels) {
+// Hands each chunk of the RIFF WAVE file on `fd` to visit(header, body_at, size), the header
+// being its 8 bytes (id and size), until visit returns false or the file ends; false for a
+// file that is no RIFF WAVE file.
+template <class Visit>
+bool walk_chunks(int fd, Visit&& visit) {
     std::uint8_t head[12];
     if (platform::read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0)
-        return 0;
-    bool plain_format = false;
-    // The samples follow a few chunks at most; a file of endless tiny ones is read the usual way.
-    std::int64_t at = 12;
-    for (int walked = 0; walked < 64; ++walked) {
-        std::uint8_t chunk[24];
-        if (platform::read_at(fd, chunk, 8, at) != 8) return 0;
-        const std::uint32_t size = get32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16 || platform::read_at(fd, chunk + 8, 16, at + 8) != 16) return 0;
-            plain_format = get16(chunk + 8) == 1 && static_cast<int>(get16(chunk + 10)) == channels &&
-                           get32(chunk + 12) == editor_rate && get16(chunk + 20) == 2u * channels &&
-                           get16(chunk + 22) == 16;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            // An odd place would leave the samples unaligned.
-            return plain_format && at % 2 == 0 ? static_cast<std::size_t>(at + 8) : 0;
-        }
+        return false;
+    for (std::int64_t at = 12;;) {
+        std::uint8_t header[8];
+        if (platform::read_at(fd, header, 8, at) != 8) return true;
+        const std::uint32_t size = get32(header + 4);
+        if (!visit(static_cast<const std::uint8_t*>(header), at + 8, size)) return true;
         at += 8 + std::int64_t{size} + (size & 1);
     }
-    return 0;
+}
+
+// Where a RIFF file of 16-bit PCM samples at the editor's rate keeps them; 0 for every other
+// form, which is converted as it is read.
+std::size_t plain_data_offset(int fd, int channels) {
+    bool plain_format = false;
+    std::size_t offset = 0;
+    int walked = 0;
+    walk_chunks(fd, [&](const std::uint8_t* header, std::int64_t body, std::uint32_t size) {
+        if (std::memcmp(header, "fmt ", 4) == 0) {
+            std::uint8_t fmt[16];
+            plain_format = size >= 16 && platform::read_at(fd, fmt, 16, body) == 16 && get16(fmt) == 1 &&
+                           static_cast<int>(get16(fmt + 2)) == channels && get32(fmt + 4) == editor_rate &&
+                           get16(fmt + 12) == 2u * channels && get16(fmt + 14) == 16;
+        } else if (std::memcmp(header, "data", 4) == 0) {
+            // An odd place would leave the samples unaligned.
+            if (plain_format && body % 2 == 0) offset = static_cast<std::size_t>(body);
+            return false;
+        }
+        // The samples follow a few chunks at most; a file of endless tiny ones is read the usual way.
+        return ++walked < 64;
+    });
+    return offset;
 }
 
 bool open_for_editor(const std::string& path, editor_source& source, bool read_in_place) {
-    // Fewer bytes than the smallest WAV header hold no complete file (libsndfile would call
-    // them empty).
-    std::uint64_t bytes = 0;
-    if (!platform::file_size(path, bytes) || bytes < wav_header_size) return false;
     const int fd = platform::open_regular_file(platform::to_native(path));
     if (fd < 0) return false;
+    // Fewer bytes than the smallest WAV header hold no complete file (libsndfile would call
+    // them empty).
     struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0;
+    if (::fstat(fd, &st) != 0 || st.st_size < wav_header_size) {
+        ::close(fd);
+        return false;
+    }
     if (!source.file.open(fd)) return false;  // the descriptor is the wave file's from here
     const int channels = source.file.channels();
     if (channels != 1 && channels != 2) return false;
@@ -92,7 +106,7 @@ bool open_for_editor(const std::string& path, editor_source& source, bool read_i
     source.frames = std::llround(static_cast<double>(source.file.frames()) * source.ratio);
     // The sample counts its bytes in 32 bits.
     if (source.frames > 0x7fffffff / 2 / channels) return false;
-    const std::size_t offset = read_in_place && sized ? plain_data_offset(fd, channels) : 0;
+    const std::size_t offset = read_in_place ? plain_data_offset(fd, channels) : 0;
     const auto data_bytes = static_cast<std::uint64_t>(source.frames) * 2u * static_cast<std::uint64_t>(channels);
     if (offset != 0 && source.frames > 0 && offset + data_bytes <= static_cast<std::uint64_t>(st.st_size)) {
         source.view = platform::file_view::map(fd, offset + data_bytes);
@@ -159,24 +173,21 @@ constexpr std::uint32_t max_kept_chunk = 16 << 20;
 }  // namespace
 
 std::string read_kept_chunks(const std::string& path) {
-    std::ifstream in(platform::to_native(path), std::ios::binary);
-    char head[12];
-    if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return "";
     std::string kept;
-    for (char chunk[8]; in.read(chunk, 8);) {
-        const std::uint32_t size = get32(reinterpret_cast<const std::uint8_t*>(chunk + 4));
+    const int fd = platform::open_regular_file(platform::to_native(path));
+    if (fd < 0) return kept;
+    walk_chunks(fd, [&](const std::uint8_t* header, std::int64_t body, std::uint32_t size) {
         const std::uint64_t padded = size + (size & 1ull);
-        const bool keep = std::memcmp(chunk, "LIST", 4) == 0 || std::memcmp(chunk, "id3 ", 4) == 0;
-        if (keep && padded <= max_kept_chunk) {
-            std::string bytes(static_cast<std::size_t>(padded), '\0');
-            // A chunk cut short by the end of the file is not kept.
-            if (!in.read(bytes.data(), static_cast<std::streamsize>(padded))) break;
-            kept.append(chunk, 8);
-            kept += bytes;
-        } else if (!in.seekg(static_cast<std::streamoff>(padded), std::ios::cur)) {
-            break;
-        }
-    }
+        const bool keep = std::memcmp(header, "LIST", 4) == 0 || std::memcmp(header, "id3 ", 4) == 0;
+        if (!keep || padded > max_kept_chunk) return true;
+        std::string chunk(reinterpret_cast<const char*>(header), 8);
+        chunk.resize(8 + padded);
+        // A chunk cut short by the end of the file is not kept.
+        if (platform::read_at(fd, chunk.data() + 8, padded, body) != static_cast<std::int64_t>(padded)) return false;
+        kept += chunk;
+        return true;
+    });
+    ::close(fd);
     return kept;
 }
 
