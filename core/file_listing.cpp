@@ -201,8 +201,11 @@ void folder_listing::list_directory(const std::string& folder) {
     clear();
     const std::string cleaned = listing_folder(folder);
     // The folder's size tells about what its names and records take: room made at once lets
-    // a large listing take huge pages from the start.
-    block_.reserve(platform::folder_size(cleaned));
+    // a large listing take huge pages from the start. It is only a hint (a folder that once
+    // held many names keeps its size, and some file systems report any): the listing grows as
+    // it reads beyond it.
+    constexpr std::uint64_t most_room_at_once = std::uint64_t{16} << 20;
+    block_.reserve(static_cast<std::size_t>(std::min(platform::folder_size(cleaned), most_room_at_once)));
     const bool read = platform::list_folder(cleaned, [this](std::string_view name, bool is_folder, bool) {
         add(name, is_folder ? kind_folder : kind_file);
     });

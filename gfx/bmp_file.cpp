@@ -172,10 +172,6 @@ void put_index(const bmp_header& h, byte* at, unsigned index) {
 
 void convert_row(const bmp_header& h, const byte* in, byte* out) {
     const int w = static_cast<int>(h.width);
-    if (h.bits == 24) {  // stored as shown: one copy, not one per pixel
-        std::copy(in, in + 3 * static_cast<std::size_t>(w), out);
-        return;
-    }
     for (int x = 0; x < w; ++x, out += 3) {
         switch (h.bits) {
         case 1:
@@ -186,9 +182,6 @@ void convert_row(const bmp_header& h, const byte* in, byte* out) {
             put_index(h, out, (in[bit / 8] >> shift) & ((1u << h.bits) - 1));
             break;
         }
-        case 24:
-            std::copy(in + 3 * x, in + 3 * x + 3, out);
-            break;
         default: {
             const std::uint32_t v = h.bits == 16 ? le16(in + 2 * x) : le32(in + 4 * x);
             out[0] = h.blue(v);
@@ -243,8 +236,8 @@ bool read_plain(std::istream& in, const bmp_header& h, bitmap_data& out, std::st
     const std::uint64_t line = plain_line_bytes(h);
     in.seekg(static_cast<std::streamoff>(h.data_offset));
     const int stride = platform::row_bytes(static_cast<int>(h.width));
-    if (h.bits == 24 && line == static_cast<std::uint64_t>(stride))
-        return read_rows_in_place(in, h, static_cast<std::size_t>(stride), out, error);
+    // A stored 24-bit row is padded as a kept one is.
+    if (h.bits == 24) return read_rows_in_place(in, h, static_cast<std::size_t>(stride), out, error);
     std::vector<byte> data(line);
     for (std::int64_t r = 0; r < h.rows; ++r) {
         if (!read_bytes(in, data.data(), line)) return fail(error, "truncated pixel data");

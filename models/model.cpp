@@ -156,8 +156,7 @@ void model::open_current(const std::string& minus_icon,
 }
 
 void model::close_current(const std::string& plus_icon) {
-    // A model that lists without addresses (the playlist's) has no tree to close.
-    if (at_end() || cursor >= addresses.size()) return;
+    if (at_end()) return;
     const std::string address = addresses[cursor];
     const std::string prefix = address + ".";
     const std::int32_t at = find_current_index();
@@ -191,7 +190,7 @@ void model::reopen_after(const std::function<void()>& close, const std::function
     // outermost open entries are remembered.
     std::vector<std::string> reopen;
     for (first(); !at_end(); next()) {
-        if (get("TreeNodeStatus") != "Minus" || cursor >= addresses.size()) continue;
+        if (get("TreeNodeStatus") != "Minus") continue;
         reopen.push_back(addresses[cursor]);
         close();
     }
