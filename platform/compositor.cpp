@@ -262,7 +262,8 @@ window_handle hit_children(window_record& w, point local) {
 }  // namespace
 
 void resize_surface(window_record& w) {
-    w.surface.assign_zeroed(static_cast<std::size_t>(row_bytes(w.width())) * w.height());
+    w.surface = {};  // the old pixels go first: both need not be held at once
+    w.surface = large_buffer(static_cast<std::size_t>(row_bytes(w.width())) * w.height());
     if (!w.region.empty()) make_mask(w);
 }
 

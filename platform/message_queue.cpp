@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <csignal>
 #include <ctime>
@@ -431,7 +432,7 @@ lresult default_window_proc(window_handle window, unsigned id, wparam w, lparam 
     case msg::erase_background: {
         if (!rec->cls.background) return 0;
         // System colour 6 (window frame) and 7 are black on our skinless desktop.
-        rec->surface.clear_to_zero();
+        if (!rec->surface.empty()) std::memset(rec->surface.data(), 0, rec->surface.size());
         damage_whole(*rec);
         return 1;
     }

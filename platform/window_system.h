@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/pixel_memory.h"
+#include "platform/large_buffer.h"
 #include "platform/window.h"
 
 namespace platform::detail {
@@ -31,7 +31,7 @@ struct window_record {
     rect area;                 // child: in parent client coordinates; else screen
     bool visible = false, minimized = false, accept_files = false, destroyed = false;
     std::vector<window_handle> children;  // back to front
-    pixel_block surface;                  // client pixels, row_bytes stride
+    large_buffer surface;                 // client pixels, row_bytes stride
     rect invalid;                         // awaiting repaint (empty: none)
     bool erase = false;
     bool in_paint = false;

@@ -13,7 +13,6 @@
 
 namespace {
 
-using platform::pixel_block;
 using platform::zeroed_block;
 
 constexpr std::size_t mb = std::size_t{1} << 20;
@@ -51,22 +50,6 @@ TEST(pixel_memory, a_large_block_is_on_huge_pages_and_unmapped_whole_when_releas
     block.reset();
     // mincore fails on an unmapped range.
     for (std::size_t at = 0; at < rounded; at += 4096) EXPECT_FALSE(mapped(p + at, 1)) << "page at " << at;
-}
-
-TEST(pixel_memory, a_pixel_block_is_zero_again_when_remade_or_cleared) {
-    pixel_block surface;
-    EXPECT_TRUE(surface.empty());
-    for (std::size_t bytes : {std::size_t{300}, 2 * mb + 7, std::size_t{64}}) {
-        SCOPED_TRACE(bytes);
-        surface.assign_zeroed(bytes);
-        ASSERT_EQ(surface.size(), bytes);
-        EXPECT_TRUE(std::all_of(surface.data(), surface.data() + bytes, [](unsigned char b) { return b == 0; }));
-        std::memset(surface.data(), 0xFF, bytes);
-    }
-    surface.clear_to_zero();
-    EXPECT_TRUE(std::all_of(surface.data(), surface.data() + surface.size(), [](unsigned char b) { return b == 0; }));
-    surface.assign_zeroed(0);
-    EXPECT_TRUE(surface.empty());
 }
 
 }  // namespace
