@@ -301,6 +301,18 @@ TEST(Mp3Splice, AWholeEncodeAfterTheSpliceGaveUpMovesTheProgressOnlyForward) {
     const auto changed = edited(sound, 2, 1152, edits[3], first, last);
     const std::string work = wave_of(folder.path(), changed, 44100, 2);
     const std::string saved = (folder.path() / "saved.mp3").string();
+    // The case itself: the splice reports most of its work done, then gives up.
+    int splice_got_to = 0;
+    std::string why;
+    ASSERT_EQ(technik::splice_mp3(
+                  previous, work, saved, false,
+                  [&](int done) {
+                      splice_got_to = std::max(splice_got_to, done);
+                      return true;
+                  },
+                  &why),
+              technik::splice_result::unsuited);
+    ASSERT_GE(splice_got_to, 600) << why;
 
     technik::job j;
     j.verb = "encode";
