@@ -47,7 +47,7 @@ void read_side_info(const unsigned char* frame, mp3_frame& f) {
 // The tags encoders write into a first frame of silence: "Xing" or "Info" where the main data
 // would begin, "VBRI" 32 bytes after the header.
 bool holds_no_sound(const unsigned char* frame, const mp3_frame& f) {
-    const auto tag_at = [&](int at, const char* id) { return at + 4 <= f.size && std::memcmp(frame + at, id, 4) == 0; };
+    const auto tag_at = [&](int at, const char* id) { return at + 4 <= f.size() && std::memcmp(frame + at, id, 4) == 0; };
     return tag_at(f.main_at, "Xing") || tag_at(f.main_at, "Info") || tag_at(36, "VBRI");
 }
 
@@ -63,9 +63,9 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
         if (!h || h->free_format || h->layer != 3 || (stream && h->stream() != stream->stream())) break;
         mp3_frame f;
         f.offset = at;
-        f.size = h->size;
         f.header = *h;
-        if (at + static_cast<std::size_t>(f.size) > bytes.size() || f.size < side_info_at(*h) + side_info_bytes(*h))
+        if (at + static_cast<std::size_t>(f.size()) > bytes.size() ||
+            f.size() < side_info_at(*h) + side_info_bytes(*h))
             break;
         read_side_info(frame, f);
         if (!stream && holds_no_sound(frame, f))
@@ -73,15 +73,12 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
         else
             out.audio.push_back(f);
         stream = h;
-        at += static_cast<std::size_t>(f.size);
+        at += static_cast<std::size_t>(f.size());
     }
     if (out.audio.empty()) return std::nullopt;
     out.begin = first;
     out.end = at;
     const mp3_header& head = out.audio.front().header;
-    out.kbps = head.kbps;
-    out.mpeg1 = head.mpeg1;
-    out.samples_per_frame = out.mpeg1 ? 1152 : 576;
     for (const mp3_frame& f : out.audio)
         if (f.header.coding() != head.coding() || f.header.crc) out.uniform = false;
     out.bytes = std::move(bytes);

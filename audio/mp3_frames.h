@@ -15,13 +15,13 @@ namespace technik {
 
 struct mp3_frame {
     std::size_t offset = 0;   // in the bytes read
-    int size = 0;             // bytes, header included
     int main_at = 0;          // where the main-data area begins, from the frame's start
     int main_data_begin = 0;  // bytes of its main data that lie before its own area
     int main_bits = 0;        // bits of its main data, every granule and channel
     mp3_header header;
 
-    int area() const { return size - main_at; }
+    int size() const { return header.size; }  // bytes, header included
+    int area() const { return size() - main_at; }
     int main_bytes() const { return (main_bits + 7) / 8; }
 };
 
@@ -30,12 +30,14 @@ struct mp3_frames {
     std::size_t begin = 0;             // the first frame; before it the ID3v2 tags
     std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
-    std::vector<mp3_frame> audio;
-    int samples_per_frame = 1152;  // 576 for MPEG-2 and 2.5
-    int kbps = 0;                  // the first audio frame's bit rate
-    bool mpeg1 = true;
+    std::vector<mp3_frame> audio;  // never empty
     // Every audio frame has the same bit rate, channel mode and sample rate, and no CRC.
     bool uniform = true;
+
+    // As the first audio frame says.
+    bool mpeg1() const { return audio.front().header.mpeg1; }
+    int kbps() const { return audio.front().header.kbps; }
+    int samples_per_frame() const { return mpeg1() ? 1152 : 576; }
 };
 
 // The frames of a buffer, from the frame at `first` to the last one that follows on; none

@@ -63,7 +63,7 @@ samples undelayed_start(const mp3_frames& song, int rate, int channels, std::int
 // their main data.
 std::int64_t borrowed_before(const mp3_frames& f, std::size_t first) {
     std::int64_t borrowed = 0, areas = 0;
-    for (std::size_t k = first; k < f.audio.size() && areas <= most_main_data_begin(f.mpeg1); ++k) {
+    for (std::size_t k = first; k < f.audio.size() && areas <= most_main_data_begin(f.mpeg1()); ++k) {
         borrowed = std::max<std::int64_t>(borrowed, f.audio[k].main_data_begin - areas);
         areas += f.audio[k].area();
     }
@@ -76,7 +76,7 @@ std::int64_t unused_before(const mp3_frames& f, std::size_t first) {
     if (first == 0) return 0;
     const mp3_frame& last = f.audio[first - 1];
     return std::clamp<std::int64_t>(last.area() + last.main_data_begin - last.main_bytes(), 0,
-                                    most_main_data_begin(f.mpeg1));
+                                    most_main_data_begin(f.mpeg1()));
 }
 
 // Where in the file the last `count` bytes of the main-data areas before frame `first` lie:
@@ -87,7 +87,7 @@ std::optional<pieces> areas_before(const mp3_frames& f, std::size_t first, std::
     for (std::size_t k = first; count > 0 && k-- > 0;) {
         const mp3_frame& frame = f.audio[k];
         const std::int64_t take = std::min<std::int64_t>(count, frame.area());
-        out.emplace_back(frame.offset + static_cast<std::size_t>(frame.size - take), static_cast<std::size_t>(take));
+        out.emplace_back(frame.offset + static_cast<std::size_t>(frame.size() - take), static_cast<std::size_t>(take));
         count -= take;
     }
     if (count > 0) return std::nullopt;
@@ -236,10 +236,10 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     if (old_->info) {
         const mp3_frame& info = *old_->info;
         tag_ =
-            read_mp3_info_tag(std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size)), info);
+            read_mp3_info_tag(std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size())), info);
         if (!tag_ || !tag_->constant) return unsuited("a variable bit rate");
     }
-    spf_ = old_->samples_per_frame;
+    spf_ = old_->samples_per_frame();
     // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
     // head it took as a WAV file.
     if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited("a WAV file");
@@ -302,7 +302,7 @@ bool splicer::place_delay() {
     // after them its synthesis filter sums in another order (a rounding step apart). The
     // comparison begins two frames after the reservoir's reach.
     std::size_t frames = 0;
-    for (std::int64_t reach = 0; frames < old_->audio.size() && reach <= most_main_data_begin(old_->mpeg1); ++frames)
+    for (std::int64_t reach = 0; frames < old_->audio.size() && reach <= most_main_data_begin(old_->mpeg1()); ++frames)
         reach += old_->audio[frames].area();
     const std::size_t skip = std::min(head_.size(), (frames + 2) * static_cast<std::size_t>(spf_) * ch);
     for (const way& w : ways) {
@@ -391,7 +391,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
     lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
-    lame_set_brate(lame.get(), old_->kbps);
+    lame_set_brate(lame.get(), old_->kbps());
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
     // No tags: the frames go between others.
@@ -455,7 +455,7 @@ bool splicer::fitted(bool fast) {
 }
 
 bool splicer::fit() {
-    const int most = most_main_data_begin(old_->mpeg1);
+    const int most = most_main_data_begin(old_->mpeg1());
     const auto frames = std::span(new_->audio).subspan(lead_in);
     const auto data = std::span(new_data_).subspan(lead_in);
     // The frames before the new ones are copied only when those begin after the first.
@@ -512,7 +512,7 @@ byte_string splicer::assemble() const {
     out.insert(out.end(), at(after), o.bytes.end());
     if (o.info && tag_) {
         const std::size_t tail = o.bytes.size() - o.end;
-        const auto frame = std::span(out).subspan(o.info->offset, static_cast<std::size_t>(o.info->size));
+        const auto frame = std::span(out).subspan(o.info->offset, static_cast<std::size_t>(o.info->size()));
         update_mp3_info_tag(frame, *tag_, std::span(o.bytes).subspan(audio_begin, o.end - audio_begin),
                             std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
                             frames_ - old_frames(), static_cast<int>(new_delay_ - decoder_delay), padding_);

@@ -194,10 +194,10 @@ std::vector<bool> info_tag_truths(const std::string& path) {
     const auto song = technik::read_mp3_frames(path);
     if (!song || !song->info) return {};
     const technik::mp3_frame& info = *song->info;
-    const auto frame = std::span(song->bytes).subspan(info.offset, static_cast<std::size_t>(info.size));
+    const auto frame = std::span(song->bytes).subspan(info.offset, static_cast<std::size_t>(info.size()));
     const auto tag = technik::read_mp3_info_tag(frame, info);
     if (!tag || tag->frames_at < 0 || tag->bytes_at < 0 || tag->lame_at < 0) return {};
-    const std::size_t stream = song->end - info.offset, music = info.offset + static_cast<std::size_t>(info.size);
+    const std::size_t stream = song->end - info.offset, music = info.offset + static_cast<std::size_t>(info.size());
     const std::size_t lame = info.offset + static_cast<std::size_t>(tag->lame_at);
     return {
         be(song->bytes, info.offset + static_cast<std::size_t>(tag->frames_at), 4) == song->audio.size(),
@@ -214,7 +214,7 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
         const std::string previous = made.make(folder.path());
         const auto frames = technik::read_mp3_frames(previous);
         ASSERT_TRUE(frames) << made.name;
-        const int spf = frames->samples_per_frame;
+        const int spf = frames->samples_per_frame();
         const bool tagged = frames->info.has_value();
         auto source = technik::open_audio(previous);
         ASSERT_TRUE(source) << made.name;
