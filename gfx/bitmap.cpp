@@ -44,7 +44,7 @@ void bitmap::allocate(int width, int height, bool with_dc) {
     size_ = static_cast<std::uint32_t>(bytes);
     block_ = zeroed_pixels(bytes);
     pixels_ = block_.get();
-    if (with_dc) dc_ = std::make_unique<device_context>(device_context{view(), nullptr});
+    if (with_dc) dc_ = std::make_unique<device_context>(device_context{view()});
 }
 
 void bitmap::create(int width, int height) { allocate(width, height, false); }
@@ -153,15 +153,11 @@ void bitmap::refill_from(const bitmap& source) {
 }
 
 void bitmap::grow_and_tile(int dx, int dy, const bitmap& source) {
-    // A surface that keeps its size and shares its pixels with nothing is refilled in place
-    // (as a new one, its selected font let go): a new block would cost its pages again.
+    // A surface that keeps its size and shares its pixels with nothing is refilled in place: a
+    // new block would cost its pages again.
     const bool in_place = dx == 0 && dy == 0 && !source.empty() && owns_ && name_.empty() && block_ &&
                           block_.use_count() == 1;
-    if (in_place) {
-        if (dc_) dc_->font.reset();
-    } else {
-        allocate(width_ + dx, height_ + dy, has_dc());
-    }
+    if (!in_place) allocate(width_ + dx, height_ + dy, has_dc());
     if (empty() || source.empty()) return;
     if (source.width() == width_ && source.height() == height_) {
         std::memcpy(pixels_, source.pixels(), size_);

@@ -11,11 +11,9 @@ namespace orvix {
 
 struct font_face;
 
-// The memory device context of a DIB surface: the pixels text is drawn into and the font
-// selected for drawing.
+// The memory device context of a DIB surface: its pixels.
 struct device_context {
     platform::pixel_view pixels;
-    std::shared_ptr<const font_face> font;
 };
 
 // Anything text can be drawn into.

@@ -197,52 +197,36 @@ private:
     double c_ = 1, s_ = 0, ox_ = 0, oy_ = 0;
 };
 
-// Where text is drawn: 24-bit pixels (three equal channels) or a plane of coverage bytes.
-struct ink_target {
-    platform::pixel_view view;
-    int step = 3;  // bytes per pixel
-
-    void put(std::uint8_t* p, std::uint8_t a) const {
-        p[0] = a;
-        if (step == 3) p[1] = p[2] = a;
-    }
-};
-
-// Lays the coverage of one glyph into white-on-black pixels, keeping the brighter value.
-void put_glyph(const ink_target& t, const glyph& g, int x0, int y0, int w, int h) {
-    const platform::pixel_view& v = t.view;
+// Lays the coverage of one glyph into the coverage plane, keeping the higher value.
+void put_glyph(const platform::pixel_view& v, const glyph& g, int x0, int y0, int w, int h) {
     const int right = std::min(w, v.width), bottom = std::min(h, v.height);
     const int c0 = std::max(0, -x0), c1 = std::min(g.width, right - x0);
     const int r0 = std::max(0, -y0), r1 = std::min(g.rows, bottom - y0);
     for (int r = r0; r < r1; ++r) {
-        std::uint8_t* p = v.data + static_cast<std::size_t>(y0 + r) * v.stride + t.step * (x0 + c0);
+        std::uint8_t* p = v.data + static_cast<std::size_t>(y0 + r) * v.stride + x0 + c0;
         const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(r) * g.width;
-        for (int c = c0; c < c1; ++c, p += t.step) {
-            const std::uint8_t a = cov[c];
-            if (a > p[0]) t.put(p, a);
-        }
+        for (int c = c0; c < c1; ++c, ++p) *p = std::max(*p, cov[c]);
     }
 }
 
 // A turned underline: every pixel whose centre lies on the bar of the block
 // [x0, x0 + length) x [y0, y0 + thickness), the block moved right by `shift`.
-void put_turned_bar(const ink_target& t, const rotation& r, int shift, double x0, double y0, int length, int thickness,
-                    int w, int h) {
-    const platform::pixel_view& v = t.view;
+void put_turned_bar(const platform::pixel_view& v, const rotation& r, int shift, double x0, double y0, int length,
+                    int thickness, int w, int h) {
     const int right = std::min(w, v.width), bottom = std::min(h, v.height);
     for (int py = 0; py < bottom; ++py) {
         std::uint8_t* p = v.data + static_cast<std::size_t>(py) * v.stride;
-        for (int px = 0; px < right; ++px, p += t.step) {
+        for (int px = 0; px < right; ++px, ++p) {
             double bx = 0, by = 0;
             r.back(px - shift, py, bx, by);
-            if (bx >= x0 && bx < x0 + length && by >= y0 && by < y0 + thickness) t.put(p, 255);
+            if (bx >= x0 && bx < x0 + length && by >= y0 && by < y0 + thickness) *p = 255;
         }
     }
 }
 
 // The lines along the face's escapement, the turned block at the top left of the surface
 // (centred across it with text_center, each line centred in the block).
-void draw_turned_lines(const ink_target& v, const font_face& f, const std::vector<std::u32string>& lines, int w,
+void draw_turned_lines(const platform::pixel_view& v, const font_face& f, const std::vector<std::u32string>& lines, int w,
                        int h) {
     int widest = 0;
     for (const auto& line : lines) widest = std::max(widest, line_width(f, line));
@@ -271,7 +255,7 @@ const font_face& face_of(const font& f, std::shared_ptr<const font_face>& keep) 
     return *keep;
 }
 
-void draw_lines(const ink_target& t, const font_face& f, const std::string& text, int w, int h) {
+void draw_lines(const platform::pixel_view& t, const font_face& f, const std::string& text, int w, int h) {
     if (f.escapement != 0) return draw_turned_lines(t, f, text_lines(text), w, h);
     int baseline = f.ascent;
     for (const auto& line : text_lines(text)) {
@@ -339,7 +323,6 @@ font& font::operator=(const font& other) {
         escapement = other.escapement;
         weight = other.weight;
         handle.reset();
-        owner = nullptr;
     }
     return *this;
 }
@@ -347,16 +330,6 @@ font& font::operator=(const font& other) {
 void font::create() {
     if (face == "Tahoma") weight = 700;
     handle = open_face(*this);
-    select();
-}
-
-void font::select() {
-    if (owner) select_into(*owner);
-}
-
-void font::select_into(dc_source& surface) const {
-    device_context* dc = surface.get_dc();
-    if (dc && handle) dc->font = handle;
 }
 
 void font::measure(const std::string& text, int& width, int& height) const {
@@ -374,16 +347,10 @@ void font::measure(const std::string& text, int& width, int& height) const {
     }
 }
 
-void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h) {
-    device_context* dc = surface.get_dc();
-    if (!dc || !dc->font || !dc->pixels.data) return;
-    draw_lines({dc->pixels, 3}, *dc->font, text, w, h);
-}
-
 void draw_text_coverage(const font& f, const platform::pixel_view& plane, const std::string& text, int w, int h) {
     if (!plane.data) return;
     std::shared_ptr<const font_face> keep;
-    draw_lines({plane, 1}, face_of(f, keep), text, w, h);
+    draw_lines(plane, face_of(f, keep), text, w, h);
 }
 
 void prepare_fonts() { FcInit(); }

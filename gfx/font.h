@@ -24,10 +24,8 @@ public:
     ~font() = default;
 
     void set_italic(std::uint8_t value) { italic = value; }
-    // Makes the handle from the fields (the face "Tahoma" gets weight 700) and selects it.
+    // Makes the handle from the fields (the face "Tahoma" gets weight 700).
     void create();
-    void select();
-    void select_into(dc_source& surface) const;
     // The size of the text's drawing rectangle: widest line x number of lines.
     void measure(const std::string& text, int& width, int& height) const;
     void release() { handle.reset(); }
@@ -39,13 +37,10 @@ public:
     int escapement = 0;   // tenths of a degree counter-clockwise; a turned text measures as its box
     int weight = 400;
     std::shared_ptr<const font_face> handle;
-    dc_source* owner = nullptr;
 };
 
-// Draws the text in white, starting at the top, left-aligned or (text_center) centred
-// horizontally, into the surface's device context with its selected font, cut at w x h.
-void draw_text_gdi(dc_source& surface, const std::string& text, int w, int h);
-// The same as coverage only, one byte a pixel (`plane.stride` bytes a row), in the font's face.
+// Draws the text's coverage, one byte a pixel (`plane.stride` bytes a row), in the font's face,
+// starting at the top, left-aligned or (text_center) centred horizontally, cut at w x h.
 void draw_text_coverage(const font& f, const platform::pixel_view& plane, const std::string& text, int w, int h);
 
 // Reads the font configuration and the list of installed faces, most of what the first

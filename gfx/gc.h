@@ -46,8 +46,10 @@ public:
                   int max_height);
     int draw_text_direct(int x, int y, const font& f, const std::string& text, int max_width, int max_height);
     int text_line_height(const font& f);
-    void compose_supersampled(bitmap& surface, const bitmap& mask) const;
-    void compose_plain(bitmap& surface, const bitmap& mask) const;
+    // The text colour over `surface` by a text's coverage (one byte a pixel): the sum of each
+    // 4 x 4 block through the coverage table, or each pixel plainly (full colour from 101 on).
+    void compose_supersampled(bitmap& surface, const platform::pixel_view& coverage) const;
+    void compose_plain(bitmap& surface, const platform::pixel_view& coverage) const;
 
     platform::window_handle window = 0;
     bitmap back_buffer;

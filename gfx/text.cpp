@@ -26,41 +26,6 @@ struct coverage_plane {
     platform::pixel_view view() const { return {bytes.get(), width, height, width}; }
 };
 
-// Text colour over `surface` by a 4 x 4 sum of coverage (`step` bytes a mask pixel).
-void compose_supersampled_mask(const gc& g, bitmap& surface, const platform::pixel_view& mask, int step) {
-    const int w = std::min(surface.width(), mask.width / 4), h = std::min(surface.height(), mask.height / 4);
-    const unsigned text[3] = {g.text_blue, g.text_green, g.text_red};
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = surface.row(y);
-        for (int x = 0; x < w; ++x, p += 3) {
-            unsigned sum = 0;
-            for (int r = 0; r < 4; ++r) {
-                const std::uint8_t* m = mask.data + static_cast<std::size_t>(4 * y + r) * mask.stride + 4 * step * x;
-                sum += m[0] + m[step] + m[2 * step] + m[3 * step];
-            }
-            const unsigned a = g.coverage_table[sum >> 4];
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((text[c] * a + p[c] * (256 - a)) >> 8);
-        }
-    }
-}
-
-void compose_plain_mask(const gc& g, bitmap& surface, const platform::pixel_view& mask, int step) {
-    const int w = std::min(surface.width(), mask.width), h = std::min(surface.height(), mask.height);
-    const std::uint8_t text[3] = {g.text_blue, g.text_green, g.text_red};
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = surface.row(y);
-        const std::uint8_t* m = mask.data + static_cast<std::size_t>(y) * mask.stride;
-        for (int x = 0; x < w; ++x, p += 3, m += step) {
-            const unsigned c = m[0];
-            if (c >= 101) {
-                p[0] = text[0], p[1] = text[1], p[2] = text[2];
-            } else {
-                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((text[k] * c + p[k] * (256 - c)) >> 8);
-            }
-        }
-    }
-}
-
 // The working copy at the rendering scale, its measure, the box, and the text's coverage
 // drawn into a plane of the box's size. A caller that cuts the result at max_height rows
 // (not -1) gets no taller box: a centred box is as tall as it is wide.
@@ -100,9 +65,9 @@ void blend_text(const gc& g, bitmap& compose, const bitmap& under, int x, int y,
     compose.create(box.w / box.scale, box.h / box.scale);
     compose.copy_rect(under, 0, 0, compose.width(), compose.height(), x, y);
     if (box.scale == 4)
-        compose_supersampled_mask(g, compose, work.view(), 1);
+        g.compose_supersampled(compose, work.view());
     else
-        compose_plain_mask(g, compose, work.view(), 1);
+        g.compose_plain(compose, work.view());
 }
 
 }  // namespace
@@ -147,12 +112,38 @@ int gc::text_line_height(const font& f) {
     return enlarged ? h / 4 : h;
 }
 
-void gc::compose_supersampled(bitmap& surface, const bitmap& mask) const {
-    compose_supersampled_mask(*this, surface, mask.view(), 3);
+void gc::compose_supersampled(bitmap& surface, const platform::pixel_view& coverage) const {
+    const int w = std::min(surface.width(), coverage.width / 4), h = std::min(surface.height(), coverage.height / 4);
+    const unsigned text[3] = {text_blue, text_green, text_red};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = surface.row(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            unsigned sum = 0;
+            for (int r = 0; r < 4; ++r) {
+                const std::uint8_t* m = coverage.data + static_cast<std::size_t>(4 * y + r) * coverage.stride + 4 * x;
+                sum += m[0] + m[1] + m[2] + m[3];
+            }
+            const unsigned a = coverage_table[sum >> 4];
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((text[c] * a + p[c] * (256 - a)) >> 8);
+        }
+    }
 }
 
-void gc::compose_plain(bitmap& surface, const bitmap& mask) const {
-    compose_plain_mask(*this, surface, mask.view(), 3);
+void gc::compose_plain(bitmap& surface, const platform::pixel_view& coverage) const {
+    const int w = std::min(surface.width(), coverage.width), h = std::min(surface.height(), coverage.height);
+    const std::uint8_t text[3] = {text_blue, text_green, text_red};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = surface.row(y);
+        const std::uint8_t* m = coverage.data + static_cast<std::size_t>(y) * coverage.stride;
+        for (int x = 0; x < w; ++x, p += 3, ++m) {
+            const unsigned c = *m;
+            if (c >= 101) {
+                p[0] = text[0], p[1] = text[1], p[2] = text[2];
+            } else {
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((text[k] * c + p[k] * (256 - c)) >> 8);
+            }
+        }
+    }
 }
 
 }  // namespace orvix

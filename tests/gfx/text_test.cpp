@@ -337,7 +337,7 @@ TEST_F(TextTest, TextIsDrawnAtItsEscapementInsideItsBox) {
     EXPECT_GT(cut.changed_inside, 10);
 }
 
-// Drawn text equals its white-on-black rendering composed over what lay there: at four times
+// Drawn text equals its coverage composed over what lay there: at four times
 // the size reduced through the table from 13 pixels up, one to one below, turned and
 // underlined alike, over a patterned background.
 TEST_F(TextTest, DrawnTextIsItsRenderingComposedOverTheBackground) {
@@ -359,10 +359,9 @@ TEST_F(TextTest, DrawnTextIsItsRenderingComposedOverTheBackground) {
         int w = 0, h = 0;
         big.measure(text, w, h);
         w = (w + 3) & ~3, h = (h + 3) & ~3;
-        bitmap white_on_black;
-        white_on_black.create_dib(w, h);
-        big.select_into(white_on_black);
-        draw_text_gdi(white_on_black, text, w, h);
+        std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * h);
+        const platform::pixel_view plane{coverage.data(), w, h, w};
+        draw_text_coverage(big, plane, text, w, h);
 
         bitmap expected, drawn;
         make_pattern(expected, 480, 480);
@@ -373,9 +372,9 @@ TEST_F(TextTest, DrawnTextIsItsRenderingComposedOverTheBackground) {
         part.copy_rect(expected, 0, 0, part.width(), part.height(), x, y);
         g.set_text_color(0x3080F0);
         if (scale == 4)
-            g.compose_supersampled(part, white_on_black);
+            g.compose_supersampled(part, plane);
         else
-            g.compose_plain(part, white_on_black);
+            g.compose_plain(part, plane);
         expected.paste(part, x, y);
 
         g.draw_text(drawn, x, y, f, text, -1, -1);
@@ -390,13 +389,12 @@ TEST_F(TextTest, ComposePlainThreshold) {
     } rows[] = {{0, 40}, {100, (200 * 100 + 40 * 156) >> 8}, {101, 200}, {255, 200}};
     for (const auto& r : rows) {
         SCOPED_TRACE(int(r.mask));
-        bitmap surface, mask;
+        bitmap surface;
         surface.create(2, 2);
         surface.fill(40, 40, 40);
-        mask.create(2, 2);
-        mask.fill(0, 0, r.mask);
+        std::vector<std::uint8_t> mask(4, r.mask);
         g.set_text_color(0xC8C8C8);
-        g.compose_plain(surface, mask);
+        g.compose_plain(surface, {mask.data(), 2, 2, 2});
         EXPECT_EQ(pixel_at(surface, 1, 1), (bgr{r.want, r.want, r.want}));
     }
 }
@@ -408,15 +406,14 @@ TEST_F(TextTest, ComposeSupersampledThroughTheTable) {
     } rows[] = {{255, 255}, {127, 158}, {128, 160}, {0, 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(int(r.each));
-        bitmap surface, mask;
+        bitmap surface;
         surface.create(2, 1);
         surface.fill(0, 0, 0);
-        mask.create(8, 4);
-        mask.fill(0, 0, 0);
+        std::vector<std::uint8_t> mask(8 * 4, 0);
         for (int y = 0; y < 4; ++y)
-            for (int x = 4; x < 8; ++x) mask.row(y)[3 * x] = r.each;
+            for (int x = 4; x < 8; ++x) mask[8 * y + x] = r.each;
         g.set_text_color(0x0000FF);
-        g.compose_supersampled(surface, mask);
+        g.compose_supersampled(surface, {mask.data(), 8, 4, 8});
         EXPECT_EQ(pixel_at(surface, 0, 0), (bgr{0, 0, 0}));
         EXPECT_EQ(pixel_at(surface, 1, 0), (bgr{0, 0, std::uint8_t((255 * r.alpha) >> 8)}));
     }
