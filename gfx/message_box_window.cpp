@@ -39,19 +39,10 @@ std::vector<button> buttons_of(box_buttons kind) {
     }
 }
 
-// The answer of Escape and of closing the window: Cancel, else No (a question answered by
-// leaving it is not agreed to); none when the box has neither.
-box_answer escape_answer(const std::vector<button>& buttons) {
-    if (buttons.size() == 1) return buttons[0].answer;
-    for (box_answer wanted : {box_answer::cancel, box_answer::no})
-        for (const auto& b : buttons)
-            if (b.answer == wanted) return b.answer;
-    return box_answer::none;
-}
-
 struct box_window : modal_window {
     std::string text, caption;
     box_icon icon = box_icon::information;
+    box_buttons kind = box_buttons::ok;
     std::vector<button> buttons;
     int focused = 0;
     int pressed = -1;
@@ -174,12 +165,12 @@ platform::lresult box_window::handle(unsigned id, platform::wparam w, platform::
         }
         case msg::key_down:
             if (w == vk::return_key || w == vk::space) finish(buttons[focused].answer);
-            if (w == vk::escape) finish(escape_answer(buttons));
+            if (w == vk::escape) finish(platform::escape_answer(kind));
             if (w == vk::tab || w == vk::right) focused = (focused + 1) % static_cast<int>(buttons.size());
             if (w == vk::left) focused = (focused + static_cast<int>(buttons.size()) - 1) % static_cast<int>(buttons.size());
             break;
         case msg::close:
-            finish(escape_answer(buttons));
+            finish(platform::escape_answer(kind));
             return 0;
         default: return default_window_proc(window, id, w, l);
     }
@@ -204,6 +195,7 @@ platform::box_answer show_drawn_message_box(platform::window_handle owner, const
     box.text = text;
     box.caption = caption;
     box.icon = icon;
+    box.kind = kind;
     box.buttons = buttons_of(kind);
     box.layout();
     box.draw();

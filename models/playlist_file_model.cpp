@@ -291,8 +291,9 @@ void playlist_file_model::refresh() {
 
 void playlist_file_model::confirm_leave_playlist(const std::string& path) {
     if (playlist_is_modified()) {
+        // Anything but Yes or No (Cancel, Escape, the box closed) keeps the playlist.
         const int answer = message_box_main("DeletePlaylist", buttons_yes_no_cancel);
-        if (answer == answer_cancel) return;
+        if (answer != answer_yes && answer != answer_no) return;
         if (answer == answer_yes) {
             control_manager::instance().set("PlayerCommand", skin::PC_PlayerCommand, "SavePlaylist",
                                             skin::C_PlaylistTree);

@@ -25,6 +25,9 @@ void set_message_box_drawer(message_box_drawer drawer);
 
 // The first button of a box: the answer when nothing else is scripted.
 box_answer first_button(box_buttons buttons);
+// The answer of Escape and of closing the box's window: Cancel, else No (a question left
+// unanswered is not agreed to), else the only button; none for Abort/Retry/Ignore.
+box_answer escape_answer(box_buttons buttons);
 
 // --- Scripted answers (tests) ---------------------------------------------------------------
 struct shown_box {
@@ -37,6 +40,8 @@ struct shown_box {
 
 // The next box answers this instead of its first button (first in, first out).
 void push_message_box_answer(box_answer answer);
+// The next box answers as Escape, or closing its window, answers it (escape_answer).
+void push_message_box_escape();
 // The boxes shown so far, oldest first; taking them empties the record (and the queue of
 // answers not yet used).
 std::vector<shown_box> take_shown_message_boxes();

@@ -108,8 +108,20 @@ bool PlayerCommand::ResetPlaylist(const std::string&, const std::string&) {
 }
 
 bool PlayerCommand::CheckSavePlaylist(const std::string&, const std::string&) {
-    if (playlist_is_modified() && message_box(box_owner(*this), "DeletePlaylist", buttons_yes_no) == answer_yes)
-        SavePlaylist("SavePlaylist", skin::C_PlaylistTree);
+    // Its own property tells the caller whether to go on: "false" when the user backed out
+    // (Cancel, Escape, the box closed) or the save he asked for did not happen, so that the
+    // unsaved playlist is never replaced.
+    bool go_on = true;
+    if (playlist_is_modified()) {
+        const int answer = message_box(box_owner(*this), "DeletePlaylist", buttons_yes_no_cancel);
+        if (answer == answer_yes) {
+            SavePlaylist("SavePlaylist", skin::C_PlaylistTree);
+            go_on = !get("SavePlaylist").empty();
+        } else {
+            go_on = answer == answer_no;
+        }
+    }
+    set("CheckSavePlaylist", go_on ? "true" : "false");
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The current playlist as a user handles it: rows removed with the Delete key, a new empty
-// playlist (a changed one offered for saving in a message box answered with the mouse), and
-// playlists saved and opened through the file dialogs.
+// playlist (a changed one offered for saving in a message box answered with the mouse, left
+// with Escape or closed by the window manager), and playlists saved and opened through the
+// file dialogs.
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +56,55 @@ TEST_F(playlist, a_changed_playlist_is_offered_for_saving_before_a_new_one) {
     // "No": the changed playlist goes unsaved.
     ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << output();
     EXPECT_TRUE(count_is("0")) << output();
+}
+
+// "Open..." over a changed list asks to save it first; leaving that question with Escape or
+// closing its window (what a window manager's close sends) backs out of the whole action: no
+// file dialog, the list as it was.
+TEST_F(playlist, leaving_the_save_question_of_open_opens_nothing) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+    const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
+    hands().click(first.x, first.y);
+    hands().key("Delete");
+    ASSERT_TRUE(count_is("1")) << output();
+
+    // The next question comes only once the last "Open..." has ended: had it opened the
+    // file dialog, that would be there now, and modal.
+    const auto ask_to_save = [&]() -> std::optional<x_input::area> {
+        press_open();
+        const auto box = wait_for_window("ORVIX");
+        EXPECT_FALSE(hands().window_area("Open").has_value()) << "the file dialog opened\n"
+                                                              << hands().describe_windows();
+        return box;
+    };
+    const auto box_gone = [&](const x_input::area& box) {
+        return eventually([&] { return !hands().still_shown(box); }, 5s);
+    };
+
+    auto box = ask_to_save();
+    ASSERT_TRUE(box) << output();
+    ASSERT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s));
+    hands().key("Escape");
+    ASSERT_TRUE(box_gone(*box)) << output();
+
+    box = ask_to_save();
+    ASSERT_TRUE(box) << output();
+    hands().close(*box);
+    ASSERT_TRUE(box_gone(*box)) << output();
+
+    // "No" goes on to the dialog, where the user changes his mind.
+    ASSERT_TRUE(ask_to_save()) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << output();
+    ASSERT_TRUE(wait_for_window("Open")) << output();
+    hands().key("Escape");
+    ASSERT_TRUE(eventually([&] { return !hands().window_area("Open").has_value(); }, 5s)) << output();
+
+    EXPECT_TRUE(count_is("1")) << output();
+    const std::string working = read_file(user_folder() / "data" / "orvix" / "temp.m3u");
+    EXPECT_EQ(working.find("one.wav"), std::string::npos) << working;
+    EXPECT_NE(working.find("two.wav"), std::string::npos) << working;
 }
 
 TEST_F(playlist, is_saved_to_a_file_and_opened_again) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace orvix {
@@ -64,6 +65,36 @@ TEST_F(DrawnBox, KeysChooseTheButtons) {
         EXPECT_EQ(show_drawn_message_box(0, "Delete the playlist?", "Delete", r.buttons, box_icon::question), r.want);
         EXPECT_TRUE(platform::top_level_windows().empty());
     }
+}
+
+// Escape and the window manager's close answer alike, and as a headless box answers a
+// scripted Escape: the callers' tests of backing out rest on that.
+TEST_F(DrawnBox, EscapeAndCloseAnswerAsTheScriptedEscape) {
+    for (box_buttons kind : {box_buttons::ok, box_buttons::ok_cancel, box_buttons::yes_no, box_buttons::yes_no_cancel,
+                             box_buttons::retry_cancel, box_buttons::abort_retry_ignore}) {
+        SCOPED_TRACE(testing::Message() << "buttons " << int(kind));
+        platform::push_message_box_escape();
+        const box_answer scripted = platform::message_box(0, "t", "c", kind);  // ORVIX_DISPLAY=headless
+        platform::take_shown_message_boxes();
+        EXPECT_EQ(scripted, platform::escape_answer(kind));
+        for (bool close : {false, true}) {
+            drawn_box_shown_hook() = [&](platform::window_handle box) {
+                if (close)
+                    platform::post_message(box, platform::msg::close, 0, 0);
+                else
+                    platform::headless::type_key(platform::vk::escape);
+                // A box that cannot be left unanswered stays open for its first button.
+                if (scripted == box_answer::none) platform::headless::type_key(platform::vk::return_key);
+            };
+            EXPECT_EQ(show_drawn_message_box(0, "Save first?", "Save", kind, box_icon::question),
+                      scripted == box_answer::none ? platform::first_button(kind) : scripted)
+                << (close ? "closed" : "Escape");
+            EXPECT_TRUE(platform::top_level_windows().empty());
+        }
+    }
+    // What the questions that guard a loss rely on: never Yes.
+    EXPECT_EQ(platform::escape_answer(box_buttons::yes_no), box_answer::no);
+    EXPECT_EQ(platform::escape_answer(box_buttons::yes_no_cancel), box_answer::cancel);
 }
 
 TEST_F(DrawnBox, ClickOnAButtonAndTheBoxIsDrawn) {

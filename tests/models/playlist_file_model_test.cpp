@@ -267,6 +267,8 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
     folder.write("other.m3u", "#EXTM3U\r\n#EXTINF:5,-\r\nnew.mp3\r\n");
     const std::string old_copy = "#EXTM3U\r\nold.mp3\r\n";
     for (const char* song : {"new.mp3", "old.mp3"}) folder.write(song, "");
+    // Not a button: the question is left with Escape, or its window closed.
+    const auto escape = static_cast<platform::box_answer>(-1);
     struct open_case {
         const char* what;
         bool modified;
@@ -278,6 +280,7 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
     const open_case cases[] = {
         {"unedited: no question", false, platform::box_answer::none, "", "other.m3u", true},
         {"Cancel", true, platform::box_answer::cancel, "", "other.m3u", false},
+        {"Escape, or the box closed", true, escape, "", "other.m3u", false},
         {"Yes, save cancelled", true, platform::box_answer::yes, "", "other.m3u", false},
         {"Yes, saved", true, platform::box_answer::yes, "C:\\saved.m3u", "other.m3u", true},
         {"No: the edits are given up", true, platform::box_answer::no, "", "other.m3u", true},
@@ -292,7 +295,10 @@ TEST_F(playlist_file_model_test, opening_a_playlist_over_an_edited_one_asks_firs
         save_stand_in::chosen() = c.chosen;
         playlist_file_model m(false);
         current_playlist.modified = c.modified;
-        if (c.answer != platform::box_answer::none) platform::push_message_box_answer(c.answer);
+        if (c.answer == escape)
+            platform::push_message_box_escape();
+        else if (c.answer != platform::box_answer::none)
+            platform::push_message_box_answer(c.answer);
         m.confirm_leave_playlist(c.file);
         EXPECT_EQ(platform::take_shown_message_boxes().size(), c.modified ? 1u : 0u);
         const bool asked_to_save = c.answer == platform::box_answer::yes;

@@ -1,7 +1,10 @@
 // The hub's playlist commands and the adding of chosen songs to the current playlist.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "core/path_utils.h"
 #include "core/process_values.h"
@@ -10,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "playback/file_operation.h"
 #include "tests/playback/player_fixture.h"
 
 namespace orvix::test {
@@ -169,23 +173,90 @@ TEST_F(playlist_commands, reset_asks_about_a_modified_playlist_and_keeps_it_unle
     }
 }
 
-TEST_F(playlist_commands, check_save_offers_saving_only_a_modified_playlist) {
-    start_with(1, false);
-    command("CheckSavePlaylist", "true");
-    EXPECT_TRUE(shown_boxes().empty());
+// "Open..." asks this first and goes on only when the command's own property says "true".
+TEST_F(playlist_commands, check_save_offers_saving_a_modified_playlist_and_says_whether_to_go_on) {
+    struct row {
+        const char* what;
+        bool modified;
+        std::optional<box_answer> answer;   // the question's, when it is asked
+        std::optional<std::string> dialog;  // the save dialog's, when it opens
+        bool go_on;
+    };
+    const row rows[] = {
+        {"not modified: no question", false, std::nullopt, std::nullopt, true},
+        {"No", true, box_answer::no, std::nullopt, true},
+        {"Cancel", true, box_answer::cancel, std::nullopt, false},
+        {"Yes, dialog cancelled", true, box_answer::yes, std::nullopt, false},
+        {"Yes, saved", true, box_answer::yes, "C:\\check", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        start_with(1, r.modified);
+        std::filesystem::remove(folder.path() / "check.m3u");
+        if (r.answer) platform::push_message_box_answer(*r.answer);
+        if (r.answer == box_answer::yes) platform::push_dialog_answer({r.dialog, {}});
+        command("CheckSavePlaylist", "true");
+        EXPECT_EQ(shown_boxes().size(), r.modified ? 1u : 0u);
+        EXPECT_EQ(platform::take_shown_dialogs().size(), r.answer == box_answer::yes ? 1u : 0u);
+        EXPECT_EQ(player().get("CheckSavePlaylist"), r.go_on ? "true" : "false");
+        EXPECT_EQ(std::filesystem::exists(folder.path() / "check.m3u"), r.dialog.has_value());
+        EXPECT_EQ(paths(), std::vector<std::string>{"a0.mp3"});
+    }
+}
 
-    current_playlist.modified = true;
-    platform::push_message_box_answer(box_answer::no);
-    command("CheckSavePlaylist", "true");
-    EXPECT_EQ(shown_boxes().size(), 1u);
-    EXPECT_TRUE(platform::take_shown_dialogs().empty());
-
-    platform::push_message_box_answer(box_answer::yes);
-    platform::push_dialog_answer({"C:\\check", {}});
-    command("CheckSavePlaylist", "true");
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "check.m3u"));
-    EXPECT_FALSE(playlist_is_modified());
-    EXPECT_EQ(paths(), std::vector<std::string>{"a0.mp3"});
+// Escape, or closing the box's window, never gives the answer that loses the playlist or a
+// file: each question backs out of its whole action.
+TEST_F(playlist_commands, escape_on_a_question_that_guards_a_loss_backs_out_of_its_action) {
+    std::filesystem::create_directories(folder.path() / "lists");
+    struct row {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> kept;  // expectations after the action
+    };
+    const auto list_kept = [this] {
+        EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "a1.mp3"}));
+        EXPECT_TRUE(playlist_is_modified());
+        EXPECT_EQ(read_file(folder.path() / "temp.m3u"), "#EXTM3U\r\na0.mp3\r\na1.mp3\r\n");
+    };
+    const row rows[] = {
+        {"New: save the changed playlist first?", [&] { command("ResetPlaylist", "true"); }, list_kept},
+        {"Open: save the changed playlist first?", [&] { command("CheckSavePlaylist", "true"); },
+         [&] {
+             list_kept();
+             EXPECT_EQ(player().get("CheckSavePlaylist"), "false");
+         }},
+        {"Save: replace the existing list?",
+         [&] {
+             platform::push_dialog_answer({"C:\\lists\\party", {}});
+             EXPECT_FALSE(player().SavePlaylist("SavePlaylist", ""));
+         },
+         [&] {
+             list_kept();
+             EXPECT_EQ(read_file(folder.path() / "lists" / "party.m3u"), "#EXTM3U\r\nkept.mp3\r\n");
+             EXPECT_EQ(player().get("SavePlaylist"), "");
+         }},
+        {"Delete for good?",
+         [&] {
+             file_operation op;
+             op.function = file_function::remove;
+             op.from = {(folder.path() / "lists" / "party.m3u").string()};
+             EXPECT_TRUE(run_file_operation(op).aborted);
+         },
+         [&] { EXPECT_EQ(read_file(folder.path() / "lists" / "party.m3u"), "#EXTM3U\r\nkept.mp3\r\n"); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        folder.write("lists/party.m3u", "#EXTM3U\r\nkept.mp3\r\n");
+        start_with(2, true);
+        platform::take_shown_dialogs();
+        platform::push_message_box_escape();
+        r.act();
+        EXPECT_EQ(shown_boxes().size(), 1u) << "the question, and nothing after it";
+        const auto dialogs = platform::take_shown_dialogs();
+        EXPECT_TRUE(std::none_of(dialogs.begin(), dialogs.end(),
+                                 [](const auto& d) { return d.kind == platform::dialog_kind::open_file; }));
+        r.kept();
+    }
 }
 
 // --- saving -----------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "core/play_state.h"
 #include "core/string_utils.h"
 #include "framework/class_registry.h"
+#include "models/playlist_document.h"
+#include "platform/dialogs.h"
 #include "platform/message_box.h"
 #include "playback/player_command.h"
 #include "tests/core/python_fixture.h"
@@ -311,6 +313,31 @@ TEST_F(player_script, a_failed_song_among_songs_that_play_never_ends_the_list) {
     tick_play("2", 1000, {"2", "notaudio", path(1)});
     EXPECT_THAT(jobs(), ElementsAre(plain_play(2)));
     EXPECT_NE(get_property("Script", "PY_Player", "PlaylistDead"), "true");
+}
+
+// "Open..." over a changed playlist: the file dialog comes only when the question lets it.
+TEST_F(player_script, open_over_a_changed_playlist_shows_no_dialog_when_the_question_is_left) {
+    current_playlist = playlist_document();
+    const struct {
+        const char* what;
+        bool escape;
+        std::size_t dialogs;
+    } rows[] = {{"Escape, or the box closed", true, 0}, {"No", false, 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        current_playlist.modified = true;
+        platform::take_shown_dialogs();
+        if (r.escape)
+            platform::push_message_box_escape();
+        else
+            platform::push_message_box_answer(platform::box_answer::no);
+        platform::push_dialog_answer({std::nullopt, {}});
+        manager().set("Script", "PY_Player", "OpenList", "true");
+        EXPECT_EQ(platform::take_shown_message_boxes().size(), 1u);
+        EXPECT_EQ(platform::take_shown_dialogs().size(), r.dialogs);
+        EXPECT_TRUE(playlist_is_modified());
+    }
+    current_playlist = playlist_document();
 }
 
 }  // namespace

@@ -261,6 +261,20 @@ void x_input::drag(point from, point to, int button) {
     release(button);
 }
 
+void x_input::close(const area& window) {
+    if (!display_) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window.window;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window.window, False, NoEventMask, &e);
+    sync();
+    settle();
+}
+
 void x_input::wheel(int x, int y, int notches) {
     move(x, y);
     const int button = notches > 0 ? 4 : 5;

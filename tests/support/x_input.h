@@ -35,6 +35,10 @@ public:
     std::optional<point> window_origin(const std::string& title) const;
     // The titles of the mapped top-level windows, front to back.
     std::vector<std::string> window_titles() const;
+    // Asks the program to close this window as a window manager does when the user closes it
+    // (WM_DELETE_WINDOW); sent straight to the window, so that it reaches windows the manager
+    // passes by too (the program's boxes and menus).
+    void close(const area& window);
     // For a failure's message: each mapped top-level window, front to back, with its place,
     // whether the window manager passes it by, and the client found in it.
     std::string describe_windows() const;

@@ -269,12 +269,14 @@ class Player:
         return Engine.get_property("Script", "PY_Options", "Option.PlaylistPath")
 
     # "Open...": a playlist chosen in the file dialog takes the current one's place and
-    # plays; a changed current playlist is offered for saving first.
+    # plays; a changed current playlist is offered for saving first, and backing out of
+    # that question (or of its save) opens nothing.
     def onOpenList(self, value):
         Engine.player("CheckSavePlaylist")
-        path = enginec_extra.OpenFileDialog(self.list_folder(), "Playlist", "*.m3u;*.m3u8")
-        if path:
-            self.last_list = path
-            Engine.player("PlayShell", path)
-            self.remember(0 if self.entries() > 0 else -1)
+        if Engine.get_property("PlayerCommand", "PC_PlayerCommand", "CheckSavePlaylist") == "true":
+            path = enginec_extra.OpenFileDialog(self.list_folder(), "Playlist", "*.m3u;*.m3u8")
+            if path:
+                self.last_list = path
+                Engine.player("PlayShell", path)
+                self.remember(0 if self.entries() > 0 else -1)
         Engine.set_property("Button", "B_OpenList", "State", "Passiv")
