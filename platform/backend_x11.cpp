@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -797,8 +798,10 @@ private:
     };
 
     clip_request ask_clipboard(Window owner, Atom target) {
+        // The server's clock is 32 bits and wraps.
         Time time = input_time_;
-        if (time != CurrentTime && time <= last_clip_time_) time = last_clip_time_ + 1;
+        if (time != CurrentTime && static_cast<std::int32_t>(time - last_clip_time_) <= 0)
+            time = (last_clip_time_ + 1) & 0xFFFFFFFF;
         if (time != CurrentTime) last_clip_time_ = time;
         static const char* const properties[] = {"ORVIX_CLIP0", "ORVIX_CLIP1", "ORVIX_CLIP2", "ORVIX_CLIP3"};
         next_clip_property_ = (next_clip_property_ + 1) % std::size(properties);
