@@ -345,9 +345,11 @@ lresult handle(window_handle window, box_state& b, unsigned message, wparam w, l
     case em::replace_selection:
         replace_selection(b, pasteable(b, l ? reinterpret_cast<const char*>(l) : ""));
         break;
-    case em::paste:
-        replace_selection(b, pasteable(b, clipboard_text()));
+    case em::paste: {
+        const clipboard_content pasted = clipboard_text();
+        if (pasted.state == clipboard_state::text) replace_selection(b, pasteable(b, pasted.text));
         break;
+    }
     case em::limit_text:
         b.limit = w == 0 || w > no_limit ? no_limit : w;
         return 0;

@@ -3,6 +3,7 @@
 #include "core/process_values.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
+#include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "gfx/edit_box.h"
 
@@ -242,8 +243,16 @@ lresult TextEdit::edit_proc(window_handle window, unsigned message, wparam w, lp
         break;
     }
     case edit_box::em::paste: {
+        clipboard_content pasted = clipboard_text();
+        if (pasted.state == clipboard_state::unusable) {
+            // Pasted as it is, such data would only be a wrong address or name.
+            message_box(get_parent(window), "ClipboardNoText", buttons_ok);
+            set_focus(window);
+            return 0;
+        }
+        if (pasted.state != clipboard_state::text) return 0;
         // A pasted text passes the same filters as typed characters.
-        std::string text = clipboard_text();
+        std::string text = std::move(pasted.text);
         std::erase_if(text, refused);
         return system(window, edit_box::em::replace_selection, 0, reinterpret_cast<lparam>(text.c_str()));
     }

@@ -2,6 +2,7 @@
 // What the window system needs of a display: surfaces for top-level windows, presenting
 // damaged rectangles, shapes, the cursor, and input. Backends call the input sink
 // (platform/window_system.h, namespace input) for everything the user does.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,9 +50,9 @@ public:
     virtual void forget_cursor(cursor_handle /*id*/) {}
     virtual void warp_cursor(point screen) = 0;
 
-    // The clipboard's text as UTF-8, empty when there is none. May wait a short while for
-    // another program, never long.
-    virtual std::string clipboard_text() { return {}; }
+    // The clipboard's text as UTF-8 (checked by the caller), waiting at most `wait` for
+    // another program.
+    virtual clipboard_content clipboard_text(std::chrono::milliseconds /*wait*/) { return {}; }
 
     // A descriptor that becomes readable when input is waiting (-1: none).
     virtual int input_fd() = 0;

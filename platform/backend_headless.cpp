@@ -44,7 +44,7 @@ public:
         frames_ = frames;
     }
     void warp_cursor(point) override {}
-    std::string clipboard_text() override { return clipboard_; }
+    clipboard_content clipboard_text(std::chrono::milliseconds) override { return {clipboard_state::text, clipboard_}; }
     int input_fd() override { return -1; }
     void process_input() override {}
 

@@ -21,9 +21,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -167,11 +170,11 @@ public:
     void intern_atoms() {
         std::vector<const char*> names = {"WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS"};
         const std::size_t own = names.size();
-        for (auto n : {"XdndAware",     "XdndEnter",   "XdndPosition",  "XdndStatus",          "XdndDrop",
-                       "XdndFinished",  "XdndLeave",   "XdndSelection", "XdndActionCopy",      "XdndTypeList",
-                       "text/uri-list", "ORVIX_DROP",  "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_NAME",
-                       "UTF8_STRING",   "_NET_WM_PID", "_NET_WM_ICON",  "CLIPBOARD",           "ORVIX_CLIP",
-                       "INCR"})
+        for (auto n :
+             {"XdndAware",     "XdndEnter",           "XdndPosition",   "XdndStatus",   "XdndDrop",      "XdndFinished",
+              "XdndLeave",     "XdndSelection",       "XdndActionCopy", "XdndTypeList", "text/uri-list", "ORVIX_DROP",
+              "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_NAME",   "UTF8_STRING",  "_NET_WM_PID",   "_NET_WM_ICON",
+              "CLIPBOARD",     "ORVIX_CLIP0",         "ORVIX_CLIP1",    "ORVIX_CLIP2",  "ORVIX_CLIP3"})
             names.push_back(n);
         std::vector<Atom> atoms(names.size(), None);
         XInternAtoms(d_, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
@@ -435,21 +438,31 @@ public:
         }
     }
 
-    std::string clipboard_text() override {
+    clipboard_content clipboard_text(std::chrono::milliseconds wait) override {
         if (gone()) return {};
-        if (!clip_window_) clip_window_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
-        // UTF-8 first; an owner that refuses it may still have Latin-1.
-        for (Atom target : {atoms_["UTF8_STRING"], Atom{XA_STRING}}) {
-            XConvertSelection(d_, atoms_["CLIPBOARD"], target, atoms_["ORVIX_CLIP"], clip_window_, input_time_);
-            XFlush(d_);
-            XEvent e;
-            // An owner that does not answer in time is not asked again.
-            if (!wait_for_selection(e)) return {};
-            if (e.xselection.property == None) continue;
-            std::string text = take_clip_property();
-            return target == XA_STRING ? latin1_as_utf8(text) : text;
+        const Window owner = XGetSelectionOwner(d_, atoms_["CLIPBOARD"]);
+        if (owner == None) return {};
+        const auto now = std::chrono::steady_clock::now();
+        // Each paste to a hung owner would hold the window again: it is asked once, until it
+        // answers, another program takes the clipboard, or it had long enough.
+        if (unanswered_) {
+            if (unanswered_->owner == owner && now - unanswered_->asked < clip_give_up)
+                return {clipboard_state::no_answer, {}};
+            unanswered_.reset();
         }
-        return {};
+        if (!clip_window_) clip_window_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
+        // UTF-8 first; an owner that refuses it may still have Latin-1. Both share one wait.
+        const auto deadline = now + wait;
+        for (Atom target : {atoms_["UTF8_STRING"], Atom{XA_STRING}}) {
+            const clip_request r = ask_clipboard(owner, target);
+            XEvent e;
+            if (!wait_for_answer(r, deadline, e)) {
+                unanswered_ = r;
+                return {clipboard_state::no_answer, {}};
+            }
+            if (e.xselection.property != None) return take_answer(r);
+        }
+        return {clipboard_state::unusable, {}};
     }
 
     std::uint32_t ticks() override {
@@ -717,6 +730,9 @@ private:
         return nullptr;
     }
 
+    // A hung clipboard owner is asked again after this long.
+    static constexpr auto clip_give_up = std::chrono::seconds(10);
+
     void handle(XEvent& e) {
         if (use_shm_ && e.type == shm_completion_) {
             surface* s = completed_for(reinterpret_cast<XShmCompletionEvent&>(e).drawable);
@@ -763,9 +779,8 @@ private:
             break;
         case ClientMessage: on_client_message(e.xclient); break;
         case SelectionNotify:
-            // A clipboard answer that came after its wait: nothing wants it now.
             if (e.xselection.requestor == clip_window_)
-                XDeleteProperty(d_, clip_window_, atoms_["ORVIX_CLIP"]);
+                drop_answer(e.xselection);
             else
                 on_selection(e.xselection);
             break;
@@ -773,32 +788,81 @@ private:
         }
     }
 
-    // The owner's answer to a clipboard request; false when none came in time, so the window
-    // never hangs on a stuck program. Other events wait in Xlib's queue for process_input.
-    bool wait_for_selection(XEvent& e) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // One request to the clipboard's owner. Its property tells its answer from the late
+    // answers to earlier requests, and its time tells a refusal (which names no property).
+    struct clip_request {
+        Window owner = None;
+        Atom target = None, property = None;
+        Time time = CurrentTime;
+        std::chrono::steady_clock::time_point asked;
+    };
+
+    clip_request ask_clipboard(Window owner, Atom target) {
+        // The server's clock is 32 bits and wraps.
+        Time time = input_time_;
+        if (time != CurrentTime && static_cast<std::int32_t>(time - last_clip_time_) <= 0)
+            time = (last_clip_time_ + 1) & 0xFFFFFFFF;
+        if (time != CurrentTime) last_clip_time_ = time;
+        static const char* const properties[] = {"ORVIX_CLIP0", "ORVIX_CLIP1", "ORVIX_CLIP2", "ORVIX_CLIP3"};
+        next_clip_property_ = (next_clip_property_ + 1) % std::size(properties);
+        const clip_request r{owner, target, atoms_[properties[next_clip_property_]], time,
+                             std::chrono::steady_clock::now()};
+        XConvertSelection(d_, atoms_["CLIPBOARD"], target, r.property, clip_window_, time);
+        XFlush(d_);
+        return r;
+    }
+
+    bool answers(const XSelectionEvent& s, const clip_request& r) {
+        if (s.requestor != clip_window_ || s.selection != atoms_["CLIPBOARD"] || s.target != r.target) return false;
+        if (s.property != None) return s.property == r.property;
+        return s.time == r.time || s.time == CurrentTime || r.time == CurrentTime;
+    }
+
+    // An answer nothing waits for: the data goes; its owner is alive again.
+    void drop_answer(const XSelectionEvent& s) {
+        if (unanswered_ && answers(s, *unanswered_)) unanswered_.reset();
+        if (s.property != None) XDeleteProperty(d_, clip_window_, s.property);
+    }
+
+    // The owner's answer to `r` by the deadline; other events wait in Xlib's queue for
+    // process_input.
+    bool wait_for_answer(const clip_request& r, std::chrono::steady_clock::time_point deadline, XEvent& e) {
         for (;;) {
-            if (XCheckTypedWindowEvent(d_, clip_window_, SelectionNotify, &e)) return true;
+            while (XCheckTypedWindowEvent(d_, clip_window_, SelectionNotify, &e)) {
+                if (answers(e.xselection, r)) return true;
+                drop_answer(e.xselection);
+            }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (gone() || left.count() <= 0) return false;
             pollfd p{ConnectionNumber(d_), POLLIN, 0};
-            poll(&p, 1, static_cast<int>(left.count()));
+            poll(&p, 1, static_cast<int>(left.count()) + 1);
         }
     }
 
-    // The text the owner wrote. Texts large enough to come in pieces (INCR) are refused.
-    std::string take_clip_property() {
+    // The text the owner wrote: UTF-8 or Latin-1 by its type. Data of another kind, or a large
+    // text that comes in pieces (INCR), is nothing to paste.
+    clipboard_content take_answer(const clip_request& r) {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, left = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(d_, clip_window_, atoms_["ORVIX_CLIP"], 0, 1 << 16, True, AnyPropertyType, &type, &format,
-                           &count, &left, &data);
-        std::string text;
-        if (data && format == 8 && type != atoms_["INCR"]) text.assign(reinterpret_cast<char*>(data), count);
+        XGetWindowProperty(d_, clip_window_, r.property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &left, &data);
+        std::string bytes;
+        if (data && format == 8) bytes.assign(reinterpret_cast<char*>(data), count);
         if (data) XFree(data);
-        return text;
+        if (format != 8 || (type != atoms_["UTF8_STRING"] && type != XA_STRING)) return {clipboard_state::unusable, {}};
+        if (type == XA_STRING) return {clipboard_state::text, latin1_as_utf8(bytes)};
+        // Cut short: the last character may be cut too.
+        if (left > 0) bytes.erase(last_character_start(bytes));
+        return {clipboard_state::text, bytes};
+    }
+
+    static std::size_t last_character_start(const std::string& text) {
+        std::size_t i = text.size();
+        while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) --i;
+        return i > 0 ? i - 1 : 0;
     }
 
     static std::string latin1_as_utf8(const std::string& text) {
@@ -899,6 +963,9 @@ private:
     std::vector<long> icon_;  // the _NET_WM_ICON property, empty without an icon
     Window drag_source_ = 0, drop_window_ = 0;
     Window clip_window_ = 0;         // unmapped; receives the clipboard's text
+    std::optional<clip_request> unanswered_;  // the last paste's, while its owner keeps it
+    Time last_clip_time_ = CurrentTime;
+    std::size_t next_clip_property_ = 0;
     Time input_time_ = CurrentTime;  // of the last key or button, for selection requests
     point drop_at_;
     std::chrono::steady_clock::time_point start_;

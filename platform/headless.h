@@ -31,7 +31,7 @@ void type_key(int virtual_key, int character = -1);  // press and release
 void drop_files(int x, int y, const std::vector<std::string>& paths);
 void device_change(unsigned code);  // dbt::device_arrival, dbt::device_remove_complete
 void display_change(int width, int height);  // new screen size and msg::display_change to all
-// What another program leaves on the clipboard (UTF-8); reset() empties it.
+// The bytes another program leaves on the clipboard as text (UTF-8 or not); reset() empties it.
 void set_clipboard_text(const std::string& text);
 // A SIGTERM as the process would receive it.
 void terminate_request();

@@ -1,8 +1,10 @@
 // Input: what the user does becomes queued messages for the right window; capture, focus,
 // cursor, key state, double clicks and dropped files.
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/main_thread.h"
+#include "platform/text_encoding.h"
 #include "platform/window_system.h"
 
 namespace platform::detail {
@@ -197,6 +199,11 @@ namespace platform {
 
 using namespace detail;
 
+namespace {
+// Long enough for a busy program to answer, short enough not to seem hung.
+std::chrono::milliseconds clipboard_wait{1000};
+}  // namespace
+
 window_handle set_capture(window_handle window) {
     auto& s = sys();
     window_handle old = s.capture;
@@ -230,7 +237,16 @@ bool key_down(int virtual_key) {
     return s.keys[virtual_key & 0xFF];
 }
 
-std::string clipboard_text() { return sys().display->clipboard_text(); }
+clipboard_content clipboard_text() {
+    clipboard_content c = sys().display->clipboard_text(clipboard_wait);
+    if (c.state != clipboard_state::text) return c;
+    // A zero ends the texts of the program: such data is no text.
+    if (c.text.empty()) return {};
+    if (!is_utf8(c.text) || c.text.find('\0') != std::string::npos) return {clipboard_state::unusable, {}};
+    return c;
+}
+
+void set_clipboard_wait(unsigned milliseconds) { clipboard_wait = std::chrono::milliseconds(milliseconds); }
 
 cursor_handle load_cursor(cursor_shape shape) { return static_cast<cursor_handle>(shape); }
 

@@ -48,6 +48,11 @@ void put_utf8(char32_t code, std::string& out) {
 
 }  // namespace
 
+bool is_utf8(const std::string& text) {
+    std::u32string codes;
+    return decode_utf8(text, codes);
+}
+
 std::string utf8_of(char32_t code) {
     std::string out;
     put_utf8(code, out);

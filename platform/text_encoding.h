@@ -6,6 +6,8 @@
 
 namespace platform {
 
+// Whether the bytes are valid UTF-8.
+bool is_utf8(const std::string& text);
 // The text as code points; the five bytes that Windows-1252 leaves unassigned give 0.
 std::u32string decode_text(const std::string& text);
 // The same text in UTF-8 (unassigned bytes left out).

@@ -314,9 +314,22 @@ cursor_handle load_cursor(cursor_shape shape);
 // Sets the cursor shown now, returns the previous one.
 cursor_handle set_cursor(cursor_handle cursor);
 cursor_handle get_cursor();
-// The text of the desktop's clipboard (X: the CLIPBOARD selection) as UTF-8; empty when it
-// holds no text or its owner did not answer in time.
-std::string clipboard_text();
+// What a paste finds on the desktop's clipboard (X: the CLIPBOARD selection).
+enum class clipboard_state {
+    text,       // `text` holds it, as UTF-8
+    empty,      // nothing copied, or an empty text
+    unusable,   // no text: data of another kind, a refusal, or bytes that are no UTF-8
+    no_answer,  // its owner did not answer in time, or has not yet answered an earlier paste
+};
+struct clipboard_content {
+    clipboard_state state = clipboard_state::empty;
+    std::string text;
+};
+// Waits at most once, for the limit below; while an owner keeps a paste unanswered, later
+// pastes give no_answer at once.
+clipboard_content clipboard_text();
+// How long a paste waits for the clipboard's owner (1000 ms; tests shorten it).
+void set_clipboard_wait(unsigned milliseconds);
 // The cursor of the window's class (shown while the pointer is over it).
 cursor_handle set_class_cursor(window_handle window, cursor_handle cursor);
 // A cursor of our own pictures, animated when there are several; 0 when `frames` is empty or

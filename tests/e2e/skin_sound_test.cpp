@@ -3,7 +3,7 @@
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played say why while the next one plays, a playlist of which no song
 // plays stops after one pass and says so, and a stream's address pasted into the radio
-// window from another program's clipboard plays.
+// window from another program's clipboard plays (a clipboard without text says so).
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -134,6 +134,14 @@ TEST_F(sound, a_stream_address_pasted_with_ctrl_v_into_the_radio_window_plays) {
     ASSERT_TRUE(start()) << output();
 
     ASSERT_TRUE(radio_address_open());
+    // A picture is no address: the user is told, and the field takes keys again.
+    {
+        x_clipboard picture(display_name(), x_clipboard::offers{{"image/png", "\x89PNG\r\n\x1A\n"}});
+        ASSERT_TRUE(picture.owned());
+        hands().key("v", {"Control"});
+        ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+        EXPECT_EQ(picture.answered(), 0);
+    }
     // A hung program's clipboard: the paste gives up, and the field takes keys again.
     auto hung = std::make_unique<x_clipboard>(display_name(), "never", false);
     ASSERT_TRUE(hung->owned());

@@ -13,4 +13,4 @@ orvix_test(graphics_text_output_test
 
 orvix_test(graphics_text_edit_test
   SOURCES text_edit_test.cpp ${CMAKE_SOURCE_DIR}/tests/framework/scene_skin.cpp
-  LIBS graphics_classes_text framework_classes_scene framework_control platform_window platform_sound)
+  LIBS graphics_classes_text graphics_classes_small framework_classes_scene framework_control platform_window platform_sound)

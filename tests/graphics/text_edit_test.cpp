@@ -8,6 +8,7 @@
 #include "core/process_values.h"
 #include "gfx/edit_box.h"
 #include "platform/main_thread.h"
+#include "platform/message_box.h"
 #include "tests/framework/scene_skin.h"
 
 namespace orvix::test {
@@ -187,6 +188,32 @@ TEST_F(text_edit_test, ctrl_v_and_shift_insert_paste_the_clipboard_at_the_caret)
         headless::set_clipboard_text(r.clipboard);
         EXPECT_TRUE(get("TE_Name", r.initial, r.user));
         EXPECT_EQ(t.get("Text"), r.text);
+        EXPECT_TRUE(take_shown_message_boxes().empty());
+        headless::run_pending();
+    }
+}
+
+// Bytes that are no UTF-8 (a Windows-1252 text, binary data) would only make a wrong address:
+// the user is told, nothing is pasted, and the box goes on taking keys.
+TEST_F(text_edit_test, a_clipboard_without_usable_text_says_so_and_pastes_nothing) {
+    load("(Texte\n(T_Texte\n.ClipboardNoText.Text = no text to paste\n)\n)\n", "texts.db");
+    const std::string rows[] = {"caf\xE9", "\xFF\xD8\xFF\xE0", std::string("ab\0cd", 5), "a\xE2\x82"};
+    for (const std::string& clipboard : rows) {
+        SCOPED_TRACE(testing::PrintToString(clipboard));
+        TextEdit& t = prepared("TE_Name", "");
+        headless::set_clipboard_text(clipboard);
+        EXPECT_TRUE(get("TE_Name", "old", [] {
+            press(vk::end);
+            headless::press_key(vk::control);
+            headless::type_key('V', 0x16);
+            headless::release_key(vk::control);
+            type("x");
+            press(vk::return_key);
+        }));
+        EXPECT_EQ(t.get("Text"), "oldx");
+        const auto boxes = take_shown_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "no text to paste");
         headless::run_pending();
     }
 }

@@ -4,14 +4,17 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
-#include <utility>
-
 namespace orvix::test {
 
 x_clipboard::x_clipboard(const std::string& display, std::string text, bool answers)
-    : text_(std::move(text)), answers_(answers) {
+    : x_clipboard(display, offers{{"UTF8_STRING", text}, {"STRING", text}},
+                  answers ? replies::at_once : replies::never) {}
+
+x_clipboard::x_clipboard(const std::string& display, offers offered, replies how) : how_(how) {
     display_ = XOpenDisplay(display.c_str());
     if (!display_) return;
+    for (auto& [target, bytes] : offered)
+        offered_.emplace_back(XInternAtom(display_, target.c_str(), False), std::move(bytes));
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
     XSetSelectionOwner(display_, clipboard, window_, CurrentTime);
@@ -27,22 +30,31 @@ x_clipboard::~x_clipboard() {
 }
 
 void x_clipboard::serve() {
+    std::vector<XSelectionRequestEvent> held;
     while (!stop_) {
+        // Read once: the held requests are answered before any that comes after them.
+        const bool released = released_;
+        if (released) {
+            for (const auto& r : held) answer(&r);
+            held.clear();
+        }
         while (XPending(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
             if (e.type != SelectionRequest) continue;
             ++asked_;
-            if (answers_) answer(&e.xselectionrequest);
+            if (how_ == replies::at_once || (how_ == replies::when_released && released))
+                answer(&e.xselectionrequest);
+            else if (how_ != replies::never && !released)
+                held.push_back(e.xselectionrequest);
         }
         pollfd p{ConnectionNumber(display_), POLLIN, 0};
-        poll(&p, 1, 50);
+        poll(&p, 1, 10);
     }
 }
 
 void x_clipboard::answer(const void* request) {
     const auto& r = *static_cast<const XSelectionRequestEvent*>(request);
-    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
     const Atom targets = XInternAtom(display_, "TARGETS", False);
     // Old requestors name no property: the target is the property then.
     const Atom property = r.property != None ? r.property : r.target;
@@ -54,20 +66,25 @@ void x_clipboard::answer(const void* request) {
     reply.target = r.target;
     reply.time = r.time;
     reply.property = None;
+    bool text = false;
     if (r.target == targets) {
-        const Atom offered[] = {targets, utf8, XA_STRING};
+        std::vector<Atom> list{targets};
+        for (const auto& offer : offered_) list.push_back(offer.first);
         XChangeProperty(display_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(offered), 3);
+                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
         reply.property = property;
-    } else if (r.target == utf8 || r.target == XA_STRING) {
-        // The same bytes for both: the tests' texts are ASCII.
-        XChangeProperty(display_, r.requestor, property, r.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
+    }
+    for (const auto& [target, bytes] : offered_) {
+        if (r.target != target) continue;
+        XChangeProperty(display_, r.requestor, property, target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         reply.property = property;
-        ++answered_;
+        text = true;
     }
     XSendEvent(display_, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(display_);
+    // On the server before it counts: a test that waits for it knows the answer is on its way.
+    XSync(display_, False);
+    if (text) ++answered_;
 }
 
 }  // namespace orvix::test

@@ -1,11 +1,13 @@
 #pragma once
 // Another program on an X display that owns the CLIPBOARD selection with a text, as an editor
-// or a browser does after a copy, and answers requests for it (UTF8_STRING, STRING, TARGETS)
-// from a thread of its own until it goes; or, as a program that hangs, owns it and never
-// answers.
+// or a browser does after a copy, and answers requests for it (its targets and TARGETS) from
+// a thread of its own until it goes; or, as a program that hangs, owns it and never answers,
+// or answers only once it is released.
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 struct _XDisplay;  // Xlib's Display, kept out of the tests' headers
 
@@ -13,16 +15,28 @@ namespace orvix::test {
 
 class x_clipboard {
 public:
+    // The bytes it has for each target it offers, by the target's name (also the answer's
+    // type). A request for any other target is refused.
+    using offers = std::vector<std::pair<std::string, std::string>>;
+    // when_released: answers the requests held once it is released, and later ones at once;
+    // held_ones_only: the held ones, then no more (as a program that hangs after an answer).
+    enum class replies { at_once, never, when_released, held_ones_only };
+
+    // The text as UTF8_STRING and STRING (the same bytes).
     x_clipboard(const std::string& display, std::string text, bool answers = true);
+    x_clipboard(const std::string& display, offers offered, replies how = replies::at_once);
     ~x_clipboard();
     x_clipboard(const x_clipboard&) = delete;
     x_clipboard& operator=(const x_clipboard&) = delete;
 
     // Whether it became the selection's owner.
     bool owned() const { return owned_; }
-    // How many requests it got, and how many for the text it answered.
+    // How many requests it got, and how many for its data it answered (each answer is on the
+    // server before it counts).
     int asked() const { return asked_; }
     int answered() const { return answered_; }
+    // Answers the requests held so far (when_released, held_ones_only).
+    void release() { released_ = true; }
 
 private:
     void serve();
@@ -30,11 +44,11 @@ private:
 
     ::_XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
-    std::string text_;
-    bool answers_ = true;
+    std::vector<std::pair<unsigned long, std::string>> offered_;  // target atom, bytes
+    replies how_ = replies::at_once;
     bool owned_ = false;
     std::atomic<int> asked_{0}, answered_{0};
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false}, released_{false};
     std::thread thread_;
 };
 
