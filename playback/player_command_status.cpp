@@ -101,6 +101,13 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
     if (reason == "missing") return {"PlayFailedMissing", {path}};
     if (reason == "notaudio") return {"PlayFailedNotAudio", {path}};
     if (reason == "refused") return {"PlayFailedRefused", {path}};
+    // "connect:<cause>:<host:port>": the cause holds no ":", the address may.
+    if (reason.rfind("connect:", 0) == 0) {
+        const std::string rest = reason.substr(8);
+        const std::size_t colon = rest.find(':');
+        if (colon != std::string::npos)
+            return {"PlayFailedConnect", {path, rest.substr(colon + 1) + " (" + rest.substr(0, colon) + ")"}};
+    }
     if (reason == "silent") return {"PlayFailedSilent", {path}};
     if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
     return {"PlayFailedUnreadable", {path}};

@@ -417,6 +417,7 @@ protected:
             ".PlayFailedUnreadable.Text = %s cannot be read\n"
             ".PlayFailedNotAudio.Text = %s is no sound\n"
             ".PlayFailedRefused.Text = %s refused\n"
+            ".PlayFailedConnect.Text = %s: no connection to %s\n"
             ".PlayFailedSilent.Text = %s sent nothing\n"
             ".PlayFailedHttp.Text = %s answered %s\n"
             ".PlaylistDead.Text = no song could be played\n)\n)\n",
@@ -473,6 +474,10 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         {"refused", "/gone.mp3 refused"},
         {"silent", "/gone.mp3 sent nothing"},
         {"http:404", "/gone.mp3 answered 404"},
+        // The system's cause and the address, which may hold colons of its own.
+        {"connect:Connection refused:127.0.0.1:8000",
+         "/gone.mp3: no connection to 127.0.0.1:8000 (Connection refused)"},
+        {"connect:Connection timed out:[::1]:80", "/gone.mp3: no connection to [::1]:80 (Connection timed out)"},
         {"a word not known yet", "/gone.mp3 cannot be read"},
     };
     int key = 0;
