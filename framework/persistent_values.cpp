@@ -13,6 +13,7 @@
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/settings_trouble.h"
 
 namespace orvix {
 
@@ -24,26 +25,51 @@ struct pcd_line {
     std::string typ, name, property, value;
 };
 
-// Reads Typ.Name.Property=value lines. A line ends at a line feed (a carriage return before
-// it is dropped); a last line without one is not read. Malformed lines are skipped.
+// A line of the form: Typ.Name.Property=value, text without control bytes but tabs.
+bool split_pcd_line(const std::string& line, pcd_line& out) {
+    if (std::any_of(line.begin(), line.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }))
+        return false;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string key = line.substr(0, equals);
+    const auto first = key.find('.');
+    if (first == std::string::npos) return false;
+    const auto second = key.find('.', first + 1);
+    if (second == std::string::npos) return false;
+    out = {key.substr(0, first), key.substr(first + 1, second - first - 1), key.substr(second + 1),
+           line.substr(equals + 1)};
+    return true;
+}
+
+// Reads Typ.Name.Property=value lines, each ended by a line feed (a carriage return before it
+// is dropped); empty lines are passed over. A file with a line of another form, or a last line
+// without its end, is damaged: it is kept aside and the lines that could be read are written
+// in its place, so a later save cannot write over it unseen.
 void read_pcd(const std::string& native_path, const std::function<void(const pcd_line&)>& use) {
     std::ifstream in(native_path, std::ios::binary);
     if (!in) return;
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string good;
+    bool damaged = false;
     std::size_t start = 0;
-    for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = content.size();
         std::string line = content.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        const auto first = key.find('.');
-        if (first == std::string::npos) continue;
-        const auto second = key.find('.', first + 1);
-        if (second == std::string::npos) continue;
-        use({key.substr(0, first), key.substr(first + 1, second - first - 1), key.substr(second + 1),
-             line.substr(equals + 1)});
+        if (line.empty() && ended) continue;
+        pcd_line parsed;
+        if (!ended || !split_pcd_line(line, parsed)) {
+            damaged = true;
+            continue;
+        }
+        good += line + "\r\n";
+        use(parsed);
     }
+    if (damaged && !platform::keep_damaged_aside(native_path).empty()) platform::write_file(native_path, good);
 }
 
 bool has_line_end(const std::string& text) {

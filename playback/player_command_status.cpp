@@ -25,6 +25,7 @@
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "models/playlist_document.h"
+#include "platform/settings_trouble.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -145,6 +146,11 @@ bool PlayerCommand::on_command(base::event& e) {
     // whatever edit made it, with the tick's other boxes.
     if (const std::string file = playlist_take_failed_write(); !file.empty())
         queued_boxes.push_back({"SavePlaylistFailed", {file}});
+    // Settings that cannot be written, or a damaged settings file kept aside.
+    for (const platform::settings_notice& notice : platform::take_settings_notices())
+        queued_boxes.push_back(
+            {notice.what == platform::settings_notice::kind::unwritable ? "SettingsUnwritable" : "SettingsDamaged",
+             {notice.place, notice.detail}});
     if (!status.valid()) return false;
     // Until the new engine has taken up the song sent again, the status is the dead engine's
     // last one or the new engine's empty start: neither says anything of that song.
@@ -180,7 +186,8 @@ bool PlayerCommand::on_command(base::event& e) {
 
 bool PlayerCommand::wants_ticks() const {
     if (!queued_boxes.empty() || !resume_key.empty() || update_available || !kept_sound_given() ||
-        technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting())
+        technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting() ||
+        platform::settings_notices_waiting())
         return true;
     const engine_status status = engine_status::read();
     if (!status.valid() || status.text != ticked_status) return true;
