@@ -25,10 +25,8 @@ struct pcd_line {
     std::string typ, name, property, value;
 };
 
-// A line of the form: Typ.Name.Property=value, text without control bytes but tabs.
+// A line of the form Typ.Name.Property=value.
 bool split_pcd_line(const std::string& line, pcd_line& out) {
-    if (std::any_of(line.begin(), line.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }))
-        return false;
     const auto equals = line.find('=');
     if (equals == std::string::npos) return false;
     const std::string key = line.substr(0, equals);
@@ -41,35 +39,28 @@ bool split_pcd_line(const std::string& line, pcd_line& out) {
     return true;
 }
 
-// Reads Typ.Name.Property=value lines, each ended by a line feed (a carriage return before it
-// is dropped); empty lines are passed over. A file with a line of another form, or a last line
-// without its end, is damaged: it is kept aside and the lines that could be read are written
-// in its place, so a later save cannot write over it unseen.
+bool is_pcd_line(const std::string& line) {
+    pcd_line ignored;
+    return split_pcd_line(line, ignored);
+}
+
+// Reads Typ.Name.Property=value lines. A damaged file (platform::setting_lines) is kept aside
+// and the lines that could be read are written in its place, so a later save cannot write
+// over it unseen.
 void read_pcd(const std::string& native_path, const std::function<void(const pcd_line&)>& use) {
     std::ifstream in(native_path, std::ios::binary);
     if (!in) return;
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    std::string good;
     bool damaged = false;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        const bool ended = end != std::string::npos;
-        if (!ended) end = content.size();
-        std::string line = content.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() && ended) continue;
+    std::string good;
+    for (const std::string& line : platform::setting_lines(content, is_pcd_line, damaged)) {
         pcd_line parsed;
-        if (!ended || !split_pcd_line(line, parsed)) {
-            damaged = true;
-            continue;
-        }
-        good += line + "\r\n";
+        split_pcd_line(line, parsed);
         use(parsed);
+        good += line + "\r\n";
     }
-    if (damaged && !platform::keep_damaged_aside(native_path).empty()) platform::write_file(native_path, good);
+    if (damaged) platform::mend_damaged_settings(native_path, good);
 }
 
 bool has_line_end(const std::string& text) {

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
 
+#include "platform/file_system.h"
 #include "platform/user_folders.h"
 
 namespace platform {
@@ -62,6 +64,34 @@ std::string keep_damaged_aside(const std::string& native_file) {
     }
     log_notice("damaged settings file kept aside: " + native_file + " as " + kept);
     return kept;
+}
+
+std::vector<std::string> setting_lines(const std::string& content, bool (*of_form)(const std::string&), bool& damaged) {
+    std::vector<std::string> lines;
+    damaged = false;
+    for (std::size_t start = 0; start < content.size();) {
+        std::size_t end = content.find('\n', start);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = content.size();
+        std::string line = content.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() && ended) continue;
+        const bool text = std::none_of(line.begin(), line.end(),
+                                       [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; });
+        if (!ended || !text || line.find('=') == std::string::npos || (of_form && !of_form(line))) {
+            damaged = true;
+            continue;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void mend_damaged_settings(const std::string& native_file, const std::string& good) {
+    if (keep_damaged_aside(native_file).empty()) return;
+    pending_file file;
+    if (!file.open(native_file) || !file.write(good) || !file.commit()) note_failed_write(native_file, errno);
 }
 
 std::vector<settings_notice> take_settings_notices() {

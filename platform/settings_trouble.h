@@ -26,6 +26,14 @@ void note_failed_write(const std::string& native_file, int error);
 // noted instead).
 std::string keep_damaged_aside(const std::string& native_file);
 
+// The lines of a settings file of "key=value" lines, each ended by a line feed (a carriage
+// return before it is dropped); empty lines are passed over. `damaged` tells whether a line
+// was left out: one without "=", with control bytes other than tabs, that `of_form` refuses,
+// or a last line without its end.
+std::vector<std::string> setting_lines(const std::string& content, bool (*of_form)(const std::string&), bool& damaged);
+// Keeps a damaged file aside and writes `good` in its place (when it could be moved).
+void mend_damaged_settings(const std::string& native_file, const std::string& good);
+
 std::vector<settings_notice> take_settings_notices();
 bool settings_notices_waiting();
 // A new run (tests): the folder may be told again.
