@@ -116,6 +116,8 @@ void http_download::negotiate(transfer& t, const url& address, const std::string
             out.version = a.version;
             out.set_get(a.whole_url ? shown : address.path);
             out.send_request();
+        } catch (const connect_failure& failure) {
+            throw "cannot connect to " + shown + ": " + failure.cause;
         } catch (const std::string&) {
             throw "cannot connect to " + shown;
         }

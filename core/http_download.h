@@ -35,7 +35,7 @@ public:
     ~http_download() override;
 
     // `file` is a Windows-form path (or a native absolute one), mapped through to_native.
-    // Throws "cannot connect to " + url, "cannot find resouce " + path or
+    // Throws "cannot connect to " + url + ": " + the system's cause, "cannot find resouce " + path or
     // "cannot open output file " + file (the url without its user part).
     virtual void open(const std::string& url, const std::string& file);
     // True once the body was copied completely and the file is in place.

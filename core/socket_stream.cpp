@@ -32,12 +32,17 @@ socket_connection::~socket_connection() {
     socket.close();
 }
 
+connect_failure::connect_failure(std::string to_address, std::string why)
+    : std::string("cannot connect to " + to_address + ": " + why),
+      address(std::move(to_address)),
+      cause(std::move(why)) {}
+
 void socket_connection::connect(const std::string& to_host, int to_port) {
-    std::string failure = "cannot connect to " + to_host + ":" + std::to_string(to_port);
-    if (to_port <= 0 || to_port > 65535) throw failure;
+    const std::string address = to_host + ":" + std::to_string(to_port);
+    if (to_port <= 0 || to_port > 65535) throw connect_failure(address, "no such port");
     std::string reason;
     if (!socket.connect(to_host, static_cast<unsigned short>(to_port), socket_timeouts(), reason))
-        throw failure;
+        throw connect_failure(address, reason);
     port = socket.port();
     host = to_host;
     requested_port = static_cast<unsigned short>(to_port);

@@ -4,7 +4,7 @@
 //
 // socket_istream connects and reads; socket_ostream writes through the same stream buffer
 // and holds the request and the parsed response head. Connecting throws a text
-// (std::string); the stream operations throw nothing: a failed send makes the output
+// (a connect_failure, which is a std::string); the stream operations throw nothing: a failed send makes the output
 // stream bad, an ended or failed receive gives end-of-file, and broken() tells a failed
 // receive (error, time-out) from the peer's orderly end.
 //
@@ -29,12 +29,22 @@ namespace orvix {
 void set_socket_timeouts(const platform::socket_timeouts& timeouts);
 platform::socket_timeouts socket_timeouts();
 
+// What a failed connect throws: a text "cannot connect to <host>:<port>: <cause>" (caught as a
+// std::string), with the address and the system's cause ("Connection refused", "Connection
+// timed out", "Name or service not known"...) apart.
+struct connect_failure : std::string {
+    connect_failure(std::string to_address, std::string why);
+
+    std::string address;
+    std::string cause;
+};
+
 class socket_connection {
 public:
     socket_connection() = default;
     ~socket_connection();
 
-    // Throws "cannot connect to " + host + ":" + port.
+    // Throws a connect_failure.
     void connect(const std::string& host, int port);
 
     bool connected = false;
@@ -72,7 +82,7 @@ class socket_istream : public std::istream {
 public:
     using time_point = std::chrono::steady_clock::time_point;
 
-    // Connects; throws the texts of socket_connection::connect, leaving nothing open. Past
+    // Connects; throws the connect_failure of socket_connection::connect, leaving nothing open. Past
     // `deadline` connecting, sending and receiving fail (see set_deadline).
     socket_istream(const std::string& host, int port, time_point deadline = time_point::max());
 

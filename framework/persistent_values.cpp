@@ -13,6 +13,7 @@
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/settings_trouble.h"
 
 namespace orvix {
 
@@ -24,26 +25,42 @@ struct pcd_line {
     std::string typ, name, property, value;
 };
 
-// Reads Typ.Name.Property=value lines. A line ends at a line feed (a carriage return before
-// it is dropped); a last line without one is not read. Malformed lines are skipped.
+// A line of the form Typ.Name.Property=value.
+bool split_pcd_line(const std::string& line, pcd_line& out) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string key = line.substr(0, equals);
+    const auto first = key.find('.');
+    if (first == std::string::npos) return false;
+    const auto second = key.find('.', first + 1);
+    if (second == std::string::npos) return false;
+    out = {key.substr(0, first), key.substr(first + 1, second - first - 1), key.substr(second + 1),
+           line.substr(equals + 1)};
+    return true;
+}
+
+bool is_pcd_line(const std::string& line) {
+    pcd_line ignored;
+    return split_pcd_line(line, ignored);
+}
+
+// Reads Typ.Name.Property=value lines. A damaged file (platform::setting_lines) is kept aside
+// and the lines that could be read are written in its place, so a later save cannot write
+// over it unseen.
 void read_pcd(const std::string& native_path, const std::function<void(const pcd_line&)>& use) {
     std::ifstream in(native_path, std::ios::binary);
     if (!in) return;
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t start = 0;
-    for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        const auto first = key.find('.');
-        if (first == std::string::npos) continue;
-        const auto second = key.find('.', first + 1);
-        if (second == std::string::npos) continue;
-        use({key.substr(0, first), key.substr(first + 1, second - first - 1), key.substr(second + 1),
-             line.substr(equals + 1)});
+    in.close();
+    bool damaged = false;
+    std::string good;
+    for (const std::string& line : platform::setting_lines(content, is_pcd_line, damaged)) {
+        pcd_line parsed;
+        split_pcd_line(line, parsed);
+        use(parsed);
+        good += line + "\r\n";
     }
+    if (damaged) platform::mend_damaged_settings(native_path, good);
 }
 
 bool has_line_end(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/skin_names.h"
 #include "framework/class_registry.h"
@@ -9,6 +10,7 @@
 #include "framework/message_texts.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/settings_trouble.h"
 
 namespace orvix {
 
@@ -162,13 +164,18 @@ void Options::write_file(const std::map<std::string, std::string>& map) const {
 bool Options::read_file() {
     std::ifstream in;
     if (!open_for_reading(get("File"), in)) return false;
-    // Only lines ended by a line end count; the line end is CR LF or LF.
-    for (std::string line; std::getline(in, line) && !in.eof();) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // Each line is split at its first "="; a damaged file is kept aside, its readable lines
+    // written in its place.
+    bool damaged = false;
+    std::string good;
+    for (const std::string& line : platform::setting_lines(content, nullptr, damaged)) {
         const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
         set_path(line.substr(0, equals), line.substr(equals + 1));
+        good += line + "\r\n";
     }
+    if (damaged) platform::mend_damaged_settings(platform::to_native(get("File")), good);
     return true;
 }
 

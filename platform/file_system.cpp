@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "platform/settings_trouble.h"
 
 #include "platform/background_writes.h"
 #include "platform/cd_drive.h"
@@ -357,8 +358,10 @@ bool pending_file::commit(bool replace) {
     fd_ = -1;
     if (ok) ok = replace ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : rename_no_replace(temporary_, target_);
     if (!ok) {
+        const int error = errno;
         ::unlink(temporary_.c_str());
         temporary_.clear();
+        errno = error;
         return false;
     }
     std::string folder, name;
@@ -463,7 +466,10 @@ bool append_after_line_end(const std::string& path, const std::string& bytes, co
 
 bool write_file(const std::string& path, const std::string& bytes, write_options options) {
     pending_file file;
-    return file.open(path, options.private_to_user) && file.write(bytes) && file.commit();
+    if (file.open(path, options.private_to_user) && file.write(bytes) && file.commit()) return true;
+    // A settings file that cannot be written is told (once a run), whichever writer it was.
+    note_failed_write(to_native(path), errno);
+    return false;
 }
 
 }  // namespace platform

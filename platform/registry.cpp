@@ -7,6 +7,7 @@
 // order, values in writing order.
 #include "platform/registry.h"
 #include "platform/file_system.h"
+#include "platform/settings_trouble.h"
 #include "platform/user_folders.h"
 
 #include <fcntl.h>
@@ -181,27 +182,44 @@ bool parse_value_line(std::string_view line, stored_value& value) {
            from_hex(line.substr(colon + 1), value.data.bytes);
 }
 
+// A raw control byte has no place in a line: the format escapes them.
+bool has_raw_control(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+// Reads what can be read; false when a line is not of the format (a key line not closed, a
+// value before any key or not of the value form, raw control bytes). The values of a key
+// whose line is damaged are left out with it.
 bool parse_store(std::istream& in, store& keys) {
     std::string line;
     stored_key* current = nullptr;
+    bool whole = true;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
+        if (has_raw_control(line)) {
+            whole = false;
+            continue;
+        }
         if (line.front() == '[') {
             std::string path;
-            if (line.back() != ']' || !unescape(std::string_view(line).substr(1, line.size() - 2), path))
-                return false;
-            current = &create_key(keys, path);
+            const bool good = line.back() == ']' && line.size() >= 2 &&
+                              unescape(std::string_view(line).substr(1, line.size() - 2), path);
+            current = good ? &create_key(keys, path) : nullptr;
+            whole = whole && good;
             continue;
         }
         stored_value value;
-        if (!current || !parse_value_line(line, value)) return false;
+        if (!current || !parse_value_line(line, value)) {
+            whole = false;
+            continue;
+        }
         if (stored_value* old = find_value(*current, value.name))
             *old = std::move(value);
         else
             current->values.push_back(std::move(value));
     }
-    return true;
+    return whole;
 }
 
 std::string format_store(const store& keys) {
@@ -224,21 +242,23 @@ std::string default_folder() {
 
 std::string store_file(const std::string& folder) { return folder + "/registry"; }
 
-// Reads the store; false when the file exists but cannot be read or is not a store.
-// A missing file is an empty store.
-bool load_store(const std::string& folder, store& keys) {
+bool save_store(const std::string& folder, const store& keys) {
+    if (write_file(store_file(folder), format_store(keys), {.private_to_user = true})) return true;
+    note_unwritable_settings(folder, errno);
+    return false;
+}
+
+// Reads the store as it is; false when the file cannot be read. `whole` is false for a
+// damaged file, of which `keys` holds what could be read. A missing file is an empty store.
+bool read_store(const std::string& folder, store& keys, bool& whole) {
     keys.clear();
+    whole = true;
     std::error_code error;
     if (!std::filesystem::exists(store_file(folder), error)) return !error;
     std::ifstream in(store_file(folder), std::ios::binary);
     if (!in) return false;
-    if (parse_store(in, keys)) return true;
-    std::cout << ("registry file damaged, left unchanged : " + store_file(folder) + "\n") << std::flush;
-    return false;
-}
-
-bool save_store(const std::string& folder, const store& keys) {
-    return write_file(store_file(folder), format_store(keys), {.private_to_user = true});
+    whole = parse_store(in, keys);
+    return true;
 }
 
 // Holds the store's lock file for one read-change-write.
@@ -265,13 +285,41 @@ private:
     int fd_ = -1;
 };
 
+// A damaged store is kept aside and what could be read of it is written in its place, under
+// the lock, so that no later change writes over the damaged file unseen.
+void mend_damaged(const std::string& folder, store& keys) {
+    bool whole = true;
+    if (!read_store(folder, keys, whole) || whole) return;  // another process mended it first
+    if (keep_damaged_aside(store_file(folder)).empty()) return;
+    save_store(folder, keys);
+}
+
+// Reads the store; false when it cannot be read. One found damaged is mended first (under the
+// lock when `locked` is false).
+bool load_store(const std::string& folder, store& keys, bool locked = false) {
+    bool whole = true;
+    if (!read_store(folder, keys, whole)) return false;
+    if (whole) return true;
+    if (locked) {
+        mend_damaged(folder, keys);
+    } else {
+        store_lock lock(folder);
+        if (lock.held()) mend_damaged(folder, keys);
+    }
+    return true;
+}
+
 // Runs one change on the store; the store is written only when `change` reports a change.
 template <typename Change>
 bool modify(Change change) {
     std::string folder = registry_folder();
     store_lock lock(folder);
+    if (!lock.held()) {
+        note_unwritable_settings(folder, errno);
+        return false;
+    }
     store keys;
-    if (!lock.held() || !load_store(folder, keys)) return false;
+    if (!load_store(folder, keys, true)) return false;
     if (!change(keys)) return false;
     return save_store(folder, keys);
 }

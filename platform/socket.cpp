@@ -89,21 +89,25 @@ bool tcp_socket::connect(const std::string& host, std::uint16_t port, const sock
         error = ::gai_strerror(rc);
         return false;
     }
-    error = "no address";
+    // Each address in turn: "localhost" may give ::1 first while the server listens on 127.0.0.1.
+    error = std::strerror(ETIMEDOUT);  // when the deadline passed before the first try
     for (addrinfo* a = found; a && !past_deadline(); a = a->ai_next) {
+        timed_out_ = false;  // the cause told is the last address's
         fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd_ < 0) {
             error = std::strerror(errno);
             continue;
         }
         int rc = ::connect(fd_, a->ai_addr, a->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS && wait_ready(POLLOUT, timeouts.connect_ms)) {
+        // A connect broken off by a signal goes on by itself, as one in progress does.
+        const bool pending = rc != 0 && (errno == EINPROGRESS || errno == EINTR);
+        if (pending && wait_ready(POLLOUT, timeouts.connect_ms)) {
             int so_error = 0;
             socklen_t length = sizeof so_error;
             ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &so_error, &length);
             rc = so_error == 0 ? 0 : -1;
             errno = so_error;
-        } else if (rc != 0 && errno == EINPROGRESS) {
+        } else if (pending) {
             errno = timed_out_ ? ETIMEDOUT : EINTR;
         }
         if (rc == 0) {

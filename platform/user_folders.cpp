@@ -1,4 +1,5 @@
 #include "platform/user_folders.h"
+#include "platform/settings_trouble.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -146,9 +147,13 @@ user_folders find_user_folders(const std::string& program_folder) {
 }
 
 void use_user_folders(const user_folders& folders, bool make_folders) {
-    std::error_code ignored;
-    for (const std::string* folder : {&folders.config, &folders.data, &folders.cache, &folders.music})
-        if (make_folders && !folder->empty()) fs::create_directories(*folder, ignored);
+    for (const std::string* folder : {&folders.config, &folders.data, &folders.cache, &folders.music}) {
+        if (!make_folders || folder->empty()) continue;
+        std::error_code error;
+        fs::create_directories(*folder, error);
+        // Settings that cannot be kept are told at the start, not first when the run ends.
+        if (error && folder == &folders.config) note_unwritable_settings(*folder, error.value());
+    }
     {
         std::unique_lock guard(current().lock);
         current().folders = folders;

@@ -28,8 +28,9 @@ struct user_folders {
 user_folders find_user_folders(const std::string& program_folder);
 
 // Turns the mapping on and names the music folder in the drive table as a drive of its own.
-// With `make_folders` the folders are made first (a failure is not reported: the writes fail
-// later, one by one); the engines only follow the program's mapping.
+// With `make_folders` the folders are made first (a config folder that cannot be made is
+// noted as settings trouble, settings_trouble.h; the other writes fail later, one by one); the
+// engines only follow the program's mapping.
 void use_user_folders(const user_folders& folders, bool make_folders = true);
 // Back to no mapping (tests).
 void stop_user_folders();

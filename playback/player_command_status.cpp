@@ -25,6 +25,7 @@
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "models/playlist_document.h"
+#include "platform/settings_trouble.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -101,6 +102,13 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
     if (reason == "missing") return {"PlayFailedMissing", {path}};
     if (reason == "notaudio") return {"PlayFailedNotAudio", {path}};
     if (reason == "refused") return {"PlayFailedRefused", {path}};
+    // "connect:<cause>:<host:port>": the cause holds no ":", the address may.
+    if (reason.rfind("connect:", 0) == 0) {
+        const std::string rest = reason.substr(8);
+        const std::size_t colon = rest.find(':');
+        if (colon != std::string::npos)
+            return {"PlayFailedConnect", {path, rest.substr(colon + 1) + " (" + rest.substr(0, colon) + ")"}};
+    }
     if (reason == "silent") return {"PlayFailedSilent", {path}};
     if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
     return {"PlayFailedUnreadable", {path}};
@@ -138,6 +146,11 @@ bool PlayerCommand::on_command(base::event& e) {
     // whatever edit made it, with the tick's other boxes.
     if (const std::string file = playlist_take_failed_write(); !file.empty())
         queued_boxes.push_back({"SavePlaylistFailed", {file}});
+    // Settings that cannot be written, or a damaged settings file kept aside.
+    for (const platform::settings_notice& notice : platform::take_settings_notices())
+        queued_boxes.push_back(
+            {notice.what == platform::settings_notice::kind::unwritable ? "SettingsUnwritable" : "SettingsDamaged",
+             {notice.place, notice.detail}});
     if (!status.valid()) return false;
     // Until the new engine has taken up the song sent again, the status is the dead engine's
     // last one or the new engine's empty start: neither says anything of that song.
@@ -173,7 +186,8 @@ bool PlayerCommand::on_command(base::event& e) {
 
 bool PlayerCommand::wants_ticks() const {
     if (!queued_boxes.empty() || !resume_key.empty() || update_available || !kept_sound_given() ||
-        technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting())
+        technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting() ||
+        platform::settings_notices_waiting())
         return true;
     const engine_status status = engine_status::read();
     if (!status.valid() || status.text != ticked_status) return true;

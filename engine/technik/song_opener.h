@@ -7,8 +7,8 @@
 
 namespace technik {
 
-// Failure words: "missing", "unreadable", "notaudio" for files; "refused", "http:<code>",
-// "notaudio" for streams.
+// Failure words: "missing", "unreadable", "notaudio" for files; "refused",
+// "connect:<cause>:<host:port>", "http:<code>", "silent", "notaudio" for streams.
 opened_song open_song(const std::string& path_or_url);
 opened_song open_file(const std::string& native_path);
 

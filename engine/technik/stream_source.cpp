@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -21,22 +22,30 @@ std::atomic<long long> stall_limit_ms{10000};
 
 clock_type::time_point stall_deadline() { return clock_type::now() + std::chrono::milliseconds(stall_limit_ms.load()); }
 
+// The system's cause comes first: it holds no ":", an address may ("[::1]:80").
+std::string connect_reason(const orvix::connect_failure& failure) {
+    std::string cause = failure.cause;
+    std::replace(cause.begin(), cause.end(), ':', ' ');
+    return "connect:" + cause + ":" + failure.address;
+}
+
 class stream_source : public audio_source {
 public:
     ~stream_source() override {
         if (handle_) mpg123_delete(handle_);
     }
 
-    // Why the stream cannot play ("refused", "http:<code>", "silent", "notaudio"); "" when it
-    // plays. "silent": the server took the request and then sent nothing within the stall limit.
+    // Why the stream cannot play ("refused", "connect:<cause>:<host:port>", "http:<code>",
+    // "silent", "notaudio"); "" when it plays. "silent": the server took the request and then
+    // sent nothing within the stall limit.
     std::string open(const std::string& text) {
         orvix::url address;
         address.split(text);
         if (address.host.empty()) return "refused";
         try {
             in_ = std::make_unique<orvix::socket_istream>(address.host, address.port, stall_deadline());
-        } catch (const std::string&) {
-            return "refused";
+        } catch (const orvix::connect_failure& failure) {
+            return connect_reason(failure);
         }
         orvix::socket_ostream out(in_->buffer());
         out.version = "1.0";

@@ -8,10 +8,12 @@
 
 namespace technik {
 
-// Connects and reads up to the first decoded frame; null when the server cannot be reached
-// (`failure` "refused"), answers with another status than 200 ("http:404"), or sends a head
-// past its bounds or nothing that decodes ("notaudio"). A chunked body is decoded. A stream
-// that does not deliver its next piece within the stall limit has ended.
+// Connects and reads up to the first decoded frame; null when the URL names no server
+// (`failure` "refused"), the server cannot be reached ("connect:<cause>:<host:port>" with the
+// system's cause, "connect:Connection refused:127.0.0.1:8000"), answers with another status
+// than 200 ("http:404"), or sends a head past its bounds or nothing that decodes ("notaudio").
+// A chunked body is decoded. A stream that does not deliver its next piece within the stall
+// limit has ended.
 std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure = nullptr);
 
 // The stall limit (10 s; tests shorten it).

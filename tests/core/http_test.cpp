@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/http_download.h"
 #include "core/socket_stream.h"
 #include "tests/core/http_test_server.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -118,19 +129,124 @@ TEST_F(http_test, response_heads_are_parsed_as_they_come) {
     }
 }
 
-TEST_F(http_test, connecting_to_a_closed_port_throws) {
-    int port;
-    {
-        http_test_server server({{""}});
-        port = server.port();
+// A listener on 127.0.0.1 that takes no connection: its queue holds `backlog` + 1, and the
+// kernel drops the attempts past them without an answer.
+class unserved_listener {
+public:
+    explicit unserved_listener(int backlog) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, backlog) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "no listener";
+        port_ = ntohs(address.sin_port);
     }
+    ~unserved_listener() { ::close(fd_); }
+    int fd() const { return fd_; }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// The thrown text and its parts name the address and the system's cause, so a refusal can be
+// told from a connect that timed out at a server too busy to take it.
+TEST_F(http_test, a_failed_connect_says_the_address_and_the_systems_cause) {
+    int closed;
+    {
+        unserved_listener gone(1);
+        closed = gone.port();
+    }
+    const std::string refused = "127.0.0.1:" + std::to_string(closed);
     try {
-        orvix::socket_istream in("127.0.0.1", port);
+        orvix::socket_istream in("127.0.0.1", closed);
+        FAIL() << "connected";
+    } catch (const orvix::connect_failure& failure) {
+        EXPECT_EQ(failure, "cannot connect to " + refused + ": Connection refused");
+        EXPECT_EQ(failure.address, refused);
+        EXPECT_EQ(failure.cause, "Connection refused");
+    }
+    // Its queue full, a listener answers nothing: the connect times out, it is not refused.
+    unserved_listener busy(0);
+    std::vector<std::unique_ptr<orvix::socket_istream>> queued;
+    std::string cause;
+    for (int i = 0; i < 8 && cause.empty(); ++i) {
+        try {
+            queued.push_back(std::make_unique<orvix::socket_istream>("127.0.0.1", busy.port()));
+        } catch (const orvix::connect_failure& failure) {
+            EXPECT_EQ(failure.address, "127.0.0.1:" + std::to_string(busy.port()));
+            cause = failure.cause;
+        }
+    }
+    EXPECT_EQ(cause, "Connection timed out");
+    EXPECT_FALSE(queued.empty());
+    try {
+        orvix::socket_istream in("127.0.0.1", 0);
         FAIL() << "connected";
     } catch (const std::string& text) {
-        EXPECT_EQ(text, "cannot connect to 127.0.0.1:" + std::to_string(port));
+        EXPECT_EQ(text, "cannot connect to 127.0.0.1:0: no such port");
     }
-    EXPECT_THROW(orvix::socket_istream("127.0.0.1", 0), std::string);
+}
+
+// Connects in a loop from several threads at once, signals breaking into their calls, to a
+// server that takes each one: every one reaches it, whether the name gives 127.0.0.1 alone or
+// ::1 before it.
+TEST_F(http_test, many_connects_at_once_all_reach_a_listening_server) {
+    struct sigaction quiet {
+    }, before{};
+    quiet.sa_handler = [](int) {};  // no SA_RESTART: calls in progress end with EINTR
+    ::sigaction(SIGUSR1, &quiet, &before);
+    std::atomic<bool> signalling{true};
+    std::thread signaller([&] {
+        while (signalling) {
+            ::kill(::getpid(), SIGUSR1);
+            std::this_thread::sleep_for(50us);
+        }
+    });
+    unserved_listener server(64);
+    std::atomic<int> taken{0};
+    std::atomic<bool> done{false};
+    std::thread acceptor([&] {
+        while (!done) {
+            pollfd p{server.fd(), POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(server.fd(), nullptr, nullptr);
+            if (c < 0) continue;
+            ++taken;
+            ::close(c);
+        }
+    });
+    constexpr int threads = 4, rounds = 150;
+    std::atomic<int> failures{0};
+    std::vector<std::string> causes(threads);
+    std::vector<std::thread> clients;
+    for (int t = 0; t < threads; ++t) {
+        clients.emplace_back([&, t] {
+            const std::string host = t % 2 ? "localhost" : "127.0.0.1";
+            for (int i = 0; i < rounds; ++i) {
+                try {
+                    orvix::socket_istream in(host, server.port());
+                    in.get();  // the server's close: an orderly end
+                    if (in.broken()) ++failures;
+                } catch (const orvix::connect_failure& failure) {
+                    ++failures;
+                    causes[t] = failure;
+                }
+            }
+        });
+    }
+    for (auto& c : clients) c.join();
+    signalling = false;
+    signaller.join();
+    ::sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_TRUE(orvix::test::eventually([&] { return taken == threads * rounds; }));
+    done = true;
+    acceptor.join();
+    EXPECT_EQ(failures, 0) << testing::PrintToString(causes);
+    EXPECT_EQ(taken, threads * rounds);
 }
 
 // --- downloads ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The player under faults a user meets: two starts at the same moment, writes and grabs killed
-// halfway, a data folder deleted while it runs, a grab into a read-only folder, a long grab
-// started through the message channel. Nothing is lost, nothing stays behind, the window
-// keeps answering and every failure names its true cause.
+// halfway, a data folder deleted while it runs, a settings folder that cannot be written, a
+// grab into a read-only folder, a long grab started through the message channel. Nothing is
+// lost, nothing stays behind, the window keeps answering and every failure names its true
+// cause.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -222,6 +223,30 @@ TEST_F(faults, a_deleted_data_folder_is_made_again) {
         10s))
         << output();
     EXPECT_EQ(output().find("cannot write the playlist"), std::string::npos) << output();
+}
+
+// A settings folder that cannot be made (its parent is a file: mode bits would not stop root)
+// is told once, with the folder and the cause, and the player goes on; the settings it fails
+// to write later, up to its end, are told no more.
+TEST_F(faults, an_unwritable_settings_folder_is_told_once_and_the_player_goes_on) {
+    std::ofstream(user_folder() / "config") << "a file where the settings folder's parent belongs";
+    ASSERT_TRUE(start()) << output();
+    const std::string notice =
+        "settings cannot be written in " + (user_folder() / "config" / "orvix").string() + ": Not a directory";
+    ASSERT_TRUE(told(notice)) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+
+    const fs::path added = song("added.wav");
+    int code = -1;
+    run_to_end(program_folder() / "orvix", {added.string()}, program_folder(), environment(), code, 20s);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(
+        eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == "1"; }, 10s))
+        << output();
+    click_on("Button", "B_Close");
+    ASSERT_EQ(wait_for_end(), 0) << output();
+    const std::string log = output();
+    EXPECT_EQ(log.find(notice, log.find(notice) + 1), std::string::npos) << log;
 }
 
 // A grab into a folder that cannot be written tells so, with that cause.

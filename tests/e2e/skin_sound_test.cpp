@@ -165,7 +165,8 @@ TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
     std::uint32_t x = 12345;
     for (char& ch : noise) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     const std::string bad = file("bad.mp3", noise), empty = file("empty.wav", "");
-    const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port()) + "/live";
+    const std::string address = "127.0.0.1:" + std::to_string(closed_port());
+    const std::string closed = "http://" + address + "/live";
     playlist_of({{bad, ""}, {tone("one.wav", 500, 2), ""}, {empty, ""}, {tone("two.wav", 500, 2), ""},
                  {closed, ""}, {tone("three.wav", 500, 2), ""}});
     ASSERT_TRUE(start()) << output();
@@ -176,7 +177,10 @@ TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
     EXPECT_TRUE(plays("one.wav")) << output();
     EXPECT_TRUE(told("empty.wav (notaudio): ")) << output();
     EXPECT_TRUE(plays("two.wav")) << output();
-    EXPECT_TRUE(told(closed + " (refused): ")) << output();
+    EXPECT_TRUE(told(closed + " (connect:Connection refused:" + address + "): ")) << output();
+    EXPECT_NE(output().find("/live cannot be played: no connection to " + address + " (Connection refused)."),
+              std::string::npos)
+        << output();
     EXPECT_TRUE(plays("three.wav")) << output();
     // The English texts name the song.
     EXPECT_NE(output().find("bad.mp3 cannot be played"), std::string::npos) << output();

@@ -463,7 +463,7 @@ TEST_F(engine_audio, a_refused_stream_names_its_cause) {
     }
     std::string failure;
     EXPECT_EQ(technik::open_stream("http://127.0.0.1:1/", &failure), nullptr);
-    EXPECT_EQ(failure, "refused");
+    EXPECT_EQ(failure, "connect:Connection refused:127.0.0.1:1");
     technik::set_stream_stall_limit(10s);
 }
 

@@ -135,7 +135,8 @@ TEST_F(engine_loop, a_radio_job_plays_its_stream_and_a_station_that_cannot_be_re
 
     const std::string closed = "http://127.0.0.1:1/live";
     e.handle(make_job(5, "play_radio", {closed, "dummy"}));
-    EXPECT_TRUE(eventually([&] { return field(e, 15) == "refused"; })) << e.status_text();
+    EXPECT_TRUE(eventually([&] { return field(e, 15) == "connect:Connection refused:127.0.0.1:1"; }))
+        << e.status_text();
     EXPECT_EQ(field(e, 14), "5");
     EXPECT_EQ(field(e, 16), closed);
     e.handle(make_job(6, "stop", {"dummy", "dummy"}));

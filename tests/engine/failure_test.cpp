@@ -123,10 +123,12 @@ TEST_F(engine_failure, a_stream_that_cannot_play_says_why) {
     struct row {
         const char* name;
         std::string url;
-        const char* reason;
+        std::string reason;
     };
+    const std::string port = std::to_string(closed_port());
     const row rows[] = {
-        {"closed port", "http://127.0.0.1:" + std::to_string(closed_port()) + "/radio", "refused"},
+        {"closed port", "http://127.0.0.1:" + port + "/radio", "connect:Connection refused:127.0.0.1:" + port},
+        {"no server named", "http:///radio", "refused"},
         {"not found", server.url("/missing"), "http:404"},
         {"not MP3", server.url("/noise"), "notaudio"},
     };

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "framework/persistent_values.h"
+#include "platform/settings_trouble.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix::test {
@@ -55,15 +56,51 @@ TEST_F(framework_test, a_value_holding_a_line_end_is_not_written) {
 TEST_F(framework_test, pcd_lines_are_read_by_their_property_part) {
     load(persistent_db);
     folder.write("config/B_Play.pcd",
-                 "Button.B_Play=skipped\n"
-                 "no equals sign\n"
-                 "Other.Control.Volume=7\r\n"   // another control's line applies here
-                 "Probe.B_Play.Unlisted=u\n"
-                 "Probe.B_Play.State=lost");    // no line end: not read
+                 "Other.Control.Volume=7\r\n"  // another control's line applies here
+                 "\r\n"
+                 "Probe.B_Play.Unlisted=u\n");
     control* c = manager().get_control("Probe", "B_Play");
     EXPECT_EQ(c->get("Volume"), "7");
     EXPECT_EQ(c->get("State"), "off");
     EXPECT_EQ(c->get("Unlisted"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd.damaged"));
+}
+
+// A file with lines of another form is kept aside, not written over by the next save: the
+// user is told once, and the values that could be read stay.
+TEST_F(framework_test, a_damaged_pcd_file_is_kept_aside_told_once_and_its_readable_values_stay) {
+    const struct {
+        const char* name;
+        std::string damage;
+    } rows[] = {
+        {"a line of another form", "Button.B_Play=skipped\r\n"},
+        {"no equals sign", "no equals sign\r\n"},
+        {"bytes that are no text", std::string("Probe.B_Play.Empty=\0\x01\r\n", 23)},
+        {"a last line cut short", "Probe.B_Play.State=lo"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        manager().reset();
+        platform::forget_settings_notices();
+        std::filesystem::remove(folder.path() / "config/B_Play.pcd.damaged");
+        const std::string damaged = "Other.Control.Volume=7\r\n" + r.damage;
+        folder.write("config/B_Play.pcd", damaged);
+        load(persistent_db);
+        control* c = manager().get_control("Probe", "B_Play");
+        EXPECT_EQ(c->get("Volume"), "7");
+        EXPECT_EQ(c->get("State"), "off");
+        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd.damaged"), damaged);
+        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd"), "Other.Control.Volume=7\r\n");
+        load_all_pcd_files();  // read again: nothing more to tell
+        const auto notices = platform::take_settings_notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].what, platform::settings_notice::kind::damaged);
+        EXPECT_EQ(notices[0].detail, notices[0].place + ".damaged");
+        EXPECT_THAT(notices[0].place, ::testing::EndsWith("config/B_Play.pcd"));
+        // The next save writes the control's file; the damaged one stays as it was.
+        manager().delete_controls();
+        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd.damaged"), damaged);
+    }
 }
 
 TEST_F(framework_test, start_up_load_puts_every_line_into_the_database) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/settings_trouble.h"
 #include "tests/framework/framework_fixture.h"
 #include "tests/graphics/options_fuzz.h"
 
@@ -74,6 +75,26 @@ TEST_F(options_test, each_ended_line_is_split_at_its_first_equals) {
     EXPECT_EQ(value("Sw"), "");
     EXPECT_EQ(manager().get("Options", "O_Test", "Extra.Deep.Path"), "7");
     EXPECT_EQ(value("Keep"), "k");  // the last line has no line end
+}
+
+// A file with a damaged line is kept aside and told once; the readable lines stay, in the file
+// and in the options, and a save no longer touches the damaged one.
+TEST_F(options_test, a_damaged_file_is_kept_aside_with_its_readable_values) {
+    using namespace std::string_literals;
+    platform::forget_settings_notices();
+    const std::string damaged = "Option.Mode.Value=B\r\nno equals sign\r\nOption.Sw.Value=Off\r\n\x01\0=\r\n"s;
+    Options& o = open(damaged);
+    EXPECT_EQ(value("Mode"), "B");
+    EXPECT_EQ(value("Sw"), "Off");
+    EXPECT_EQ(read_file(folder.path() / "options.txt.damaged"), damaged);
+    EXPECT_EQ(file(), "Option.Mode.Value=B\r\nOption.Sw.Value=Off\r\n");
+    run(o, "Set", "Mode.C");
+    EXPECT_TRUE(run(o, "Save", ""));
+    EXPECT_TRUE(run(o, "Load", ""));
+    EXPECT_EQ(read_file(folder.path() / "options.txt.damaged"), damaged);
+    const auto notices = platform::take_settings_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].what, platform::settings_notice::kind::damaged);
 }
 
 TEST_F(options_test, load_defaults_resets_all_but_the_options_without_default) {

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/settings_trouble.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,11 +130,53 @@ TEST_F(registry_test, store_survives_as_a_file_and_concurrent_writers_lose_nothi
     EXPECT_EQ(mode & std::filesystem::perms::others_read, std::filesystem::perms::none);
 }
 
-TEST_F(registry_test, a_damaged_store_is_neither_read_nor_overwritten) {
-    auto file = folder.write("orvix/registry", "[HKEY_CURRENT_USER\\A]\nnot a value line\n");
-    EXPECT_FALSE(platform::registry_read(hkcu, "A", "x"));
+// A store whose structure is broken is kept aside and told once; what could be read of it
+// stays readable and later changes are written in its place.
+TEST_F(registry_test, a_damaged_store_is_kept_aside_and_its_readable_values_stay) {
+    const std::string good = "[HKEY_CURRENT_USER\\A]\nkept=1:6b00\n";
+    const struct {
+        const char* name;
+        std::string damage;
+    } rows[] = {
+        {"not a value line", "not a value line\n"},
+        {"a key line not closed", "[HKEY_CURRENT_USER\\B\nlost=1:00\n"},
+        {"bad hex", "odd=1:6\n"},
+        {"raw control bytes", std::string("x=1:\x01\x02\n", 7)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forget_settings_notices();
+        std::filesystem::remove_all(folder.path() / "orvix");
+        const auto file = folder.write("orvix/registry", good + r.damage);
+        EXPECT_EQ(platform::registry_read(hkcu, "A", "kept"), platform::registry_text("k"));
+        EXPECT_EQ(orvix::test::read_file(file.string() + ".damaged"), good + r.damage);
+        EXPECT_TRUE(platform::registry_write(hkcu, "A", "x", platform::registry_text("y")));
+        EXPECT_EQ(platform::registry_read(hkcu, "A", "kept"), platform::registry_text("k"));
+        EXPECT_EQ(platform::registry_read(hkcu, "A", "x"), platform::registry_text("y"));
+        EXPECT_EQ(orvix::test::read_file(file.string() + ".damaged"), good + r.damage);
+        const auto notices = platform::take_settings_notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].what, platform::settings_notice::kind::damaged);
+        EXPECT_EQ(notices[0].place, file.string());
+        EXPECT_EQ(notices[0].detail, file.string() + ".damaged");
+    }
+}
+
+// A folder that cannot be made (its parent is a file, which holds for root too): writes fail,
+// and the folder with the system's reason is told once, however many writes fail.
+TEST_F(registry_test, an_unwritable_folder_is_told_once) {
+    platform::forget_settings_notices();
+    folder.write("plain", "a file");
+    const std::string unwritable = (folder.path() / "plain" / "orvix").string();
+    platform::set_registry_folder(unwritable);
     EXPECT_FALSE(platform::registry_write(hkcu, "A", "x", platform::registry_text("y")));
-    EXPECT_EQ(orvix::test::read_file(file), "[HKEY_CURRENT_USER\\A]\nnot a value line\n");
+    EXPECT_FALSE(platform::registry_write(hkcu, "A", "z", platform::registry_text("y")));
+    EXPECT_FALSE(platform::registry_read(hkcu, "A", "x"));
+    const auto notices = platform::take_settings_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].what, platform::settings_notice::kind::unwritable);
+    EXPECT_EQ(notices[0].place, unwritable);
+    EXPECT_EQ(notices[0].detail, "Not a directory");
 }
 
 TEST(registry_folder, environment_names_the_folder) {

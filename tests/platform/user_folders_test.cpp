@@ -9,6 +9,7 @@
 #include "platform/display_choice.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/settings_trouble.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -106,6 +107,42 @@ TEST_F(user_folders_mapping, only_our_own_folders_are_made_again) {
     std::filesystem::remove_all(h + "/data");
     EXPECT_TRUE(write_file("temp.m3u", "#EXTM3U\r\n"));
     EXPECT_TRUE(std::filesystem::exists(h + "/data/temp.m3u"));
+}
+
+// A settings folder that cannot be made (its parent is a file: mode bits would not stop root)
+// is told once with the system's reason, at the start and not again for each failed write;
+// other writes go on.
+TEST_F(user_folders_mapping, an_unwritable_settings_folder_is_told_once) {
+    stop_user_folders();
+    forget_settings_notices();
+    home.write("plain", "a file");
+    folders.config = (home.path() / "plain" / "orvix").string();
+    use_user_folders(folders);
+    for (const char* file : {"config\\S_Main.pcd", "language", "config\\B_Play.pcd"}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(write_file(file, "x\r\n"));
+    }
+    EXPECT_TRUE(write_file("temp.m3u", "#EXTM3U\r\n"));
+    auto notices = take_settings_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].what, settings_notice::kind::unwritable);
+    EXPECT_EQ(notices[0].place, folders.config);
+    EXPECT_EQ(notices[0].detail, "Not a directory");
+    EXPECT_FALSE(write_file("config\\S_Main.pcd", "x\r\n"));
+    EXPECT_TRUE(take_settings_notices().empty());
+
+    // Made, but a write in it fails: the first failed write tells it.
+    stop_user_folders();
+    forget_settings_notices();
+    folders.config = (home.path() / "config").string();
+    use_user_folders(folders);
+    home.write("config/config", "a file where the folder belongs");
+    EXPECT_FALSE(write_file("config\\S_Main.pcd", "x\r\n"));
+    EXPECT_FALSE(write_file("config\\B_Play.pcd", "x\r\n"));
+    notices = take_settings_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].place, folders.config);
+    EXPECT_EQ(notices[0].detail, "Not a directory");
 }
 
 TEST_F(user_folders_mapping, the_music_folder_is_a_drive_of_its_own) {

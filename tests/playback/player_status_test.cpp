@@ -2,12 +2,14 @@
 // titles, the stopped test, the play and pause buttons and the update question.
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "core/process_values.h"
 #include "platform/message_box.h"
+#include "platform/settings_trouble.h"
 #include "tests/playback/player_fixture.h"
 
 namespace orvix::test {
@@ -417,9 +419,12 @@ protected:
             ".PlayFailedUnreadable.Text = %s cannot be read\n"
             ".PlayFailedNotAudio.Text = %s is no sound\n"
             ".PlayFailedRefused.Text = %s refused\n"
+            ".PlayFailedConnect.Text = %s: no connection to %s\n"
             ".PlayFailedSilent.Text = %s sent nothing\n"
             ".PlayFailedHttp.Text = %s answered %s\n"
-            ".PlaylistDead.Text = no song could be played\n)\n)\n",
+            ".PlaylistDead.Text = no song could be played\n"
+            ".SettingsUnwritable.Text = no settings in %s: %s\n"
+            ".SettingsDamaged.Text = %s kept as %s\n)\n)\n",
             "texts.db");
         // The box drawn by a stand-in that can tick inside it, as the real box's loop does; a
         // headless run would only log boxes.
@@ -473,6 +478,10 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         {"refused", "/gone.mp3 refused"},
         {"silent", "/gone.mp3 sent nothing"},
         {"http:404", "/gone.mp3 answered 404"},
+        // The system's cause and the address, which may hold colons of its own.
+        {"connect:Connection refused:127.0.0.1:8000",
+         "/gone.mp3: no connection to 127.0.0.1:8000 (Connection refused)"},
+        {"connect:Connection timed out:[::1]:80", "/gone.mp3: no connection to [::1]:80 (Connection timed out)"},
         {"a word not known yet", "/gone.mp3 cannot be read"},
     };
     int key = 0;
@@ -487,6 +496,26 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         EXPECT_EQ(boxes[0].writes_before,
                   (std::vector<std::string>{"PY_Player:Failed=" + k, "PY_Player:NextSong=true"}));
     }
+}
+
+// Settings that cannot be written are told once in a box, whatever failed after; the player
+// goes on ticking.
+TEST_F(player_failure, settings_trouble_is_told_once_in_a_box) {
+    hub({{"Script", "PY_Player"}});
+    platform::forget_settings_notices();
+    platform::note_unwritable_settings("/home/ann/.config/orvix", ENOTDIR);
+    platform::note_unwritable_settings("/home/ann/.config/orvix", EROFS);
+    tick(status_text("play", 100, 4000, "k1"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "no settings in /home/ann/.config/orvix: Not a directory");
+    platform::note_unwritable_settings("/home/ann/.config/orvix", EACCES);
+    tick(status_text("play", 200, 8000, "k1"));
+    tick(status_text("play", 300, 12000, "k1"));
+    EXPECT_EQ(boxes.size(), 1u);
+    // The player goes on: a song that fails later is told as ever.
+    tick_failed("9", "missing", "C:\\a.mp3");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "/a.mp3 is not there");
 }
 
 TEST_F(player_failure, a_failure_is_told_once_and_no_box_opens_over_another) {
