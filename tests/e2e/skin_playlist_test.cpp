@@ -33,6 +33,16 @@ protected:
     void press_new() { click_on("Button", "B_NewList"); }
     void press_open() { click_on("Button", "B_OpenList"); }
     void press_save() { click_on("Button", "B_SaveList"); }
+    // Starts on a list of two songs and deletes the first: the list is changed, unsaved.
+    void start_with_a_changed_list() {
+        write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+        ASSERT_TRUE(start()) << output();
+        ASSERT_TRUE(count_is("2")) << output();
+        const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
+        hands().click(first.x, first.y);
+        hands().key("Delete");
+        ASSERT_TRUE(count_is("1")) << output();
+    }
     // Types a name into the file dialog of this title and takes it.
     bool choose_in_dialog(const std::string& title, const std::string& path) {
         if (!wait_for_window(title)) return false;
@@ -43,14 +53,7 @@ protected:
 };
 
 TEST_F(playlist, a_changed_playlist_is_offered_for_saving_before_a_new_one) {
-    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(count_is("2")) << output();
-
-    const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
-    hands().click(first.x, first.y);
-    hands().key("Delete");
-    ASSERT_TRUE(count_is("1")) << output();
+    ASSERT_NO_FATAL_FAILURE(start_with_a_changed_list());
 
     press_new();
     // "No": the changed playlist goes unsaved.
@@ -62,13 +65,7 @@ TEST_F(playlist, a_changed_playlist_is_offered_for_saving_before_a_new_one) {
 // closing its window (what a window manager's close sends) backs out of the whole action: no
 // file dialog, the list as it was.
 TEST_F(playlist, leaving_the_save_question_of_open_opens_nothing) {
-    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(count_is("2")) << output();
-    const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
-    hands().click(first.x, first.y);
-    hands().key("Delete");
-    ASSERT_TRUE(count_is("1")) << output();
+    ASSERT_NO_FATAL_FAILURE(start_with_a_changed_list());
 
     // The next question comes only once the last "Open..." has ended: had it opened the
     // file dialog, that would be there now, and modal.
