@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -97,6 +98,10 @@ private:
         waiting_.clear();
         running_.reset();
         started_ = false;
+        // The condition still counts the parent's waiting writer thread, which the child has
+        // not: a notify would wait for it for ever. It is made anew, the old one left as it is
+        // (destroying it would wait for that thread too).
+        new (&changed_) std::condition_variable;
         lock_.unlock();
     }
 

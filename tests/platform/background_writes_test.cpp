@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -60,6 +61,22 @@ TEST(background_writes, a_waiting_write_gives_way_to_a_newer_one_of_the_same_fil
     EXPECT_EQ(newer->wait(), write_state::written);
     EXPECT_EQ(held->wait(), write_state::written);
     EXPECT_EQ(orvix::test::read_file(dir.path() / "list.m3u"), "new");
+}
+
+// A child forked while the parent's writer thread waits for work writes files of its own and
+// ends once they are written.
+TEST(background_writes, a_forked_child_writes_and_ends) {
+    orvix::test::temp_folder dir;
+    orvix::test::working_directory here(dir.path());
+    ASSERT_EQ(write_in_background("parent", [](pending_file& out) { return out.write("p"); })->wait(),
+              write_state::written);
+    EXPECT_EXIT(
+        {
+            write_in_background("child", [](pending_file& out) { return out.write("c"); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "child"), "c");
 }
 
 }  // namespace

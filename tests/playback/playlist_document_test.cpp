@@ -29,9 +29,12 @@ namespace {
 // "key:path|info" per entry, in key order.
 std::vector<std::string> rows(const playlist_document& doc) {
     std::vector<std::string> out;
-    for (const auto& [key, e] : doc.entries) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
+    for (const auto& [key, e] : doc.entries()) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
     return out;
 }
+
+// The document's entries, to change them.
+playlist_document::entry_map& edited(playlist_document& doc) { return playlist_document::edit(doc).entries(); }
 
 // A WAV file of `seconds` of 8-bit silence.
 std::string wave_of_seconds(std::uint32_t seconds) {
@@ -203,12 +206,12 @@ TEST_F(travelling_list_test, a_written_list_names_native_paths_that_exist) {
     folder.write("music/lists/#1.wav", "");
     const std::string elsewhere = platform::from_native((std::filesystem::canonical(folder.path()) / "elsewhere").string());
     playlist_document doc;
-    doc.entries[0] = {"M:\\Tone C 523 long.wav", "#EXTINF:3,Tone,FADE(2,500)"};
-    doc.entries[1] = {"M:/sub/b.wav", ""};
-    doc.entries[2] = {"M:\\lists\\below.wav", ""};
-    doc.entries[3] = {elsewhere + "\\c.wav", ""};
-    doc.entries[4] = {"M:\\lists\\#1.wav", ""};  // relative, it would read as an info line
-    doc.entries[5] = {"http://radio:8000/live.mp3", "#EXTINF:0,-"};
+    edited(doc)[0] = {"M:\\Tone C 523 long.wav", "#EXTINF:3,Tone,FADE(2,500)"};
+    edited(doc)[1] = {"M:/sub/b.wav", ""};
+    edited(doc)[2] = {"M:\\lists\\below.wav", ""};
+    edited(doc)[3] = {elsewhere + "\\c.wav", ""};
+    edited(doc)[4] = {"M:\\lists\\#1.wav", ""};  // relative, it would read as an info line
+    edited(doc)[5] = {"http://radio:8000/live.mp3", "#EXTINF:0,-"};
     const auto list = music / "lists" / "My Mix.m3u";
     ASSERT_TRUE(doc.write_m3u(list.string(), true));
     const std::string written = read_file(list);
@@ -242,8 +245,8 @@ TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
     folder.write("music/a.wav", wave_of_seconds(12));
     duration_cache.clear();
     playlist_document doc;
-    doc.entries[0] = {"M:\\a.wav", "#EXTINF:0,-,FADE(1,300)"};
-    doc.entries[1] = {"M:\\b.wav", "#EXTINF:0,-"};  // never measured: stays unknown
+    edited(doc)[0] = {"M:\\a.wav", "#EXTINF:0,-,FADE(1,300)"};
+    edited(doc)[1] = {"M:\\b.wav", "#EXTINF:0,-"};  // never measured: stays unknown
     ASSERT_TRUE(doc.write_m3u("before.m3u"));
     EXPECT_NE(read_file(folder.path() / "before.m3u").find("#EXTINF:0,-,FADE(1,300)"), std::string::npos);
     EXPECT_EQ(song_length_ms("M:\\a.wav"), 12000);
@@ -256,18 +259,18 @@ TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
 
 TEST_F(m3u_test, a_huge_line_is_cut_and_the_next_line_still_read) {
     playlist_document doc = read(std::string(1 << 20, 'x') + "\nb.mp3\n");
-    ASSERT_EQ(doc.entries.size(), 2u);
-    EXPECT_LT(doc.entries[0].path.size(), 100000u);
-    EXPECT_EQ(doc.entries[1].path, "b.mp3");
+    ASSERT_EQ(doc.entries().size(), 2u);
+    EXPECT_LT(doc.entries().at(0).path.size(), 100000u);
+    EXPECT_EQ(doc.entries().at(1).path, "b.mp3");
 }
 
 TEST_F(m3u_test, a_file_that_cannot_be_read_leaves_the_document_empty) {
     playlist_document doc = read("a.mp3\n");
     doc.modified = true;
     EXPECT_FALSE(doc.read_m3u(""));
-    EXPECT_EQ(doc.entries.size(), 1u) << "an empty name leaves the document alone";
+    EXPECT_EQ(doc.entries().size(), 1u) << "an empty name leaves the document alone";
     EXPECT_FALSE(doc.read_m3u("missing.m3u"));
-    EXPECT_TRUE(doc.entries.empty());
+    EXPECT_TRUE(doc.entries().empty());
     EXPECT_EQ(doc.next_position, 0);
     EXPECT_FALSE(doc.read_m3u("."));
     ASSERT_EQ(mkfifo((folder.path() / "pipe.m3u").c_str(), 0600), 0);
@@ -276,10 +279,10 @@ TEST_F(m3u_test, a_file_that_cannot_be_read_leaves_the_document_empty) {
 
 TEST_F(m3u_test, writes_entries_with_a_path_in_key_order_and_reads_them_back) {
     playlist_document doc;
-    doc.entries[5] = {"b.mp3", ""};
-    doc.entries[2] = {"a.mp3", "#EXTINF:215,Song,FADE(2,500)"};
-    doc.entries[7] = {"", "#EXTINF:1,gone"};
-    doc.entries[9] = {"x.mp3\n#EXTINF:1,y", ""};  // would turn into other entries
+    edited(doc)[5] = {"b.mp3", ""};
+    edited(doc)[2] = {"a.mp3", "#EXTINF:215,Song,FADE(2,500)"};
+    edited(doc)[7] = {"", "#EXTINF:1,gone"};
+    edited(doc)[9] = {"x.mp3\n#EXTINF:1,y", ""};  // would turn into other entries
     doc.modified = true;
     ASSERT_TRUE(doc.write_m3u("out.m3u"));
     EXPECT_FALSE(doc.modified);
@@ -329,17 +332,17 @@ TEST_F(m3u_test, a_list_longer_than_a_write_block_is_written_whole_and_in_order)
     playlist_document doc;
     std::string expected = "#EXTM3U\r\n";
     for (int i = 0; i < 5000; ++i) {
-        doc.entries[i] = {"/music/album " + std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3",
+        edited(doc)[i] = {"/music/album " + std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3",
                           i % 3 ? "#EXTINF:" + std::to_string(i) + ",Song " + std::to_string(i) : ""};
-        if (!doc.entries[i].info.empty()) expected += doc.entries[i].info + "\r\n";
-        expected += doc.entries[i].path + "\r\n";
+        if (!doc.entries().at(i).info.empty()) expected += doc.entries().at(i).info + "\r\n";
+        expected += doc.entries().at(i).path + "\r\n";
     }
     ASSERT_TRUE(doc.write_m3u("long.m3u"));
     EXPECT_EQ(read_file(folder.path() / "long.m3u"), expected);
 }
 TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
     playlist_document doc;
-    doc.entries[0] = {"a.mp3", ""};
+    edited(doc)[0] = {"a.mp3", ""};
     doc.modified = true;
     EXPECT_FALSE(doc.write_m3u("no such folder/out.m3u"));
     EXPECT_TRUE(doc.modified);
@@ -363,19 +366,21 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         if (!doc.insert("new.mp3", 1) || doc.finish_saving()) return 11;
         if (playlist_take_failed_write() != "temp.m3u") return 12;
         if (!playlist_take_failed_write().empty()) return 13;
-        if (doc.entries.size() != 3 || doc.entries.at(1).path.find("new.mp3") == std::string::npos) return 14;
+        if (doc.entries().size() != 3 || doc.entries().at(1).path.find("new.mp3") == std::string::npos) return 14;
         bool ok = true;
-        doc.entries.erase(0);
+        edited(doc).erase(0);
         ok = ok && doc.save() && !doc.finish_saving() && playlist_take_failed_write() == "temp.m3u";
         if (!ok || read_file(folder.path() / "temp.m3u") != old_text) return 15;
         // A reload (the lister's) reads no stale file over the list shown.
-        if (!doc.load() || doc.entries.size() != 2 || doc.entries.begin()->second.path.find("new.mp3") == std::string::npos)
+        if (!doc.load() || doc.entries().size() != 2 ||
+            doc.entries().begin()->second.path.find("new.mp3") == std::string::npos)
             return 16;
         const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &room);
         if (!doc.insert("later.mp3", -1) || !doc.finish_saving() || doc.behind) return 17;
         std::vector<std::string> paths;
-        for (const auto& [key, entry] : doc.entries) paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
+        for (const auto& [key, entry] : doc.entries())
+            paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
         return paths == std::vector<std::string>{"new.mp3", "b.mp3", "later.mp3"} ? 0 : 18;
     };
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
@@ -396,7 +401,7 @@ TEST_F(m3u_test, an_add_appended_on_a_full_disk_leaves_the_working_copy_as_it_wa
         setrlimit(RLIMIT_FSIZE, &small);
         if (!doc.insert("a rather long name.mp3", -1) || doc.finish_saving()) return 11;
         if (read_file(folder.path() / "temp.m3u") != old_text) return 12;
-        return doc.entries.size() == 3 && doc.behind ? 0 : 13;
+        return doc.entries().size() == 3 && doc.behind ? 0 : 13;
     };
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
 }
@@ -486,7 +491,7 @@ protected:
     }
     std::vector<std::string> paths() const {
         std::vector<std::string> out;
-        for (const auto& [key, e] : current_playlist.entries) out.push_back(e.path);
+        for (const auto& [key, e] : current_playlist.entries()) out.push_back(e.path);
         return out;
     }
     std::string working_copy() const { return read_file(folder.path() / "temp.m3u"); }
@@ -512,7 +517,7 @@ TEST_F(current_playlist_test, insert_puts_the_entry_before_the_position_or_last)
         start_with(3);
         EXPECT_TRUE(current_playlist.insert("new", position));
         EXPECT_EQ(paths(), expected);
-        EXPECT_EQ(current_playlist.entries.begin()->first, 0);
+        EXPECT_EQ(current_playlist.entries().begin()->first, 0);
     }
 }
 
@@ -537,7 +542,7 @@ TEST_F(current_playlist_test, appending_twice_takes_the_next_keys_and_writes_no_
     current_playlist.modified = false;
     playlist_append_file("C:/x.mp3");
     playlist_append_file("C:/y.mp3");
-    EXPECT_EQ(current_playlist.entries.rbegin()->first, 3);
+    EXPECT_EQ(current_playlist.entries().rbegin()->first, 3);
     EXPECT_EQ(current_playlist.next_position, 4);
     EXPECT_TRUE(playlist_is_modified());
     EXPECT_EQ(working_copy(),
@@ -559,7 +564,7 @@ TEST_F(current_playlist_test, many_songs_go_in_together_in_order_with_their_leng
     EXPECT_EQ(now[1], "n0.mp3");
     EXPECT_EQ(now[300], "n299.mp3");
     EXPECT_EQ(now[301], "a1.mp3");
-    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:61,-");
+    EXPECT_EQ(current_playlist.entries().at(2).info, "#EXTINF:61,-");
     EXPECT_TRUE(playlist_is_modified());
     playlist_document again;
     ASSERT_TRUE(again.read_m3u("temp.m3u"));
@@ -594,23 +599,23 @@ TEST_F(current_playlist_test, a_moved_entry_lands_before_the_row_and_gets_a_fres
     start_with(5);
     playlist_move_entry(0, 3);
     EXPECT_EQ(paths(), (std::vector<std::string>{"a1.mp3", "a2.mp3", "a0.mp3", "a3.mp3", "a4.mp3"}));
-    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:12,-");
+    EXPECT_EQ(current_playlist.entries().at(2).info, "#EXTINF:12,-");
     playlist_move_entry(9, 0);
     EXPECT_EQ(paths().size(), 5u);
 }
 
 TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
     start_with(1);
-    current_playlist.entries[0].info = "#EXTINF:215,Song";
-    current_playlist.entries[1] = {"C:\\Music\\a.mp3", ""};
+    edited(current_playlist)[0].info = "#EXTINF:215,Song";
+    edited(current_playlist)[1] = {"C:\\Music\\a.mp3", ""};
     current_playlist.save();
     testing::internal::CaptureStdout();
     playlist_set_fade_type(0, 2);
-    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:215,Song,FADE(2,0)");
+    EXPECT_EQ(current_playlist.entries().at(0).info, "#EXTINF:215,Song,FADE(2,0)");
     playlist_set_fade_time(0, 500);
-    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:215,Song,FADE(2,500)");
+    EXPECT_EQ(current_playlist.entries().at(0).info, "#EXTINF:215,Song,FADE(2,500)");
     playlist_set_fade_time(1, 300);
-    EXPECT_EQ(current_playlist.entries[1].info, "#EXTINF:0,-,FADE(0,300)");
+    EXPECT_EQ(current_playlist.entries().at(1).info, "#EXTINF:0,-,FADE(0,300)");
     playlist_set_fade_type(1, 4);
     playlist_set_fade_type(7, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -782,7 +787,7 @@ TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_fl
     EXPECT_EQ(current_playlist_path(), normalize_path((folder.path() / "party.m3u").string()));
 
     playlist_clear();
-    EXPECT_TRUE(current_playlist.entries.empty());
+    EXPECT_TRUE(current_playlist.entries().empty());
     EXPECT_EQ(working_copy(), "#EXTM3U\r\n");
     EXPECT_EQ(current_playlist_path(), "");
     EXPECT_FALSE(playlist_is_modified());
