@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include <chrono>
 #include <cstdint>
@@ -770,6 +771,55 @@ TEST_F(current_playlist_test, an_end_right_after_an_insert_keeps_the_insert) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(working_copy(), long_list(entries, entries / 2));
+}
+
+// The working copy as it is on disk now, without waiting for the program's writes.
+std::string on_disk(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A document assigned over another: a copy waits for the replaced document's write and
+// starts without its state; a move carries the pending write over.
+TEST_F(current_playlist_test, an_assignment_settles_or_carries_over_the_pending_write) {
+    start_with(1);
+    playlist_append_file("b.mp3");
+    const playlist_document copy(current_playlist);
+    current_playlist = copy;
+    EXPECT_EQ(on_disk(folder.path() / "temp.m3u"), "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\nb.mp3\r\n")
+        << "the replaced document's write is done";
+    EXPECT_EQ(current_playlist.saving, nullptr);
+    EXPECT_FALSE(current_playlist.mirrors_own_file()) << "a copy reads the file before it trusts it";
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "b.mp3"}));
+
+    playlist_append_file("c.mp3");
+    const auto pending = current_playlist.saving;
+    ASSERT_NE(pending, nullptr);
+    playlist_document taken(std::move(current_playlist));
+    EXPECT_EQ(taken.saving, pending);
+    EXPECT_TRUE(current_playlist.entries().empty());
+    EXPECT_EQ(current_playlist.saving, nullptr);
+    current_playlist = std::move(taken);
+    EXPECT_EQ(current_playlist.saving, pending);
+    EXPECT_TRUE(current_playlist.finish_saving());
+    EXPECT_TRUE(current_playlist.mirrors_own_file()) << "the carried write is the document's own";
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "b.mp3", "c.mp3"}));
+}
+
+// The writer's thread writes the entries of the save; edits after it change the document's
+// own copy, never what the write reads.
+TEST_F(current_playlist_test, a_write_keeps_the_entries_of_its_save_while_they_are_edited) {
+    constexpr int entries = 20000;
+    folder.write("temp.m3u", long_list(entries));
+    ASSERT_TRUE(current_playlist.load());
+    ASSERT_TRUE(current_playlist.save());
+    for (int i = 0; i < 50; ++i) {
+        playlist_document::edit editing(current_playlist);
+        editing.entries().at(i).path = "edited.mp3";
+    }
+    ASSERT_TRUE(current_playlist.finish_saving());
+    EXPECT_EQ(working_copy(), long_list(entries));
+    EXPECT_EQ(current_playlist.entries().at(49).path, "edited.mp3");
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {
