@@ -619,7 +619,10 @@ TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
     EXPECT_EQ(current_playlist.entries().at(1).info, "#EXTINF:0,-,FADE(0,300)");
     playlist_set_fade_type(1, 4);
     playlist_set_fade_type(7, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    // The writer's thread logs each write whenever it is done.
+    std::string said = testing::internal::GetCapturedStdout();
+    for (std::size_t at; (at = said.find("playlist saved: temp.m3u\n")) != std::string::npos;) said.erase(at, 25);
+    EXPECT_EQ(said,
               "set fade on a0.mp3\nset fade time on a0.mp3\nset fade time on C:\\Music\\a.mp3\n"
               "set fade on C:\\Music\\a.mp3\n");
     EXPECT_TRUE(playlist_is_modified());
@@ -656,12 +659,14 @@ TEST_F(current_playlist_test, an_add_at_the_end_of_a_written_list_is_appended_to
     EXPECT_EQ(rows(fresh), rows(current_playlist));
     // An edit that saves leaves the list appendable.
     playlist_set_fade_type(0, 2);
+    ASSERT_TRUE(current_playlist.finish_saving());
     const auto saved = inode_of(folder.path() / "temp.m3u");
     playlist_insert_file("after.mp3", -1);
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), saved) << "appended after a save";
     playlist_remove_entry("5");
     // The lister's reload closes the removal's gap; the file never held it.
     ASSERT_TRUE(current_playlist.load());
+    ASSERT_TRUE(current_playlist.finish_saving());
     const auto removed = inode_of(folder.path() / "temp.m3u");
     playlist_insert_file("tail.mp3", -1);
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), removed) << "appended after a removal";
@@ -770,7 +775,8 @@ TEST_F(current_playlist_test, an_end_right_after_an_insert_keeps_the_insert) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(working_copy(), long_list(entries, entries / 2));
+    // Compared whole: a failure's line-by-line difference of two long lists takes gigabytes.
+    EXPECT_TRUE(working_copy() == long_list(entries, entries / 2));
 }
 
 // The working copy as it is on disk now, without waiting for the program's writes.
@@ -818,7 +824,7 @@ TEST_F(current_playlist_test, a_write_keeps_the_entries_of_its_save_while_they_a
         editing.entries().at(i).path = "edited.mp3";
     }
     ASSERT_TRUE(current_playlist.finish_saving());
-    EXPECT_EQ(working_copy(), long_list(entries));
+    EXPECT_TRUE(working_copy() == long_list(entries)) << "the lines of the save";
     EXPECT_EQ(current_playlist.entries().at(49).path, "edited.mp3");
 }
 
