@@ -69,10 +69,6 @@ bool emptied(const playlist_entry& entry) { return entry.path.empty() && entry.i
 // without.
 std::mutex duration_cache_lock;
 
-}  // namespace
-
-namespace {
-
 // A store of its own holding a copy of the entries.
 std::shared_ptr<playlist_entry_store> store_of(const playlist_entries& entries) {
     auto store = std::make_shared<playlist_entry_store>();

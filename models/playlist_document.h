@@ -53,8 +53,8 @@ public:
     const entry_map& entries() const { return store_->entries; }
 
     // The only way to change the entries (main thread). Entries lent to a write are copied
-    // first, so a write keeps the entries of its save. A reference from an edit is not used
-    // after a save.
+    // first, so a write keeps the entries of its save; what `entries()` gave before may then
+    // stand for the old ones.
     class edit {
     public:
         explicit edit(playlist_document& document);
