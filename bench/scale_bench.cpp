@@ -125,17 +125,20 @@ int insert(int entries) {
 
 int write_m3u(int entries) {
     playlist_document doc;
-    for (int i = 0; i < entries; ++i)
-        doc.entries.emplace(i, playlist_entry{"C:\\music\\album " + std::to_string(i / 12) + "\\song " +
-                                                  std::to_string(i) + ".mp3",
-                                              "#EXTINF:" + std::to_string(120 + i % 200) + ",Song " + std::to_string(i)});
+    {
+        playlist_document::edit editing(doc);
+        for (int i = 0; i < entries; ++i)
+            editing.entries().emplace(
+                i, playlist_entry{"C:\\music\\album " + std::to_string(i / 12) + "\\song " + std::to_string(i) + ".mp3",
+                                  "#EXTINF:" + std::to_string(120 + i % 200) + ",Song " + std::to_string(i)});
+    }
     // The peer writes the same lines through a stdio buffer and makes them as lasting as a save
     // does: flushed to the disk, renamed into place, the folder flushed.
     const double ours = wall_seconds_of([&] { doc.write_m3u("written.m3u"); });
     const double buffered = wall_seconds_of([&] {
         std::FILE* f = std::fopen("buffered.tmp", "wb");
         std::fputs("#EXTM3U\r\n", f);
-        for (const auto& [key, entry] : doc.entries) {
+        for (const auto& [key, entry] : doc.entries()) {
             std::fputs(entry.info.c_str(), f);
             std::fputs("\r\n", f);
             std::fputs(entry.path.c_str(), f);

@@ -312,7 +312,7 @@ bool playlist_document::write_m3u(const std::string& file, bool relative_below) 
     if (file.empty() || !out.open(file)) return false;
     const std::string folder = relative_below ? normal_folder(m3u_folder_of(file)) : std::string();
     m3u_blocks blocks(out, folder);
-    for (const auto& [key, entry] : entries)
+    for (const auto& [key, entry] : entries())
         if (!blocks.add(entry)) return false;
     if (!blocks.finish() || !out.commit()) return false;
     modified = false;
@@ -396,7 +396,7 @@ void read_m3u_lines(const std::string& text, std::vector<playlist_entry>& out) {
 
 bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
-    // Waited for before the entries are taken from the writer, which may be copying them.
+    // What this program still writes to it is read, not the file before.
     platform::finish_background_writes(file);
     return read_m3u_now(file, full_paths);
 }
@@ -404,8 +404,8 @@ bool playlist_document::read_m3u(const std::string& file, bool full_paths) {
 bool playlist_document::read_m3u_now(const std::string& file, bool full_paths) {
     if (file.empty()) return false;
     edit editing(*this);
-    entries.clear();
-    walk = entries.end();
+    editing.clear();
+    entry_map& entries = editing.entries();
     next_position = 0;
     holds_emptied = holds_lone_info = false;
     changed();

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
-#include <condition_variable>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -70,54 +69,72 @@ bool emptied(const playlist_entry& entry) { return entry.path.empty() && entry.i
 // without.
 std::mutex duration_cache_lock;
 
-}  // namespace
-
-// What a write of the document's own file shares with the writer's thread: the writer copies
-// the entries while it holds `lock`, and gives it up as soon as the main thread wants to
-// change them, to copy them again afterwards.
-struct playlist_share {
-    std::mutex lock;
-    std::condition_variable resumed;
-    std::atomic<bool> wanted{false};
-    int edits = 0;  // nested edits, main thread only
-    const playlist_document* document = nullptr;
-};
-
-playlist_document::edit::edit(playlist_document& document) : share_(*document.share_) {
-    if (share_.edits++ > 0) return;
-    share_.wanted = true;
-    share_.lock.lock();
+// A store of its own holding a copy of the entries.
+std::shared_ptr<playlist_entry_store> store_of(const playlist_entries& entries) {
+    auto store = std::make_shared<playlist_entry_store>();
+    store->entries = entries;
+    return store;
 }
 
-playlist_document::edit::~edit() {
-    if (--share_.edits > 0) return;
-    share_.wanted = false;
-    share_.lock.unlock();
-    share_.resumed.notify_all();
+}  // namespace
+
+playlist_document::edit::edit(playlist_document& document) : document_(document) { ++document_.edits_; }
+
+playlist_document::edit::~edit() { --document_.edits_; }
+
+playlist_document::entry_map& playlist_document::edit::entries() { return document_.own_entries(); }
+
+void playlist_document::edit::clear() { document_.drop_entries(); }
+
+playlist_document::entry_map& playlist_document::own_entries() {
+    // Acquire: the writer's reads of lent entries are over before they change here.
+    if (store_->readers.load(std::memory_order_acquire) > 0) store_ = store_of(store_->entries);
+    return store_->entries;
+}
+
+void playlist_document::drop_entries() {
+    if (store_->readers.load(std::memory_order_acquire) > 0)
+        store_ = std::make_shared<playlist_entry_store>();
+    else
+        store_->entries.clear();
+}
+
+std::shared_ptr<const playlist_entry_store> playlist_document::lend_entries() {
+    // An open edit may still change its entries through the references it handed out.
+    if (edits_ > 0) return store_of(store_->entries);
+    return store_;
 }
 
 namespace {
 
-// The lines of the document's entries, made on the writer's thread; false when the main
-// thread wants the entries back first.
-bool copy_lines(const playlist_share& share, m3u_snapshot& lines) {
-    std::size_t copied = 0;
-    for (const auto& [key, entry] : share.document->entries) {
-        if (++copied % 1024 == 0 && share.wanted) return false;
-        lines.add(entry);
+// Entries lent to one write, given back once its lines are made (or the write was dropped).
+class entries_lease {
+public:
+    explicit entries_lease(std::shared_ptr<const playlist_entry_store> store) : store_(std::move(store)) {
+        store_->readers.fetch_add(1, std::memory_order_relaxed);
     }
-    return true;
-}
+    ~entries_lease() { give_back(); }
+    entries_lease(const entries_lease&) = delete;
+    entries_lease& operator=(const entries_lease&) = delete;
 
-bool write_entries(playlist_share& share, platform::pending_file& out) {
-    std::unique_lock held(share.lock);
-    for (;;) {
-        share.resumed.wait(held, [&] { return !share.wanted; });
-        m3u_snapshot lines(share.document->entries.size(), false);
-        if (!copy_lines(share, lines)) continue;
-        held.unlock();
-        return lines.write(out);
+    const playlist_entries& entries() const { return store_->entries; }
+    void give_back() {
+        if (!store_) return;
+        // Release: the reads above are done before the document may change the entries.
+        store_->readers.fetch_sub(1, std::memory_order_release);
+        store_.reset();
     }
+
+private:
+    std::shared_ptr<const playlist_entry_store> store_;
+};
+
+// On the writer's thread: the lent entries' lines, put into the file.
+bool write_lent(entries_lease& lease, platform::pending_file& out) {
+    m3u_snapshot lines(lease.entries().size(), false);
+    for (const auto& [key, entry] : lease.entries()) lines.add(entry);
+    lease.give_back();
+    return lines.write(out);
 }
 
 // A decimal number at the start of the text, after blanks; false when there is none.
@@ -158,26 +175,20 @@ playlist_entry fresh_playlist_entry(const std::string& path) {
     return entry;
 }
 
-playlist_document::playlist_document() : share_(std::make_shared<playlist_share>()) {
-    share_->document = this;
-    changed();
+playlist_document::playlist_document() : store_(std::make_shared<playlist_entry_store>()) { changed(); }
+
+playlist_document::playlist_document(const playlist_document& other) : store_(store_of(other.entries())) {
+    take_state(other, false);
 }
 
-playlist_document::playlist_document(const playlist_document& other)
-    : entries(other.entries),
-      holds_emptied(other.holds_emptied),
-      holds_lone_info(other.holds_lone_info),
-      modified(other.modified),
-      file_name(other.file_name),
-      next_position(other.next_position),
-      walk(entries.end()),
-      share_(std::make_shared<playlist_share>()) {
-    share_->document = this;
-    changed();
+playlist_document::playlist_document(playlist_document&& other)
+    : store_(std::exchange(other.store_, std::make_shared<playlist_entry_store>())) {
+    take_state(other, true);
+    other.let_go();
 }
 
 playlist_document::~playlist_document() {
-    // Its write reads the entries.
+    // The file holds what the document saved last once it is gone.
     finish_saving();
 }
 
@@ -189,16 +200,57 @@ void playlist_document::changed() {
 
 playlist_document& playlist_document::operator=(const playlist_document& other) {
     if (this == &other) return *this;
-    edit editing(*this);
-    entries = other.entries;
+    // The replaced document's write would otherwise land later, and its end be taken in as
+    // this document's.
+    finish_saving();
+    store_ = store_of(other.entries());
+    take_state(other, false);
+    return *this;
+}
+
+playlist_document& playlist_document::operator=(playlist_document&& other) {
+    if (this == &other) return *this;
+    finish_saving();
+    store_ = std::exchange(other.store_, std::make_shared<playlist_entry_store>());
+    take_state(other, true);
+    other.let_go();
+    return *this;
+}
+
+void playlist_document::take_state(const playlist_document& other, bool carry_write) {
     holds_emptied = other.holds_emptied;
     holds_lone_info = other.holds_lone_info;
     modified = other.modified;
     file_name = other.file_name;
     next_position = other.next_position;
-    walk = entries.end();
+    if (carry_write) {
+        generation = other.generation;
+        written_stamp = other.written_stamp;
+        mirrored_stamp = other.mirrored_stamp;
+        mirrored_generation = other.mirrored_generation;
+        ends_whole = other.ends_whole;
+        last_insertion = other.last_insertion;
+        saving = other.saving;
+        behind = other.behind;
+        return;
+    }
+    // A copy knows nothing of the file: its next load reads it.
+    written_stamp = mirrored_stamp = platform::file_stamp{};
+    mirrored_generation = 0;
+    ends_whole = true;
+    last_insertion = insertion{};
+    saving.reset();
+    behind = false;
     changed();
-    return *this;
+}
+
+void playlist_document::let_go() {
+    // Empty, with no write: a load reads the own file afresh.
+    saving.reset();
+    mirrored_generation = 0;
+    next_position = 0;
+    holds_emptied = holds_lone_info = false;
+    changed();
 }
 
 bool playlist_document::set_file_name(const std::string& name) {
@@ -250,18 +302,18 @@ bool playlist_document::load() {
 }
 
 bool playlist_document::keyed_in_order() const {
-    return !holds_emptied && (entries.empty() || (entries.begin()->first == 0 &&
-                                                  entries.rbegin()->first == static_cast<int>(entries.size()) - 1));
+    const entry_map& all = entries();
+    return !holds_emptied &&
+           (all.empty() || (all.begin()->first == 0 && all.rbegin()->first == static_cast<int>(all.size()) - 1));
 }
 
 void playlist_document::drop_emptied() {
     if (keyed_in_order()) {
-        next_position = static_cast<int>(entries.size());
+        next_position = static_cast<int>(entries().size());
         return;
     }
     // The file never held the emptied entries: a document that mirrored it still does.
     const bool mirrored = mirrored_generation == generation;
-    edit editing(*this);
     insert_in_memory({}, -1);
     if (mirrored) mirrored_generation = generation;
 }
@@ -272,7 +324,7 @@ void playlist_document::mirror(const platform::file_stamp& stamp) {
 }
 
 bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& added, int position) {
-    const bool last = position < 0 || static_cast<std::size_t>(position) >= entries.size();
+    const bool last = position < 0 || static_cast<std::size_t>(position) >= entries().size();
     // Only a file as this program wrote it holds every line in its writer's form, so that
     // what is added can go onto its end; a write still to come would replace it.
     if (!last || behind || !ends_whole || mirrored_generation != generation || file_name.empty() ||
@@ -284,11 +336,14 @@ bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& ad
     // Only the new lines are read back: they take the form in which the file gives them.
     std::vector<playlist_entry> read;
     read_m3u_lines(text, read);
-    edit editing(*this);
-    const insertion put{generation, 0, entries.size(), read.size()};
-    for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+    {
+        edit editing(*this);
+        entry_map& entries = editing.entries();
+        const insertion put{generation, 0, entries.size(), read.size()};
+        for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+        last_insertion = put;
+    }
     changed();
-    last_insertion = put;
     last_insertion.to = generation;
     mirror(after);
     modified = true;
@@ -304,15 +359,19 @@ bool playlist_document::save() {
     if (holds_lone_info) {
         // An info line without its path is not written: it goes at the next load, as a read
         // of the file would drop it.
-        edit editing(*this);
-        for (auto& [key, entry] : entries)
-            if (entry.path.empty()) entry.info.clear();
+        {
+            edit editing(*this);
+            for (auto& [key, entry] : editing.entries())
+                if (entry.path.empty()) entry.info.clear();
+        }
         holds_lone_info = false;
         holds_emptied = true;
         changed();
     }
-    // The writer copies the entries when it comes to them: the newest ones.
-    write_later([share = share_](platform::pending_file& out) { return write_entries(*share, out); });
+    // The writer reads the entries as they are now; an edit before it is done changes a copy.
+    write_later([lease = std::make_shared<entries_lease>(lend_entries())](platform::pending_file& out) {
+        return write_lent(*lease, out);
+    });
     modified = false;
     return true;
 }
@@ -372,10 +431,7 @@ bool playlist_document::insert(const std::vector<playlist_entry>& added, int pos
     settle_save();
     if (append_to_own_file(added, position)) return true;
     if (holds_lone_info || !(behind || mirrors_own_file())) return insert_through_file(added, position);
-    {
-        edit editing(*this);
-        insert_in_memory(added, position);
-    }
+    insert_in_memory(added, position);
     save();
     modified = true;
     return true;
@@ -385,7 +441,10 @@ void playlist_document::insert_in_memory(const std::vector<playlist_entry>& adde
     // The new entries take the form in which the file gives them back.
     std::vector<playlist_entry> fresh;
     read_m3u_lines(new_entry_lines(added), fresh);
-    if (keyed_in_order()) {
+    const bool in_order = keyed_in_order();
+    edit editing(*this);
+    entry_map& entries = editing.entries();
+    if (in_order) {
         // Only the entries after the new ones move up.
         const std::size_t count = entries.size();
         const int before =
@@ -393,7 +452,6 @@ void playlist_document::insert_in_memory(const std::vector<playlist_entry>& adde
         const insertion put{generation, 0, static_cast<std::size_t>(before), fresh.size()};
         entries.insert_before(static_cast<std::size_t>(before), before, std::move(fresh));
         next_position = static_cast<int>(entries.size());
-        walk = entries.end();
         changed();
         last_insertion = put;
         last_insertion.to = generation;
@@ -420,7 +478,6 @@ void playlist_document::insert_in_memory(const std::vector<playlist_entry>& adde
         if (before == kept) put_fresh();
         holds_emptied = false;
     }
-    walk = entries.end();
     changed();
 }
 
@@ -428,14 +485,12 @@ bool playlist_document::insert_through_file(const std::vector<playlist_entry>& a
     // The own file is read afresh; the entries in memory are dropped.
     std::vector<playlist_entry> read;
     if (behind) {
-        for (const auto& [key, entry] : entries)
+        for (const auto& [key, entry] : entries())
             if (!entry.path.empty()) read.push_back(entry);
     }
     const bool readable = behind || read_m3u_entries(file_name, read);
-    edit editing(*this);
+    drop_entries();
     holds_lone_info = holds_emptied = false;
-    entries.clear();
-    walk = entries.end();
     next_position = 0;
     changed();
     if (!readable) return false;
@@ -451,7 +506,11 @@ bool playlist_document::insert_through_file(const std::vector<playlist_entry>& a
     // The entries take the form in which the file gives them back.
     read.clear();
     read_m3u_lines(*text, read);
-    for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+    {
+        edit editing(*this);
+        entry_map& entries = editing.entries();
+        for (auto& entry : read) entries.emplace_hint(entries.end(), next_position++, std::move(entry));
+    }
     changed();
     write_later([text](platform::pending_file& out) { return out.write(*text); });
     modified = true;
@@ -483,7 +542,7 @@ std::size_t playlist_insert_files(const std::vector<std::string>& paths, int pos
 void playlist_append_file(const std::string& path) {
     {
         playlist_document::edit editing(current_playlist);
-        current_playlist.entries.emplace(current_playlist.next_position, playlist_entry{path, ""});
+        editing.entries().emplace(current_playlist.next_position, playlist_entry{path, ""});
     }
     current_playlist.changed();
     ++current_playlist.next_position;
@@ -494,11 +553,13 @@ void playlist_append_file(const std::string& path) {
 void playlist_remove_entry(const std::string& position) {
     int key = 0;
     if (!read_leading_int(position, key)) return;
-    playlist_document::edit editing(current_playlist);
-    auto it = current_playlist.entries.find(key);
-    if (it != current_playlist.entries.end()) {
-        it->second = playlist_entry{};
-        current_playlist.holds_emptied = true;
+    {
+        playlist_document::edit editing(current_playlist);
+        auto it = editing.entries().find(key);
+        if (it != editing.entries().end()) {
+            it->second = playlist_entry{};
+            current_playlist.holds_emptied = true;
+        }
     }
     current_playlist.changed();
     current_playlist.save();
@@ -506,8 +567,8 @@ void playlist_remove_entry(const std::string& position) {
 }
 
 void playlist_move_entry(int from, int to) {
-    auto it = current_playlist.entries.find(from);
-    if (it == current_playlist.entries.end()) return;
+    auto it = current_playlist.entries().find(from);
+    if (it == current_playlist.entries().end()) return;
     std::string path = it->second.path;
     playlist_remove_entry(std::to_string(from));
     // `to` counts in the list before the removal; the entry lands before that row.
@@ -520,8 +581,9 @@ enum class fade_part { type, time };
 
 // One fade part of the entry's info line; false when no entry has the key.
 bool rewrite_fade_part(int position, fade_part part, int value) {
-    auto it = current_playlist.entries.find(position);
-    if (it == current_playlist.entries.end()) return false;
+    playlist_document::edit editing(current_playlist);
+    auto it = editing.entries().find(position);
+    if (it == editing.entries().end()) return false;
     playlist_entry& entry = it->second;
     std::cout << (part == fade_part::type ? "set fade on " : "set fade time on ") << entry.path << std::endl;
     std::string duration, title, fade_type, fade_time;
@@ -529,7 +591,6 @@ bool rewrite_fade_part(int position, fade_part part, int value) {
     if (fade_type.empty()) fade_type = "0";
     if (fade_time.empty()) fade_time = "0";
     (part == fade_part::type ? fade_type : fade_time) = std::to_string(value);
-    playlist_document::edit editing(current_playlist);
     build_extinf_line(entry, duration, title, fade_type, fade_time);
     if (entry.path.empty()) current_playlist.holds_lone_info = true;
     return true;
@@ -552,10 +613,9 @@ void playlist_set_fade_time(int position, int time) { set_fade_part(position, fa
 void playlist_clear() {
     {
         playlist_document::edit editing(current_playlist);
-        current_playlist.entries.clear();
+        editing.clear();
     }
     current_playlist.holds_lone_info = current_playlist.holds_emptied = false;
-    current_playlist.walk = current_playlist.entries.end();
     current_playlist.changed();
     current_playlist.save();
     current_playlist.load();
@@ -609,15 +669,18 @@ void playlist_set_fade_times(const std::vector<int>& positions, int time) {
 }
 
 void playlist_remove_entries(const std::vector<std::string>& positions) {
-    // One edit for all: each would make a running write start its copy again.
-    playlist_document::edit editing(current_playlist);
-    for (const std::string& position : positions) {
-        int key = 0;
-        if (!read_leading_int(position, key)) continue;
-        auto it = current_playlist.entries.find(key);
-        if (it == current_playlist.entries.end()) continue;
-        it->second = playlist_entry{};
-        current_playlist.holds_emptied = true;
+    {
+        // One edit for all: entries lent to a write are copied once.
+        playlist_document::edit editing(current_playlist);
+        auto& entries = editing.entries();
+        for (const std::string& position : positions) {
+            int key = 0;
+            if (!read_leading_int(position, key)) continue;
+            auto it = entries.find(key);
+            if (it == entries.end()) continue;
+            it->second = playlist_entry{};
+            current_playlist.holds_emptied = true;
+        }
     }
     current_playlist.changed();
     current_playlist.save();
@@ -626,14 +689,14 @@ void playlist_remove_entries(const std::vector<std::string>& positions) {
 
 playlist_moved playlist_move_entries(const std::vector<int>& positions, int boundary) {
     playlist_moved result;
-    auto& entries = current_playlist.entries;
     // Emptied entries are not written, so they take no row and do not move.
     const auto movable = [&](int key) {
-        auto it = entries.find(key);
-        return it != entries.end() && !it->second.path.empty();
+        auto it = current_playlist.entries().find(key);
+        return it != current_playlist.entries().end() && !it->second.path.empty();
     };
     if (std::none_of(positions.begin(), positions.end(), movable)) return result;
     auto editing = std::make_unique<playlist_document::edit>(current_playlist);
+    auto& entries = editing->entries();
     const std::set<int> chosen(positions.begin(), positions.end());
     std::vector<playlist_entry> kept, moved;
     std::size_t before = 0;
@@ -650,7 +713,6 @@ playlist_moved playlist_move_entries(const std::vector<int>& positions, int boun
                 std::make_move_iterator(moved.end()));
     entries.clear();
     current_playlist.holds_lone_info = current_playlist.holds_emptied = false;
-    current_playlist.walk = entries.end();
     current_playlist.next_position = 0;
     for (auto& entry : kept) entries.emplace_hint(entries.end(), current_playlist.next_position++, std::move(entry));
     editing.reset();

@@ -5,10 +5,13 @@
 // file from the moment the playlist file model exists); the user's own playlist file changes
 // only through playlist_save_as. Main thread only; the global state has no lock.
 //
-// The working copy is written whole on a thread of its own (platform/background_writes.h):
-// an edit takes a copy of the entries and goes on, the entries in memory being what the file
-// will hold. Whoever reads the file (a load that must, read_m3u, write_m3u of the same file)
-// first waits for its pending write; the program waits for them all before it ends.
+// The working copy is written whole on a thread of its own (platform/background_writes.h). A
+// save lends the writer the entries as they are; the writer only reads them, and gives them
+// back once it has made the file's lines. An edit of entries still lent works on a copy, so
+// neither side waits for the other. Whoever reads the file (a load that must, read_m3u,
+// write_m3u of the same file) first waits for its pending write; the program waits for them
+// all before it ends.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,31 +27,46 @@
 
 namespace orvix {
 
-struct playlist_share;
+// A document's entries, and how many writes still read them on the writer's thread.
+struct playlist_entry_store {
+    playlist_entries entries;
+    mutable std::atomic<int> readers{0};
+};
 
 class playlist_document {
 public:
     using entry_map = playlist_entries;
 
     playlist_document();
-    // Copies and moves start a fresh walk: `walk` never points into another document.
+    // A copy starts with the entries and flags of the other and none of its writes.
     playlist_document(const playlist_document& other);
+    // A move carries the other's pending write over, with what it knows of the own file.
+    playlist_document(playlist_document&& other);
+    // Both first wait for the replaced document's pending write (its end is taken in as
+    // usual), then copy or move as above.
     playlist_document& operator=(const playlist_document& other);
-    // Waits for the own file's pending write, which reads the entries.
+    playlist_document& operator=(playlist_document&& other);
+    // Waits for the own file's pending write.
     ~playlist_document();
 
-    // Held while `entries` change (main thread): a write of the own file that copies them
-    // stops, and copies them again once the change is done. Never held while waiting for a
-    // write.
+    // The entries by key, to read. They change only through an edit.
+    const entry_map& entries() const { return store_->entries; }
+
+    // The only way to change the entries (main thread). Entries lent to a write are copied
+    // first, so a write keeps the entries of its save; what `entries()` gave before may then
+    // stand for the old ones.
     class edit {
     public:
         explicit edit(playlist_document& document);
         ~edit();
         edit(const edit&) = delete;
         edit& operator=(const edit&) = delete;
+        entry_map& entries();
+        // Empties them; entries lent to a write are left to it, not copied.
+        void clear();
 
     private:
-        playlist_share& share_;
+        playlist_document& document_;
     };
 
     bool set_file_name(const std::string& name);
@@ -81,23 +99,23 @@ public:
     // relative entries become full paths below its folder.
     bool read_m3u(const std::string& file, bool full_paths = false);
 
-    // True when the own file is still as `entries` were read from it, or will be what they
+    // True when the own file is still as `entries()` were read from it, or will be what they
     // hold once its pending write is done.
     bool mirrors_own_file();
 
-    // Takes `stamp` as the own file's, written by this program and read into `entries` as they
+    // Takes `stamp` as the own file's, written by this program and read into `entries()` as they
     // are now.
     void mirror(const platform::file_stamp& stamp);
 
-    // A new number after every change of `entries` through the document or the edits below
-    // (a copy takes a new one too): who holds pointers into `entries` sees when to let go.
+    // A new number after every change of `entries()` through the document or the edits below
+    // (a copy takes a new one too): who holds pointers into `entries()` sees when to let go.
     void changed();
 
 private:
     // The newest write of the own file that waits or runs is this document's, of the entries
     // as they are: the file will hold them.
     bool own_write_last() const;
-    // With no write of the own file pending: it is still as `entries` were read from it or
+    // With no write of the own file pending: it is still as `entries()` were read from it or
     // written to it.
     bool file_as_mirrored();
     // read_m3u without waiting for the file's writes: the caller has.
@@ -117,15 +135,24 @@ private:
     bool keyed_in_order() const;
     // Takes in how the own file's last write ended.
     void settle_save();
+    // The entries, no longer lent to any write.
+    entry_map& own_entries();
+    // Empties the entries without copying those lent to a write.
+    void drop_entries();
+    // The entries for a write to read; a copy while an edit is open.
+    std::shared_ptr<const playlist_entry_store> lend_entries();
+    // Takes the other's state but for the entries; `carry_write`: its pending write too.
+    void take_state(const playlist_document& other, bool carry_write);
+    // Left empty and without a write, after a move.
+    void let_go();
     // Queues the own file's write; the entries are what it will hold.
     void write_later(platform::file_filler fill);
 
 public:
-    entry_map entries;
     std::uint64_t generation = 0;
     // The own file as this program last wrote it.
     platform::file_stamp written_stamp;
-    // The own file as `entries` were last read from it, or as this program wrote it (or added
+    // The own file as `entries()` were last read from it, or as this program wrote it (or added
     // to its end), while they have not changed since (`generation`): load has nothing to read
     // again, and an edit works on the entries in memory. While it is also `written_stamp`,
     // entries put last are appended to the file instead of rewriting it.
@@ -151,11 +178,10 @@ public:
     bool behind = false;  // the own file's last write failed: the entries are newer than it
     std::string file_name;
     int next_position = 0;
-    // The node builder's position in `entries`.
-    entry_map::iterator walk = entries.end();
 
 private:
-    std::shared_ptr<playlist_share> share_;
+    std::shared_ptr<playlist_entry_store> store_;
+    int edits_ = 0;  // open edits
 };
 
 // The current playlist and its state.

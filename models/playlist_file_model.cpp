@@ -162,7 +162,7 @@ playlist_file_model::playlist_file_model(bool folders_only_flag)
     // The working playlist lives in temp.m3u; an empty one is written out at once.
     current_playlist.set_file_name("temp.m3u");
     current_playlist.load();
-    if (current_playlist.entries.empty()) current_playlist.save();
+    if (current_playlist.entries().empty()) current_playlist.save();
     build_rows();
 }
 
@@ -333,7 +333,7 @@ void playlist_file_model::build_rows() {
 
 void playlist_file_model::sync_rows() {
     platform::wait_cursor busy;
-    const std::size_t n = current_playlist.entries.size();
+    const std::size_t n = current_playlist.entries().size();
     // Room for the next adds: a long list's rows moved to new memory would keep the window
     // waiting at a single add.
     const std::size_t room = n + n / 4;
@@ -350,7 +350,7 @@ void playlist_file_model::sync_rows() {
 bool playlist_file_model::follows_insertion() const {
     const auto& put = current_playlist.last_insertion;
     return put.to == current_playlist.generation && put.from == generation_ && put.first <= rows_.size() &&
-           rows_.size() + put.added == current_playlist.entries.size();
+           rows_.size() + put.added == current_playlist.entries().size();
 }
 
 std::pair<std::size_t, std::size_t> playlist_file_model::unchanged_ends() const {
@@ -359,7 +359,7 @@ std::pair<std::size_t, std::size_t> playlist_file_model::unchanged_ends() const 
         const std::size_t first = current_playlist.last_insertion.first;
         return {first, rows_.size() - first};
     }
-    const auto& entries = current_playlist.entries;
+    const auto& entries = current_playlist.entries();
     std::vector<std::size_t> fingerprints;
     fingerprints.reserve(entries.size());
     for (const auto& [key, entry] : entries) fingerprints.push_back(fingerprint_of(entry));
@@ -375,7 +375,7 @@ std::pair<std::size_t, std::size_t> playlist_file_model::unchanged_ends() const 
 }
 
 long long playlist_file_model::remake_rows_between(std::size_t head, std::size_t tail) {
-    const auto& entries = current_playlist.entries;
+    const auto& entries = current_playlist.entries();
     const std::size_t n = entries.size();
     const auto from = static_cast<std::ptrdiff_t>(head);
     rows_.erase(rows_.begin() + from, rows_.end() - static_cast<std::ptrdiff_t>(tail));

@@ -102,7 +102,7 @@ void build_playlist_file_nodes(const std::string& m3u_path, const std::string& c
     playlist_document playlist;
     playlist.read_m3u(m3u_path, true);
     const auto icons = namespace_icons(*owner, namespace_name);
-    for (const auto& [position, entry] : playlist.entries)
+    for (const auto& [position, entry] : playlist.entries())
         build_playlist_entry_node(*target, entry, icons, namespace_name, m3u_path);
 }
 

@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -14,7 +16,7 @@
 namespace platform {
 
 struct write_job {
-    std::string path, target;  // as given, native
+    std::string target;  // native and absolute, resolved when queued
     file_filler fill;
     write_ended ended;
     std::shared_ptr<background_write> handle;
@@ -96,6 +98,10 @@ private:
         waiting_.clear();
         running_.reset();
         started_ = false;
+        // The condition still counts the parent's waiting writer thread, which the child has
+        // not: a notify would wait for it for ever. It is made anew, the old one left as it is
+        // (destroying it would wait for that thread too).
+        new (&changed_) std::condition_variable;
         lock_.unlock();
     }
 
@@ -116,9 +122,9 @@ private:
                 continue;
             }
             pending_file out;
-            const bool ok = out.open(job.path) && job.fill(out) && out.commit();
+            const bool ok = out.open(job.target) && job.fill(out) && out.commit();
             file_stamp stamp;
-            const write_state state = ok && stamp_of(job.path, stamp) ? write_state::written : write_state::failed;
+            const write_state state = ok && stamp_of(job.target, stamp) ? write_state::written : write_state::failed;
             if (job.ended) job.ended(state);
             ended(job, state, stamp);
         }
@@ -145,6 +151,16 @@ private:
 
 namespace {
 
+// The file a path names now: the writer's thread comes to it later, maybe after the current
+// folder changed. "" for a path that cannot be mapped.
+std::string resolved(const std::string& path) {
+    const std::string native = to_native(path);
+    if (native.empty() || native[0] == '/') return native;
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(native, failed);
+    return failed ? std::string() : full.string();
+}
+
 // A program that ends through its statics leaves no write half done.
 struct writes_finished_at_exit {
     ~writes_finished_at_exit() { finish_background_writes(); }
@@ -170,15 +186,15 @@ file_stamp background_write::stamp() const {
 
 std::shared_ptr<const background_write> write_in_background(const std::string& path, file_filler fill,
                                                             write_ended ended) {
-    return writer().queue({path, to_native(path), std::move(fill), std::move(ended), nullptr});
+    return writer().queue({resolved(path), std::move(fill), std::move(ended), nullptr});
 }
 
 std::shared_ptr<const background_write> unfinished_write(const std::string& path) {
-    return background_writer::instance().unfinished(to_native(path));
+    return background_writer::instance().unfinished(resolved(path));
 }
 
 void finish_background_writes(const std::string& path) {
-    background_writer::instance().finish(path.empty() ? path : to_native(path));
+    background_writer::instance().finish(path.empty() ? path : resolved(path));
 }
 
 void flush_in_background(int fd) {

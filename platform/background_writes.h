@@ -37,7 +37,9 @@ using file_filler = std::function<bool(pending_file&)>;
 // before waiters see its state.
 using write_ended = std::function<void(write_state)>;
 
-// Queues a whole write of `path` (Windows form or native).
+// Queues a whole write of `path` (Windows form or native). A relative path names the file below
+// the current folder at this call, whatever the folder is when the write runs; the queries
+// below resolve `path` the same way.
 std::shared_ptr<const background_write> write_in_background(const std::string& path, file_filler fill,
                                                             write_ended ended = {});
 // The newest write of `path` that is waiting or running; null when there is none.

@@ -42,7 +42,7 @@ int insertion_row(PlayerCommand& player, bool dropped_on_playlist) {
         return player.call("PlaylistFileLister", skin::C_PlaylistFileLister, "DragDrop", question);
     };
     if (control::decimal_value(ask("Count")) > 0) return control::decimal_value(ask("SelectionNr.0")) + 1;
-    return static_cast<int>(current_playlist.entries.size());
+    return static_cast<int>(current_playlist.entries().size());
 }
 
 // From this many songs on an add shows the progress dialog while the songs are measured.

@@ -65,7 +65,7 @@ bool step_language(PlayerCommand& player, bool forward) {
 // playlist when that is longer. A script's larger count gets no more positions, so a huge one
 // can't exhaust memory.
 int longest_song_list(PlayerCommand& player) {
-    std::size_t longest = current_playlist.entries.size();
+    std::size_t longest = current_playlist.entries().size();
     const std::string lister = player.get("PlayingLister");
     if (const control* playing = lister.empty() ? nullptr : control_manager::instance().find_control(lister)) {
         const int count = control::decimal_value(player.call(playing->typ, lister, "Model", "Count"));

@@ -117,7 +117,8 @@ protected:
     // Sends a request from a client thread while this thread serves the main-thread queue.
     texts exchange(const texts& request) {
         texts answer;
-        bool done = false, ok = false;
+        std::atomic<bool> done = false;
+        bool ok = false;  // read after the join
         std::thread client([&] {
             ok = technik::send_request(request, answer, "orvixtest", 5000);
             done = true;

@@ -160,7 +160,7 @@ protected:
     // The paths of the current playlist in order.
     static std::vector<std::string> order() {
         std::vector<std::string> out;
-        for (const auto& [key, entry] : current_playlist.entries) out.push_back(entry.path);
+        for (const auto& [key, entry] : current_playlist.entries()) out.push_back(entry.path);
         return out;
     }
     static std::vector<std::int32_t> selected(const lister_control& l) {
@@ -278,7 +278,7 @@ TEST_F(playlist_listers_test, fade_actions_set_the_selected_entries_and_keep_the
         l.activate("Visible", "reload.0");
         for (int row : {1, 4, 9}) l.list_model->selection.insert(row);
         l.activate(c.property, c.value);
-        for (const auto& [key, entry] : current_playlist.entries)
+        for (const auto& [key, entry] : current_playlist.entries())
             EXPECT_EQ(entry.info, key == 1 || key == 4 ? c.info : "#EXTINF:10,-") << key;
         EXPECT_NE(read_file(folder.path() / "temp.m3u").find(c.info), std::string::npos);
         // The row outside the list is dropped from the selection by the reload.
@@ -543,7 +543,7 @@ TEST_F(playlist_rows_test, fade_marks_every_chosen_row) {
     click(l, 3, shift);
     l.activate("SetFadeTyp", "1");
     l.activate("SetFadeTime", "2000");
-    for (const auto& [key, entry] : current_playlist.entries)
+    for (const auto& [key, entry] : current_playlist.entries())
         EXPECT_EQ(entry.info, key >= 1 && key <= 3 ? "#EXTINF:10,-,FADE(1,2000)" : "#EXTINF:10,-") << key;
     const std::string written = read_file(folder.path() / "temp.m3u");
     EXPECT_NE(written.find("#EXTINF:10,-,FADE(1,2000)\r\ns3.mp3"), std::string::npos) << written;
@@ -552,9 +552,9 @@ TEST_F(playlist_rows_test, fade_marks_every_chosen_row) {
     click(l, 0);
     click(l, 1, ctrl);
     l.activate("SetFadeTyp", "0");
-    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:10,-,FADE(0,0)");
-    EXPECT_EQ(current_playlist.entries[1].info, "#EXTINF:10,-,FADE(0,2000)");
-    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:10,-,FADE(1,2000)");
+    EXPECT_EQ(current_playlist.entries().at(0).info, "#EXTINF:10,-,FADE(0,0)");
+    EXPECT_EQ(current_playlist.entries().at(1).info, "#EXTINF:10,-,FADE(0,2000)");
+    EXPECT_EQ(current_playlist.entries().at(2).info, "#EXTINF:10,-,FADE(1,2000)");
 }
 
 TEST_F(playlist_rows_test, delete_removes_the_chosen_rows) {

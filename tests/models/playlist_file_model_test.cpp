@@ -50,7 +50,7 @@ public:
 // "key:path|info" of every entry, in key order.
 std::vector<std::string> entries_of(const playlist_document& doc) {
     std::vector<std::string> out;
-    for (const auto& [key, e] : doc.entries) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
+    for (const auto& [key, e] : doc.entries()) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
     return out;
 }
 
@@ -256,7 +256,7 @@ TEST_F(playlist_file_model_test, construction_takes_up_the_working_copy_or_creat
     EXPECT_EQ(names(m), (std::vector<std::string>{"a.mp3(00:12)", "b.wav(00:02)"}));
     EXPECT_EQ(current_playlist_file, "");
     // The rows follow the document once it changes.
-    current_playlist.entries = {{0, {"x.mp3", "#EXTINF:1,-"}}};
+    playlist_document::edit(current_playlist).entries() = {{0, {"x.mp3", "#EXTINF:1,-"}}};
     current_playlist.changed();
     EXPECT_EQ(names(m), (std::vector<std::string>{"x.mp3(00:03)"}));
 }

@@ -28,7 +28,7 @@ void check_m3u_input(const std::uint8_t* data, std::size_t size) {
     }
     playlist_document doc;
     if (!doc.read_m3u("input.m3u")) std::abort();
-    for (const auto& [key, e] : doc.entries) {
+    for (const auto& [key, e] : doc.entries()) {
         if (e.path.find_first_of("\r\n") != std::string::npos || e.info.find_first_of("\r\n") != std::string::npos)
             std::abort();
         std::string duration, title, fade_type, fade_time;

@@ -362,11 +362,12 @@ class player_shuffle : public player_options {
 protected:
     void SetUp() override {
         player_options::SetUp();
-        for (int i = 0; i < 40; ++i) current_playlist.entries[i].path = "C:\\song" + std::to_string(i) + ".mp3";
+        playlist_document::edit editing(current_playlist);
+        for (int i = 0; i < 40; ++i) editing.entries()[i].path = "C:\\song" + std::to_string(i) + ".mp3";
         player();
     }
     void TearDown() override {
-        current_playlist.entries.clear();
+        playlist_document::edit(current_playlist).clear();
         player_options::TearDown();
     }
     // The positions' names and their values, in order.

@@ -65,7 +65,7 @@ protected:
     }
     static std::vector<std::string> paths() {
         std::vector<std::string> out;
-        for (const auto& [key, e] : current_playlist.entries)
+        for (const auto& [key, e] : current_playlist.entries())
             if (!e.path.empty()) out.push_back(e.path);
         return out;
     }

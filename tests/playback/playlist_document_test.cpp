@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include <chrono>
 #include <cstdint>
@@ -29,9 +30,12 @@ namespace {
 // "key:path|info" per entry, in key order.
 std::vector<std::string> rows(const playlist_document& doc) {
     std::vector<std::string> out;
-    for (const auto& [key, e] : doc.entries) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
+    for (const auto& [key, e] : doc.entries()) out.push_back(std::to_string(key) + ":" + e.path + "|" + e.info);
     return out;
 }
+
+// The document's entries, to change them.
+playlist_document::entry_map& edited(playlist_document& doc) { return playlist_document::edit(doc).entries(); }
 
 // A WAV file of `seconds` of 8-bit silence.
 std::string wave_of_seconds(std::uint32_t seconds) {
@@ -203,12 +207,12 @@ TEST_F(travelling_list_test, a_written_list_names_native_paths_that_exist) {
     folder.write("music/lists/#1.wav", "");
     const std::string elsewhere = platform::from_native((std::filesystem::canonical(folder.path()) / "elsewhere").string());
     playlist_document doc;
-    doc.entries[0] = {"M:\\Tone C 523 long.wav", "#EXTINF:3,Tone,FADE(2,500)"};
-    doc.entries[1] = {"M:/sub/b.wav", ""};
-    doc.entries[2] = {"M:\\lists\\below.wav", ""};
-    doc.entries[3] = {elsewhere + "\\c.wav", ""};
-    doc.entries[4] = {"M:\\lists\\#1.wav", ""};  // relative, it would read as an info line
-    doc.entries[5] = {"http://radio:8000/live.mp3", "#EXTINF:0,-"};
+    edited(doc)[0] = {"M:\\Tone C 523 long.wav", "#EXTINF:3,Tone,FADE(2,500)"};
+    edited(doc)[1] = {"M:/sub/b.wav", ""};
+    edited(doc)[2] = {"M:\\lists\\below.wav", ""};
+    edited(doc)[3] = {elsewhere + "\\c.wav", ""};
+    edited(doc)[4] = {"M:\\lists\\#1.wav", ""};  // relative, it would read as an info line
+    edited(doc)[5] = {"http://radio:8000/live.mp3", "#EXTINF:0,-"};
     const auto list = music / "lists" / "My Mix.m3u";
     ASSERT_TRUE(doc.write_m3u(list.string(), true));
     const std::string written = read_file(list);
@@ -242,8 +246,8 @@ TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
     folder.write("music/a.wav", wave_of_seconds(12));
     duration_cache.clear();
     playlist_document doc;
-    doc.entries[0] = {"M:\\a.wav", "#EXTINF:0,-,FADE(1,300)"};
-    doc.entries[1] = {"M:\\b.wav", "#EXTINF:0,-"};  // never measured: stays unknown
+    edited(doc)[0] = {"M:\\a.wav", "#EXTINF:0,-,FADE(1,300)"};
+    edited(doc)[1] = {"M:\\b.wav", "#EXTINF:0,-"};  // never measured: stays unknown
     ASSERT_TRUE(doc.write_m3u("before.m3u"));
     EXPECT_NE(read_file(folder.path() / "before.m3u").find("#EXTINF:0,-,FADE(1,300)"), std::string::npos);
     EXPECT_EQ(song_length_ms("M:\\a.wav"), 12000);
@@ -256,18 +260,18 @@ TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
 
 TEST_F(m3u_test, a_huge_line_is_cut_and_the_next_line_still_read) {
     playlist_document doc = read(std::string(1 << 20, 'x') + "\nb.mp3\n");
-    ASSERT_EQ(doc.entries.size(), 2u);
-    EXPECT_LT(doc.entries[0].path.size(), 100000u);
-    EXPECT_EQ(doc.entries[1].path, "b.mp3");
+    ASSERT_EQ(doc.entries().size(), 2u);
+    EXPECT_LT(doc.entries().at(0).path.size(), 100000u);
+    EXPECT_EQ(doc.entries().at(1).path, "b.mp3");
 }
 
 TEST_F(m3u_test, a_file_that_cannot_be_read_leaves_the_document_empty) {
     playlist_document doc = read("a.mp3\n");
     doc.modified = true;
     EXPECT_FALSE(doc.read_m3u(""));
-    EXPECT_EQ(doc.entries.size(), 1u) << "an empty name leaves the document alone";
+    EXPECT_EQ(doc.entries().size(), 1u) << "an empty name leaves the document alone";
     EXPECT_FALSE(doc.read_m3u("missing.m3u"));
-    EXPECT_TRUE(doc.entries.empty());
+    EXPECT_TRUE(doc.entries().empty());
     EXPECT_EQ(doc.next_position, 0);
     EXPECT_FALSE(doc.read_m3u("."));
     ASSERT_EQ(mkfifo((folder.path() / "pipe.m3u").c_str(), 0600), 0);
@@ -276,10 +280,10 @@ TEST_F(m3u_test, a_file_that_cannot_be_read_leaves_the_document_empty) {
 
 TEST_F(m3u_test, writes_entries_with_a_path_in_key_order_and_reads_them_back) {
     playlist_document doc;
-    doc.entries[5] = {"b.mp3", ""};
-    doc.entries[2] = {"a.mp3", "#EXTINF:215,Song,FADE(2,500)"};
-    doc.entries[7] = {"", "#EXTINF:1,gone"};
-    doc.entries[9] = {"x.mp3\n#EXTINF:1,y", ""};  // would turn into other entries
+    edited(doc)[5] = {"b.mp3", ""};
+    edited(doc)[2] = {"a.mp3", "#EXTINF:215,Song,FADE(2,500)"};
+    edited(doc)[7] = {"", "#EXTINF:1,gone"};
+    edited(doc)[9] = {"x.mp3\n#EXTINF:1,y", ""};  // would turn into other entries
     doc.modified = true;
     ASSERT_TRUE(doc.write_m3u("out.m3u"));
     EXPECT_FALSE(doc.modified);
@@ -329,17 +333,17 @@ TEST_F(m3u_test, a_list_longer_than_a_write_block_is_written_whole_and_in_order)
     playlist_document doc;
     std::string expected = "#EXTM3U\r\n";
     for (int i = 0; i < 5000; ++i) {
-        doc.entries[i] = {"/music/album " + std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3",
+        edited(doc)[i] = {"/music/album " + std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3",
                           i % 3 ? "#EXTINF:" + std::to_string(i) + ",Song " + std::to_string(i) : ""};
-        if (!doc.entries[i].info.empty()) expected += doc.entries[i].info + "\r\n";
-        expected += doc.entries[i].path + "\r\n";
+        if (!doc.entries().at(i).info.empty()) expected += doc.entries().at(i).info + "\r\n";
+        expected += doc.entries().at(i).path + "\r\n";
     }
     ASSERT_TRUE(doc.write_m3u("long.m3u"));
     EXPECT_EQ(read_file(folder.path() / "long.m3u"), expected);
 }
 TEST_F(m3u_test, a_failed_write_reports_false_and_keeps_the_modified_flag) {
     playlist_document doc;
-    doc.entries[0] = {"a.mp3", ""};
+    edited(doc)[0] = {"a.mp3", ""};
     doc.modified = true;
     EXPECT_FALSE(doc.write_m3u("no such folder/out.m3u"));
     EXPECT_TRUE(doc.modified);
@@ -363,19 +367,21 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         if (!doc.insert("new.mp3", 1) || doc.finish_saving()) return 11;
         if (playlist_take_failed_write() != "temp.m3u") return 12;
         if (!playlist_take_failed_write().empty()) return 13;
-        if (doc.entries.size() != 3 || doc.entries.at(1).path.find("new.mp3") == std::string::npos) return 14;
+        if (doc.entries().size() != 3 || doc.entries().at(1).path.find("new.mp3") == std::string::npos) return 14;
         bool ok = true;
-        doc.entries.erase(0);
+        edited(doc).erase(0);
         ok = ok && doc.save() && !doc.finish_saving() && playlist_take_failed_write() == "temp.m3u";
         if (!ok || read_file(folder.path() / "temp.m3u") != old_text) return 15;
         // A reload (the lister's) reads no stale file over the list shown.
-        if (!doc.load() || doc.entries.size() != 2 || doc.entries.begin()->second.path.find("new.mp3") == std::string::npos)
+        if (!doc.load() || doc.entries().size() != 2 ||
+            doc.entries().begin()->second.path.find("new.mp3") == std::string::npos)
             return 16;
         const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &room);
         if (!doc.insert("later.mp3", -1) || !doc.finish_saving() || doc.behind) return 17;
         std::vector<std::string> paths;
-        for (const auto& [key, entry] : doc.entries) paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
+        for (const auto& [key, entry] : doc.entries())
+            paths.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
         return paths == std::vector<std::string>{"new.mp3", "b.mp3", "later.mp3"} ? 0 : 18;
     };
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
@@ -396,7 +402,7 @@ TEST_F(m3u_test, an_add_appended_on_a_full_disk_leaves_the_working_copy_as_it_wa
         setrlimit(RLIMIT_FSIZE, &small);
         if (!doc.insert("a rather long name.mp3", -1) || doc.finish_saving()) return 11;
         if (read_file(folder.path() / "temp.m3u") != old_text) return 12;
-        return doc.entries.size() == 3 && doc.behind ? 0 : 13;
+        return doc.entries().size() == 3 && doc.behind ? 0 : 13;
     };
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
 }
@@ -486,7 +492,7 @@ protected:
     }
     std::vector<std::string> paths() const {
         std::vector<std::string> out;
-        for (const auto& [key, e] : current_playlist.entries) out.push_back(e.path);
+        for (const auto& [key, e] : current_playlist.entries()) out.push_back(e.path);
         return out;
     }
     std::string working_copy() const { return read_file(folder.path() / "temp.m3u"); }
@@ -512,7 +518,7 @@ TEST_F(current_playlist_test, insert_puts_the_entry_before_the_position_or_last)
         start_with(3);
         EXPECT_TRUE(current_playlist.insert("new", position));
         EXPECT_EQ(paths(), expected);
-        EXPECT_EQ(current_playlist.entries.begin()->first, 0);
+        EXPECT_EQ(current_playlist.entries().begin()->first, 0);
     }
 }
 
@@ -537,7 +543,7 @@ TEST_F(current_playlist_test, appending_twice_takes_the_next_keys_and_writes_no_
     current_playlist.modified = false;
     playlist_append_file("C:/x.mp3");
     playlist_append_file("C:/y.mp3");
-    EXPECT_EQ(current_playlist.entries.rbegin()->first, 3);
+    EXPECT_EQ(current_playlist.entries().rbegin()->first, 3);
     EXPECT_EQ(current_playlist.next_position, 4);
     EXPECT_TRUE(playlist_is_modified());
     EXPECT_EQ(working_copy(),
@@ -559,7 +565,7 @@ TEST_F(current_playlist_test, many_songs_go_in_together_in_order_with_their_leng
     EXPECT_EQ(now[1], "n0.mp3");
     EXPECT_EQ(now[300], "n299.mp3");
     EXPECT_EQ(now[301], "a1.mp3");
-    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:61,-");
+    EXPECT_EQ(current_playlist.entries().at(2).info, "#EXTINF:61,-");
     EXPECT_TRUE(playlist_is_modified());
     playlist_document again;
     ASSERT_TRUE(again.read_m3u("temp.m3u"));
@@ -594,26 +600,29 @@ TEST_F(current_playlist_test, a_moved_entry_lands_before_the_row_and_gets_a_fres
     start_with(5);
     playlist_move_entry(0, 3);
     EXPECT_EQ(paths(), (std::vector<std::string>{"a1.mp3", "a2.mp3", "a0.mp3", "a3.mp3", "a4.mp3"}));
-    EXPECT_EQ(current_playlist.entries[2].info, "#EXTINF:12,-");
+    EXPECT_EQ(current_playlist.entries().at(2).info, "#EXTINF:12,-");
     playlist_move_entry(9, 0);
     EXPECT_EQ(paths().size(), 5u);
 }
 
 TEST_F(current_playlist_test, fade_settings_go_into_the_info_line) {
     start_with(1);
-    current_playlist.entries[0].info = "#EXTINF:215,Song";
-    current_playlist.entries[1] = {"C:\\Music\\a.mp3", ""};
+    edited(current_playlist)[0].info = "#EXTINF:215,Song";
+    edited(current_playlist)[1] = {"C:\\Music\\a.mp3", ""};
     current_playlist.save();
     testing::internal::CaptureStdout();
     playlist_set_fade_type(0, 2);
-    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:215,Song,FADE(2,0)");
+    EXPECT_EQ(current_playlist.entries().at(0).info, "#EXTINF:215,Song,FADE(2,0)");
     playlist_set_fade_time(0, 500);
-    EXPECT_EQ(current_playlist.entries[0].info, "#EXTINF:215,Song,FADE(2,500)");
+    EXPECT_EQ(current_playlist.entries().at(0).info, "#EXTINF:215,Song,FADE(2,500)");
     playlist_set_fade_time(1, 300);
-    EXPECT_EQ(current_playlist.entries[1].info, "#EXTINF:0,-,FADE(0,300)");
+    EXPECT_EQ(current_playlist.entries().at(1).info, "#EXTINF:0,-,FADE(0,300)");
     playlist_set_fade_type(1, 4);
     playlist_set_fade_type(7, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    // The writer's thread logs each write whenever it is done.
+    std::string said = testing::internal::GetCapturedStdout();
+    for (std::size_t at; (at = said.find("playlist saved: temp.m3u\n")) != std::string::npos;) said.erase(at, 25);
+    EXPECT_EQ(said,
               "set fade on a0.mp3\nset fade time on a0.mp3\nset fade time on C:\\Music\\a.mp3\n"
               "set fade on C:\\Music\\a.mp3\n");
     EXPECT_TRUE(playlist_is_modified());
@@ -650,12 +659,14 @@ TEST_F(current_playlist_test, an_add_at_the_end_of_a_written_list_is_appended_to
     EXPECT_EQ(rows(fresh), rows(current_playlist));
     // An edit that saves leaves the list appendable.
     playlist_set_fade_type(0, 2);
+    ASSERT_TRUE(current_playlist.finish_saving());
     const auto saved = inode_of(folder.path() / "temp.m3u");
     playlist_insert_file("after.mp3", -1);
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), saved) << "appended after a save";
     playlist_remove_entry("5");
     // The lister's reload closes the removal's gap; the file never held it.
     ASSERT_TRUE(current_playlist.load());
+    ASSERT_TRUE(current_playlist.finish_saving());
     const auto removed = inode_of(folder.path() / "temp.m3u");
     playlist_insert_file("tail.mp3", -1);
     EXPECT_EQ(inode_of(folder.path() / "temp.m3u"), removed) << "appended after a removal";
@@ -764,7 +775,57 @@ TEST_F(current_playlist_test, an_end_right_after_an_insert_keeps_the_insert) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(working_copy(), long_list(entries, entries / 2));
+    // Compared whole: a failure's line-by-line difference of two long lists takes gigabytes.
+    EXPECT_TRUE(working_copy() == long_list(entries, entries / 2));
+}
+
+// The working copy as it is on disk now, without waiting for the program's writes.
+std::string on_disk(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A document assigned over another: a copy waits for the replaced document's write and
+// starts without its state; a move carries the pending write over.
+TEST_F(current_playlist_test, an_assignment_settles_or_carries_over_the_pending_write) {
+    start_with(1);
+    playlist_append_file("b.mp3");
+    const playlist_document copy(current_playlist);
+    current_playlist = copy;
+    EXPECT_EQ(on_disk(folder.path() / "temp.m3u"), "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\nb.mp3\r\n")
+        << "the replaced document's write is done";
+    EXPECT_EQ(current_playlist.saving, nullptr);
+    EXPECT_FALSE(current_playlist.mirrors_own_file()) << "a copy reads the file before it trusts it";
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "b.mp3"}));
+
+    playlist_append_file("c.mp3");
+    const auto pending = current_playlist.saving;
+    ASSERT_NE(pending, nullptr);
+    playlist_document taken(std::move(current_playlist));
+    EXPECT_EQ(taken.saving, pending);
+    EXPECT_TRUE(current_playlist.entries().empty());
+    EXPECT_EQ(current_playlist.saving, nullptr);
+    current_playlist = std::move(taken);
+    EXPECT_EQ(current_playlist.saving, pending);
+    EXPECT_TRUE(current_playlist.finish_saving());
+    EXPECT_TRUE(current_playlist.mirrors_own_file()) << "the carried write is the document's own";
+    EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "b.mp3", "c.mp3"}));
+}
+
+// The writer's thread writes the entries of the save; edits after it change the document's
+// own copy, never what the write reads.
+TEST_F(current_playlist_test, a_write_keeps_the_entries_of_its_save_while_they_are_edited) {
+    constexpr int entries = 20000;
+    folder.write("temp.m3u", long_list(entries));
+    ASSERT_TRUE(current_playlist.load());
+    ASSERT_TRUE(current_playlist.save());
+    for (int i = 0; i < 50; ++i) {
+        playlist_document::edit editing(current_playlist);
+        editing.entries().at(i).path = "edited.mp3";
+    }
+    ASSERT_TRUE(current_playlist.finish_saving());
+    EXPECT_TRUE(working_copy() == long_list(entries)) << "the lines of the save";
+    EXPECT_EQ(current_playlist.entries().at(49).path, "edited.mp3");
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {
@@ -782,7 +843,7 @@ TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_fl
     EXPECT_EQ(current_playlist_path(), normalize_path((folder.path() / "party.m3u").string()));
 
     playlist_clear();
-    EXPECT_TRUE(current_playlist.entries.empty());
+    EXPECT_TRUE(current_playlist.entries().empty());
     EXPECT_EQ(working_copy(), "#EXTM3U\r\n");
     EXPECT_EQ(current_playlist_path(), "");
     EXPECT_FALSE(playlist_is_modified());
