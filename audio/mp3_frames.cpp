@@ -44,14 +44,24 @@ void read_side_info(const unsigned char* frame, mp3_frame& f) {
     for (int i = 0; i < blocks; ++i, bit += block_bits) f.main_bits += bits_at(side, bit, 12);
 }
 
+bool id_at(const unsigned char* frame, const mp3_frame& f, int at, const char* id) {
+    return at >= 0 && at + 4 <= f.size() && std::memcmp(frame + at, id, 4) == 0;
+}
+
 // The tags encoders write into a first frame of silence: "Xing" or "Info" where the main data
 // would begin, "VBRI" 32 bytes after the header.
 bool holds_no_sound(const unsigned char* frame, const mp3_frame& f) {
-    const auto tag_at = [&](int at, const char* id) { return at + 4 <= f.size() && std::memcmp(frame + at, id, 4) == 0; };
-    return tag_at(f.main_at, "Xing") || tag_at(f.main_at, "Info") || tag_at(36, "VBRI");
+    return mp3_xing_at(frame, f) >= 0 || id_at(frame, f, 36, "VBRI");
 }
 
 }  // namespace
+
+int mp3_xing_at(const unsigned char* frame, const mp3_frame& f) {
+    // LAME puts it there as if the frame had no CRC, also when it has one.
+    for (const int at : {f.main_at, f.header.crc ? f.main_at - 2 : -1})
+        if (id_at(frame, f, at, "Xing") || id_at(frame, f, at, "Info")) return at;
+    return -1;
+}
 
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first) {
     mp3_frames out;
@@ -80,7 +90,7 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     out.end = at;
     const mp3_header& head = out.audio.front().header;
     for (const mp3_frame& f : out.audio)
-        if (f.header.coding() != head.coding() || f.header.crc) out.uniform = false;
+        if (f.header.coding() != head.coding()) out.uniform = false;
     out.bytes = std::move(bytes);
     return out;
 }

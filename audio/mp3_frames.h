@@ -31,7 +31,8 @@ struct mp3_frames {
     std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
     std::vector<mp3_frame> audio;  // never empty
-    // Every audio frame has the same bit rate, channel mode and sample rate, and no CRC.
+    // Every audio frame has the same bit rate, channel mode and sample rate, and all or none
+    // carry CRCs.
     bool uniform = true;
 
     // As the first audio frame says.
@@ -46,6 +47,9 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
 
 // The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.
 std::optional<mp3_frames> read_mp3_frames(const std::string& native_path);
+
+// Where in a frame its Xing or Info tag begins; -1 when it has none.
+int mp3_xing_at(const unsigned char* frame, const mp3_frame& f);
 
 // Sets the main_data_begin of a frame with this header in its side information.
 void set_main_data_begin(unsigned char* frame, const mp3_header& header, int value);

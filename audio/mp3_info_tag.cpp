@@ -29,17 +29,16 @@ void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t val
 }  // namespace
 
 std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> frame, const mp3_frame& f) {
-    const int at = f.main_at;
-    if (at + 8 > static_cast<int>(frame.size())) return std::nullopt;
+    const int at = f.size() == static_cast<int>(frame.size()) ? mp3_xing_at(frame.data(), f) : -1;
+    if (at < 0 || at + 8 > static_cast<int>(frame.size())) return std::nullopt;
     const bool info = std::memcmp(frame.data() + at, "Info", 4) == 0;
-    if (!info && std::memcmp(frame.data() + at, "Xing", 4) != 0) return std::nullopt;
     mp3_info_tag tag;
     tag.constant = info;
     const std::uint32_t flags = get_be(frame, at + 4, 4);
     int next = at + 8;
     if (flags & 1) tag.frames_at = std::exchange(next, next + 4);
     if (flags & 2) tag.bytes_at = std::exchange(next, next + 4);
-    if (flags & 4) next += 100;  // the seek table
+    if (flags & 4) tag.toc_at = std::exchange(next, next + 100);
     if (flags & 8) next += 4;    // the quality
     if (next + lame_bytes <= static_cast<int>(frame.size())) {
         tag.lame_at = next;

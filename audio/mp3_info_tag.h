@@ -15,6 +15,7 @@ namespace technik {
 struct mp3_info_tag {
     bool constant = false;              // "Info": every frame at one bit rate
     int frames_at = -1, bytes_at = -1;  // the fields' offsets in the frame; -1 when it has none
+    int toc_at = -1;                    // the table of contents: 100 bytes
     int lame_at = -1;                   // LAME's extension
     int delay = -1, padding = -1;       // samples, from LAME's extension
 };

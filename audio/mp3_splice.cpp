@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
@@ -232,7 +233,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
 bool splicer::load(const std::string& previous, const std::string& edited) {
     old_ = read_mp3_frames(previous);
     if (!old_) return unsuited("no MPEG layer III frames");
-    if (!old_->uniform) return unsuited("its frames differ in bit rate or mode, or carry CRCs");
+    if (!old_->uniform) return unsuited("its frames differ in bit rate or mode");
     if (old_->info) {
         const mp3_frame& info = *old_->info;
         tag_ =
@@ -397,7 +398,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     // No tags: the frames go between others.
     lame_set_bWriteVbrTag(lame.get(), 0);
     lame_set_write_id3tag_automatic(lame.get(), 0);
-    lame_set_error_protection(lame.get(), 0);
+    lame_set_error_protection(lame.get(), header.crc ? 1 : 0);
     if (lame_init_params(lame.get()) < 0) return unsuited("the encoder refuses its format");
     // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
     const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
@@ -505,6 +506,7 @@ byte_string splicer::assemble() const {
         out.insert(out.end(), frame, frame + f.main_at);
         set_main_data_begin(out.data() + header_at, f.header,
                             static_cast<int>(static_cast<std::int64_t>(area_at) - lead_bytes_ - starts_[j]));
+        put_mp3_frame_crc(out.data() + header_at, f);
         const auto area = areas.begin() + static_cast<std::ptrdiff_t>(area_at);
         out.insert(out.end(), area, area + f.area());
         area_at += static_cast<std::size_t>(f.area());

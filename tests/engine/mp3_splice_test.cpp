@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -60,9 +63,93 @@ std::string our_song(const fs::path& folder, int channels) {
     return path;
 }
 
+// A song made by lame from the tone and noise at `rate` with `channels`.
+// Low sample rates make longer frames: those songs last longer, so that the frames copied
+// after an edit's joins hold the sound.
+std::string lame_song(const fs::path& folder, const std::string& name, int rate, int channels,
+                      const std::string& options) {
+    const int seconds = std::max(3, 48000 / rate);
+    const std::string wave = ffmpeg_song(folder, name + ".wav", "-ac " + std::to_string(channels), rate, seconds);
+    const std::string path = (folder / (name + ".mp3")).string();
+    run("lame --quiet " + options + " " + quoted(wave) + " " + quoted(path));
+    return path;
+}
+
+std::vector<unsigned char> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void append(std::vector<unsigned char>& to, const std::vector<unsigned char>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+void put_le(std::vector<unsigned char>& to, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i, value >>= 8) to.push_back(value & 0xFF);
+}
+
+// An ID3v2.3 tag with a title.
+std::vector<unsigned char> id3v2_tag(const std::string& title) {
+    std::vector<unsigned char> frame = text_bytes("TIT2");
+    const auto size = static_cast<std::uint32_t>(title.size() + 1);
+    for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(size >> shift & 0xFF);
+    append(frame, {0, 0, 0});
+    append(frame, text_bytes(title));
+    std::vector<unsigned char> tag = text_bytes("ID3");
+    const auto body = static_cast<std::uint32_t>(frame.size());
+    append(tag, {3, 0, 0});
+    for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(body >> shift & 0x7F);
+    append(tag, frame);
+    return tag;
+}
+
+// An APE tag (items and footer) with a title.
+std::vector<unsigned char> ape_tag(const std::string& title) {
+    std::vector<unsigned char> item;
+    put_le(item, static_cast<std::uint32_t>(title.size()));
+    put_le(item, 0);
+    append(item, text_bytes("Title"));
+    item.push_back(0);
+    append(item, text_bytes(title));
+    std::vector<unsigned char> tag = item;
+    append(tag, text_bytes("APETAGEX"));
+    put_le(tag, 2000);
+    put_le(tag, static_cast<std::uint32_t>(item.size() + 32));
+    put_le(tag, 1);
+    put_le(tag, 0);
+    tag.resize(tag.size() + 8, 0);
+    return tag;
+}
+
+std::vector<unsigned char> id3v1_tag(const std::string& title) {
+    std::vector<unsigned char> tag = text_bytes("TAG" + title);
+    tag.resize(128, 0);
+    tag[127] = 12;
+    return tag;
+}
+
+// The song at `path` with `bytes` put between two of its frames, halfway.
+[[maybe_unused]] std::string with_in_the_middle(const std::string& path, const std::vector<unsigned char>& bytes) {
+    auto song = technik::read_mp3_frames(path);
+    if (!song) return {};
+    const std::size_t at = song->audio[song->audio.size() / 2].offset;
+    song->bytes.insert(song->bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    put_file(path, song->bytes);
+    return path;
+}
+
+// Bytes after the frames that a save keeps: what the song's maker put there.
 struct song {
     const char* name;
     std::function<std::string(const fs::path&)> make;
+    std::size_t tail = 0;
 };
 
 const song songs[] = {
@@ -75,13 +162,29 @@ const song songs[] = {
      [](const fs::path& f) { return ffmpeg_song(f, "bare.mp3", "-ac 2 -b:a 160k -write_xing 0"); }},
     {"ffmpeg, MPEG-2 at 22050 Hz",
      [](const fs::path& f) { return ffmpeg_song(f, "mpeg2.mp3", "-ac 2 -b:a 64k", 22050); }},
-    {"lame, 128 kbit/s joint stereo",
+    {"lame, 128 kbit/s joint stereo", [](const fs::path& f) { return lame_song(f, "cbr", 44100, 2, "-b 128 -m j"); }},
+    {"lame, 160 kbit/s at 48000 Hz", [](const fs::path& f) { return lame_song(f, "48k", 48000, 2, "-b 160"); }},
+    {"lame, 96 kbit/s mono at 32000 Hz", [](const fs::path& f) { return lame_song(f, "32k", 32000, 1, "-b 96 -m m"); }},
+    {"lame, MPEG-2 at 22050 Hz", [](const fs::path& f) { return lame_song(f, "22k", 22050, 2, "-b 64"); }},
+    {"lame, MPEG-2 simple stereo at 24000 Hz",
+     [](const fs::path& f) { return lame_song(f, "24k", 24000, 2, "-b 56 -m s"); }},
+    {"lame, MPEG-2 mono at 16000 Hz", [](const fs::path& f) { return lame_song(f, "16k", 16000, 1, "-b 24 -m m"); }},
+    {"lame, MPEG-2.5 at 11025 Hz", [](const fs::path& f) { return lame_song(f, "11k", 11025, 2, "-b 32"); }},
+    {"lame, MPEG-2.5 dual channel at 12000 Hz",
+     [](const fs::path& f) { return lame_song(f, "12k", 12000, 2, "-b 32 -m d"); }},
+    {"lame, MPEG-2.5 mono at 8000 Hz", [](const fs::path& f) { return lame_song(f, "8k", 8000, 1, "-b 16 -m m"); }},
+    {"lame, CRCs", [](const fs::path& f) { return lame_song(f, "crc", 44100, 2, "-b 192 -p"); }},
+    {"lame, ID3v2 before, APE and ID3v1 after",
      [](const fs::path& f) {
-         const std::string wave = ffmpeg_song(f, "music.wav", "-ac 2");
-         const std::string path = (f / "lame.mp3").string();
-         run("lame --quiet -b 128 -m j " + quoted(wave) + " " + quoted(path));
+         const std::string path = lame_song(f, "tags", 44100, 2, "-b 128");
+         auto bytes = id3v2_tag("before");
+         append(bytes, file_bytes(path));
+         append(bytes, ape_tag("after"));
+         append(bytes, id3v1_tag("last"));
+         put_file(path, bytes);
          return path;
-     }},
+     },
+     ape_tag("after").size() + 128},
 };
 
 // What the editor did to the decoded sound: frames [from, to) as parts of the song faded out,
@@ -100,6 +203,7 @@ const edit edits[] = {
     {"a cut of part of a frame near the start", 0.05, 0.07, true, 0},
     {"a cut of part of a frame near the end", 0.90, 0.92, true, 0},
     {"a cut of whole frames", 0.40, 0, true, 9},
+    {"no change", 0, 0, false, 0},
 };
 
 // The sound after the edit; [first, last) is the changed part of it.
@@ -130,7 +234,8 @@ std::string wave_of(const fs::path& folder, const std::vector<std::int16_t>& sou
 }
 
 std::vector<std::int16_t> ffmpeg_decoded(const std::string& path) {
-    const std::string bytes = run("ffmpeg -v error -i " + quoted(path) + " -f s16le -");
+    // A frame whose CRC is wrong ends the decoding.
+    const std::string bytes = run("ffmpeg -v error -err_detect crccheck+explode -i " + quoted(path) + " -f s16le -");
     std::vector<std::int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
@@ -187,9 +292,9 @@ std::uint32_t be(const std::vector<unsigned char>& bytes, std::size_t at, int co
     return value;
 }
 
-// What a song's Info tag says against what it should: its frame and byte counts, and in
-// LAME's extension the music's length, the music's CRC and the tag's own CRC, as checkers of
-// the tag compute them.
+// What a song's Info tag says against what it should: its frame and byte counts, its table of
+// contents (within a step), and in LAME's extension the music's length, the music's CRC and
+// the tag's own CRC, as checkers of the tag compute them.
 std::vector<bool> info_tag_truths(const std::string& path) {
     const auto song = technik::read_mp3_frames(path);
     if (!song || !song->info) return {};
@@ -199,12 +304,77 @@ std::vector<bool> info_tag_truths(const std::string& path) {
     if (!tag || tag->frames_at < 0 || tag->bytes_at < 0 || tag->lame_at < 0) return {};
     const std::size_t stream = song->end - info.offset, music = info.offset + static_cast<std::size_t>(info.size());
     const std::size_t lame = info.offset + static_cast<std::size_t>(tag->lame_at);
+    bool toc = true;
+    for (std::size_t i = 0; tag->toc_at >= 0 && i < 100; ++i) {
+        const std::size_t offset = song->audio[i * song->audio.size() / 100].offset - info.offset;
+        const auto truth = static_cast<int>(std::min<std::size_t>(255, offset * 256 / stream));
+        toc = toc && std::abs(song->bytes[info.offset + static_cast<std::size_t>(tag->toc_at) + i] - truth) <= 1;
+    }
     return {
         be(song->bytes, info.offset + static_cast<std::size_t>(tag->frames_at), 4) == song->audio.size(),
         be(song->bytes, info.offset + static_cast<std::size_t>(tag->bytes_at), 4) == stream,
+        toc,
         be(song->bytes, lame + 28, 4) == stream,
         be(song->bytes, lame + 32, 2) == technik::lame_crc16(std::span(song->bytes).subspan(music, song->end - music)),
         be(song->bytes, lame + 34, 2) == technik::lame_crc16(frame.first(static_cast<std::size_t>(tag->lame_at + 34)))};
+}
+
+// How a song is encoded, as its frames and ffprobe say: each frame's version, layer, CRC
+// flag, sample rate and channel mode; the frames' bit rates (0 for free format, with the
+// rate its frames' size stands for); and the Xing or Info tag's kind.
+struct format {
+    std::set<std::uint32_t> streams;
+    std::set<int> kbps;
+    int free_kbps = 0;
+    std::string probed;  // sample rate and channels
+    bool variable = false;
+};
+
+format format_of(const std::string& path) {
+    format out;
+    const auto song = technik::read_mp3_frames(path);
+    if (!song) return out;
+    for (const technik::mp3_frame& f : song->audio) {
+        out.streams.insert(f.header.word & 0xFFFF0CC0);
+        out.kbps.insert(f.header.kbps);
+        if (f.header.free_format)
+            out.free_kbps =
+                (f.size() - (f.header.padded ? 1 : 0)) * 8 * f.header.rate / song->samples_per_frame() / 1000;
+    }
+    if (song->info) {
+        const auto frame =
+            std::span(song->bytes).subspan(song->info->offset, static_cast<std::size_t>(song->info->size()));
+        const auto tag = technik::read_mp3_info_tag(frame, *song->info);
+        out.variable = tag && !tag->constant;
+    }
+    out.probed =
+        run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " +
+            quoted(path));
+    return out;
+}
+
+// The new version is encoded as the previous one was: free format at the standard rate next
+// above it where frames were encoded anew.
+void expect_format_kept(const format& now, const format& was) {
+    EXPECT_EQ(now.streams.size(), 1u);
+    EXPECT_EQ(now.streams, was.streams);
+    EXPECT_EQ(now.probed, was.probed);
+    EXPECT_EQ(now.variable, was.variable);
+    if (was.free_kbps) {
+        for (const int kbps : now.kbps) EXPECT_TRUE(kbps == 0 || kbps >= was.free_kbps) << kbps;
+    } else if (was.kbps.size() == 1) {
+        EXPECT_EQ(now.kbps, was.kbps);
+    }
+}
+
+// The bytes before the first frame, and `tail` bytes after the last.
+void expect_tags_kept(const std::string& now, const std::string& was, std::size_t tail) {
+    const auto before = file_bytes(was), after = file_bytes(now);
+    const auto song = technik::read_mp3_frames(was);
+    ASSERT_TRUE(song && after.size() >= song->begin + tail);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(song->begin), after.begin()));
+    EXPECT_TRUE(std::equal(before.end() - static_cast<std::ptrdiff_t>(tail), before.end(),
+                           after.end() - static_cast<std::ptrdiff_t>(tail)));
 }
 
 TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
@@ -213,7 +383,10 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
     for (const song& made : songs) {
         const std::string previous = made.make(folder.path());
         const auto frames = technik::read_mp3_frames(previous);
-        ASSERT_TRUE(frames) << made.name;
+        if (!frames) {
+            ADD_FAILURE() << made.name << " has no frames";
+            continue;
+        }
         const int spf = frames->samples_per_frame();
         const bool tagged = frames->info.has_value();
         auto source = technik::open_audio(previous);
@@ -221,6 +394,7 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
         const int channels = source->channels();
         const auto sound = decoded_samples(previous);
         const auto theirs = ffmpeg_decoded(previous);
+        const format was = format_of(previous);
         for (const edit& e : edits) {
             SCOPED_TRACE(std::string(made.name) + ", " + e.name);
             std::int64_t first = 0, last = 0;
@@ -238,7 +412,15 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
                 EXPECT_FALSE(fs::exists(saved));
                 continue;
             }
-            ASSERT_EQ(result, technik::splice_result::written) << why;
+            if (result != technik::splice_result::written) {
+                ADD_FAILURE() << "not written: " << why;
+                continue;
+            }
+            if (last == 0 && removed == 0) {
+                EXPECT_EQ(file_bytes(saved), file_bytes(previous));
+            }
+            expect_format_kept(format_of(saved), was);
+            expect_tags_kept(saved, previous, made.tail);
             // Each count and CRC that was true of the previous version is true of the new one
             // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
             const auto truths = info_tag_truths(saved), were = info_tag_truths(previous);
