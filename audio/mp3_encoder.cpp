@@ -1,5 +1,8 @@
 #include "audio/mp3_encoder.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace technik {
 
 MPEG_mode lame_mode(mp3_mode mode, int channels) {
@@ -17,6 +20,34 @@ MPEG_mode lame_mode(mp3_mode mode, int channels) {
         break;
     }
     return NOT_SET;
+}
+
+mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag) {
+    if (song.constant && (!tag || tag->constant)) return {mp3_rate::kind::constant, song.kbps()};
+    if (tag && (tag->method == 2 || tag->method == 9) && tag->kbps > 0) return {mp3_rate::kind::average, tag->kbps};
+    mp3_rate rate{mp3_rate::kind::variable};
+    // LAME writes 100 - 10 * its VBR quality - its speed; others write 0, and get LAME's own
+    // default.
+    if (tag && tag->method >= 3 && tag->quality > 0 && tag->quality <= 100)
+        rate.quality = std::clamp((100 - tag->quality) / 10, 0, 9);
+    return rate;
+}
+
+void set_lame_rate(lame_global_flags* lame, const mp3_rate& rate) {
+    switch (rate.kind) {
+    case mp3_rate::kind::constant:
+        lame_set_VBR(lame, vbr_off);
+        lame_set_brate(lame, rate.kbps);
+        break;
+    case mp3_rate::kind::average:
+        lame_set_VBR(lame, vbr_abr);
+        lame_set_VBR_mean_bitrate_kbps(lame, rate.kbps);
+        break;
+    case mp3_rate::kind::variable:
+        lame_set_VBR(lame, vbr_default);
+        lame_set_VBR_quality(lame, static_cast<float>(rate.quality));
+        break;
+    }
 }
 
 }  // namespace technik

@@ -89,8 +89,10 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     out.begin = first;
     out.end = at;
     const mp3_header& head = out.audio.front().header;
-    for (const mp3_frame& f : out.audio)
-        if (f.header.coding() != head.coding()) out.uniform = false;
+    for (const mp3_frame& f : out.audio) {
+        if (f.header.format() != head.format()) out.uniform = false;
+        if (f.header.coding() != head.coding()) out.constant = false;
+    }
     out.bytes = std::move(bytes);
     return out;
 }

@@ -31,9 +31,10 @@ struct mp3_frames {
     std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
     std::vector<mp3_frame> audio;  // never empty
-    // Every audio frame has the same bit rate, channel mode and sample rate, and all or none
-    // carry CRCs.
+    // Every audio frame has the same channel mode and sample rate, and all or none carry
+    // CRCs; `constant`: and the same bit rate.
     bool uniform = true;
+    bool constant = true;
 
     // As the first audio frame says.
     bool mpeg1() const { return audio.front().header.mpeg1; }

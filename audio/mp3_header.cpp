@@ -88,4 +88,16 @@ std::optional<mp3_header> parse_mp3_header(const unsigned char* b) {
     return header;
 }
 
+std::optional<mp3_header> with_bit_rate_index(const mp3_header& header, int index) {
+    if (index < 1 || index > 14) return std::nullopt;
+    const std::uint32_t word = (header.word & ~std::uint32_t{0xF200}) | static_cast<std::uint32_t>(index) << 12;
+    unsigned char bytes[4];
+    put_mp3_header(mp3_header{word}, bytes);
+    return parse_mp3_header(bytes);
+}
+
+void put_mp3_header(const mp3_header& header, unsigned char* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(header.word >> (24 - 8 * i) & 0xFF);
+}
+
 }  // namespace technik
