@@ -22,7 +22,27 @@ MPEG_mode lame_mode(mp3_mode mode, int channels) {
     return NOT_SET;
 }
 
+namespace {
+
+// The standard bit rate of a free-format song's frames: the lowest that is no lower than
+// theirs (or the highest).
+int standard_kbps(const mp3_header& free, int unpadded_size) {
+    const int factor = free.mpeg1 ? 144 : 72;
+    int kbps = 0;
+    for (int index = 1; index <= 14; ++index) {
+        kbps = with_bit_rate_index(free, index)->kbps;
+        if (kbps * 1000 * factor >= unpadded_size * free.rate) break;
+    }
+    return kbps;
+}
+
+}  // namespace
+
 mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag) {
+    const mp3_frame& first = song.audio.front();
+    if (song.constant && first.header.free_format)
+        return {mp3_rate::kind::constant,
+                standard_kbps(first.header, first.size() - (first.header.padded ? first.header.slot : 0))};
     if (song.constant && (!tag || tag->constant)) return {mp3_rate::kind::constant, song.kbps()};
     if (tag && (tag->method == 2 || tag->method == 9) && tag->kbps > 0) return {mp3_rate::kind::average, tag->kbps};
     mp3_rate rate{mp3_rate::kind::variable};

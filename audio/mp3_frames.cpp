@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_sync.h"
 #include "platform/file_system.h"
 
 namespace technik {
@@ -54,6 +55,13 @@ bool holds_no_sound(const unsigned char* frame, const mp3_frame& f) {
     return mp3_xing_at(frame, f) >= 0 || id_at(frame, f, 36, "VBRI");
 }
 
+// A free-format frame's size: each one's without padding is the first one's.
+bool sized_free_format(std::span<const unsigned char> bytes, std::size_t at, int& free_size, mp3_header& h) {
+    if (free_size == 0) free_size = mp3_free_format_size(bytes, at).value_or(0);
+    h.size = free_size + (h.padded ? h.slot : 0);
+    return free_size > 0;
+}
+
 }  // namespace
 
 int mp3_xing_at(const unsigned char* frame, const mp3_frame& f) {
@@ -67,10 +75,12 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     mp3_frames out;
     std::size_t at = first;
     std::optional<mp3_header> stream;
+    int free_size = 0;
     while (at + 4 <= bytes.size()) {
         const unsigned char* frame = bytes.data() + at;
-        const auto h = parse_mp3_header(frame);
-        if (!h || h->free_format || h->layer != 3 || (stream && h->stream() != stream->stream())) break;
+        auto h = parse_mp3_header(frame);
+        if (!h || h->layer != 3 || (stream && h->stream() != stream->stream())) break;
+        if (h->free_format && !sized_free_format(bytes, at, free_size, *h)) break;
         mp3_frame f;
         f.offset = at;
         f.header = *h;

@@ -43,7 +43,8 @@ struct mp3_frames {
 };
 
 // The frames of a buffer, from the frame at `first` to the last one that follows on; none
-// when no Layer III frame starts there (free format included: its frames say no size).
+// when no Layer III frame starts there. Free-format frames are as long as the first one's
+// distance to the next.
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first);
 
 // The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.

@@ -79,8 +79,9 @@ void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag
     const auto grown = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
     // Whether the tag's own CRC was right, before any field changes.
     const int lame = tag.lame_at;
-    const bool tag_crc_right = lame >= 0 && lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
-                                                get_be(frame, lame + tag_crc_at, 2);
+    const auto was = change.frame_before;
+    const bool tag_crc_right = lame >= 0 && lame_crc16(was.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
+                                                get_be(was, lame + tag_crc_at, 2);
     if (tag.frames_at >= 0)
         put_be(frame, tag.frames_at, 4,
                static_cast<std::uint32_t>(get_be(frame, tag.frames_at, 4) + change.frames_added));

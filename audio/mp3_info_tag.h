@@ -32,11 +32,12 @@ std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> fra
 std::uint16_t lame_crc16(std::span<const unsigned char> bytes);
 
 // What a song became: its audio frames (the bytes after the tag's frame up to the last
-// frame) `before` became `after`, where the frames begin at `offsets`; with a new encoder
-// delay and padding.
+// frame) `before` became `after`, where the frames begin at `offsets`; the tag's frame was
+// `frame_before`; with a new encoder delay and padding.
 struct mp3_stream_change {
     std::span<const unsigned char> before, after;
     std::span<const std::size_t> offsets;
+    std::span<const unsigned char> frame_before;
     long frames_added = 0;
     int delay = 0, padding = 0;
 };

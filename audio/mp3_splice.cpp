@@ -81,6 +81,10 @@ private:
     bool encode(bool fast, bool reservoir);
     bool fit();
     bool fits_to_last();
+    byte_string new_areas() const;
+    void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
+                        std::size_t audio_begin) const;
+    std::size_t standard_info(byte_string& out) const;
     byte_string assemble() const;
     bool verify(const std::string& path);
     splice_result write(const std::string& target, const byte_string& bytes, bool check);
@@ -341,7 +345,8 @@ bool splicer::encode(bool fast, bool reservoir) {
     new_ = parse_mp3_frames(std::move(out), 0);
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
-    const bool constant = bit_rate_.kind == mp3_rate::kind::constant;
+    // Free format is encoded at a standard rate.
+    const bool constant = bit_rate_.kind == mp3_rate::kind::constant && !header.free_format;
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
         if (constant ? new_->audio[j].header.coding() != header.coding()
                      : new_->audio[j].header.format() != header.format())
@@ -405,27 +410,23 @@ bool splicer::fits_to_last() {
     }
 }
 
-byte_string splicer::assemble() const {
-    const mp3_frames& o = *old_;
-    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
-    const std::size_t audio_begin = o.audio.front().offset;
-    const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
-    // The tags and the Info frame, then the frames before the edit.
-    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
-    std::vector<std::size_t> offsets;  // of the audio frames, from the first one
-    for (std::size_t k = 0; k < static_cast<std::size_t>(from_); ++k)
-        offsets.push_back(o.audio[k].offset - audio_begin);
-    // The new frames' areas as one stream after the unused end of the copied ones before,
-    // each frame's data where pack() put it and the bytes the copied frames after them borrow
-    // at its end.
-    byte_string areas = gather(o.bytes, lead_);
+// The new frames' areas as one stream after the unused end of the copied ones before, each
+// frame's data where pack() put it and the bytes the copied frames after them borrow at its
+// end.
+byte_string splicer::new_areas() const {
+    byte_string areas = gather(old_->bytes, lead_);
     for (const mp3_frame& f : placed_) areas.resize(areas.size() + static_cast<std::size_t>(f.area()));
     std::copy(kept_.begin(), kept_.end(), areas.end() - static_cast<std::ptrdiff_t>(kept_.size()));
     for (std::size_t j = 0; j < starts_.size(); ++j) {
         const byte_string& data = new_data_[lead_in + j];
         std::copy(data.begin(), data.end(), areas.begin() + lead_bytes_ + starts_[j]);
     }
-    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    return areas;
+}
+
+// Appends the new frames, each one's side information the encoder's with its place of data.
+void splicer::put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
+                             std::size_t audio_begin) const {
     auto area_at = static_cast<std::size_t>(lead_bytes_);
     for (std::size_t j = 0; j < starts_.size(); ++j) {
         const mp3_frame& f = placed_[j];
@@ -441,15 +442,49 @@ byte_string splicer::assemble() const {
         out.insert(out.end(), area, area + f.area());
         area_at += static_cast<std::size_t>(f.area());
     }
+}
+
+// A free-format song whose first frames are new: its Info frame (at the end of `out`) takes
+// their standard rate, so that a decoder that sizes a free-format frame by the next one
+// finds that next one of its kind. The frame's new size.
+std::size_t splicer::standard_info(byte_string& out) const {
+    const mp3_frame& info = *old_->info;
+    if (from_ != 0 || !info.header.free_format) return static_cast<std::size_t>(info.size());
+    std::optional<mp3_header> header;
+    for (int index = 1; index <= 14 && (!header || header->kbps != bit_rate_.kbps); ++index)
+        header = with_bit_rate_index(info.header, index);
+    mp3_frame frame = info;
+    frame.header = *header;
+    out.resize(info.offset + static_cast<std::size_t>(frame.size()), 0);
+    put_mp3_header(frame.header, out.data() + info.offset);
+    put_mp3_frame_crc(out.data() + info.offset, frame);
+    return static_cast<std::size_t>(frame.size());
+}
+
+byte_string splicer::assemble() const {
+    const mp3_frames& o = *old_;
+    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+    const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
+    // The tags and the Info frame, then the frames before the edit.
+    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
+    const byte_string areas = new_areas();
+    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    const std::size_t info_size = o.info ? standard_info(out) : 0;
+    const std::size_t old_begin = o.audio.front().offset;
+    const std::size_t audio_begin = o.info ? o.info->offset + info_size : old_begin;
+    std::vector<std::size_t> offsets;  // of the audio frames, from the first one
+    for (std::size_t k = 0; k < static_cast<std::size_t>(from_); ++k) offsets.push_back(o.audio[k].offset - old_begin);
+    put_new_frames(out, areas, offsets, audio_begin);
     for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
         offsets.push_back(o.audio[k].offset - after + out.size() - audio_begin);
     out.insert(out.end(), at(after), o.bytes.end());
     if (o.info && tag_) {
         const std::size_t tail = o.bytes.size() - o.end;
-        const auto frame = std::span(out).subspan(o.info->offset, static_cast<std::size_t>(o.info->size()));
+        const auto frame = std::span(out).subspan(o.info->offset, info_size);
         update_mp3_info_tag(frame, *tag_,
-                            {std::span(o.bytes).subspan(audio_begin, o.end - audio_begin),
+                            {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
                              std::span(out).subspan(audio_begin, out.size() - tail - audio_begin), offsets,
+                             std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
                              frames_ - old_frames(), static_cast<int>(new_delay_ - decoder_delay), padding_});
     }
     return out;

@@ -178,6 +178,8 @@ const song songs[] = {
     {"lame, VBR -V 2", [](const fs::path& f) { return lame_song(f, "v2", 44100, 2, "-V 2"); }},
     {"lame, VBR MPEG-2 mono", [](const fs::path& f) { return lame_song(f, "v5", 22050, 1, "-V 5"); }},
     {"lame, ABR 128 kbit/s", [](const fs::path& f) { return lame_song(f, "abr", 44100, 2, "--abr 128"); }},
+    {"lame, free format 320 kbit/s",
+     [](const fs::path& f) { return lame_song(f, "free", 44100, 2, "--freeformat -b 320"); }},
     {"lame, ID3v2 before, APE and ID3v1 after",
      [](const fs::path& f) {
          const std::string path = lame_song(f, "tags", 44100, 2, "-b 128");
@@ -362,7 +364,10 @@ format format_of(const std::string& path) {
 void expect_format_kept(const format& now, const format& was) {
     EXPECT_EQ(now.streams.size(), 1u);
     EXPECT_EQ(now.streams, was.streams);
-    EXPECT_EQ(now.probed, was.probed);
+    // ffprobe reads no free format.
+    if (!was.free_kbps) {
+        EXPECT_EQ(now.probed, was.probed);
+    }
     EXPECT_EQ(now.variable, was.variable);
     if (was.free_kbps) {
         for (const int kbps : now.kbps) EXPECT_TRUE(kbps == 0 || kbps >= was.free_kbps) << kbps;
@@ -439,6 +444,8 @@ TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
                                 : shorter_ahead ? kept::moved
                                                 : kept::encoded;
             expect_kept(decoded_samples(saved), sound, channels, spf, first, last, removed, ahead, behind);
+            // ffmpeg decodes no free format.
+            if (was.free_kbps) continue;
             SCOPED_TRACE("ffmpeg");
             expect_kept(ffmpeg_decoded(saved), theirs, channels, spf, first, last, removed, ahead, behind);
         }
