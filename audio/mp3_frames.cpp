@@ -62,6 +62,33 @@ bool sized_free_format(std::span<const unsigned char> bytes, std::size_t at, int
     return free_size > 0;
 }
 
+// The Layer III frame of the stream at `at`, its size known; none when there is none.
+std::optional<mp3_frame> frame_at(std::span<const unsigned char> bytes, std::size_t at,
+                                  const std::optional<mp3_header>& stream, int& free_size) {
+    auto h = parse_mp3_header(bytes.data() + at);
+    if (!h || h->layer != 3 || (stream && h->stream() != stream->stream())) return std::nullopt;
+    if (h->free_format && !sized_free_format(bytes, at, free_size, *h)) return std::nullopt;
+    mp3_frame f;
+    f.offset = at;
+    f.header = *h;
+    if (f.size() < side_info_at(*h) + side_info_bytes(*h)) return std::nullopt;
+    if (at + static_cast<std::size_t>(f.size()) <= bytes.size()) read_side_info(bytes.data() + at, f);
+    return f;
+}
+
+// Where the stream's frames go on after something else between them (an ID3v2 tag, junk);
+// none when they do not.
+std::optional<std::size_t> next_run(std::span<const unsigned char> bytes, std::size_t from,
+                                    const std::optional<mp3_header>& stream) {
+    if (!stream) return std::nullopt;
+    for (std::size_t at = from; at + 4 <= bytes.size(); ++at) {
+        if (bytes[at] != 0xFF) continue;
+        const auto h = parse_mp3_header(bytes.data() + at);
+        if (h && h->stream() == stream->stream() && mp3_frames_at(bytes, at, true) == mp3_run::yes) return at;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int mp3_xing_at(const unsigned char* frame, const mp3_frame& f) {
@@ -73,31 +100,28 @@ int mp3_xing_at(const unsigned char* frame, const mp3_frame& f) {
 
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first) {
     mp3_frames out;
-    std::size_t at = first;
     std::optional<mp3_header> stream;
     int free_size = 0;
-    while (at + 4 <= bytes.size()) {
-        const unsigned char* frame = bytes.data() + at;
-        auto h = parse_mp3_header(frame);
-        if (!h || h->layer != 3 || (stream && h->stream() != stream->stream())) break;
-        if (h->free_format && !sized_free_format(bytes, at, free_size, *h)) break;
-        mp3_frame f;
-        f.offset = at;
-        f.header = *h;
-        if (at + static_cast<std::size_t>(f.size()) > bytes.size() ||
-            f.size() < side_info_at(*h) + side_info_bytes(*h))
-            break;
-        read_side_info(frame, f);
-        if (!stream && holds_no_sound(frame, f))
+    std::size_t end = first;
+    for (std::size_t at = first; at + 4 <= bytes.size();) {
+        auto f = frame_at(bytes, at, stream, free_size);
+        // Past a frame cut short at the end of the file no frame follows.
+        if (!f || at + static_cast<std::size_t>(f->size()) > bytes.size()) {
+            const auto next = stream && f ? std::nullopt : next_run(bytes, at + 1, stream);
+            if (!next) break;
+            at = *next;
+            continue;
+        }
+        if (!stream && holds_no_sound(bytes.data() + at, *f))
             out.info = f;
         else
-            out.audio.push_back(f);
-        stream = h;
-        at += static_cast<std::size_t>(f.size());
+            out.audio.push_back(*f);
+        stream = f->header;
+        at = end = at + static_cast<std::size_t>(f->size());
     }
     if (out.audio.empty()) return std::nullopt;
     out.begin = first;
-    out.end = at;
+    out.end = end;
     const mp3_header& head = out.audio.front().header;
     for (const mp3_frame& f : out.audio) {
         if (f.header.format() != head.format()) out.uniform = false;

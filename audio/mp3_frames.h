@@ -28,7 +28,8 @@ struct mp3_frame {
 struct mp3_frames {
     std::vector<unsigned char> bytes;  // the whole file
     std::size_t begin = 0;             // the first frame; before it the ID3v2 tags
-    std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags
+    std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags (or
+                                       // a frame cut short)
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
     std::vector<mp3_frame> audio;  // never empty
     // Every audio frame has the same channel mode and sample rate, and all or none carry
@@ -42,9 +43,10 @@ struct mp3_frames {
     int samples_per_frame() const { return mpeg1() ? 1152 : 576; }
 };
 
-// The frames of a buffer, from the frame at `first` to the last one that follows on; none
-// when no Layer III frame starts there. Free-format frames are as long as the first one's
-// distance to the next.
+// The frames of a buffer, from the frame at `first` to the last one that follows on, also
+// past something else between them (an ID3v2 tag, junk: it stays between them in `bytes`);
+// none when no Layer III frame starts there. A frame cut short by the end of the file is
+// none of them. Free-format frames are as long as the first one's distance to the next.
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first);
 
 // The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.

@@ -85,6 +85,7 @@ private:
     void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
                         std::size_t audio_begin) const;
     std::size_t standard_info(byte_string& out) const;
+    int tag_delay() const;
     byte_string assemble() const;
     bool verify(const std::string& path);
     splice_result write(const std::string& target, const byte_string& bytes, bool check);
@@ -285,7 +286,8 @@ bool splicer::plan_to_end() {
         return true;
     }
     // Without the tag the sound is every frame's.
-    return frames_ * spf_ == length() || unsuited("its new length needs a LAME tag");
+    return frames_ * spf_ == length() || unsuited(tag_ && tag_->lame_at >= 0 ? "its LAME tag does not match its frames"
+                                                                             : "its new length needs a LAME tag");
 }
 
 void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) const {
@@ -461,6 +463,10 @@ std::size_t splicer::standard_info(byte_string& out) const {
     return static_cast<std::size_t>(frame.size());
 }
 
+// The encoder delay LAME's tag says: the new one where the decoder heeds the tag, else as it
+// was (a decoder that found the song shorter than the tag says heeded none of it).
+int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - decoder_delay) : tag_->delay; }
+
 byte_string splicer::assemble() const {
     const mp3_frames& o = *old_;
     const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
@@ -485,7 +491,7 @@ byte_string splicer::assemble() const {
                             {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
                              std::span(out).subspan(audio_begin, out.size() - tail - audio_begin), offsets,
                              std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
-                             frames_ - old_frames(), static_cast<int>(new_delay_ - decoder_delay), padding_});
+                             frames_ - old_frames(), tag_delay(), gapless_ ? padding_ : tag_->padding});
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -136,7 +137,7 @@ std::vector<unsigned char> id3v1_tag(const std::string& title) {
 }
 
 // The song at `path` with `bytes` put between two of its frames, halfway.
-[[maybe_unused]] std::string with_in_the_middle(const std::string& path, const std::vector<unsigned char>& bytes) {
+std::string with_in_the_middle(const std::string& path, const std::vector<unsigned char>& bytes) {
     auto song = technik::read_mp3_frames(path);
     if (!song) return {};
     const std::size_t at = song->audio[song->audio.size() / 2].offset;
@@ -150,6 +151,11 @@ struct song {
     const char* name;
     std::function<std::string(const fs::path&)> make;
     std::size_t tail = 0;
+    // ffmpeg loses a frame at junk between frames: its decoding is not compared.
+    bool junk = false;
+    // The player's decoder heeds no LAME tag of a song shorter than it says: only whole frames
+    // can go.
+    bool cut_short = false;
 };
 
 const song songs[] = {
@@ -180,6 +186,23 @@ const song songs[] = {
     {"lame, ABR 128 kbit/s", [](const fs::path& f) { return lame_song(f, "abr", 44100, 2, "--abr 128"); }},
     {"lame, free format 320 kbit/s",
      [](const fs::path& f) { return lame_song(f, "free", 44100, 2, "--freeformat -b 320"); }},
+    {"lame, an ID3v2 tag in the middle",
+     [](const fs::path& f) { return with_in_the_middle(lame_song(f, "id3", 44100, 2, "-b 128"), id3v2_tag("x")); }, 0,
+     true},
+    {"lame, junk in the middle",
+     [](const fs::path& f) {
+         return with_in_the_middle(lame_song(f, "junk", 44100, 2, "-b 128"), text_bytes(std::string(300, 'j')));
+     },
+     0, true},
+    {"lame, the last frame cut short",
+     [](const fs::path& f) {
+         const std::string path = lame_song(f, "short", 44100, 2, "-b 128");
+         auto bytes = file_bytes(path);
+         bytes.resize(bytes.size() - 150);
+         put_file(path, bytes);
+         return path;
+     },
+     0, false, true},
     {"lame, ID3v2 before, APE and ID3v1 after",
      [](const fs::path& f) {
          const std::string path = lame_song(f, "tags", 44100, 2, "-b 128");
@@ -239,9 +262,14 @@ std::string wave_of(const fs::path& folder, const std::vector<std::int16_t>& sou
     return path;
 }
 
+// What ffmpeg says of the frames' CRCs.
+std::string crc_mismatches(const std::string& path) {
+    const std::string said = run("ffmpeg -v error -err_detect crccheck -i " + quoted(path) + " -f null - 2>&1");
+    return said.find("CRC") == std::string::npos ? "" : said;
+}
+
 std::vector<std::int16_t> ffmpeg_decoded(const std::string& path) {
-    // A frame whose CRC is wrong ends the decoding.
-    const std::string bytes = run("ffmpeg -v error -err_detect crccheck+explode -i " + quoted(path) + " -f s16le -");
+    const std::string bytes = run("ffmpeg -v error -i " + quoted(path) + " -f s16le -");
     std::vector<std::int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
@@ -386,68 +414,106 @@ void expect_tags_kept(const std::string& now, const std::string& was, std::size_
                            after.end() - static_cast<std::ptrdiff_t>(tail)));
 }
 
+// Where ffmpeg's decoding of a song begins in the player's: decoders that heed a song's LAME
+// tag differently (one cut short) start apart.
+std::int64_t lead_of(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& theirs, int channels) {
+    const std::size_t from = 8192 * static_cast<std::size_t>(channels), count = 4096;
+    for (std::size_t lead = 0; lead < 4096; ++lead) {
+        const std::size_t at = from + lead * static_cast<std::size_t>(channels);
+        if (at + count <= ours.size() && from + count <= theirs.size() &&
+            std::equal(theirs.begin() + from, theirs.begin() + from + count, ours.begin() + at,
+                       [](int a, int b) { return std::abs(a - b) <= 1; }))
+            return static_cast<std::int64_t>(lead);
+    }
+    return 0;
+}
+
+// A song as made, and as each decoder decodes it.
+struct previous_song {
+    std::string path;
+    int spf = 0, rate = 0, channels = 0;
+    bool tagged = false;
+    std::vector<std::int16_t> sound, theirs;
+    std::int64_t lead = 0;
+    format was;
+};
+
+std::optional<previous_song> made_song(const song& made, const fs::path& folder) {
+    previous_song p;
+    p.path = made.make(folder);
+    const auto frames = technik::read_mp3_frames(p.path);
+    auto source = technik::open_audio(p.path);
+    if (!frames || !source) return std::nullopt;
+    p.spf = frames->samples_per_frame();
+    p.tagged = frames->info.has_value() && !made.cut_short;
+    p.rate = source->rate();
+    p.channels = source->channels();
+    p.sound = decoded_samples(p.path);
+    p.theirs = ffmpeg_decoded(p.path);
+    p.lead = lead_of(p.sound, p.theirs, p.channels);
+    p.was = format_of(p.path);
+    return p;
+}
+
+// The new version against the previous one, edited at [first, last) and `removed` frames
+// shorter: its format, tags and sound.
+void expect_spliced(const song& made, const previous_song& p, const std::string& saved, std::int64_t first,
+                    std::int64_t last, std::int64_t removed) {
+    if (last == 0 && removed == 0) {
+        EXPECT_EQ(file_bytes(saved), file_bytes(p.path));
+    }
+    expect_format_kept(format_of(saved), p.was);
+    EXPECT_EQ(crc_mismatches(saved), "");
+    expect_tags_kept(saved, p.path, made.tail);
+    // Each count and CRC that was true of the previous version is true of the new one
+    // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
+    const auto truths = info_tag_truths(saved), were = info_tag_truths(p.path);
+    ASSERT_EQ(truths.size(), were.size());
+    for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
+    // A change of length by part of a frame shifts the frames on one side by part of one:
+    // the shorter side is encoded anew.
+    const std::int64_t frames = static_cast<std::int64_t>(p.sound.size()) / p.channels - removed;
+    const bool whole = removed % p.spf == 0;
+    const bool shorter_ahead = first < frames - last;
+    const kept ahead = whole || !shorter_ahead ? kept::copied : kept::encoded;
+    const kept behind = whole ? (removed ? kept::moved : kept::copied) : shorter_ahead ? kept::moved : kept::encoded;
+    expect_kept(decoded_samples(saved), p.sound, p.channels, p.spf, first, last, removed, ahead, behind);
+    // ffmpeg decodes no free format.
+    if (p.was.free_kbps || made.junk) return;
+    SCOPED_TRACE("ffmpeg");
+    const auto there = [&](std::int64_t at) { return std::max<std::int64_t>(0, at - p.lead); };
+    expect_kept(ffmpeg_decoded(saved), p.theirs, p.channels, p.spf, there(first), there(last), removed, ahead, behind);
+}
+
 TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
     for (const song& made : songs) {
-        const std::string previous = made.make(folder.path());
-        const auto frames = technik::read_mp3_frames(previous);
-        if (!frames) {
-            ADD_FAILURE() << made.name << " has no frames";
+        const auto p = made_song(made, folder.path());
+        if (!p) {
+            ADD_FAILURE() << made.name << " cannot be read";
             continue;
         }
-        const int spf = frames->samples_per_frame();
-        const bool tagged = frames->info.has_value();
-        auto source = technik::open_audio(previous);
-        ASSERT_TRUE(source) << made.name;
-        const int channels = source->channels();
-        const auto sound = decoded_samples(previous);
-        const auto theirs = ffmpeg_decoded(previous);
-        const format was = format_of(previous);
         for (const edit& e : edits) {
             SCOPED_TRACE(std::string(made.name) + ", " + e.name);
             std::int64_t first = 0, last = 0;
-            const auto changed = edited(sound, channels, spf, e, first, last);
-            const std::string work = wave_of(folder.path(), changed, source->rate(), channels);
+            const auto changed = edited(p->sound, p->channels, p->spf, e, first, last);
+            const std::string work = wave_of(folder.path(), changed, p->rate, p->channels);
             const std::string saved = (folder.path() / "saved.mp3").string();
             fs::remove(saved);
             std::string why;
             const auto result = technik::splice_mp3(
-                previous, work, saved, false, [](int) { return true; }, &why);
-            const auto removed = static_cast<std::int64_t>(sound.size() - changed.size()) / channels;
+                p->path, work, saved, false, [](int) { return true; }, &why);
+            const auto removed = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
             // Without a LAME tag to say the padding, only whole frames can go.
-            if (!tagged && removed % spf != 0) {
+            if (!p->tagged && removed % p->spf != 0) {
                 EXPECT_EQ(result, technik::splice_result::unsuited);
                 EXPECT_FALSE(fs::exists(saved));
-                continue;
-            }
-            if (result != technik::splice_result::written) {
+            } else if (result != technik::splice_result::written) {
                 ADD_FAILURE() << "not written: " << why;
-                continue;
+            } else {
+                expect_spliced(made, *p, saved, first, last, removed);
             }
-            if (last == 0 && removed == 0) {
-                EXPECT_EQ(file_bytes(saved), file_bytes(previous));
-            }
-            expect_format_kept(format_of(saved), was);
-            expect_tags_kept(saved, previous, made.tail);
-            // Each count and CRC that was true of the previous version is true of the new one
-            // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
-            const auto truths = info_tag_truths(saved), were = info_tag_truths(previous);
-            ASSERT_EQ(truths.size(), were.size());
-            for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
-            // A change of length by part of a frame shifts the frames on one side by part of
-            // one: the shorter side is encoded anew.
-            const bool whole = removed % spf == 0;
-            const bool shorter_ahead = first < static_cast<std::int64_t>(changed.size()) / channels - last;
-            const kept ahead = whole || !shorter_ahead ? kept::copied : kept::encoded;
-            const kept behind = whole           ? (removed ? kept::moved : kept::copied)
-                                : shorter_ahead ? kept::moved
-                                                : kept::encoded;
-            expect_kept(decoded_samples(saved), sound, channels, spf, first, last, removed, ahead, behind);
-            // ffmpeg decodes no free format.
-            if (was.free_kbps) continue;
-            SCOPED_TRACE("ffmpeg");
-            expect_kept(ffmpeg_decoded(saved), theirs, channels, spf, first, last, removed, ahead, behind);
         }
     }
 }
