@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -485,38 +487,50 @@ void expect_spliced(const song& made, const previous_song& p, const std::string&
     expect_kept(ffmpeg_decoded(saved), p.theirs, p.channels, p.spf, there(first), there(last), removed, ahead, behind);
 }
 
-TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
+class Mp3SpliceOf : public testing::TestWithParam<song> {};
+
+TEST_P(Mp3SpliceOf, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
-    for (const song& made : songs) {
-        const auto p = made_song(made, folder.path());
-        if (!p) {
-            ADD_FAILURE() << made.name << " cannot be read";
-            continue;
-        }
-        for (const edit& e : edits) {
-            SCOPED_TRACE(std::string(made.name) + ", " + e.name);
-            std::int64_t first = 0, last = 0;
-            const auto changed = edited(p->sound, p->channels, p->spf, e, first, last);
-            const std::string work = wave_of(folder.path(), changed, p->rate, p->channels);
-            const std::string saved = (folder.path() / "saved.mp3").string();
-            fs::remove(saved);
-            std::string why;
-            const auto result = technik::splice_mp3(
-                p->path, work, saved, false, [](int) { return true; }, &why);
-            const auto removed = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
-            // Without a LAME tag to say the padding, only whole frames can go.
-            if (!p->tagged && removed % p->spf != 0) {
-                EXPECT_EQ(result, technik::splice_result::unsuited);
-                EXPECT_FALSE(fs::exists(saved));
-            } else if (result != technik::splice_result::written) {
-                ADD_FAILURE() << "not written: " << why;
-            } else {
-                expect_spliced(made, *p, saved, first, last, removed);
-            }
+    const song& made = GetParam();
+    const auto p = made_song(made, folder.path());
+    ASSERT_TRUE(p) << made.name << " cannot be read";
+    for (const edit& e : edits) {
+        SCOPED_TRACE(std::string(made.name) + ", " + e.name);
+        std::int64_t first = 0, last = 0;
+        const auto changed = edited(p->sound, p->channels, p->spf, e, first, last);
+        const std::string work = wave_of(folder.path(), changed, p->rate, p->channels);
+        const std::string saved = (folder.path() / "saved.mp3").string();
+        fs::remove(saved);
+        std::string why;
+        const auto result = technik::splice_mp3(
+            p->path, work, saved, false, [](int) { return true; }, &why);
+        const auto removed = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
+        // Without a LAME tag to say the padding, only whole frames can go.
+        if (!p->tagged && removed % p->spf != 0) {
+            EXPECT_EQ(result, technik::splice_result::unsuited);
+            EXPECT_FALSE(fs::exists(saved));
+        } else if (result != technik::splice_result::written) {
+            ADD_FAILURE() << "not written: " << why;
+        } else {
+            expect_spliced(made, *p, saved, first, last, removed);
         }
     }
 }
+
+void PrintTo(const song& made, std::ostream* out) { *out << made.name; }
+
+// Each kind of song a test of its own, named after it.
+INSTANTIATE_TEST_SUITE_P(EveryKind, Mp3SpliceOf, testing::ValuesIn(songs), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return name;
+});
 
 // A song the splice does not suit (here one without LAME's tag, shortened by part of a frame)
 // gets nothing written by it; the engine's encode job, as the player sends it, then encodes
