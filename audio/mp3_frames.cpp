@@ -105,9 +105,10 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     std::size_t end = first;
     for (std::size_t at = first; at + 4 <= bytes.size();) {
         auto f = frame_at(bytes, at, stream, free_size);
-        // Past a frame cut short at the end of the file no frame follows.
-        if (!f || at + static_cast<std::size_t>(f->size()) > bytes.size()) {
-            const auto next = stream && f ? std::nullopt : next_run(bytes, at + 1, stream);
+        // Past a frame cut short by the end of the file no frame follows.
+        if (f && at + static_cast<std::size_t>(f->size()) > bytes.size()) break;
+        if (!f) {
+            const auto next = next_run(bytes, at + 1, stream);
             if (!next) break;
             at = *next;
             continue;
