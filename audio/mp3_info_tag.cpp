@@ -75,11 +75,12 @@ std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
 }
 
 void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, const mp3_stream_change& change) {
-    const auto before = change.before, after = change.after;
-    const auto grown = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+    const auto before = change.before, after = change.after, was = change.frame_before;
+    // The tag's frame may have changed its size too.
+    const auto grown =
+        static_cast<std::int64_t>(frame.size() + after.size()) - static_cast<std::int64_t>(was.size() + before.size());
     // Whether the tag's own CRC was right, before any field changes.
     const int lame = tag.lame_at;
-    const auto was = change.frame_before;
     const bool tag_crc_right = lame >= 0 && lame_crc16(was.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
                                                 get_be(was, lame + tag_crc_at, 2);
     if (tag.frames_at >= 0)
@@ -93,7 +94,7 @@ void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag
         put_be(frame, lame + delay_padding_at, 3,
                static_cast<std::uint32_t>(change.delay & 0xFFF) << 12 | (change.padding & 0xFFF));
     const std::uint32_t length = get_be(frame, lame + music_length_at, 4);
-    if (length == frame.size() + before.size())
+    if (length == was.size() + before.size())
         put_be(frame, lame + music_length_at, 4, static_cast<std::uint32_t>(frame.size() + after.size()));
     if (get_be(frame, lame + music_crc_at, 2) == lame_crc16(before))
         put_be(frame, lame + music_crc_at, 2, lame_crc16(after));
