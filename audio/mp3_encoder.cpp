@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace technik {
 
@@ -36,6 +37,22 @@ int standard_kbps(const mp3_header& free, int unpadded_size) {
     return kbps;
 }
 
+// LAME fits the VBR quality asked for to the sample rate, and its tag says the fitted one
+// (as 100 - 10 * quality - its speed): the quality to ask for is the best one it fits so.
+int vbr_quality_asked(int said, const mp3_header& header) {
+    const int fitted = (100 - said) / 10;
+    for (int asked = 0; asked <= 9; ++asked) {
+        const std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
+        if (!lame) break;
+        lame_set_in_samplerate(lame.get(), header.rate);
+        lame_set_num_channels(lame.get(), header.channels());
+        lame_set_VBR(lame.get(), vbr_default);
+        lame_set_VBR_quality(lame.get(), static_cast<float>(asked));
+        if (lame_init_params(lame.get()) >= 0 && lame_get_VBR_q(lame.get()) == fitted) return asked;
+    }
+    return std::clamp(fitted, 0, 9);
+}
+
 }  // namespace
 
 mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag) {
@@ -46,10 +63,9 @@ mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& 
     if (song.constant && (!tag || tag->constant)) return {mp3_rate::kind::constant, song.kbps()};
     if (tag && (tag->method == 2 || tag->method == 9) && tag->kbps > 0) return {mp3_rate::kind::average, tag->kbps};
     mp3_rate rate{mp3_rate::kind::variable};
-    // LAME writes 100 - 10 * its VBR quality - its speed; others write 0, and get LAME's own
-    // default.
+    // Other encoders write no quality, and get LAME's own default.
     if (tag && tag->method >= 3 && tag->quality > 0 && tag->quality <= 100)
-        rate.quality = std::clamp((100 - tag->quality) / 10, 0, 9);
+        rate.quality = vbr_quality_asked(tag->quality, first.header);
     return rate;
 }
 

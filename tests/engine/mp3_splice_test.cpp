@@ -26,6 +26,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
+#include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_splice.h"
@@ -536,6 +537,23 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, Mp3SpliceOf, testing::ValuesIn(songs), [](co
     }
     return name;
 });
+
+// A VBR song's new frames are encoded at the quality it was made at, which LAME's tag says as
+// LAME fitted it to the sample rate.
+TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
+    temp_folder folder;
+    for (const auto& [rate, quality] : {std::pair{44100, 2}, {22050, 5}, {11025, 4}}) {
+        const std::string name = "v" + std::to_string(rate);
+        const std::string path = lame_song(folder.path(), name, rate, 2, "-V " + std::to_string(quality));
+        const auto song = technik::read_mp3_frames(path);
+        ASSERT_TRUE(song && song->info) << rate;
+        const auto frame =
+            std::span(song->bytes).subspan(song->info->offset, static_cast<std::size_t>(song->info->size()));
+        const technik::mp3_rate made = technik::mp3_rate_of(*song, technik::read_mp3_info_tag(frame, *song->info));
+        EXPECT_EQ(made.kind, technik::mp3_rate::kind::variable) << rate;
+        EXPECT_EQ(made.quality, quality) << rate;
+    }
+}
 
 // A song the splice does not suit (here one without LAME's tag, shortened by part of a frame)
 // gets nothing written by it; the engine's encode job, as the player sends it, then encodes
