@@ -363,12 +363,13 @@ std::vector<bool> info_tag_truths(const std::string& path) {
 
 // How a song is encoded, as its frames and ffprobe say: each frame's version, layer, CRC
 // flag, sample rate and channel mode; the frames' bit rates (0 for free format, with the
-// rate its frames' size stands for); and the Xing or Info tag's kind.
+// rate its frames' size stands for); the Xing or Info tag's kind; and ffprobe's sample rate,
+// channels and (at a constant rate) bit rate.
 struct format {
     std::set<std::uint32_t> streams;
     std::set<int> kbps;
     int free_kbps = 0;
-    std::string probed;  // sample rate and channels
+    std::string probed;
     bool variable = false;
 };
 
@@ -389,9 +390,9 @@ format format_of(const std::string& path) {
         const auto tag = technik::read_mp3_info_tag(frame, *song->info);
         out.variable = tag && !tag->constant;
     }
-    out.probed =
-        run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " +
-            quoted(path));
+    const std::string bit_rate = out.kbps.size() == 1 && !out.variable ? ",bit_rate" : "";
+    out.probed = run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels" +
+                     bit_rate + " -of csv=p=0 " + quoted(path));
     return out;
 }
 
