@@ -154,7 +154,7 @@ struct song {
     const char* name;
     std::function<std::string(const fs::path&)> make;
     std::size_t tail = 0;
-    // ffmpeg loses a frame at junk between frames: its decoding is not compared.
+    // Junk between frames, where ffmpeg loses a frame.
     bool junk = false;
     // The player's decoder heeds no LAME tag of a song shorter than it says: only whole frames
     // can go.
@@ -423,16 +423,22 @@ void expect_tags_kept(const std::string& now, const std::string& was, std::size_
                            after.end() - static_cast<std::ptrdiff_t>(tail)));
 }
 
-// Where ffmpeg's decoding of a song begins in the player's: decoders that heed a song's LAME
-// tag differently (one cut short) start apart.
-std::int64_t lead_of(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& theirs, int channels) {
-    const std::size_t from = 8192 * static_cast<std::size_t>(channels), count = 4096;
-    for (std::size_t lead = 0; lead < 4096; ++lead) {
-        const std::size_t at = from + lead * static_cast<std::size_t>(channels);
-        if (at + count <= ours.size() && from + count <= theirs.size() &&
-            std::equal(theirs.begin() + from, theirs.begin() + from + count, ours.begin() + at,
+// How many samples ffmpeg's decoding of a song lies ahead of the player's by sample `at` of
+// the player's: decoders that heed a song's LAME tag differently (one cut short) start
+// apart, and ffmpeg loses a frame at junk between frames. Measured on the 4096 samples
+// before `at` (or on the first ones after the start).
+std::int64_t lead_at(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& theirs, int channels,
+                     std::int64_t at) {
+    const std::int64_t count = 4096, from = std::max<std::int64_t>(8192, at - count);
+    const auto ch = static_cast<std::size_t>(channels);
+    for (std::int64_t lead = 0; lead < 4096 && lead <= from; ++lead) {
+        const auto there = static_cast<std::size_t>(from - lead) * ch, here = static_cast<std::size_t>(from) * ch;
+        if (here + count * ch <= ours.size() && there + count * ch <= theirs.size() &&
+            std::equal(theirs.begin() + static_cast<std::ptrdiff_t>(there),
+                       theirs.begin() + static_cast<std::ptrdiff_t>(there + count * ch),
+                       ours.begin() + static_cast<std::ptrdiff_t>(here),
                        [](int a, int b) { return std::abs(a - b) <= 1; }))
-            return static_cast<std::int64_t>(lead);
+            return lead;
     }
     return 0;
 }
@@ -443,7 +449,6 @@ struct previous_song {
     int spf = 0, rate = 0, channels = 0;
     bool tagged = false;
     std::vector<std::int16_t> sound, theirs;
-    std::int64_t lead = 0;
     format was;
 };
 
@@ -459,7 +464,6 @@ std::optional<previous_song> made_song(const song& made, const fs::path& folder)
     p.channels = source->channels();
     p.sound = decoded_samples(p.path);
     p.theirs = ffmpeg_decoded(p.path);
-    p.lead = lead_of(p.sound, p.theirs, p.channels);
     p.was = format_of(p.path);
     return p;
 }
@@ -488,10 +492,17 @@ void expect_spliced(const song& made, const previous_song& p, const std::string&
     const kept behind = whole ? (removed ? kept::moved : kept::copied) : shorter_ahead ? kept::moved : kept::encoded;
     expect_kept(decoded_samples(saved), p.sound, p.channels, p.spf, first, last, removed, ahead, behind);
     // ffmpeg decodes no free format.
-    if (p.was.free_kbps || made.junk) return;
+    if (p.was.free_kbps) return;
     SCOPED_TRACE("ffmpeg");
-    const auto there = [&](std::int64_t at) { return std::max<std::int64_t>(0, at - p.lead); };
-    expect_kept(ffmpeg_decoded(saved), p.theirs, p.channels, p.spf, there(first), there(last), removed, ahead, behind);
+    const auto theirs = ffmpeg_decoded(saved);
+    // Where the splice left junk out, ffmpeg loses no frame there and decodes as the player.
+    if (made.junk && theirs.size() != p.theirs.size() - static_cast<std::size_t>(removed * p.channels)) {
+        EXPECT_EQ(theirs.size(), decoded_samples(saved).size());
+        return;
+    }
+    const auto lead = lead_at(p.sound, p.theirs, p.channels, first - 3 * p.spf);
+    const auto there = [&](std::int64_t at) { return std::max<std::int64_t>(0, at - lead); };
+    expect_kept(theirs, p.theirs, p.channels, p.spf, there(first), there(last), removed, ahead, behind);
 }
 
 class Mp3SpliceOf : public testing::TestWithParam<song> {};
