@@ -149,10 +149,11 @@ std::string with_in_the_middle(const std::string& path, const std::vector<unsign
     return path;
 }
 
-// Bytes after the frames that a save keeps: what the song's maker put there.
+// A kind of song and how it is made.
 struct song {
     const char* name;
     std::function<std::string(const fs::path&)> make;
+    // Bytes of tags its maker put after the frames, which a save keeps.
     std::size_t tail = 0;
     // Junk between frames, where ffmpeg loses a frame.
     bool junk = false;
