@@ -18,7 +18,7 @@ struct mp3_info_tag {
     int toc_at = -1;                    // the table of contents: 100 bytes
     int lame_at = -1;                   // LAME's extension
     int delay = -1, padding = -1;       // samples, from LAME's extension
-    int quality = -1;                   // the quality field: 100 - 10 * LAME's VBR quality - ...
+    int quality = -1;                   // LAME's: 100 - 10 * its VBR quality - its speed
     // From LAME's extension: its rate control (1 constant, 2 average, 3 to 6 variable, 8 and 9
     // constant and average in two passes), and the bit rate it aimed at (the least for a
     // variable rate).

@@ -5,9 +5,10 @@
 // channel mode, CRCs and its constant, average or variable bit rate), and fitted between the
 // copied frames (the first copied frame after them finds the bytes it borrows from its
 // predecessors where it looks for them; at a variable rate a new frame may take a higher one
-// to make that room). Free format is encoded at the standard bit rate next above it. The
-// tags before and after the frames, and a tag or junk between copied frames, stay as they
-// were; the Xing or Info tag gets the new counts, table of contents and CRCs.
+// to make that room). Free format is encoded at the lowest standard bit rate not below it
+// (or the highest). The tags before and after the frames, and a tag or junk between copied
+// frames, stay as they were; the Xing or Info tag gets the new counts, table of contents and
+// CRCs.
 //
 // Decoded as the editor loaded it, the new version is then the previous one bit for bit
 // except from `splice_frames_before` frames before the first changed sample to at most
