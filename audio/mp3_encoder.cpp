@@ -1,5 +1,9 @@
 #include "audio/mp3_encoder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
 namespace technik {
 
 MPEG_mode lame_mode(mp3_mode mode, int channels) {
@@ -17,6 +21,69 @@ MPEG_mode lame_mode(mp3_mode mode, int channels) {
         break;
     }
     return NOT_SET;
+}
+
+namespace {
+
+// The standard bit rate of a free-format song's frames: the lowest that is no lower than
+// theirs (or the highest).
+int standard_kbps(const mp3_header& free, int unpadded_size) {
+    const int factor = free.mpeg1 ? 144 : 72;
+    int kbps = 0;
+    for (int index = 1; index <= 14; ++index) {
+        kbps = with_bit_rate_index(free, index)->kbps;
+        if (kbps * 1000 * factor >= unpadded_size * free.rate) break;
+    }
+    return kbps;
+}
+
+// LAME fits the VBR quality asked for to the sample rate, and its tag says the fitted one
+// (as 100 - 10 * quality - its speed): the quality to ask for is the best one it fits so.
+int vbr_quality_asked(int said, const mp3_header& header) {
+    const int fitted = (100 - said) / 10;
+    for (int asked = 0; asked <= 9; ++asked) {
+        const std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
+        if (!lame) break;
+        lame_set_in_samplerate(lame.get(), header.rate);
+        lame_set_num_channels(lame.get(), header.channels());
+        lame_set_VBR(lame.get(), vbr_default);
+        lame_set_VBR_quality(lame.get(), static_cast<float>(asked));
+        if (lame_init_params(lame.get()) >= 0 && lame_get_VBR_q(lame.get()) == fitted) return asked;
+    }
+    return std::clamp(fitted, 0, 9);
+}
+
+}  // namespace
+
+mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag) {
+    const mp3_frame& first = song.audio.front();
+    if (song.constant && first.header.free_format)
+        return {mp3_rate::kind::constant,
+                standard_kbps(first.header, first.size() - (first.header.padded ? first.header.slot : 0))};
+    if (song.constant && (!tag || tag->constant)) return {mp3_rate::kind::constant, song.kbps()};
+    if (tag && (tag->method == 2 || tag->method == 9) && tag->kbps > 0) return {mp3_rate::kind::average, tag->kbps};
+    mp3_rate rate{mp3_rate::kind::variable};
+    // Other encoders write no quality, and get LAME's own default.
+    if (tag && tag->method >= 3 && tag->quality > 0 && tag->quality <= 100)
+        rate.quality = vbr_quality_asked(tag->quality, first.header);
+    return rate;
+}
+
+void set_lame_rate(lame_global_flags* lame, const mp3_rate& rate) {
+    switch (rate.kind) {
+    case mp3_rate::kind::constant:
+        lame_set_VBR(lame, vbr_off);
+        lame_set_brate(lame, rate.kbps);
+        break;
+    case mp3_rate::kind::average:
+        lame_set_VBR(lame, vbr_abr);
+        lame_set_VBR_mean_bitrate_kbps(lame, rate.kbps);
+        break;
+    case mp3_rate::kind::variable:
+        lame_set_VBR(lame, vbr_default);
+        lame_set_VBR_quality(lame, static_cast<float>(rate.quality));
+        break;
+    }
 }
 
 }  // namespace technik

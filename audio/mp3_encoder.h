@@ -3,12 +3,29 @@
 // (libmp3lame) alike.
 #include <lame/lame.h>
 
+#include <optional>
+
+#include "audio/mp3_frames.h"
 #include "audio/mp3_header.h"
+#include "audio/mp3_info_tag.h"
 
 namespace technik {
 
 // The encoder's channel mode: mono for one channel, else the mode asked for; NOT_SET (the
 // encoder chooses) for unknown.
 MPEG_mode lame_mode(mp3_mode mode, int channels);
+
+// How a song's bit rate was chosen, for frames encoded to go among its own.
+struct mp3_rate {
+    enum class kind { constant, average, variable } kind = kind::constant;
+    int kbps = 0;     // constant and average
+    int quality = 4;  // variable: LAME's VBR quality, 0 best
+};
+
+// What a song's frames and Xing or Info tag say of it.
+mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag);
+
+// Sets an encoder to that rate.
+void set_lame_rate(lame_global_flags* lame, const mp3_rate& rate);
 
 }  // namespace technik

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_sync.h"
 #include "platform/file_system.h"
 
 namespace technik {
@@ -44,43 +45,89 @@ void read_side_info(const unsigned char* frame, mp3_frame& f) {
     for (int i = 0; i < blocks; ++i, bit += block_bits) f.main_bits += bits_at(side, bit, 12);
 }
 
+bool id_at(const unsigned char* frame, const mp3_frame& f, int at, const char* id) {
+    return at >= 0 && at + 4 <= f.size() && std::memcmp(frame + at, id, 4) == 0;
+}
+
 // The tags encoders write into a first frame of silence: "Xing" or "Info" where the main data
 // would begin, "VBRI" 32 bytes after the header.
 bool holds_no_sound(const unsigned char* frame, const mp3_frame& f) {
-    const auto tag_at = [&](int at, const char* id) { return at + 4 <= f.size() && std::memcmp(frame + at, id, 4) == 0; };
-    return tag_at(f.main_at, "Xing") || tag_at(f.main_at, "Info") || tag_at(36, "VBRI");
+    return mp3_xing_at(frame, f) >= 0 || id_at(frame, f, 36, "VBRI");
+}
+
+// A free-format frame's size: each one's without padding is the first one's.
+bool sized_free_format(std::span<const unsigned char> bytes, std::size_t at, int& free_size, mp3_header& h) {
+    if (free_size == 0) free_size = mp3_free_format_size(bytes, at).value_or(0);
+    h.size = free_size + (h.padded ? h.slot : 0);
+    return free_size > 0;
+}
+
+// The Layer III frame of the stream at `at`, its size known; none when there is none.
+std::optional<mp3_frame> frame_at(std::span<const unsigned char> bytes, std::size_t at,
+                                  const std::optional<mp3_header>& stream, int& free_size) {
+    auto h = parse_mp3_header(bytes.data() + at);
+    if (!h || h->layer != 3 || (stream && h->stream() != stream->stream())) return std::nullopt;
+    if (h->free_format && !sized_free_format(bytes, at, free_size, *h)) return std::nullopt;
+    mp3_frame f;
+    f.offset = at;
+    f.header = *h;
+    if (f.size() < side_info_at(*h) + side_info_bytes(*h)) return std::nullopt;
+    if (at + static_cast<std::size_t>(f.size()) <= bytes.size()) read_side_info(bytes.data() + at, f);
+    return f;
+}
+
+// Where the stream's frames go on after something else between them (an ID3v2 tag, junk);
+// none when they do not.
+std::optional<std::size_t> next_run(std::span<const unsigned char> bytes, std::size_t from,
+                                    const std::optional<mp3_header>& stream) {
+    if (!stream) return std::nullopt;
+    for (std::size_t at = from; at + 4 <= bytes.size(); ++at) {
+        if (bytes[at] != 0xFF) continue;
+        const auto h = parse_mp3_header(bytes.data() + at);
+        if (h && h->stream() == stream->stream() && mp3_frames_at(bytes, at, true) == mp3_run::yes) return at;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
+int mp3_xing_at(const unsigned char* frame, const mp3_frame& f) {
+    // LAME puts it there as if the frame had no CRC, also when it has one.
+    for (const int at : {f.main_at, f.header.crc ? f.main_at - 2 : -1})
+        if (id_at(frame, f, at, "Xing") || id_at(frame, f, at, "Info")) return at;
+    return -1;
+}
+
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first) {
     mp3_frames out;
-    std::size_t at = first;
     std::optional<mp3_header> stream;
-    while (at + 4 <= bytes.size()) {
-        const unsigned char* frame = bytes.data() + at;
-        const auto h = parse_mp3_header(frame);
-        if (!h || h->free_format || h->layer != 3 || (stream && h->stream() != stream->stream())) break;
-        mp3_frame f;
-        f.offset = at;
-        f.header = *h;
-        if (at + static_cast<std::size_t>(f.size()) > bytes.size() ||
-            f.size() < side_info_at(*h) + side_info_bytes(*h))
-            break;
-        read_side_info(frame, f);
-        if (!stream && holds_no_sound(frame, f))
+    int free_size = 0;
+    std::size_t end = first;
+    for (std::size_t at = first; at + 4 <= bytes.size();) {
+        auto f = frame_at(bytes, at, stream, free_size);
+        // Past a frame cut short by the end of the file no frame follows.
+        if (f && at + static_cast<std::size_t>(f->size()) > bytes.size()) break;
+        if (!f) {
+            const auto next = next_run(bytes, at + 1, stream);
+            if (!next) break;
+            at = *next;
+            continue;
+        }
+        if (!stream && holds_no_sound(bytes.data() + at, *f))
             out.info = f;
         else
-            out.audio.push_back(f);
-        stream = h;
-        at += static_cast<std::size_t>(f.size());
+            out.audio.push_back(*f);
+        stream = f->header;
+        at = end = at + static_cast<std::size_t>(f->size());
     }
     if (out.audio.empty()) return std::nullopt;
     out.begin = first;
-    out.end = at;
+    out.end = end;
     const mp3_header& head = out.audio.front().header;
-    for (const mp3_frame& f : out.audio)
-        if (f.header.coding() != head.coding() || f.header.crc) out.uniform = false;
+    for (const mp3_frame& f : out.audio) {
+        if (f.header.format() != head.format()) out.uniform = false;
+        if (f.header.coding() != head.coding()) out.constant = false;
+    }
     out.bytes = std::move(bytes);
     return out;
 }

@@ -28,11 +28,14 @@ struct mp3_frame {
 struct mp3_frames {
     std::vector<unsigned char> bytes;  // the whole file
     std::size_t begin = 0;             // the first frame; before it the ID3v2 tags
-    std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags
+    std::size_t end = 0;               // after the last frame; from here ID3v1 or APE tags (or
+                                       // a frame cut short)
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
     std::vector<mp3_frame> audio;  // never empty
-    // Every audio frame has the same bit rate, channel mode and sample rate, and no CRC.
+    // Every audio frame has the same channel mode and sample rate, and all or none carry
+    // CRCs; `constant`: and the same bit rate.
     bool uniform = true;
+    bool constant = true;
 
     // As the first audio frame says.
     bool mpeg1() const { return audio.front().header.mpeg1; }
@@ -40,12 +43,17 @@ struct mp3_frames {
     int samples_per_frame() const { return mpeg1() ? 1152 : 576; }
 };
 
-// The frames of a buffer, from the frame at `first` to the last one that follows on; none
-// when no Layer III frame starts there (free format included: its frames say no size).
+// The frames of a buffer, from the frame at `first` to the last one that follows on, also
+// past something else between them (an ID3v2 tag, junk: it stays between them in `bytes`);
+// none when no Layer III frame starts there. A frame cut short by the end of the file is
+// none of them. Free-format frames are as long as the first one's distance to the next.
 std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first);
 
 // The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.
 std::optional<mp3_frames> read_mp3_frames(const std::string& native_path);
+
+// Where in a frame its Xing or Info tag begins; -1 when it has none.
+int mp3_xing_at(const unsigned char* frame, const mp3_frame& f);
 
 // Sets the main_data_begin of a frame with this header in its side information.
 void set_main_data_begin(unsigned char* frame, const mp3_header& header, int value);

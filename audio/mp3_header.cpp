@@ -44,6 +44,10 @@ int frame_size(bool mpeg1, int layer, int kbps, int rate, bool padded) {
     return factor * bits_per_second / rate + (padded ? 1 : 0);
 }
 
+void put_word(std::uint32_t word, unsigned char* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(word >> (24 - 8 * i) & 0xFF);
+}
+
 }  // namespace
 
 mp3_mode mp3_mode_of_bits(int bits) {
@@ -87,5 +91,15 @@ std::optional<mp3_header> parse_mp3_header(const unsigned char* b) {
         header.size = frame_size(header.mpeg1, header.layer, header.kbps, header.rate, header.padded);
     return header;
 }
+
+std::optional<mp3_header> with_bit_rate_index(const mp3_header& header, int index) {
+    if (index < 1 || index > 14) return std::nullopt;
+    const std::uint32_t word = (header.word & ~std::uint32_t{0xF200}) | static_cast<std::uint32_t>(index) << 12;
+    unsigned char bytes[4];
+    put_word(word, bytes);
+    return parse_mp3_header(bytes);
+}
+
+void put_mp3_header(const mp3_header& header, unsigned char* out) { put_word(header.word, out); }
 
 }  // namespace technik

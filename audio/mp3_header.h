@@ -39,9 +39,20 @@ struct mp3_header {
     // What the frames of one encoding share besides: the CRC flag, bit rate and channel mode
     // (not padding, mode extension or the other flags).
     std::uint32_t coding() const { return word & 0xFFFFFCC0; }
+    // The same without the bit rate: what frames of a variable rate share.
+    std::uint32_t format() const { return word & 0xFFFF0CC0; }
 };
 
 // The header at the start of `bytes` (4 bytes), when it is a valid one.
 std::optional<mp3_header> parse_mp3_header(const unsigned char* bytes);
+
+// The header at bit-rate index `index` (1 to 14), without padding; none for index 0 or 15.
+std::optional<mp3_header> with_bit_rate_index(const mp3_header& header, int index);
+
+// The header's bit-rate index.
+inline int bit_rate_index(const mp3_header& header) { return static_cast<int>(header.word >> 12 & 15); }
+
+// Its four bytes at `out`.
+void put_mp3_header(const mp3_header& header, unsigned char* out);
 
 }  // namespace technik

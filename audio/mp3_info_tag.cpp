@@ -9,6 +9,8 @@ namespace {
 
 // LAME's extension: 36 bytes, these at their offsets in it.
 constexpr int lame_bytes = 36;
+constexpr int method_at = 9;  // the low 4 bits
+constexpr int kbps_at = 20;
 constexpr int delay_padding_at = 21;  // 12 bits each
 constexpr int music_length_at = 28;
 constexpr int music_crc_at = 32;
@@ -26,26 +28,38 @@ void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t val
         bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = value & 0xFF;
 }
 
+// Entry i: where the frame at i percent of the song begins, in 256ths of the stream from the
+// tag's frame on.
+void put_toc(std::span<unsigned char> toc, std::size_t tag_frame, const mp3_stream_change& change) {
+    const std::size_t frames = change.offsets.size(), bytes = tag_frame + change.after.size();
+    if (frames == 0 || bytes == 0) return;
+    for (std::size_t i = 0; i < toc.size(); ++i) {
+        const std::size_t at = tag_frame + change.offsets[i * frames / toc.size()];
+        toc[i] = static_cast<unsigned char>(std::min<std::size_t>(255, at * 256 / bytes));
+    }
+}
+
 }  // namespace
 
 std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> frame, const mp3_frame& f) {
-    const int at = f.main_at;
-    if (at + 8 > static_cast<int>(frame.size())) return std::nullopt;
+    const int at = f.size() == static_cast<int>(frame.size()) ? mp3_xing_at(frame.data(), f) : -1;
+    if (at < 0 || at + 8 > static_cast<int>(frame.size())) return std::nullopt;
     const bool info = std::memcmp(frame.data() + at, "Info", 4) == 0;
-    if (!info && std::memcmp(frame.data() + at, "Xing", 4) != 0) return std::nullopt;
     mp3_info_tag tag;
     tag.constant = info;
     const std::uint32_t flags = get_be(frame, at + 4, 4);
     int next = at + 8;
     if (flags & 1) tag.frames_at = std::exchange(next, next + 4);
     if (flags & 2) tag.bytes_at = std::exchange(next, next + 4);
-    if (flags & 4) next += 100;  // the seek table
-    if (flags & 8) next += 4;    // the quality
+    if (flags & 4) tag.toc_at = std::exchange(next, next + 100);
+    if (flags & 8) tag.quality = static_cast<int>(get_be(frame, std::exchange(next, next + 4), 4));
     if (next + lame_bytes <= static_cast<int>(frame.size())) {
         tag.lame_at = next;
         const std::uint32_t both = get_be(frame, next + delay_padding_at, 3);
         tag.delay = static_cast<int>(both >> 12);
         tag.padding = static_cast<int>(both & 0xFFF);
+        tag.method = frame[static_cast<std::size_t>(next + method_at)] & 15;
+        tag.kbps = frame[static_cast<std::size_t>(next + kbps_at)];
     }
     if (std::max({tag.frames_at, tag.bytes_at}) + 4 > static_cast<int>(frame.size())) return std::nullopt;
     return tag;
@@ -60,22 +74,27 @@ std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
     return crc;
 }
 
-void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, std::span<const unsigned char> before,
-                         std::span<const unsigned char> after, long frames_added, int delay, int padding) {
-    const auto grown = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, const mp3_stream_change& change) {
+    const auto before = change.before, after = change.after, was = change.frame_before;
+    // The tag's frame may have changed its size too.
+    const auto grown =
+        static_cast<std::int64_t>(frame.size() + after.size()) - static_cast<std::int64_t>(was.size() + before.size());
     // Whether the tag's own CRC was right, before any field changes.
     const int lame = tag.lame_at;
-    const bool tag_crc_right = lame >= 0 && lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
-                                                get_be(frame, lame + tag_crc_at, 2);
+    const bool tag_crc_right = lame >= 0 && lame_crc16(was.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==
+                                                get_be(was, lame + tag_crc_at, 2);
     if (tag.frames_at >= 0)
-        put_be(frame, tag.frames_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.frames_at, 4) + frames_added));
+        put_be(frame, tag.frames_at, 4,
+               static_cast<std::uint32_t>(get_be(frame, tag.frames_at, 4) + change.frames_added));
     if (tag.bytes_at >= 0)
         put_be(frame, tag.bytes_at, 4, static_cast<std::uint32_t>(get_be(frame, tag.bytes_at, 4) + grown));
+    if (tag.toc_at >= 0) put_toc(frame.subspan(static_cast<std::size_t>(tag.toc_at), 100), frame.size(), change);
     if (lame < 0) return;
-    if (delay != tag.delay || padding != tag.padding)
-        put_be(frame, lame + delay_padding_at, 3, static_cast<std::uint32_t>(delay & 0xFFF) << 12 | (padding & 0xFFF));
+    if (change.delay != tag.delay || change.padding != tag.padding)
+        put_be(frame, lame + delay_padding_at, 3,
+               static_cast<std::uint32_t>(change.delay & 0xFFF) << 12 | (change.padding & 0xFFF));
     const std::uint32_t length = get_be(frame, lame + music_length_at, 4);
-    if (length == frame.size() + before.size())
+    if (length == was.size() + before.size())
         put_be(frame, lame + music_length_at, 4, static_cast<std::uint32_t>(frame.size() + after.size()));
     if (get_be(frame, lame + music_crc_at, 2) == lame_crc16(before))
         put_be(frame, lame + music_crc_at, 2, lame_crc16(after));

@@ -15,8 +15,14 @@ namespace technik {
 struct mp3_info_tag {
     bool constant = false;              // "Info": every frame at one bit rate
     int frames_at = -1, bytes_at = -1;  // the fields' offsets in the frame; -1 when it has none
+    int toc_at = -1;                    // the table of contents: 100 bytes
     int lame_at = -1;                   // LAME's extension
     int delay = -1, padding = -1;       // samples, from LAME's extension
+    int quality = -1;                   // LAME's: 100 - 10 * its VBR quality - its speed
+    // From LAME's extension: its rate control (1 constant, 2 average, 3 to 6 variable, 8 and 9
+    // constant and average in two passes), and the bit rate it aimed at (the least for a
+    // variable rate).
+    int method = 0, kbps = 0;
 };
 
 // The tag of a frame that holds no sound; none for a VBRI frame, which says no delay.
@@ -25,11 +31,20 @@ std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> fra
 // CRC-16 as LAME's extension uses it (polynomial 0x8005, bits in reverse, starting at 0).
 std::uint16_t lame_crc16(std::span<const unsigned char> bytes);
 
-// Mends the tag of a song whose audio frames (the bytes after the tag's frame up to the
-// last frame) `before` became `after`, `frames_added` more of them, with a new encoder delay
-// and padding. Each count moves by as much as the song did, so a count by another rule stays
-// true to it; the music length and CRCs are written where the previous ones were right.
-void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, std::span<const unsigned char> before,
-                         std::span<const unsigned char> after, long frames_added, int delay, int padding);
+// What a song became: its audio frames (the bytes after the tag's frame up to the last
+// frame) `before` became `after`, where the frames begin at `offsets`; the tag's frame was
+// `frame_before`; with a new encoder delay and padding.
+struct mp3_stream_change {
+    std::span<const unsigned char> before, after;
+    std::span<const std::size_t> offsets;
+    std::span<const unsigned char> frame_before;
+    long frames_added = 0;
+    int delay = 0, padding = 0;
+};
+
+// Mends the tag of a song that changed so. Each count moves by as much as the song did, so a
+// count by another rule stays true to it; the table of contents is made anew from the
+// frames' places; the music length and CRCs are written where the previous ones were right.
+void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, const mp3_stream_change& change);
 
 }  // namespace technik

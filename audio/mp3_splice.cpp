@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
+#include "audio/mp3_reservoir.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
 
@@ -22,7 +24,6 @@ namespace technik {
 namespace {
 
 using samples = std::vector<std::int16_t>;
-using byte_string = std::vector<unsigned char>;
 
 // A Layer III decoder's own delay: a frame's sound comes out this many samples late.
 constexpr std::int64_t decoder_delay = 529;
@@ -59,95 +60,6 @@ samples undelayed_start(const mp3_frames& song, int rate, int channels, std::int
     return out;
 }
 
-// The bytes before frame `first`'s main-data area from which the frames from it on take
-// their main data.
-std::int64_t borrowed_before(const mp3_frames& f, std::size_t first) {
-    std::int64_t borrowed = 0, areas = 0;
-    for (std::size_t k = first; k < f.audio.size() && areas <= most_main_data_begin(f.mpeg1()); ++k) {
-        borrowed = std::max<std::int64_t>(borrowed, f.audio[k].main_data_begin - areas);
-        areas += f.audio[k].area();
-    }
-    return borrowed;
-}
-
-// The bytes at the end of the main-data areas before frame `first` that no frame before it
-// uses: where the data of the frames from it on began.
-std::int64_t unused_before(const mp3_frames& f, std::size_t first) {
-    if (first == 0) return 0;
-    const mp3_frame& last = f.audio[first - 1];
-    return std::clamp<std::int64_t>(last.area() + last.main_data_begin - last.main_bytes(), 0,
-                                    most_main_data_begin(f.mpeg1()));
-}
-
-// Where in the file the last `count` bytes of the main-data areas before frame `first` lie:
-// (offset, bytes) pieces, the last first; none when the frames before hold fewer.
-using pieces = std::vector<std::pair<std::size_t, std::size_t>>;
-std::optional<pieces> areas_before(const mp3_frames& f, std::size_t first, std::int64_t count) {
-    pieces out;
-    for (std::size_t k = first; count > 0 && k-- > 0;) {
-        const mp3_frame& frame = f.audio[k];
-        const std::int64_t take = std::min<std::int64_t>(count, frame.area());
-        out.emplace_back(frame.offset + static_cast<std::size_t>(frame.size() - take), static_cast<std::size_t>(take));
-        count -= take;
-    }
-    if (count > 0) return std::nullopt;
-    return out;
-}
-
-// The bytes of `where` in `file`, as one run, or `run` put there.
-byte_string gather(const byte_string& file, const pieces& where) {
-    byte_string out;
-    for (auto piece = where.rbegin(); piece != where.rend(); ++piece) {
-        const auto at = file.begin() + static_cast<std::ptrdiff_t>(piece->first);
-        out.insert(out.end(), at, at + static_cast<std::ptrdiff_t>(piece->second));
-    }
-    return out;
-}
-
-void scatter(byte_string& file, const pieces& where, const byte_string& run) {
-    auto from = run.begin();
-    for (auto piece = where.rbegin(); piece != where.rend(); ++piece) {
-        std::copy(from, from + static_cast<std::ptrdiff_t>(piece->second),
-                  file.begin() + static_cast<std::ptrdiff_t>(piece->first));
-        from += static_cast<std::ptrdiff_t>(piece->second);
-    }
-}
-
-// Each frame's main data, gathered from the areas it lies in.
-std::optional<std::vector<byte_string>> main_data_of(const mp3_frames& f) {
-    byte_string stream;
-    std::vector<byte_string> out;
-    for (const mp3_frame& frame : f.audio) {
-        const auto area =
-            f.bytes.begin() + static_cast<std::ptrdiff_t>(frame.offset + static_cast<std::size_t>(frame.main_at));
-        const auto begin = static_cast<std::int64_t>(stream.size()) - frame.main_data_begin;
-        stream.insert(stream.end(), area, area + frame.area());
-        if (begin < 0 || begin + frame.main_bytes() > static_cast<std::int64_t>(stream.size())) return std::nullopt;
-        out.emplace_back(stream.begin() + begin, stream.begin() + begin + frame.main_bytes());
-    }
-    return out;
-}
-
-// Where in the areas of `frames` (counted from the first area's start, with `lead` unused
-// bytes before it) each one's main data goes when the last `keep` bytes of them hold what
-// the frames after them borrow; none when it does not fit. A frame's data is put as late as
-// it can go, so that the room the frames leave unused gathers at the end.
-std::optional<std::vector<std::int64_t>> pack(std::span<const mp3_frame> frames, std::span<const byte_string> data,
-                                              std::int64_t lead, std::int64_t keep, int most) {
-    std::vector<std::int64_t> area_at;
-    std::int64_t total = 0;
-    for (const mp3_frame& f : frames) area_at.push_back(std::exchange(total, total + f.area()));
-    std::vector<std::int64_t> starts(frames.size());
-    std::int64_t free_from = total - keep;
-    for (std::size_t j = frames.size(); j-- > 0;) {
-        const std::int64_t end = std::min(free_from, area_at[j] + frames[j].area());
-        const std::int64_t start = std::min(end - static_cast<std::int64_t>(data[j].size()), area_at[j]);
-        if (start < -lead || area_at[j] - start > most) return std::nullopt;
-        starts[j] = free_from = start;
-    }
-    return starts;
-}
-
 bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
 
 class splicer {
@@ -168,6 +80,12 @@ private:
     bool fitted(bool fast);
     bool encode(bool fast, bool reservoir);
     bool fit();
+    bool fits_to_last();
+    byte_string new_areas() const;
+    void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
+                        std::size_t audio_begin) const;
+    std::size_t standard_info(byte_string& out) const;
+    int tag_delay() const;
     byte_string assemble() const;
     bool verify(const std::string& path);
     splice_result write(const std::string& target, const byte_string& bytes, bool check);
@@ -193,6 +111,7 @@ private:
     bool stopped_ = false;
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
+    mp3_rate bit_rate_;
     std::int64_t spf_ = 1152;
     int rate_ = 0, channels_ = 0;
     samples edited_;  // interleaved
@@ -214,6 +133,7 @@ private:
     std::optional<mp3_frames> new_;  // the encoder's frames, its lead-in first
     std::vector<byte_string> new_data_;
     std::vector<std::int64_t> starts_;
+    std::vector<mp3_frame> placed_;  // the new frames put in, some at a higher rate
     byte_string kept_;
     // The unused end of the copied frames' areas before the new ones, which these may fill.
     pieces lead_;
@@ -232,13 +152,14 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
 bool splicer::load(const std::string& previous, const std::string& edited) {
     old_ = read_mp3_frames(previous);
     if (!old_) return unsuited("no MPEG layer III frames");
-    if (!old_->uniform) return unsuited("its frames differ in bit rate or mode, or carry CRCs");
+    if (!old_->uniform) return unsuited("its frames differ in channel mode or sample rate");
     if (old_->info) {
         const mp3_frame& info = *old_->info;
         tag_ =
             read_mp3_info_tag(std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size())), info);
-        if (!tag_ || !tag_->constant) return unsuited("a variable bit rate");
+        if (!tag_) return unsuited("a VBRI tag");
     }
+    bit_rate_ = mp3_rate_of(*old_, tag_);
     spf_ = old_->samples_per_frame();
     // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
     // head it took as a WAV file.
@@ -365,7 +286,8 @@ bool splicer::plan_to_end() {
         return true;
     }
     // Without the tag the sound is every frame's.
-    return frames_ * spf_ == length() || unsuited("its new length needs a LAME tag");
+    return frames_ * spf_ == length() || unsuited(tag_ && tag_->lame_at >= 0 ? "its LAME tag does not match its frames"
+                                                                             : "its new length needs a LAME tag");
 }
 
 void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) const {
@@ -391,13 +313,13 @@ bool splicer::encode(bool fast, bool reservoir) {
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
     lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
-    lame_set_brate(lame.get(), old_->kbps());
+    set_lame_rate(lame.get(), bit_rate_);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
     // No tags: the frames go between others.
     lame_set_bWriteVbrTag(lame.get(), 0);
     lame_set_write_id3tag_automatic(lame.get(), 0);
-    lame_set_error_protection(lame.get(), 0);
+    lame_set_error_protection(lame.get(), header.crc ? 1 : 0);
     if (lame_init_params(lame.get()) < 0) return unsuited("the encoder refuses its format");
     // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
     const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
@@ -425,8 +347,11 @@ bool splicer::encode(bool fast, bool reservoir) {
     new_ = parse_mp3_frames(std::move(out), 0);
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
+    // Free format is encoded at a standard rate.
+    const bool constant = bit_rate_.kind == mp3_rate::kind::constant && !header.free_format;
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
-        if (new_->audio[j].header.coding() != header.coding())
+        if (constant ? new_->audio[j].header.coding() != header.coding()
+                     : new_->audio[j].header.format() != header.format())
             return unsuited("the encoder cannot make frames like the song's");
     auto data = main_data_of(*new_);
     if (!data) return unsuited("the encoder's frames are not whole");
@@ -455,67 +380,118 @@ bool splicer::fitted(bool fast) {
 }
 
 bool splicer::fit() {
-    const int most = most_main_data_begin(old_->mpeg1());
-    const auto frames = std::span(new_->audio).subspan(lead_in);
-    const auto data = std::span(new_data_).subspan(lead_in);
     // The frames before the new ones are copied only when those begin after the first.
     lead_bytes_ = unused_before(*old_, static_cast<std::size_t>(from_));
     const auto lead = areas_before(*old_, static_cast<std::size_t>(from_), lead_bytes_);
     lead_ = lead.value_or(pieces{});
     if (!lead) lead_bytes_ = 0;
-    for (last_ = last_low_; last_ <= last_high_; ++last_) {
-        const auto count = static_cast<std::size_t>(last_ - from_ + 1);
-        const std::int64_t keep = to_end_ ? 0 : borrowed_before(*old_, copied_from());
-        const auto where = areas_before(*old_, copied_from(), keep);
-        auto bytes = where ? std::optional(gather(old_->bytes, *where)) : std::nullopt;
-        auto starts = bytes ? pack(frames.first(count), data.first(count), lead_bytes_, keep, most) : std::nullopt;
-        if (starts) {
-            starts_ = std::move(*starts);
-            kept_ = std::move(*bytes);
-            return true;
-        }
-    }
+    for (last_ = last_low_; last_ <= last_high_; ++last_)
+        if (fits_to_last()) return true;
     return unsuited("the new frames do not fit between the copied ones");
 }
 
-byte_string splicer::assemble() const {
-    const mp3_frames& o = *old_;
-    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
-    const std::size_t audio_begin = o.audio.front().offset;
-    const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
-    // The tags and the Info frame, then the frames before the edit.
-    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
-    // The new frames' areas as one stream after the unused end of the copied ones before,
-    // each frame's data where pack() put it and the bytes the copied frames after them borrow
-    // at its end.
-    byte_string areas = gather(o.bytes, lead_);
-    for (std::size_t j = 0; j < starts_.size(); ++j)
-        areas.resize(areas.size() + static_cast<std::size_t>(new_->audio[lead_in + j].area()));
+bool splicer::fits_to_last() {
+    const auto count = static_cast<std::size_t>(last_ - from_ + 1);
+    const std::int64_t keep = to_end_ ? 0 : borrowed_before(*old_, copied_from());
+    const auto where = areas_before(*old_, copied_from(), keep);
+    if (!where) return false;
+    const auto first = new_->audio.begin() + lead_in;
+    std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
+    const auto data = std::span(new_data_).subspan(lead_in, count);
+    // At a variable rate a frame may take a higher one to make room.
+    const bool variable = bit_rate_.kind != mp3_rate::kind::constant;
+    for (;;) {
+        auto starts = pack(frames, data, lead_bytes_, keep, most_main_data_begin(old_->mpeg1()));
+        if (starts) {
+            starts_ = std::move(*starts);
+            placed_ = std::move(frames);
+            kept_ = gather(old_->bytes, *where);
+            return true;
+        }
+        if (!variable || !grow_a_frame(frames)) return false;
+    }
+}
+
+// The new frames' areas as one stream after the unused end of the copied ones before, each
+// frame's data where pack() put it and the bytes the copied frames after them borrow at its
+// end.
+byte_string splicer::new_areas() const {
+    byte_string areas = gather(old_->bytes, lead_);
+    for (const mp3_frame& f : placed_) areas.resize(areas.size() + static_cast<std::size_t>(f.area()));
     std::copy(kept_.begin(), kept_.end(), areas.end() - static_cast<std::ptrdiff_t>(kept_.size()));
     for (std::size_t j = 0; j < starts_.size(); ++j) {
         const byte_string& data = new_data_[lead_in + j];
         std::copy(data.begin(), data.end(), areas.begin() + lead_bytes_ + starts_[j]);
     }
-    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    return areas;
+}
+
+// Appends the new frames, each one's side information the encoder's with its place of data.
+void splicer::put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
+                             std::size_t audio_begin) const {
     auto area_at = static_cast<std::size_t>(lead_bytes_);
     for (std::size_t j = 0; j < starts_.size(); ++j) {
-        const mp3_frame& f = new_->audio[lead_in + j];
+        const mp3_frame& f = placed_[j];
         const auto frame = new_->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
         const std::size_t header_at = out.size();
+        offsets.push_back(header_at - audio_begin);
         out.insert(out.end(), frame, frame + f.main_at);
+        put_mp3_header(f.header, out.data() + header_at);
         set_main_data_begin(out.data() + header_at, f.header,
                             static_cast<int>(static_cast<std::int64_t>(area_at) - lead_bytes_ - starts_[j]));
+        put_mp3_frame_crc(out.data() + header_at, f);
         const auto area = areas.begin() + static_cast<std::ptrdiff_t>(area_at);
         out.insert(out.end(), area, area + f.area());
         area_at += static_cast<std::size_t>(f.area());
     }
+}
+
+// A free-format song whose first frames are new: its Info frame (at the end of `out`) takes
+// their standard rate, so that a decoder that sizes a free-format frame by the next one
+// finds that next one of its kind. The frame's new size.
+std::size_t splicer::standard_info(byte_string& out) const {
+    const mp3_frame& info = *old_->info;
+    if (from_ != 0 || !info.header.free_format) return static_cast<std::size_t>(info.size());
+    std::optional<mp3_header> header;
+    for (int index = 1; index <= 14 && (!header || header->kbps != bit_rate_.kbps); ++index)
+        header = with_bit_rate_index(info.header, index);
+    mp3_frame frame = info;
+    frame.header = *header;
+    out.resize(info.offset + static_cast<std::size_t>(frame.size()), 0);
+    put_mp3_header(frame.header, out.data() + info.offset);
+    put_mp3_frame_crc(out.data() + info.offset, frame);
+    return static_cast<std::size_t>(frame.size());
+}
+
+// The encoder delay LAME's tag says: the new one where the decoder heeds the tag, else as it
+// was (a decoder that found the song shorter than the tag says heeded none of it).
+int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - decoder_delay) : tag_->delay; }
+
+byte_string splicer::assemble() const {
+    const mp3_frames& o = *old_;
+    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+    const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
+    // The tags and the Info frame, then the frames before the edit.
+    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
+    const byte_string areas = new_areas();
+    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    const std::size_t info_size = o.info ? standard_info(out) : 0;
+    const std::size_t old_begin = o.audio.front().offset;
+    const std::size_t audio_begin = o.info ? o.info->offset + info_size : old_begin;
+    std::vector<std::size_t> offsets;  // of the audio frames, from the first one
+    for (std::size_t k = 0; k < static_cast<std::size_t>(from_); ++k) offsets.push_back(o.audio[k].offset - old_begin);
+    put_new_frames(out, areas, offsets, audio_begin);
+    for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
+        offsets.push_back(o.audio[k].offset - after + out.size() - audio_begin);
     out.insert(out.end(), at(after), o.bytes.end());
     if (o.info && tag_) {
         const std::size_t tail = o.bytes.size() - o.end;
-        const auto frame = std::span(out).subspan(o.info->offset, static_cast<std::size_t>(o.info->size()));
-        update_mp3_info_tag(frame, *tag_, std::span(o.bytes).subspan(audio_begin, o.end - audio_begin),
-                            std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
-                            frames_ - old_frames(), static_cast<int>(new_delay_ - decoder_delay), padding_);
+        const auto frame = std::span(out).subspan(o.info->offset, info_size);
+        update_mp3_info_tag(frame, *tag_,
+                            {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
+                             std::span(out).subspan(audio_begin, out.size() - tail - audio_begin), offsets,
+                             std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
+                             frames_ - old_frames(), tag_delay(), gapless_ ? padding_ : tag_->padding});
     }
     return out;
 }

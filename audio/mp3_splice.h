@@ -1,11 +1,14 @@
 #pragma once
 // An edited MP3 song saved without encoding again what the edit left alone: the frames of the
 // previous version before and after the changed samples are copied byte for byte, and only
-// the frames around the change are encoded anew, at the previous version's bit rate, sample
-// rate and channel mode, without the bit reservoir, and fitted between the copied frames
-// (the first copied frame after them finds the bytes it borrows from its predecessors where
-// it looks for them). The tags before and after the frames stay as they were; the Info tag
-// gets the new counts and CRCs.
+// the frames around the change are encoded anew, as the previous version was (its sample rate,
+// channel mode, CRCs and its constant, average or variable bit rate), and fitted between the
+// copied frames (the first copied frame after them finds the bytes it borrows from its
+// predecessors where it looks for them; at a variable rate a new frame may take a higher one
+// to make that room). Free format is encoded at the lowest standard bit rate not below it
+// (or the highest). The tags before and after the frames, and a tag or junk between copied
+// frames, stay as they were; the Xing or Info tag gets the new counts, table of contents and
+// CRCs.
 //
 // Decoded as the editor loaded it, the new version is then the previous one bit for bit
 // except from `splice_frames_before` frames before the first changed sample to at most
@@ -17,8 +20,8 @@
 // with a new padding).
 //
 // Before it is put in place, the new version is decoded and compared with the edited sound;
-// a song or an edit the splice does not suit (a variable bit rate, frames with CRCs, a
-// decoder delay it cannot place) leaves the target untouched and says so.
+// a song or an edit the splice does not suit (a VBRI tag, a decoder delay it cannot place)
+// leaves the target untouched and says so.
 #include <functional>
 #include <string>
 

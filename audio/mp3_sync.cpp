@@ -36,6 +36,13 @@ bool id3v1_tag_at(std::span<const unsigned char> bytes, std::size_t at) {
 
 }  // namespace
 
+std::optional<int> mp3_free_format_size(std::span<const unsigned char> bytes, std::size_t at) {
+    const auto h = at + 4 <= bytes.size() ? parse_mp3_header(bytes.data() + at) : std::nullopt;
+    int size = 0;
+    if (!h || !h->free_format || free_format_size(bytes, at, *h, true, size) != mp3_run::yes) return std::nullopt;
+    return size;
+}
+
 mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool whole) {
     std::optional<mp3_header> first;
     int free_size = 0;
@@ -46,14 +53,12 @@ mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool
         }
         if (whole && count >= 2 && id3v1_tag_at(bytes, at)) return mp3_run::yes;
         const auto h = parse_mp3_header(bytes.data() + at);
-        if (!h || (first && (h->stream() != first->stream() || h->free_format != first->free_format)))
-            return mp3_run::no;
-        if (!first) {
-            first = h;
-            if (h->free_format) {
-                const mp3_run found = free_format_size(bytes, at, *h, whole, free_size);
-                if (found != mp3_run::yes) return found;
-            }
+        if (!h || (first && h->stream() != first->stream())) return mp3_run::no;
+        if (!first) first = h;
+        // A free-format stream may hold frames at a standard bit rate, and the other way round.
+        if (h->free_format && free_size == 0) {
+            const mp3_run found = free_format_size(bytes, at, *h, whole, free_size);
+            if (found != mp3_run::yes) return found;
         }
         if (++count == mp3_run_frames) return mp3_run::yes;
         at += static_cast<std::size_t>(h->free_format ? free_size + (h->padded ? h->slot : 0) : h->size);

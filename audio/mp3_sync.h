@@ -22,6 +22,10 @@ enum class mp3_run { yes, no, more_bytes };
 // would look beyond the bytes asks for more.
 mp3_run mp3_frames_at(std::span<const unsigned char> bytes, std::size_t at, bool whole);
 
+// The size of the free-format frame at `at` without its padding: the distance to the next
+// free-format header of its stream; none when there is none in reach.
+std::optional<int> mp3_free_format_size(std::span<const unsigned char> bytes, std::size_t at);
+
 // Offset of the first run of frames in the open file, searched from `from` for `search`
 // bytes; none when there is no run there (or the file cannot be read). The file's offset
 // stays where it was.

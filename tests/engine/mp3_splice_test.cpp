@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -20,6 +26,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
+#include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_splice.h"
@@ -60,9 +67,99 @@ std::string our_song(const fs::path& folder, int channels) {
     return path;
 }
 
+// A song made by lame from the tone and noise at `rate` with `channels`.
+// Low sample rates make longer frames: those songs last longer, so that the frames copied
+// after an edit's joins hold the sound.
+std::string lame_song(const fs::path& folder, const std::string& name, int rate, int channels,
+                      const std::string& options) {
+    const int seconds = std::max(3, 48000 / rate);
+    const std::string wave = ffmpeg_song(folder, name + ".wav", "-ac " + std::to_string(channels), rate, seconds);
+    const std::string path = (folder / (name + ".mp3")).string();
+    run("lame --quiet " + options + " " + quoted(wave) + " " + quoted(path));
+    return path;
+}
+
+std::vector<unsigned char> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void append(std::vector<unsigned char>& to, const std::vector<unsigned char>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+void put_le(std::vector<unsigned char>& to, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i, value >>= 8) to.push_back(value & 0xFF);
+}
+
+// An ID3v2.3 tag with a title.
+std::vector<unsigned char> id3v2_tag(const std::string& title) {
+    std::vector<unsigned char> frame = text_bytes("TIT2");
+    const auto size = static_cast<std::uint32_t>(title.size() + 1);
+    for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(size >> shift & 0xFF);
+    append(frame, {0, 0, 0});
+    append(frame, text_bytes(title));
+    std::vector<unsigned char> tag = text_bytes("ID3");
+    const auto body = static_cast<std::uint32_t>(frame.size());
+    append(tag, {3, 0, 0});
+    for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(body >> shift & 0x7F);
+    append(tag, frame);
+    return tag;
+}
+
+// An APE tag (items and footer) with a title.
+std::vector<unsigned char> ape_tag(const std::string& title) {
+    std::vector<unsigned char> item;
+    put_le(item, static_cast<std::uint32_t>(title.size()));
+    put_le(item, 0);
+    append(item, text_bytes("Title"));
+    item.push_back(0);
+    append(item, text_bytes(title));
+    std::vector<unsigned char> tag = item;
+    append(tag, text_bytes("APETAGEX"));
+    put_le(tag, 2000);
+    put_le(tag, static_cast<std::uint32_t>(item.size() + 32));
+    put_le(tag, 1);
+    put_le(tag, 0);
+    tag.resize(tag.size() + 8, 0);
+    return tag;
+}
+
+std::vector<unsigned char> id3v1_tag(const std::string& title) {
+    std::vector<unsigned char> tag = text_bytes("TAG" + title);
+    tag.resize(128, 0);
+    tag[127] = 12;
+    return tag;
+}
+
+// The song at `path` with `bytes` put between two of its frames, halfway.
+std::string with_in_the_middle(const std::string& path, const std::vector<unsigned char>& bytes) {
+    auto song = technik::read_mp3_frames(path);
+    if (!song) return {};
+    const std::size_t at = song->audio[song->audio.size() / 2].offset;
+    song->bytes.insert(song->bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    put_file(path, song->bytes);
+    return path;
+}
+
+// A kind of song and how it is made.
 struct song {
     const char* name;
     std::function<std::string(const fs::path&)> make;
+    // Bytes of tags its maker put after the frames, which a save keeps.
+    std::size_t tail = 0;
+    // Junk between frames, where ffmpeg loses a frame.
+    bool junk = false;
+    // The player's decoder heeds no LAME tag of a song shorter than it says: only whole frames
+    // can go.
+    bool cut_short = false;
 };
 
 const song songs[] = {
@@ -75,13 +172,57 @@ const song songs[] = {
      [](const fs::path& f) { return ffmpeg_song(f, "bare.mp3", "-ac 2 -b:a 160k -write_xing 0"); }},
     {"ffmpeg, MPEG-2 at 22050 Hz",
      [](const fs::path& f) { return ffmpeg_song(f, "mpeg2.mp3", "-ac 2 -b:a 64k", 22050); }},
-    {"lame, 128 kbit/s joint stereo",
+    {"ffmpeg, MPEG-2.5 at 11025 Hz",
+     [](const fs::path& f) { return ffmpeg_song(f, "mpeg25.mp3", "-ac 2 -b:a 32k", 11025, 6); }},
+    {"ffmpeg, variable rate", [](const fs::path& f) { return ffmpeg_song(f, "vbr.mp3", "-ac 2 -q:a 4", 44100, 3); }},
+    {"lame, 128 kbit/s joint stereo", [](const fs::path& f) { return lame_song(f, "cbr", 44100, 2, "-b 128 -m j"); }},
+    {"lame, 160 kbit/s at 48000 Hz", [](const fs::path& f) { return lame_song(f, "48k", 48000, 2, "-b 160"); }},
+    {"lame, 96 kbit/s mono at 32000 Hz", [](const fs::path& f) { return lame_song(f, "32k", 32000, 1, "-b 96 -m m"); }},
+    {"lame, MPEG-2 at 22050 Hz", [](const fs::path& f) { return lame_song(f, "22k", 22050, 2, "-b 64"); }},
+    {"lame, MPEG-2 simple stereo at 24000 Hz",
+     [](const fs::path& f) { return lame_song(f, "24k", 24000, 2, "-b 56 -m s"); }},
+    {"lame, MPEG-2 mono at 16000 Hz", [](const fs::path& f) { return lame_song(f, "16k", 16000, 1, "-b 24 -m m"); }},
+    {"lame, MPEG-2.5 at 11025 Hz", [](const fs::path& f) { return lame_song(f, "11k", 11025, 2, "-b 32"); }},
+    {"lame, MPEG-2.5 dual channel at 12000 Hz",
+     [](const fs::path& f) { return lame_song(f, "12k", 12000, 2, "-b 32 -m d"); }},
+    {"lame, MPEG-2.5 mono at 8000 Hz", [](const fs::path& f) { return lame_song(f, "8k", 8000, 1, "-b 16 -m m"); }},
+    {"lame, CRCs", [](const fs::path& f) { return lame_song(f, "crc", 44100, 2, "-b 192 -p"); }},
+    {"lame, VBR -V 2", [](const fs::path& f) { return lame_song(f, "v2", 44100, 2, "-V 2"); }},
+    {"lame, VBR MPEG-2 mono", [](const fs::path& f) { return lame_song(f, "v5", 22050, 1, "-V 5"); }},
+    {"lame, VBR with CRCs", [](const fs::path& f) { return lame_song(f, "vcrc", 44100, 2, "-V 4 -p"); }},
+    {"lame, ABR 128 kbit/s", [](const fs::path& f) { return lame_song(f, "abr", 44100, 2, "--abr 128"); }},
+    {"lame, free format 320 kbit/s",
+     [](const fs::path& f) { return lame_song(f, "free", 44100, 2, "--freeformat -b 320"); }},
+    {"lame, free format 300 kbit/s, between standard rates",
+     [](const fs::path& f) { return lame_song(f, "free300", 44100, 2, "--freeformat -b 300"); }},
+    {"lame, an ID3v2 tag in the middle",
+     [](const fs::path& f) { return with_in_the_middle(lame_song(f, "id3", 44100, 2, "-b 128"), id3v2_tag("x")); }, 0,
+     true},
+    {"lame, junk in the middle",
      [](const fs::path& f) {
-         const std::string wave = ffmpeg_song(f, "music.wav", "-ac 2");
-         const std::string path = (f / "lame.mp3").string();
-         run("lame --quiet -b 128 -m j " + quoted(wave) + " " + quoted(path));
+         return with_in_the_middle(lame_song(f, "junk", 44100, 2, "-b 128"), text_bytes(std::string(300, 'j')));
+     },
+     0, true},
+    {"lame, the last frame cut short",
+     [](const fs::path& f) {
+         const std::string path = lame_song(f, "short", 44100, 2, "-b 128");
+         auto bytes = file_bytes(path);
+         bytes.resize(bytes.size() - 150);
+         put_file(path, bytes);
          return path;
-     }},
+     },
+     0, false, true},
+    {"lame, ID3v2 before, APE and ID3v1 after",
+     [](const fs::path& f) {
+         const std::string path = lame_song(f, "tags", 44100, 2, "-b 128");
+         auto bytes = id3v2_tag("before");
+         append(bytes, file_bytes(path));
+         append(bytes, ape_tag("after"));
+         append(bytes, id3v1_tag("last"));
+         put_file(path, bytes);
+         return path;
+     },
+     ape_tag("after").size() + 128},
 };
 
 // What the editor did to the decoded sound: frames [from, to) as parts of the song faded out,
@@ -100,6 +241,7 @@ const edit edits[] = {
     {"a cut of part of a frame near the start", 0.05, 0.07, true, 0},
     {"a cut of part of a frame near the end", 0.90, 0.92, true, 0},
     {"a cut of whole frames", 0.40, 0, true, 9},
+    {"no change", 0, 0, false, 0},
 };
 
 // The sound after the edit; [first, last) is the changed part of it.
@@ -127,6 +269,12 @@ std::string wave_of(const fs::path& folder, const std::vector<std::int16_t>& sou
     auto writer = technik::make_wave_writer(path, rate, channels);
     if (!writer || !writer->write(sound.data(), sound.size() / channels) || !writer->finish()) return {};
     return path;
+}
+
+// What ffmpeg says of the frames' CRCs.
+std::string crc_mismatches(const std::string& path) {
+    const std::string said = run("ffmpeg -v error -err_detect crccheck -i " + quoted(path) + " -f null - 2>&1");
+    return said.find("CRC") == std::string::npos ? "" : said;
 }
 
 std::vector<std::int16_t> ffmpeg_decoded(const std::string& path) {
@@ -187,9 +335,9 @@ std::uint32_t be(const std::vector<unsigned char>& bytes, std::size_t at, int co
     return value;
 }
 
-// What a song's Info tag says against what it should: its frame and byte counts, and in
-// LAME's extension the music's length, the music's CRC and the tag's own CRC, as checkers of
-// the tag compute them.
+// What a song's Info tag says against what it should: its frame and byte counts, its table of
+// contents (within the few steps by which LAME's own is off), and in LAME's extension the music's length, the music's
+// CRC and the tag's own CRC, as checkers of the tag compute them.
 std::vector<bool> info_tag_truths(const std::string& path) {
     const auto song = technik::read_mp3_frames(path);
     if (!song || !song->info) return {};
@@ -199,76 +347,238 @@ std::vector<bool> info_tag_truths(const std::string& path) {
     if (!tag || tag->frames_at < 0 || tag->bytes_at < 0 || tag->lame_at < 0) return {};
     const std::size_t stream = song->end - info.offset, music = info.offset + static_cast<std::size_t>(info.size());
     const std::size_t lame = info.offset + static_cast<std::size_t>(tag->lame_at);
+    bool toc = true;
+    for (std::size_t i = 0; tag->toc_at >= 0 && i < 100; ++i) {
+        const std::size_t offset = song->audio[i * song->audio.size() / 100].offset - info.offset;
+        const auto truth = static_cast<int>(std::min<std::size_t>(255, offset * 256 / stream));
+        toc = toc && std::abs(song->bytes[info.offset + static_cast<std::size_t>(tag->toc_at) + i] - truth) <= 6;
+    }
     return {
         be(song->bytes, info.offset + static_cast<std::size_t>(tag->frames_at), 4) == song->audio.size(),
         be(song->bytes, info.offset + static_cast<std::size_t>(tag->bytes_at), 4) == stream,
+        toc,
         be(song->bytes, lame + 28, 4) == stream,
         be(song->bytes, lame + 32, 2) == technik::lame_crc16(std::span(song->bytes).subspan(music, song->end - music)),
         be(song->bytes, lame + 34, 2) == technik::lame_crc16(frame.first(static_cast<std::size_t>(tag->lame_at + 34)))};
 }
 
-TEST(Mp3Splice, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
+// How a song is encoded, as its frames and ffprobe say: each frame's version, layer, CRC
+// flag, sample rate and channel mode; the frames' bit rates (0 for free format, with the
+// rate its frames' size stands for); the Xing or Info tag's kind; and ffprobe's sample rate,
+// channels and (at a constant rate) bit rate.
+struct format {
+    std::set<std::uint32_t> streams;
+    std::set<int> kbps;
+    int free_kbps = 0;
+    std::string probed;
+    bool variable = false;
+};
+
+format format_of(const std::string& path) {
+    format out;
+    const auto song = technik::read_mp3_frames(path);
+    if (!song) return out;
+    for (const technik::mp3_frame& f : song->audio) {
+        out.streams.insert(f.header.word & 0xFFFF0CC0);
+        out.kbps.insert(f.header.kbps);
+        if (f.header.free_format)
+            out.free_kbps =
+                (f.size() - (f.header.padded ? 1 : 0)) * 8 * f.header.rate / song->samples_per_frame() / 1000;
+    }
+    if (song->info) {
+        const auto frame =
+            std::span(song->bytes).subspan(song->info->offset, static_cast<std::size_t>(song->info->size()));
+        const auto tag = technik::read_mp3_info_tag(frame, *song->info);
+        out.variable = tag && !tag->constant;
+    }
+    const std::string bit_rate = out.kbps.size() == 1 && !out.variable ? ",bit_rate" : "";
+    out.probed = run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels" +
+                     bit_rate + " -of csv=p=0 " + quoted(path));
+    return out;
+}
+
+// The new version is encoded as the previous one was: free format at the standard rate next
+// above it where frames were encoded anew.
+void expect_format_kept(const format& now, const format& was) {
+    EXPECT_EQ(now.streams.size(), 1u);
+    EXPECT_EQ(now.streams, was.streams);
+    // ffprobe reads no free format.
+    if (!was.free_kbps) {
+        EXPECT_EQ(now.probed, was.probed);
+    }
+    EXPECT_EQ(now.variable, was.variable);
+    if (was.free_kbps) {
+        for (const int kbps : now.kbps) EXPECT_TRUE(kbps == 0 || kbps >= was.free_kbps) << kbps;
+    } else if (was.kbps.size() == 1) {
+        EXPECT_EQ(now.kbps, was.kbps);
+    }
+}
+
+// The bytes before the first frame, and `tail` bytes after the last.
+void expect_tags_kept(const std::string& now, const std::string& was, std::size_t tail) {
+    const auto before = file_bytes(was), after = file_bytes(now);
+    const auto song = technik::read_mp3_frames(was);
+    ASSERT_TRUE(song && after.size() >= song->begin + tail);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(song->begin), after.begin()));
+    EXPECT_TRUE(std::equal(before.end() - static_cast<std::ptrdiff_t>(tail), before.end(),
+                           after.end() - static_cast<std::ptrdiff_t>(tail)));
+}
+
+// How many samples ffmpeg's decoding of a song lies ahead of the player's by sample `at` of
+// the player's: decoders that heed a song's LAME tag differently (one cut short) start
+// apart, and ffmpeg loses a frame at junk between frames. Measured on the 4096 samples
+// before `at` (or on the first ones after the start).
+std::int64_t lead_at(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& theirs, int channels,
+                     std::int64_t at) {
+    const std::int64_t count = 4096, from = std::max<std::int64_t>(8192, at - count);
+    const auto ch = static_cast<std::size_t>(channels);
+    for (std::int64_t lead = 0; lead < 4096 && lead <= from; ++lead) {
+        const auto there = static_cast<std::size_t>(from - lead) * ch, here = static_cast<std::size_t>(from) * ch;
+        if (here + count * ch <= ours.size() && there + count * ch <= theirs.size() &&
+            std::equal(theirs.begin() + static_cast<std::ptrdiff_t>(there),
+                       theirs.begin() + static_cast<std::ptrdiff_t>(there + count * ch),
+                       ours.begin() + static_cast<std::ptrdiff_t>(here),
+                       [](int a, int b) { return std::abs(a - b) <= 1; }))
+            return lead;
+    }
+    return 0;
+}
+
+// A song as made, and as each decoder decodes it.
+struct previous_song {
+    std::string path;
+    int spf = 0, rate = 0, channels = 0;
+    bool tagged = false;
+    std::vector<std::int16_t> sound, theirs;
+    format was;
+};
+
+std::optional<previous_song> made_song(const song& made, const fs::path& folder) {
+    previous_song p;
+    p.path = made.make(folder);
+    const auto frames = technik::read_mp3_frames(p.path);
+    auto source = technik::open_audio(p.path);
+    if (!frames || !source) return std::nullopt;
+    p.spf = frames->samples_per_frame();
+    p.tagged = frames->info.has_value() && !made.cut_short;
+    p.rate = source->rate();
+    p.channels = source->channels();
+    p.sound = decoded_samples(p.path);
+    p.theirs = ffmpeg_decoded(p.path);
+    p.was = format_of(p.path);
+    return p;
+}
+
+// The new version against the previous one, edited at [first, last) and `removed` frames
+// shorter: its format, tags and sound.
+void expect_spliced(const song& made, const previous_song& p, const std::string& saved, std::int64_t first,
+                    std::int64_t last, std::int64_t removed) {
+    if (last == 0 && removed == 0) {
+        EXPECT_EQ(file_bytes(saved), file_bytes(p.path));
+    }
+    expect_format_kept(format_of(saved), p.was);
+    EXPECT_EQ(crc_mismatches(saved), "");
+    expect_tags_kept(saved, p.path, made.tail);
+    // Each count and CRC that was true of the previous version is true of the new one
+    // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
+    const auto truths = info_tag_truths(saved), were = info_tag_truths(p.path);
+    ASSERT_EQ(truths.size(), were.size());
+    for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
+    // A change of length by part of a frame shifts the frames on one side by part of one:
+    // the shorter side is encoded anew.
+    const std::int64_t frames = static_cast<std::int64_t>(p.sound.size()) / p.channels - removed;
+    const bool whole = removed % p.spf == 0;
+    const bool shorter_ahead = first < frames - last;
+    const kept ahead = whole || !shorter_ahead ? kept::copied : kept::encoded;
+    const kept behind = whole ? (removed ? kept::moved : kept::copied) : shorter_ahead ? kept::moved : kept::encoded;
+    expect_kept(decoded_samples(saved), p.sound, p.channels, p.spf, first, last, removed, ahead, behind);
+    // ffmpeg decodes no free format.
+    if (p.was.free_kbps) return;
+    SCOPED_TRACE("ffmpeg");
+    const auto theirs = ffmpeg_decoded(saved);
+    // Where the splice left junk out, ffmpeg loses no frame there and decodes as the player.
+    if (made.junk && theirs.size() != p.theirs.size() - static_cast<std::size_t>(removed * p.channels)) {
+        EXPECT_EQ(theirs.size(), decoded_samples(saved).size());
+        return;
+    }
+    const auto lead = lead_at(p.sound, p.theirs, p.channels, first - 3 * p.spf);
+    const auto there = [&](std::int64_t at) { return std::max<std::int64_t>(0, at - lead); };
+    expect_kept(theirs, p.theirs, p.channels, p.spf, there(first), there(last), removed, ahead, behind);
+}
+
+class Mp3SpliceOf : public testing::TestWithParam<song> {};
+
+TEST_P(Mp3SpliceOf, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
-    for (const song& made : songs) {
-        const std::string previous = made.make(folder.path());
-        const auto frames = technik::read_mp3_frames(previous);
-        ASSERT_TRUE(frames) << made.name;
-        const int spf = frames->samples_per_frame();
-        const bool tagged = frames->info.has_value();
-        auto source = technik::open_audio(previous);
-        ASSERT_TRUE(source) << made.name;
-        const int channels = source->channels();
-        const auto sound = decoded_samples(previous);
-        const auto theirs = ffmpeg_decoded(previous);
-        for (const edit& e : edits) {
-            SCOPED_TRACE(std::string(made.name) + ", " + e.name);
-            std::int64_t first = 0, last = 0;
-            const auto changed = edited(sound, channels, spf, e, first, last);
-            const std::string work = wave_of(folder.path(), changed, source->rate(), channels);
-            const std::string saved = (folder.path() / "saved.mp3").string();
-            fs::remove(saved);
-            std::string why;
-            const auto result = technik::splice_mp3(
-                previous, work, saved, false, [](int) { return true; }, &why);
-            const auto removed = static_cast<std::int64_t>(sound.size() - changed.size()) / channels;
-            // Without a LAME tag to say the padding, only whole frames can go.
-            if (!tagged && removed % spf != 0) {
-                EXPECT_EQ(result, technik::splice_result::unsuited);
-                EXPECT_FALSE(fs::exists(saved));
-                continue;
-            }
-            ASSERT_EQ(result, technik::splice_result::written) << why;
-            // Each count and CRC that was true of the previous version is true of the new one
-            // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
-            const auto truths = info_tag_truths(saved), were = info_tag_truths(previous);
-            ASSERT_EQ(truths.size(), were.size());
-            for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
-            // A change of length by part of a frame shifts the frames on one side by part of
-            // one: the shorter side is encoded anew.
-            const bool whole = removed % spf == 0;
-            const bool shorter_ahead = first < static_cast<std::int64_t>(changed.size()) / channels - last;
-            const kept ahead = whole || !shorter_ahead ? kept::copied : kept::encoded;
-            const kept behind = whole           ? (removed ? kept::moved : kept::copied)
-                                : shorter_ahead ? kept::moved
-                                                : kept::encoded;
-            expect_kept(decoded_samples(saved), sound, channels, spf, first, last, removed, ahead, behind);
-            SCOPED_TRACE("ffmpeg");
-            expect_kept(ffmpeg_decoded(saved), theirs, channels, spf, first, last, removed, ahead, behind);
+    const song& made = GetParam();
+    const auto p = made_song(made, folder.path());
+    ASSERT_TRUE(p) << made.name << " cannot be read";
+    for (const edit& e : edits) {
+        SCOPED_TRACE(std::string(made.name) + ", " + e.name);
+        std::int64_t first = 0, last = 0;
+        const auto changed = edited(p->sound, p->channels, p->spf, e, first, last);
+        const std::string work = wave_of(folder.path(), changed, p->rate, p->channels);
+        const std::string saved = (folder.path() / "saved.mp3").string();
+        fs::remove(saved);
+        std::string why;
+        const auto result = technik::splice_mp3(
+            p->path, work, saved, false, [](int) { return true; }, &why);
+        const auto removed = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
+        // Without a LAME tag to say the padding, only whole frames can go.
+        if (!p->tagged && removed % p->spf != 0) {
+            EXPECT_EQ(result, technik::splice_result::unsuited);
+            EXPECT_FALSE(fs::exists(saved));
+        } else if (result != technik::splice_result::written) {
+            ADD_FAILURE() << "not written: " << why;
+        } else {
+            expect_spliced(made, *p, saved, first, last, removed);
         }
     }
 }
 
-// A song the splice does not suit (here a variable bit rate) gets nothing written by it; the
-// engine's encode job, as the player sends it, then encodes the edited sound whole.
-TEST(Mp3Splice, AVariableRateSongIsEncodedWhole) {
+void PrintTo(const song& made, std::ostream* out) { *out << made.name; }
+
+// Each kind of song a test of its own, named after it.
+INSTANTIATE_TEST_SUITE_P(EveryKind, Mp3SpliceOf, testing::ValuesIn(songs), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return name;
+});
+
+// A VBR song's new frames are encoded at the quality it was made at, which LAME's tag says as
+// LAME fitted it to the sample rate.
+TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
+    temp_folder folder;
+    for (const auto& [rate, quality] : {std::pair{44100, 2}, {22050, 5}, {11025, 4}}) {
+        const std::string name = "v" + std::to_string(rate);
+        const std::string path = lame_song(folder.path(), name, rate, 2, "-V " + std::to_string(quality));
+        const auto song = technik::read_mp3_frames(path);
+        ASSERT_TRUE(song && song->info) << rate;
+        const auto frame =
+            std::span(song->bytes).subspan(song->info->offset, static_cast<std::size_t>(song->info->size()));
+        const technik::mp3_rate made = technik::mp3_rate_of(*song, technik::read_mp3_info_tag(frame, *song->info));
+        EXPECT_EQ(made.kind, technik::mp3_rate::kind::variable) << rate;
+        EXPECT_EQ(made.quality, quality) << rate;
+    }
+}
+
+// A song the splice does not suit (here one without LAME's tag, shortened by part of a frame)
+// gets nothing written by it; the engine's encode job, as the player sends it, then encodes
+// the edited sound whole.
+TEST(Mp3Splice, ASongTheSpliceDoesNotSuitIsEncodedWhole) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
-    const std::string previous = ffmpeg_song(folder.path(), "vbr.mp3", "-ac 2 -q:a 4");
+    const std::string previous = ffmpeg_song(folder.path(), "bare.mp3", "-ac 2 -b:a 160k -write_xing 0");
     const auto sound = decoded_samples(previous);
     ASSERT_FALSE(sound.empty());
     std::int64_t first = 0, last = 0;
-    const auto changed = edited(sound, 2, 1152, edits[0], first, last);
+    const auto changed = edited(sound, 2, 1152, edits[3], first, last);
     const std::string work = wave_of(folder.path(), changed, 44100, 2);
     const std::string saved = (folder.path() / "saved.mp3").string();
     std::string why;
