@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_source.h"
@@ -180,6 +183,153 @@ TEST(Mp3Save, AnEditEncodedWholeKeepsTheSongsEncodingAndSaysWhy) {
     const std::string message = runner.message();
     ASSERT_EQ(message.rfind("anew:" + song + "\t", 0), 0u) << message;
     EXPECT_GT(message.size(), ("anew:" + song + "\t").size()) << "no reason given";
+}
+
+// The user's folders of the test, set before the kernel scope (which lives below the runtime
+// folder) and handed on to the engine; the old values come back at the end.
+class user_folders {
+public:
+    explicit user_folders(const fs::path& root) {
+        for (const char* name :
+             {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "ORVIX_AUDIO"}) {
+            const char* value = std::getenv(name);
+            kept_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            const fs::path folder = root / name;
+            fs::create_directories(folder);
+            setenv(name, std::string(name) == "ORVIX_AUDIO" ? "null" : folder.c_str(), 1);
+        }
+    }
+    ~user_folders() {
+        for (const auto& [name, value] : kept_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
+
+// The engine program as the player starts it; killed when it goes.
+class engine_process {
+public:
+    engine_process() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl(ORVIX_PROGRAM_DIR "/technik", "technik", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~engine_process() { kill(); }
+    // True once it published its status: it reads jobs.
+    bool answers() const {
+        char status[4096];
+        for (int i = 0; i < 500; ++i) {
+            if (KomGetString(status, sizeof status, 1) && std::string(status).rfind("#technik", 0) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A save is killed (SIGKILL) at random moments of the job, the same moments each run: the
+// song's path never stands empty, the song there is the old version or the new one and
+// decodes whole, and the trash holds the old version. A 44100 Hz song is spliced, a 48000
+// Hz one encoded whole.
+TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheOldOneInTheTrash) {
+    ASSERT_TRUE(have_tools()) << "lame and ffmpeg are needed (scripts/setup installs them)";
+    temp_folder folder;
+    user_folders users(folder.path());
+    kernel_scope scope;
+    const fs::path home = folder.path() / "XDG_DATA_HOME";
+    std::mt19937 random(20261216);
+    for (const int rate : {44100, 48000}) {
+        const std::string old_song = (folder.path() / ("old" + std::to_string(rate) + ".mp3")).string();
+        run("lame --quiet -b 128 " + quoted(noisy_wav(folder.path(), rate, 12)) + " " + quoted(old_song));
+        const std::string old_bytes = read_file(old_song);
+        const std::size_t old_samples = decoded_samples(old_song).size();
+        ASSERT_GT(old_samples, 0u);
+        // The edit: the song faded out over its second half, as the editor hands it over.
+        const std::string work = edited(folder.path(), old_song);
+        run("ffmpeg -v error -y -i " + quoted(work) + " -af afade=t=out:st=6:d=6 " +
+            quoted((folder.path() / "faded.wav").string()));
+        fs::rename(folder.path() / "faded.wav", work);
+        const std::string song = (folder.path() / "song.mp3").string();
+        // The old version at the song's path, a new file each round (the trash's links of
+        // earlier rounds stay as they were), and in the trash; its path there.
+        auto start_round = [&] {
+            fs::copy_file(old_song, song + ".new", fs::copy_options::overwrite_existing);
+            fs::rename(song + ".new", song);
+            std::string kept, reason;
+            EXPECT_TRUE(platform::keep_in_trash(song, reason, &kept)) << reason;
+            EXPECT_EQ(fs::path(kept).parent_path(), home / "Trash/files");
+            EXPECT_EQ(read_file(song), old_bytes);
+            return kept;
+        };
+        auto send_save = [&](const std::string& kept) {
+            send_engine_job(engine_job("encode")
+                                .line("speed")
+                                .line("128")
+                                .line("previous")
+                                .line(kept)
+                                .line("file000")
+                                .line(work)
+                                .line("file001")
+                                .line(song));
+        };
+        // How long the save takes up to the new version's rename, without a kill.
+        std::chrono::milliseconds whole{};
+        {
+            const std::string kept = start_round();
+            engine_process engine;
+            ASSERT_TRUE(engine.answers());
+            const auto began = std::chrono::steady_clock::now();
+            send_save(kept);
+            while (fs::equivalent(song, kept) && std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+            ASSERT_FALSE(fs::equivalent(song, kept)) << "the save did not end";
+        }
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, round " + std::to_string(round));
+            const std::string kept = start_round();
+            engine_process engine;
+            ASSERT_TRUE(engine.answers());
+            std::atomic<bool> watching{true}, gone{false};
+            std::thread watch([&] {
+                while (watching)
+                    if (!fs::exists(song)) gone = true;
+            });
+            send_save(kept);
+            // Anywhere in the job, its rename included, and after it.
+            const auto delay = std::chrono::milliseconds(random() % (whole.count() * 3 / 2 + 1));
+            std::this_thread::sleep_for(delay);
+            engine.kill();
+            watching = false;
+            watch.join();
+
+            EXPECT_FALSE(gone) << "the song's path stood empty";
+            EXPECT_EQ(read_file(kept), old_bytes);
+            const std::string now = read_file(song);
+            if (now != old_bytes) {
+                auto source = technik::open_audio(song);
+                ASSERT_TRUE(source) << "the new version does not decode";
+                EXPECT_EQ(source->rate(), rate);
+                EXPECT_NEAR(static_cast<double>(decoded_samples(song).size()), static_cast<double>(old_samples),
+                            2.0 * 2 * 1152);
+            }
+        }
+    }
 }
 
 }  // namespace
