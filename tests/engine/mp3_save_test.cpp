@@ -215,6 +215,8 @@ private:
 class engine_process {
 public:
     engine_process() {
+        // The status an engine of an earlier round left is no answer of this one.
+        KomSetString("", 1);
         pid_ = fork();
         if (pid_ == 0) {
             execl(ORVIX_PROGRAM_DIR "/technik", "technik", static_cast<char*>(nullptr));
