@@ -265,29 +265,6 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
     return source;
 }
 
-mp3_format read_mp3_format(const std::string& native_path) {
-    mp3_format format;
-    // A regular file only: a FIFO would hold the caller until a writer came.
-    const owned_descriptor file(platform::open_regular_file(native_path));
-    int error = 0;
-    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> h(mpg123_new(nullptr, &error), mpg123_delete);
-    if (file.fd < 0 || !h || mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
-        mpg123_open_fd(h.get(), file.fd) != MPG123_OK)
-        return format;
-    // The frames' headers say how the file was encoded; only the headers are read.
-    std::int64_t sum = 0, frames = 0;
-    for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
-        mpg123_frameinfo info{};
-        if (mpg123_info(h.get(), &info) != MPG123_OK) break;
-        if (frames == 0) format.mode = mp3_mode_of_bits(info.mode);
-        sum += info.bitrate;
-        ++frames;
-    }
-    mpg123_close(h.get());
-    if (frames > 0) format.bitrate = static_cast<int>((sum + frames / 2) / frames);
-    return format;
-}
-
 std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> sound, bool trimmed) {
     auto mp3 = std::make_unique<mp3_source>(trimmed);
     if (!mp3->open(sound)) return nullptr;

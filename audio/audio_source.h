@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "audio/mp3_format.h"
 #include "audio/mp3_header.h"
 
 struct mpg123_handle_struct;
@@ -60,13 +61,6 @@ std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> 
 
 // Length in milliseconds of a WAV or MP3 file; 0 when it cannot be read.
 int audio_length_ms(const std::string& native_path);
-
-// How an MP3 file is encoded, so that a new version of it can be encoded alike.
-struct mp3_format {
-    int bitrate = 0;  // kbit/s, the mean of its frames; 0 for no MP3
-    mp3_mode mode = mp3_mode::unknown;
-};
-mp3_format read_mp3_format(const std::string& native_path);
 
 // Where the sound of an open MP3 file begins, as the decoder takes it: the first run of
 // frames after its ID3v2 tags, zeros and junk; none when there is no run.

@@ -3,6 +3,7 @@
 #include <lame/lame.h>
 #include <mpg123.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -220,6 +221,37 @@ void set_id3_tags(lame_global_flags* lame, const song_tags& tags) {
     if (!tags.track.empty()) id3tag_set_track(lame, tags.track.c_str());
 }
 
+// The bit rates a frame header can name: MPEG-1's, then MPEG-2's and 2.5's.
+constexpr std::array<int, 14> mpeg1_kbps{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<int, 14> mpeg2_kbps{8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+
+// The lowest rate of the version that is no lower than `kbps`; 0 when it has none that high.
+int standard_kbps_from(int kbps, bool mpeg1) {
+    for (const int standard : mpeg1 ? mpeg1_kbps : mpeg2_kbps)
+        if (standard >= kbps) return standard;
+    return 0;
+}
+
+void set_bitrate(lame_global_flags* lame, const mp3_settings& settings) {
+    const int kbps = settings.bitrate > 0 ? settings.bitrate : 128;
+    const bool mpeg1 = settings.rate == 0 || settings.rate >= 32000;
+    if (settings.kind == mp3_bitrate_kind::variable) {
+        lame_set_VBR(lame, vbr_default);
+        lame_set_VBR_q(lame, std::clamp(settings.vbr_quality, 0, 9));
+    } else if (settings.kind == mp3_bitrate_kind::average) {
+        lame_set_VBR(lame, vbr_abr);
+        lame_set_VBR_mean_bitrate_kbps(lame, std::clamp(kbps, 8, mpeg1 ? 320 : 160));
+    } else if (settings.rate == 0) {
+        lame_set_brate(lame, kbps);
+    } else if (const int standard = standard_kbps_from(kbps, mpeg1)) {
+        lame_set_brate(lame, standard);
+    } else {
+        // Above every rate a header names: a free-format song stays one.
+        lame_set_free_format(lame, 1);
+        lame_set_brate(lame, std::min(kbps, mpeg1 ? 640 : 320));
+    }
+}
+
 // A file put in place whole, written through a stream.
 class pending_file {
     platform::pending_file place_;  // made before the stream, gone after it
@@ -290,7 +322,8 @@ public:
         lame_set_num_channels(lame_, channels);
         if (const MPEG_mode mode = lame_mode(mp3_mode_named(settings.mode), channels); mode != NOT_SET)
             lame_set_mode(lame_, mode);
-        lame_set_brate(lame_, settings.bitrate > 0 ? settings.bitrate : 128);
+        if (settings.rate > 0) lame_set_out_samplerate(lame_, settings.rate);
+        set_bitrate(lame_, settings);
         // lame's default quality, as its command line encodes; its best one takes far longer.
         lame_set_quality(lame_, settings.fast ? 7 : 3);
         // The tags are written here, and the LAME tag (the delay and padding a gapless
@@ -357,6 +390,17 @@ private:
 };
 
 }  // namespace
+
+mp3_settings mp3_settings_like(const mp3_format& song, bool fast) {
+    mp3_settings settings;
+    settings.fast = fast;
+    settings.mode = std::string(mp3_mode_name(song.mode));
+    settings.rate = song.rate;
+    settings.kind = song.kind;
+    settings.bitrate = song.kind == mp3_bitrate_kind::average ? song.average_kbps : song.bitrate;
+    if (song.kind == mp3_bitrate_kind::variable) settings.vbr_quality = song.vbr_quality;
+    return settings;
+}
 
 song_tags read_song_tags(const std::string& native_path) {
     song_tags tags;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "audio/mp3_format.h"
+
 namespace technik {
 
 // What a song file says about itself, as UTF-8.
@@ -25,11 +27,20 @@ struct song_tags {
 song_tags read_song_tags(const std::string& native_path);
 
 struct mp3_settings {
-    int bitrate = 128;    // kbit/s
+    int bitrate = 128;    // kbit/s; with an average bit rate, the one aimed at
     bool fast = false;    // the encoder's quick mode instead of its default quality
     // "stereo", "joint", "dual" or "mono"; empty: the encoder chooses.
     std::string mode;
+    // The file's sample rate; 0: the encoder chooses one for the bit rate. With a rate the
+    // bit rate becomes the lowest one its MPEG version has that is no lower.
+    int rate = 0;
+    mp3_bitrate_kind kind = mp3_bitrate_kind::constant;
+    int vbr_quality = 4;  // 0 (best) to 9, for a variable bit rate
 };
+
+// Settings that encode a new version of a song as the song was: its sample rate and channel
+// mode, and its kind of bit rate at a rate or quality no lower.
+mp3_settings mp3_settings_like(const mp3_format& song, bool fast);
 
 class audio_writer {
 public:

@@ -12,7 +12,7 @@ bool keep_previous_version(control& owner, const std::string& path, std::string*
     const std::string native = platform::resolved_item(path);
     if (native.empty() || !platform::file_exists(native)) return true;
     std::string reason;
-    if (platform::move_to_trash(native, reason, kept_at)) return true;
+    if (platform::keep_in_trash(native, reason, kept_at)) return true;
     message_box(box_owner(owner), "PreviousVersionKept", buttons_ok, {path, reason});
     return false;
 }

@@ -26,7 +26,7 @@ bool cddb_info::load_from_cd_text(const std::string& drive_name) {
     }
     title = contents.title;
     album = contents.title;
-    artist.clear();
+    artist = contents.performer;
     drive = drive_name;
     // Not a lookup's answer: the next build of the drive asks the title sources again.
     loaded_id = 0;

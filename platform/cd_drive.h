@@ -34,6 +34,7 @@ struct cd_contents {
     std::vector<cd_track_entry> tracks;  // track 1 first
     msf lead_out;
     std::string title;  // the disc's CD-Text title; "" when it has none
+    std::string performer;  // the disc's CD-Text performer; "" when it has none
 };
 
 // Reads the table of contents of the disc in a cdrom drive ("d:", "D:\"); false when the

@@ -30,12 +30,14 @@ bool read_cdio_cd(const std::string& target, bool image, cd_contents& out) {
     if (const cdtext_t* text = cdio_get_cdtext(cd.get())) {
         // libcdio gives UTF-8: a disc's CD-Text recoded from the character set it declares,
         // a sheet's read as Latin-1, while Linux tools write sheets in UTF-8.
-        auto title_of = [&](int track, std::string& to) {
-            if (const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, static_cast<track_t>(track)))
-                to = image ? undo_latin1_recoding(title) : title;
+        auto field_of = [&](cdtext_field_t field, int track, std::string& to) {
+            if (const char* value = cdtext_get_const(text, field, static_cast<track_t>(track)))
+                to = image ? undo_latin1_recoding(value) : value;
         };
-        title_of(0, out.title);
-        for (int t = first; t < first + count; ++t) title_of(t, out.tracks[static_cast<std::size_t>(t - first)].title);
+        field_of(CDTEXT_FIELD_TITLE, 0, out.title);
+        field_of(CDTEXT_FIELD_PERFORMER, 0, out.performer);
+        for (int t = first; t < first + count; ++t)
+            field_of(CDTEXT_FIELD_TITLE, t, out.tracks[static_cast<std::size_t>(t - first)].title);
     }
     return true;
 }

@@ -62,9 +62,26 @@ int private_folder(const std::string& path) {
     return made ? made : errno;
 }
 
-// Moves the item into one trash folder, recording `recorded` as its origin. 0, or the errno
-// of the step that failed; `moved_to` gets the item's new path.
-int trash_into(const std::string& trash, const std::string& native, const std::string& recorded,
+// How an item reaches a trash folder: moved there, or kept where it is with a hard link or a
+// copy of it in the trash.
+enum class trash_way { move, link, copy };
+
+// 0, or the errno of the step that failed; nothing is ever replaced at `to`.
+int put_item(trash_way way, const std::string& native, const std::string& to) {
+    if (way == trash_way::move) return rename_no_replace(native, to) ? 0 : errno;
+    if (way == trash_way::link) return ::link(native.c_str(), to.c_str()) == 0 ? 0 : errno;
+    // Written beside its place and renamed into it: the trash never holds half a copy.
+    pending_file copy;
+    std::error_code error;
+    if (!copy.open(to)) return errno;
+    fs::copy_file(native, copy.temporary(), fs::copy_options::overwrite_existing, error);
+    if (error) return error.value();
+    return copy.commit(false) ? 0 : errno;
+}
+
+// Puts the item into one trash folder, recording `recorded` as its origin. 0, or the errno
+// of the step that failed; `moved_to` gets the item's path in the trash.
+int trash_into(const std::string& trash, const std::string& native, const std::string& recorded, trash_way way,
                std::string& moved_to) {
     std::error_code ignored;
     fs::create_directories(fs::path(trash).parent_path(), ignored);
@@ -87,8 +104,8 @@ int trash_into(const std::string& trash, const std::string& native, const std::s
         int error = wrote < 0 ? errno : wrote != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
         if (::close(fd) != 0 && !error) error = errno;
         moved_to = trash + "/files/" + name;
-        if (!error && rename_no_replace(native, moved_to)) return 0;
-        if (!error) error = errno;
+        if (!error) error = put_item(way, native, moved_to);
+        if (!error) return 0;
         ::unlink(info.c_str());
         if (error != EEXIST) return error;
     }
@@ -108,6 +125,22 @@ std::string mount_top(const std::string& native) {
     return top.string();
 }
 
+// Into the home trash, else (another file system) into the trash at the top of the item's.
+int trash_item(const std::string& native, trash_way way, std::string& went) {
+    const std::string home = home_trash();
+    int error = home.empty() ? EXDEV : trash_into(home, native, native, way, went);
+    if (error == EXDEV) {
+        // Another file system: its own trash at its top.
+        const std::string top = mount_top(native);
+        if (!top.empty()) {
+            const std::string relative = native.substr(top == "/" ? 1 : top.size() + 1);
+            error = trash_into(top + (top == "/" ? "" : "/") + ".Trash-" + std::to_string(::getuid()), native, relative,
+                               way, went);
+        }
+    }
+    return error;
+}
+
 }  // namespace
 
 bool move_to_trash(const std::string& native, std::string& reason, std::string* moved_to) {
@@ -117,23 +150,27 @@ bool move_to_trash(const std::string& native, std::string& reason, std::string* 
         reason = "cannot be moved to the trash (" + error_text(errno) + ")";
         return false;
     }
-    const std::string home = home_trash();
     std::string went;
-    int error = home.empty() ? EXDEV : trash_into(home, native, native, went);
-    if (error == EXDEV) {
-        // Another file system: its own trash at its top.
-        const std::string top = mount_top(native);
-        if (!top.empty()) {
-            const std::string relative = native.substr(top == "/" ? 1 : top.size() + 1);
-            error = trash_into(top + (top == "/" ? "" : "/") + ".Trash-" + std::to_string(::getuid()), native, relative,
-                               went);
-        }
-    }
+    const int error = trash_item(native, trash_way::move, went);
     if (error == 0) {
         if (moved_to) *moved_to = went;
         return true;
     }
     reason = "cannot be moved to the trash (" + error_text(error) + ")";
+    return false;
+}
+
+bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at) {
+    std::string went;
+    int error = trash_item(native, trash_way::link, went);
+    // A file system without hard links, or a trash on another one: a copy costs room but
+    // keeps the version as well.
+    if (error != 0 && error != ENOSPC && error != ENOENT) error = trash_item(native, trash_way::copy, went);
+    if (error == 0) {
+        if (kept_at) *kept_at = went;
+        return true;
+    }
+    reason = "cannot be kept in the trash (" + error_text(error) + ")";
     return false;
 }
 

@@ -28,13 +28,11 @@ bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::st
     return true;
 }
 
-void add_encoder_lines(engine_job& job, int bitrate, const std::string& mode) {
+void add_encoder_lines(engine_job& job) {
     const control_manager& manager = control_manager::instance();
-    std::string rate =
-        bitrate > 0 ? std::to_string(bitrate) : manager.get_value("Script.PY_Options.Option.Radio.EncoderRate");
+    std::string rate = manager.get_value("Script.PY_Options.Option.Radio.EncoderRate");
     if (rate.empty()) rate = "128";
     job.line("speed").line(rate);
-    if (!mode.empty()) job.line("mode").line(mode);
     job.line("quality").line(manager.get_value("Script.PY_Grabber.Grab.Speed") == "normal" ? "0" : "1");
     job.line("encoder").line(manager.get_value("Script.PY_Options.Option.Radio.EncoderSpeed") == "normal" ? "1"
                                                                                                           : "0");

@@ -35,8 +35,6 @@ private:
 };
 
 // The "speed", "quality" and "encoder" lines from the options, shared by grab and encode.
-// `bitrate` (kbit/s) and `mode` ("stereo", "joint", "dual", "mono"), when given, stand for
-// the options' rate: a song encoded anew keeps the encoding it had.
-void add_encoder_lines(engine_job& job, int bitrate = 0, const std::string& mode = {});
+void add_encoder_lines(engine_job& job);
 
 }  // namespace orvix

@@ -3,7 +3,6 @@
 // "DecodeFile").
 #include <string>
 
-#include "audio/audio_source.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
 #include "core/path_utils.h"
@@ -79,17 +78,19 @@ bool PlayerCommand::Decode(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
-    // The new version is encoded as the song was (its bit rate and channel mode), read before
-    // the song goes.
-    const technik::mp3_format like = technik::read_mp3_format(platform::resolved_item(value));
-    // The editor's result replaces the song: the version it replaces stays recoverable, and
-    // the song is left as it is when it cannot. The engine copies from that version the
-    // frames the edit left alone.
+    // The editor's result replaces the song: the version it replaces stays recoverable in the
+    // trash, and the song is left as it is when it cannot. The song stays at its path until
+    // the engine renames the new version over it, so a crash at any moment leaves one of the
+    // two there. The engine copies from the kept version the frames the edit left alone, or
+    // else encodes the whole song as that version was encoded.
+    // A save that fails leaves the song as it was and its copy in the trash: the program
+    // cannot always tell whether the new version took its place (an engine that ended in the
+    // middle), and a hard link there costs no room, while a removed version is lost.
     std::string previous;
     if (!keep_previous_version(*this, value, &previous)) return false;
     clear_command_channel(clearing_blanks);
     job_run run("encode");
-    add_encoder_lines(run.lines(), like.bitrate, std::string(technik::mp3_mode_name(like.mode)));
+    add_encoder_lines(run.lines());
     if (!previous.empty()) run.lines().line("previous").line(previous);
     run.lines().file(0, editor_file).file(1, value);
     // The engine reports a missing file itself.

@@ -34,17 +34,25 @@ bool burn_error_code(const std::string& code) {
 
 std::string text_or(const std::string& text, const char* missing) { return text.empty() ? missing : text; }
 
-// A grab's, encode's or decode's first failure: "read:<source>" or "write:<cause>:<target>".
-void tell_job_failure(control& owner, const std::string& code) {
+// A grab's, encode's or decode's first failure: "read:<source>" or "write:<cause>:<target>";
+// or a saved song that had to be encoded anew: "anew:<target>" TAB "<why>".
+void tell_job_end(control& owner, const std::string& code) {
     std::string key;
     std::vector<message_arg> values;
     const auto cut = code.find(':', 6);
+    const auto tab = code.rfind('\t');
     if (code.rfind("read:", 0) == 0) {
         key = "JobReadFailed";
         values = {code.substr(5)};
     } else if (code.rfind("write:", 0) == 0 && cut != std::string::npos) {
         key = "JobWriteFailed";
         values = {code.substr(cut + 1), code.substr(6, cut - 6)};
+    } else if (code.rfind("anew:", 0) == 0 && tab != std::string::npos) {
+        key = "EncodedAnew";
+        values = {code.substr(5, tab - 5), code.substr(tab + 1)};
+        log_line("job notice: " + texte::text(skin::T_Texte, key, values));
+        message_box(box_owner(owner), key, buttons_ok, values);
+        return;
     } else {
         return;
     }
@@ -94,7 +102,7 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     tell_progress("Close", name);
     Stop("Stop", "true");
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
-    tell_job_failure(*this, code);
+    tell_job_end(*this, code);
 }
 
 bool PlayerCommand::StopProgressAction(const std::string&, const std::string&) {

@@ -86,13 +86,22 @@ void log(const std::string& line) {
 
 // The wave editor's sound saved over the MP3 file it came from, the frames the edit left
 // alone copied from the kept previous version.
-splice_result splice_over(const conversion& c, bool fast, const std::function<bool(int)>& going) {
-    std::string why;
+// `why` gets the splice's reason when it does not suit the song.
+splice_result splice_over(const conversion& c, bool fast, const std::function<bool(int)>& going, std::string& why) {
     errno = 0;
     const splice_result result = splice_mp3(c.previous, c.source, c.target, fast, going, &why);
-    // A song the splice does not suit is encoded whole, as any WAV file is.
+    // A song the splice does not suit is encoded whole, as the song was encoded.
     if (result == splice_result::unsuited) log("encoding " + c.target + " whole: " + why);
+    if (result == splice_result::unsuited && why.empty()) why = "its frames cannot be copied";
     return result;
+}
+
+// A new version of an MP3 song is encoded as its previous version was; anything else as the
+// job says.
+mp3_settings settings_for(const conversion& c, const mp3_settings& job) {
+    if (c.previous.empty()) return job;
+    const mp3_format song = read_mp3_format(c.previous);
+    return song.bitrate > 0 ? mp3_settings_like(song, job.fast) : job;
 }
 
 }  // namespace
@@ -140,6 +149,12 @@ void long_job_runner::advance(std::int64_t thousandths) {
 }
 
 void long_job_runner::report_failure(const std::string& text) {
+    std::lock_guard guard(mutex_);
+    // A failure outweighs a notice.
+    if (message_ == "0" || starts_with(message_, "anew:")) message_ = text;
+}
+
+void long_job_runner::report_notice(const std::string& text) {
     std::lock_guard guard(mutex_);
     if (message_ == "0") message_ = text;
 }
@@ -205,12 +220,13 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         // The item's part of the job, in thousandths.
         const auto part_from = static_cast<std::int64_t>(i * 1000 / items.size());
         const auto part_to = static_cast<std::int64_t>((i + 1) * 1000 / items.size());
+        std::string anew;  // why a song the splice refused is encoded whole
         if (to_mp3 && !c.previous.empty()) {
             const auto going = [&](int done) {
                 advance(part_from + done * (part_to - part_from) / 1000);
                 return !cancelled_;
             };
-            const splice_result spliced = splice_over(c, settings.fast, going);
+            const splice_result spliced = splice_over(c, settings.fast, going, anew);
             if (spliced == splice_result::written || cancelled_) continue;
             if (spliced == splice_result::failed) {
                 report_write_failure(c.target);
@@ -225,8 +241,9 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         const song_tags tags = c.source.empty() ? c.tags : read_song_tags(c.source);
         errno = 0;
         if (source && !c.target.empty())
-            writer = to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings, tags)
-                            : make_wave_writer(c.target, source->rate(), source->channels(), tags);
+            writer =
+                to_mp3 ? make_mp3_writer(c.target, source->rate(), source->channels(), settings_for(c, settings), tags)
+                       : make_wave_writer(c.target, source->rate(), source->channels(), tags);
         if (!writer) {
             log("cannot convert " + from);
             if (!source)
@@ -252,6 +269,8 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         if (!ok || !writer->finish()) {
             report_write_failure(c.target);
             all = false;
+        } else if (!anew.empty()) {
+            report_notice("anew:" + c.target + "\t" + anew);
         }
     }
     return all && !cancelled_;

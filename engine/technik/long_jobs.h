@@ -12,7 +12,10 @@
 // A grab, encode or decode names its first failure there: "read:<source>" for a source that
 // gives no sound, "write:<cause>:<target>" for a file that could not be written.
 // An encode whose target replaces an MP3 file names that file's kept previous version in a
-// "previous" line before the pair: the frames the edit left alone are copied from it.
+// "previous" line before the pair: the frames the edit left alone are copied from it. Where
+// they cannot be, the song is encoded whole as the previous version was (sample rate, channel
+// mode, a bit rate or quality no lower), and the job ends with the notice
+// "anew:<target>" TAB "<why>" in place of "0".
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -58,6 +61,8 @@ private:
     void report_failure(const std::string& text);
     // With errno's cause.
     void report_write_failure(const std::string& target);
+    // What a user should know of a job that went well; a failure replaces it.
+    void report_notice(const std::string& text);
 
     std::thread thread_;
     std::atomic<bool> running_{false};

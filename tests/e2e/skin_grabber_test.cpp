@@ -202,6 +202,42 @@ TEST_F(grabber, names_the_disc_by_its_cd_text_grabs_to_mp3_at_the_bit_rate_chose
     EXPECT_EQ(get("Script", "PY_Options", "Option.Radio.EncoderSpeed"), "high");
 }
 
+// Grabbed MP3 files carry the disc's artist besides its title, album and track number: the
+// performer its CD-Text names, or the artist of the CDDB entry that names the disc.
+TEST_F(grabber, grabbed_mp3_files_carry_the_artist_of_the_cd_text_or_of_the_cddb_entry) {
+    if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+    const struct {
+        const char* source;
+        bool cddb;
+        const char* artist;
+        const char* album;
+    } sources[] = {{"CD-Text", false, "The Performers", "Our Disc"}, {"CDDB", true, "The Band", "Named Disc"}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.source);
+        fs::remove_all(user_folder() / "Music");
+        write_cd_image(user_folder() / "cd", "disc", {track_frames[0], track_frames[1]}, "Our Disc",
+                       {"Opening", "Encore"}, "The Performers");
+        if (source.cddb)
+            write("pdata", local_database({{disc_id(), title_record("The Band / Named Disc", 2, {"Alpha", "Beta"})}}));
+        ASSERT_TRUE(start()) << output();
+        if (source.cddb) switch_cddb_on();
+        ASSERT_TRUE(open_grabber()) << output();
+        ASSERT_TRUE(eventually([&] { return row(2).find(source.cddb ? "Beta" : "Encore") != std::string::npos; }, 10s))
+            << row(2);
+        click_on("Button", "B_GrabMp3");
+        click_on("Bitmap", "BM_Grab");
+        ASSERT_TRUE(eventually([&] { return grabbed(".mp3").size() == 2; }, 30s)) << output();
+        for (const std::string& name : grabbed(".mp3")) {
+            const std::string tags =
+                probe(user_folder() / "Music" / "New" / name, "format_tags=title,artist,album,track");
+            EXPECT_NE(tags.find(std::string("TAG:artist=") + source.artist + "\n"), std::string::npos) << tags;
+            EXPECT_NE(tags.find(std::string("TAG:album=") + source.album + "\n"), std::string::npos) << tags;
+        }
+        send({"set", "Window", "W_MainScreen", "Command", "Close"});
+        ASSERT_EQ(wait_for_end(), 0) << output();
+    }
+}
+
 // A double-click plays, in the grabber as in the browser, whatever the language: the windows'
 // titles, which give them their double clicks, are not translated.
 TEST_F(grabber, a_double_click_plays_a_track_and_a_browsed_song_in_german_too) {

@@ -404,6 +404,46 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     EXPECT_FALSE(fs::exists(program_folder() / "decode.wav"));
 }
 
+// A song whose frames the save cannot copy (at 48 kHz, where the editor's sound is at 44.1
+// kHz) is encoded whole as it was encoded, and a box tells the user so and why.
+TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user_is_told) {
+    const fs::path mp3 = user_folder() / "songs" / "high.mp3";
+    fs::create_directories(mp3.parent_path());
+    {
+        technik::mp3_settings settings;
+        settings.bitrate = 160;
+        settings.rate = 48000;
+        auto writer = technik::make_mp3_writer(mp3.string(), 48000, 2, settings);
+        ASSERT_TRUE(writer);
+        const auto frames = tone_frames(4);
+        ASSERT_TRUE(writer->write(frames.data(), frames.size() / 2));
+        ASSERT_TRUE(writer->finish());
+    }
+    const auto format = [&] {
+        const technik::mp3_format f = technik::read_mp3_format(mp3.string());
+        return std::to_string(f.rate) + " Hz " + std::to_string(f.bitrate) + " kbit/s";
+    };
+    ASSERT_EQ(format(), "48000 Hz 160 kbit/s");
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    const auto before = read_bytes(mp3);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(eventually([&] { return length() == "00:00:03" || length() == "00:00:04"; }, 10s)) << output();
+    const std::string loaded = length();
+    mark(0.0, 0.5);
+    edit(cut_);
+    ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
+    const std::size_t seen = output().size();
+    file(save_);
+    ASSERT_TRUE(eventually([&] { return output().find(" was encoded anew: ", seen) != std::string::npos; }, 20s))
+        << output();
+    EXPECT_NE(output().find(mp3.string() + " was encoded anew: ", seen), std::string::npos) << output();
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_NE(read_bytes(mp3), before);
+    EXPECT_EQ(format(), "48000 Hz 160 kbit/s");
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "high.mp3"), before);
+}
+
 TEST_F(wave_editor, a_file_that_is_no_song_is_refused_with_a_message) {
     write("temp.m3u", "#EXTM3U\r\n" + song("broken.wav", "no wave at all").string() + "\r\n");
     ASSERT_TRUE(start()) << output();

@@ -594,7 +594,8 @@ TEST(Mp3Splice, ASongTheSpliceDoesNotSuitIsEncodedWhole) {
     technik::long_job_runner runner;
     runner.start(j);
     while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(runner.message(), "0");
+    // Encoded whole, which the job tells.
+    EXPECT_EQ(runner.message().rfind("anew:" + saved + "\t", 0), 0u) << runner.message();
     EXPECT_EQ(decoded_samples(saved).size(), changed.size());
 }
 
@@ -640,7 +641,8 @@ TEST(Mp3Splice, AWholeEncodeAfterTheSpliceGaveUpMovesTheProgressOnlyForward) {
     }
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "progress:" << shown;
     EXPECT_EQ(runner.progress(), 1000);
-    EXPECT_EQ(runner.message(), "0");
+    // Encoded whole, which the job tells.
+    EXPECT_EQ(runner.message().rfind("anew:" + saved + "\t", 0), 0u) << runner.message();
     EXPECT_EQ(decoded_samples(saved).size(), changed.size());
 }
 

@@ -133,9 +133,9 @@ protected:
     std::filesystem::path cue;
 };
 
-// A sheet's CD-Text in UTF-8 (as Linux tools write it) reads as written; one in Latin-1 (as
-// older tools write it) reads as the same letters in UTF-8.
-TEST_F(CdImage, SheetTitlesInUtf8OrLatin1ReadAsUtf8) {
+// A sheet's CD-Text (titles and the disc's performer) in UTF-8 (as Linux tools write it)
+// reads as written; one in Latin-1 (as older tools write it) reads as the same letters in UTF-8.
+TEST_F(CdImage, SheetTitlesAndPerformerInUtf8OrLatin1ReadAsUtf8) {
     const struct {
         const char* sheet;  // the bytes in the cue sheet
         const char* read;   // UTF-8
@@ -154,10 +154,11 @@ TEST_F(CdImage, SheetTitlesInUtf8OrLatin1ReadAsUtf8) {
         {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
     };
     for (const auto& c : cases) {
-        orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050}, c.sheet, {c.sheet, "Second Song"});
+        orvix::test::write_cd_image(dir.path(), "disc", {44100, 22050}, c.sheet, {c.sheet, "Second Song"}, c.sheet);
         cd_contents read;
         ASSERT_TRUE(read_cd_contents("e:", read)) << c.sheet;
         EXPECT_EQ(read.title, c.read) << c.sheet;
+        EXPECT_EQ(read.performer, c.read) << c.sheet;
         ASSERT_EQ(read.tracks.size(), 2u);
         EXPECT_EQ(read.tracks[0].title, c.read) << c.sheet;
     }
@@ -173,6 +174,7 @@ TEST_F(CdImage, TableOfContentsTitleAndTrackFiles) {
     EXPECT_TRUE(same(c.tracks[1].length, 0, 0, 37));
     EXPECT_TRUE(c.tracks[0].audio && c.tracks[1].audio);
     EXPECT_EQ(c.title, "Our Disc");
+    EXPECT_EQ(c.performer, "");  // the sheet names none
     EXPECT_EQ(volume_label("E:"), "Our Disc");
     // A track's CD-Text title, where the disc gives one.
     EXPECT_EQ(c.tracks[0].title, "");

@@ -132,6 +132,62 @@ TEST_F(FileSystem, AnItemKeptOutOfTheTrashNamesTheTrueCause) {
     EXPECT_TRUE(fs::exists(source / "song.wav"));
 }
 
+// A version kept in the trash leaves the file at its path: a hard link where the trash is on
+// the file's file system (the home trash, else the one at the top of the file's), else a
+// copy; each with the info that names where it came from.
+TEST_F(FileSystem, AVersionKeptInTheTrashLeavesTheFileWhereItIs) {
+    const fs::path disk = dir.path() / "disk", home = dir.path() / "share";
+    fs::create_directories(disk);
+    struct restore {
+        fs::path mount;
+        const char* data_home = std::getenv("XDG_DATA_HOME");
+        std::string kept = data_home ? data_home : "";
+        ~restore() {
+            if (!mount.empty()) ::umount2(mount.c_str(), MNT_DETACH);
+            if (data_home)
+                ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+            else
+                ::unsetenv("XDG_DATA_HOME");
+        }
+    } undo;
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    auto keep = [](const fs::path& file) {
+        std::string reason, kept;
+        EXPECT_TRUE(keep_in_trash(file.string(), reason, &kept)) << reason;
+        EXPECT_EQ(orvix::test::read_file(file), "song") << "the file left its path";
+        EXPECT_EQ(orvix::test::read_file(kept), "song");
+        return fs::path(kept);
+    };
+    dir.write("song.mp3", "song");
+    const fs::path linked = keep(dir.path() / "song.mp3");
+    EXPECT_EQ(linked, home / "Trash/files/song.mp3");
+    EXPECT_TRUE(fs::equivalent(linked, dir.path() / "song.mp3"));
+    EXPECT_EQ(orvix::test::read_file(home / "Trash/info/song.mp3.trashinfo")
+                  .find("Path=" + (dir.path() / "song.mp3").string() + "\n"),
+              std::string("[Trash Info]\n").size());
+    // A second version takes the next name.
+    EXPECT_EQ(keep(dir.path() / "song.mp3"), home / "Trash/files/song.mp3.2");
+
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    undo.mount = disk;
+    std::ofstream(disk / "other.mp3") << "song";
+    const fs::path top = disk / (".Trash-" + std::to_string(::getuid()));
+    const fs::path on_its_disk = keep(disk / "other.mp3");
+    EXPECT_EQ(on_its_disk, top / "files/other.mp3");
+    EXPECT_TRUE(fs::equivalent(on_its_disk, disk / "other.mp3"));
+    EXPECT_NE(orvix::test::read_file(top / "info/other.mp3.trashinfo").find("Path=other.mp3\n"), std::string::npos);
+    // No trash can be made there (a file stands in its way): a copy goes to the home trash.
+    fs::remove_all(top);
+    std::ofstream(top) << "in the way";
+    const fs::path copied = keep(disk / "other.mp3");
+    EXPECT_EQ(copied, home / "Trash/files/other.mp3");
+    EXPECT_FALSE(fs::equivalent(copied, disk / "other.mp3"));
+    EXPECT_NE(orvix::test::read_file(home / "Trash/info/other.mp3.trashinfo")
+                  .find("Path=" + (disk / "other.mp3").string() + "\n"),
+              std::string::npos);
+}
+
 TEST_F(FileSystem, ListsItemsWithFolderAndLinkFlags) {
     dir.write("a.mp3", "x");
     dir.write("sub/b.wav", "y");

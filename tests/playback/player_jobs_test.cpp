@@ -252,6 +252,12 @@ TEST_F(player_jobs, a_poll_steps_closes_and_reports_from_the_status) {
         {"9 is no code", job_status("grab", "1000", "9"), "1000", true, {}},
         {"18 is no code", job_status("grab", "1000", "18"), "1000", true, {}},
         {"010 is no code", job_status("grab", "1000", "010"), "1000", true, {}},
+        {"a song encoded anew",
+         job_status("encode", "1000", "anew:/m/a:b.mp3\tits rate differs"),
+         "",
+         true,
+         {"EncodedAnew"}},
+        {"anew without its reason", job_status("encode", "1000", "anew:/m/a.mp3"), "", true, {}},
     };
     PlayerCommand& p = player();
     for (const auto& r : rows) {
@@ -562,8 +568,9 @@ TEST_F(player_jobs, encode_file_and_decode_file_go_through_decode_wav) {
     EXPECT_EQ(player().progress_job, "decode");
 }
 
-// The engine copies the frames an edit left alone from the kept version.
-TEST_F(player_jobs, encode_file_moves_the_song_it_replaces_to_the_trash_first_and_names_it_in_the_job) {
+// The engine copies the frames an edit left alone from the kept version. The song stays at
+// its path until the new version is renamed over it; the trash holds a link to it.
+TEST_F(player_jobs, encode_file_keeps_the_song_it_replaces_in_the_trash_first_and_names_it_in_the_job) {
     const char* old_home = std::getenv("XDG_DATA_HOME");
     const std::string kept_home = old_home ? old_home : "";
     setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
@@ -573,7 +580,11 @@ TEST_F(player_jobs, encode_file_moves_the_song_it_replaces_to_the_trash_first_an
     command("EncodeFile", platform::from_native((folder.path() / "song.mp3").string()));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.mp3"), "the old song");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "song.mp3"));
+    EXPECT_EQ(read_file(folder.path() / "song.mp3"), "the old song");
+    EXPECT_TRUE(std::filesystem::equivalent(folder.path() / "song.mp3", folder.path() / "data/Trash/files/song.mp3"));
+    EXPECT_NE(read_file(folder.path() / "data/Trash/info/song.mp3.trashinfo")
+                  .find("Path=" + folder.path().string() + "/song.mp3\n"),
+              std::string::npos);
     EXPECT_EQ(player().progress_job, "encode");
     const lines job = body("encode");
     const auto previous = std::find(job.begin(), job.end(), "previous");

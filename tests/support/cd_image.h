@@ -30,16 +30,18 @@ inline std::int64_t cd_image_track_frames(std::int64_t frames) {
 }
 
 // Writes `name`.bin and `name`.cue into the folder, one audio track (numbered from 1) per
-// entry of `frames`, with the disc's CD-Text title when one is given and the tracks' titles
-// (a track without one, or an empty one, has none). Returns the cue file.
+// entry of `frames`, with the disc's CD-Text title and performer when they are given and the
+// tracks' titles (a track without one, or an empty one, has none). Returns the cue file.
 inline std::filesystem::path write_cd_image(const std::filesystem::path& folder, const std::string& name,
                                             const std::vector<std::int64_t>& frames, const std::string& title = "",
-                                            const std::vector<std::string>& track_titles = {}) {
+                                            const std::vector<std::string>& track_titles = {},
+                                            const std::string& performer = "") {
     std::ofstream bin(folder / (name + ".bin"), std::ios::binary);
     // The cue is written under another name and renamed at the end: a watch of the folder
     // never sees half a disc.
     const std::filesystem::path part = folder / (name + ".cue.part");
     std::ofstream cue(part, std::ios::binary);
+    if (!performer.empty()) cue << "PERFORMER \"" << performer << "\"\n";
     if (!title.empty()) cue << "TITLE \"" << title << "\"\n";
     cue << "FILE \"" << name << ".bin\" BINARY\n";
     std::int64_t sector = 0;

@@ -390,9 +390,9 @@ TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives
     EXPECT_NE(late.find("end edit save\n"), std::string::npos);
 }
 
-// Each save lowers the level by the mix factor: the version a save replaces goes to the
+// Each save lowers the level by the mix factor: the version a save replaces is kept in the
 // trash first, so the original stays recoverable.
-TEST_F(wave_edit_test, save_over_the_loaded_file_moves_the_previous_version_to_the_trash) {
+TEST_F(wave_edit_test, save_over_the_loaded_file_keeps_the_previous_version_in_the_trash) {
     const char* old_home = std::getenv("XDG_DATA_HOME");
     const std::string kept_home = old_home ? old_home : "";
     setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
