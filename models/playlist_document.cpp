@@ -74,7 +74,7 @@ std::mutex duration_cache_lock;
 // Entries shared with the writer's thread. The writer makes a file's lines from them while it
 // holds `lock`; an edit (main thread) counts itself in `wanted` and takes the lock. The writer
 // looks at `wanted` every 1024 entries and gives the lock up at once, to make the lines again
-// once no edit is open: the main thread waits for no write, and nothing is copied. One lock for
+// once no edit is open: an edit waits at most for that look, and nothing is copied. One lock for
 // all documents: there is one writer thread, and the edits are the main thread's.
 struct entry_sharing {
     std::mutex lock;
@@ -108,7 +108,7 @@ struct entry_sharing {
     void hold_for_fork();
     void release_after_fork(bool parent) {
         if (!std::exchange(held_for_fork, false)) return;
-        // The child's notify would count the parent's waiting writer thread.
+        // No thread of a child waits for the entries.
         release(parent);
     }
 };
@@ -681,7 +681,11 @@ namespace {
 
 void set_fade_parts(const std::vector<int>& positions, fade_part part, int value) {
     bool any = false;
-    for (int position : positions) any = rewrite_fade_part(position, part, value) || any;
+    {
+        // One edit for all: a write under way gives the entries up once.
+        playlist_document::edit editing(current_playlist);
+        for (int position : positions) any = rewrite_fade_part(position, part, value) || any;
+    }
     if (!any) return;
     current_playlist.changed();
     current_playlist.save();
@@ -701,7 +705,7 @@ void playlist_set_fade_times(const std::vector<int>& positions, int time) {
 
 void playlist_remove_entries(const std::vector<std::string>& positions) {
     {
-        // One edit for all: entries lent to a write are copied once.
+        // One edit for all: a write under way gives the entries up once.
         playlist_document::edit editing(current_playlist);
         auto& entries = editing.entries();
         for (const std::string& position : positions) {
