@@ -1,6 +1,8 @@
 // The playlist document and the edits of the current playlist.
 #include "models/playlist_document.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -69,73 +71,99 @@ bool emptied(const playlist_entry& entry) { return entry.path.empty() && entry.i
 // without.
 std::mutex duration_cache_lock;
 
-// A store of its own holding a copy of the entries.
-std::shared_ptr<playlist_entry_store> store_of(const playlist_entries& entries) {
-    auto store = std::make_shared<playlist_entry_store>();
-    store->entries = entries;
-    return store;
+// Entries shared with the writer's thread. The writer makes a file's lines from them while it
+// holds `lock`; an edit (main thread) counts itself in `wanted` and takes the lock. The writer
+// looks at `wanted` every 1024 entries and gives the lock up at once, to make the lines again
+// once no edit is open: an edit waits at most for that look, and nothing is copied. One lock for
+// all documents: there is one writer thread, and the edits are the main thread's.
+struct entry_sharing {
+    std::mutex lock;
+    std::atomic<int> wanted{0};
+    bool held_for_fork = false;
+
+    entry_sharing() {
+        pthread_atfork([] { instance().hold_for_fork(); }, [] { instance().release_after_fork(true); },
+                       [] { instance().release_after_fork(false); });
+    }
+
+    static entry_sharing& instance() {
+        // Never destroyed: a write may still run while the program's statics go.
+        static auto* sharing = new entry_sharing;
+        return *sharing;
+    }
+
+    void hold() {
+        wanted.fetch_add(1);
+        lock.lock();
+    }
+
+    void release(bool notify = true) {
+        lock.unlock();
+        if (wanted.fetch_sub(1) == 1 && notify) wanted.notify_all();
+    }
+
+    // A forked child has no writer thread: were it forked while the writer held the lock, no one
+    // would give it back there. So a fork waits for the lock, unless the forking thread is in an
+    // edit and holds it already.
+    void hold_for_fork();
+    void release_after_fork(bool parent) {
+        if (!std::exchange(held_for_fork, false)) return;
+        // No thread of a child waits for the entries.
+        release(parent);
+    }
+};
+
+// Edits open on this thread; only the outermost holds the lock.
+thread_local int edits_held = 0;
+
+void entry_sharing::hold_for_fork() {
+    if (edits_held > 0) return;
+    hold();
+    held_for_fork = true;
+}
+
+// On the writer's thread: the lines of the entries; false when an edit wants them first.
+bool make_lines(const playlist_entries& entries, m3u_snapshot& lines) {
+    const entry_sharing& sharing = entry_sharing::instance();
+    std::size_t made = 0;
+    for (const auto& [key, entry] : entries) {
+        if (++made % 1024 == 0 && sharing.wanted.load(std::memory_order_relaxed) > 0) return false;
+        lines.add(entry);
+    }
+    return true;
+}
+
+// On the writer's thread: the entries' lines, made while no edit is open, put into the file.
+bool write_entries(const playlist_entries& entries, platform::pending_file& out) {
+    entry_sharing& sharing = entry_sharing::instance();
+    for (;;) {
+        for (int open = sharing.wanted.load(); open > 0; open = sharing.wanted.load()) sharing.wanted.wait(open);
+        std::unique_lock held(sharing.lock);
+        if (sharing.wanted.load() > 0) continue;
+        m3u_snapshot lines(entries.size(), false);
+        if (!make_lines(entries, lines)) continue;
+        held.unlock();
+        return lines.write(out);
+    }
 }
 
 }  // namespace
 
-playlist_document::edit::edit(playlist_document& document) : document_(document) { ++document_.edits_; }
+playlist_document::edit::edit(playlist_document& document) : document_(document) {
+    if (edits_held++ == 0) entry_sharing::instance().hold();
+}
 
-playlist_document::edit::~edit() { --document_.edits_; }
+playlist_document::edit::~edit() {
+    if (--edits_held == 0) entry_sharing::instance().release();
+}
 
-playlist_document::entry_map& playlist_document::edit::entries() { return document_.own_entries(); }
+playlist_document::entry_map& playlist_document::edit::entries() { return *document_.entries_; }
 
 void playlist_document::edit::clear() { document_.drop_entries(); }
 
-playlist_document::entry_map& playlist_document::own_entries() {
-    // Acquire: the writer's reads of lent entries are over before they change here.
-    if (store_->readers.load(std::memory_order_acquire) > 0) store_ = store_of(store_->entries);
-    return store_->entries;
-}
-
-void playlist_document::drop_entries() {
-    if (store_->readers.load(std::memory_order_acquire) > 0)
-        store_ = std::make_shared<playlist_entry_store>();
-    else
-        store_->entries.clear();
-}
-
-std::shared_ptr<const playlist_entry_store> playlist_document::lend_entries() {
-    // An open edit may still change its entries through the references it handed out.
-    if (edits_ > 0) return store_of(store_->entries);
-    return store_;
-}
+void playlist_document::drop_entries() { entries_ = std::make_shared<playlist_entries>(); }
 
 namespace {
-
-// Entries lent to one write, given back once its lines are made (or the write was dropped).
-class entries_lease {
-public:
-    explicit entries_lease(std::shared_ptr<const playlist_entry_store> store) : store_(std::move(store)) {
-        store_->readers.fetch_add(1, std::memory_order_relaxed);
-    }
-    ~entries_lease() { give_back(); }
-    entries_lease(const entries_lease&) = delete;
-    entries_lease& operator=(const entries_lease&) = delete;
-
-    const playlist_entries& entries() const { return store_->entries; }
-    void give_back() {
-        if (!store_) return;
-        // Release: the reads above are done before the document may change the entries.
-        store_->readers.fetch_sub(1, std::memory_order_release);
-        store_.reset();
-    }
-
-private:
-    std::shared_ptr<const playlist_entry_store> store_;
-};
-
-// On the writer's thread: the lent entries' lines, put into the file.
-bool write_lent(entries_lease& lease, platform::pending_file& out) {
-    m3u_snapshot lines(lease.entries().size(), false);
-    for (const auto& [key, entry] : lease.entries()) lines.add(entry);
-    lease.give_back();
-    return lines.write(out);
-}
 
 // A decimal number at the start of the text, after blanks; false when there is none.
 bool read_leading_int(const std::string& text, int& value) {
@@ -175,14 +203,15 @@ playlist_entry fresh_playlist_entry(const std::string& path) {
     return entry;
 }
 
-playlist_document::playlist_document() : store_(std::make_shared<playlist_entry_store>()) { changed(); }
+playlist_document::playlist_document() : entries_(std::make_shared<playlist_entries>()) { changed(); }
 
-playlist_document::playlist_document(const playlist_document& other) : store_(store_of(other.entries())) {
+playlist_document::playlist_document(const playlist_document& other)
+    : entries_(std::make_shared<playlist_entries>(other.entries())) {
     take_state(other, false);
 }
 
 playlist_document::playlist_document(playlist_document&& other)
-    : store_(std::exchange(other.store_, std::make_shared<playlist_entry_store>())) {
+    : entries_(std::exchange(other.entries_, std::make_shared<playlist_entries>())) {
     take_state(other, true);
     other.let_go();
 }
@@ -203,7 +232,7 @@ playlist_document& playlist_document::operator=(const playlist_document& other) 
     // The replaced document's write would otherwise land later, and its end be taken in as
     // this document's.
     finish_saving();
-    store_ = store_of(other.entries());
+    entries_ = std::make_shared<playlist_entries>(other.entries());
     take_state(other, false);
     return *this;
 }
@@ -211,7 +240,8 @@ playlist_document& playlist_document::operator=(const playlist_document& other) 
 playlist_document& playlist_document::operator=(playlist_document&& other) {
     if (this == &other) return *this;
     finish_saving();
-    store_ = std::exchange(other.store_, std::make_shared<playlist_entry_store>());
+    // The other's pending write reads the entries that are now this document's.
+    entries_ = std::exchange(other.entries_, std::make_shared<playlist_entries>());
     take_state(other, true);
     other.let_go();
     return *this;
@@ -368,9 +398,10 @@ bool playlist_document::save() {
         holds_emptied = true;
         changed();
     }
-    // The writer reads the entries as they are now; an edit before it is done changes a copy.
-    write_later([lease = std::make_shared<entries_lease>(lend_entries())](platform::pending_file& out) {
-        return write_lent(*lease, out);
+    // The writer reads the entries themselves: edited before it is done, it writes the newer
+    // ones, which their own save writes again anyway.
+    write_later([entries = std::shared_ptr<const playlist_entries>(entries_)](platform::pending_file& out) {
+        return write_entries(*entries, out);
     });
     modified = false;
     return true;
@@ -650,7 +681,11 @@ namespace {
 
 void set_fade_parts(const std::vector<int>& positions, fade_part part, int value) {
     bool any = false;
-    for (int position : positions) any = rewrite_fade_part(position, part, value) || any;
+    {
+        // One edit for all: a write under way gives the entries up once.
+        playlist_document::edit editing(current_playlist);
+        for (int position : positions) any = rewrite_fade_part(position, part, value) || any;
+    }
     if (!any) return;
     current_playlist.changed();
     current_playlist.save();
@@ -670,7 +705,7 @@ void playlist_set_fade_times(const std::vector<int>& positions, int time) {
 
 void playlist_remove_entries(const std::vector<std::string>& positions) {
     {
-        // One edit for all: entries lent to a write are copied once.
+        // One edit for all: a write under way gives the entries up once.
         playlist_document::edit editing(current_playlist);
         auto& entries = editing.entries();
         for (const std::string& position : positions) {

@@ -6,12 +6,11 @@
 // only through playlist_save_as. Main thread only; the global state has no lock.
 //
 // The working copy is written whole on a thread of its own (platform/background_writes.h). A
-// save lends the writer the entries as they are; the writer only reads them, and gives them
-// back once it has made the file's lines. An edit of entries still lent works on a copy, so
-// neither side waits for the other. Whoever reads the file (a load that must, read_m3u,
-// write_m3u of the same file) first waits for its pending write; the program waits for them
-// all before it ends.
-#include <atomic>
+// save hands the writer the entries themselves, not a copy: it makes the file's lines from them
+// while no edit is open, and gives them up at once when one opens, to make them again after it.
+// The file so holds the entries of the last save, or newer ones, whole. Whoever reads the file
+// (a load that must, read_m3u, write_m3u of the same file) first waits for its pending write;
+// the program waits for them all before it ends.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,12 +25,6 @@
 #include "platform/file_system.h"
 
 namespace orvix {
-
-// A document's entries, and how many writes still read them on the writer's thread.
-struct playlist_entry_store {
-    playlist_entries entries;
-    mutable std::atomic<int> readers{0};
-};
 
 class playlist_document {
 public:
@@ -50,11 +43,11 @@ public:
     ~playlist_document();
 
     // The entries by key, to read. They change only through an edit.
-    const entry_map& entries() const { return store_->entries; }
+    const entry_map& entries() const { return *entries_; }
 
-    // The only way to change the entries (main thread). Entries lent to a write are copied
-    // first, so a write keeps the entries of its save; what `entries()` gave before may then
-    // stand for the old ones.
+    // The only way to change the entries (main thread), held while they change: a write that
+    // makes their lines gives them up at once, and makes them again once the edit ends. Never
+    // wait for a write (finish_saving, a load, the end of a document) while an edit is open.
     class edit {
     public:
         explicit edit(playlist_document& document);
@@ -62,7 +55,8 @@ public:
         edit(const edit&) = delete;
         edit& operator=(const edit&) = delete;
         entry_map& entries();
-        // Empties them; entries lent to a write are left to it, not copied.
+        // Empties them; a pending write keeps the old ones, and what `entries()` gave before
+        // stands for those.
         void clear();
 
     private:
@@ -135,12 +129,8 @@ private:
     bool keyed_in_order() const;
     // Takes in how the own file's last write ended.
     void settle_save();
-    // The entries, no longer lent to any write.
-    entry_map& own_entries();
-    // Empties the entries without copying those lent to a write.
+    // New empty entries in place of the old, which a pending write goes on reading.
     void drop_entries();
-    // The entries for a write to read; a copy while an edit is open.
-    std::shared_ptr<const playlist_entry_store> lend_entries();
     // Takes the other's state but for the entries; `carry_write`: its pending write too.
     void take_state(const playlist_document& other, bool carry_write);
     // Left empty and without a write, after a move.
@@ -180,8 +170,8 @@ public:
     int next_position = 0;
 
 private:
-    std::shared_ptr<playlist_entry_store> store_;
-    int edits_ = 0;  // open edits
+    // Shared with the writes that make their lines; a move hands them and those writes over.
+    std::shared_ptr<playlist_entries> entries_;
 };
 
 // The current playlist and its state.

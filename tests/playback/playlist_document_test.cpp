@@ -34,8 +34,18 @@ std::vector<std::string> rows(const playlist_document& doc) {
     return out;
 }
 
-// The document's entries, to change them.
-playlist_document::entry_map& edited(playlist_document& doc) { return playlist_document::edit(doc).entries(); }
+// The document's entries, changed within an edit that lasts for the statement:
+// `edited(doc)[0] = ...`.
+class entries_edit {
+public:
+    explicit entries_edit(playlist_document& doc) : editing_(doc) {}
+    playlist_entry& operator[](int key) { return editing_.entries()[key]; }
+    void erase(int key) { editing_.entries().erase(key); }
+
+private:
+    playlist_document::edit editing_;
+};
+entries_edit edited(playlist_document& doc) { return entries_edit(doc); }
 
 // A WAV file of `seconds` of 8-bit silence.
 std::string wave_of_seconds(std::uint32_t seconds) {
@@ -814,18 +824,72 @@ TEST_F(current_playlist_test, an_assignment_settles_or_carries_over_the_pending_
 
 // The writer's thread writes the entries of the save; edits after it change the document's
 // own copy, never what the write reads.
-TEST_F(current_playlist_test, a_write_keeps_the_entries_of_its_save_while_they_are_edited) {
-    constexpr int entries = 20000;
+// Edits while a write makes the file's lines from the entries: the file ends holding the
+// entries of the last save, or newer ones, whole: never lines from before an edit beside lines
+// from after it.
+TEST_F(current_playlist_test, a_write_edited_under_it_ends_whole_with_the_last_save_or_newer) {
+    constexpr int entries = 50000;
     folder.write("temp.m3u", long_list(entries));
     ASSERT_TRUE(current_playlist.load());
-    ASSERT_TRUE(current_playlist.save());
-    for (int i = 0; i < 50; ++i) {
-        playlist_document::edit editing(current_playlist);
-        editing.entries().at(i).path = "edited.mp3";
+    // The list with every path of round `round`, as the file holds it.
+    const auto list_of_round = [&](int round) {
+        if (round < 0) return long_list(entries);
+        std::string text = "#EXTM3U\r\n";
+        for (const auto& [key, entry] : current_playlist.entries())
+            text += entry.info + "\r\nround " + std::to_string(round) + "/" + std::to_string(key) + ".mp3\r\n";
+        return text;
+    };
+    // Each edit comes at another moment of the write, the first ones before it starts.
+    const int delays_us[] = {0, 0, 100, 200, 400, 700, 1000, 1500, 2000, 3000, 5000, 8000};
+    constexpr int rounds = std::size(delays_us);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(current_playlist.save());
+        std::this_thread::sleep_for(std::chrono::microseconds(delays_us[round]));
+        {
+            // From the end, against the writer's way: they would meet within the list.
+            playlist_document::edit editing(current_playlist);
+            for (auto it = editing.entries().rbegin(); it != editing.entries().rend(); ++it)
+                it->second.path = "round " + std::to_string(round) + "/" + std::to_string(it->first) + ".mp3";
+        }
+        ASSERT_TRUE(current_playlist.finish_saving());
+        const std::string left = working_copy();
+        EXPECT_TRUE(left == list_of_round(round - 1) || left == list_of_round(round))
+            << "a torn write: " << left.size() << " bytes";
     }
+    ASSERT_TRUE(current_playlist.save());
     ASSERT_TRUE(current_playlist.finish_saving());
-    EXPECT_TRUE(working_copy() == long_list(entries)) << "the lines of the save";
-    EXPECT_EQ(current_playlist.entries().at(49).path, "edited.mp3");
+    EXPECT_TRUE(working_copy() == list_of_round(rounds - 1)) << "the last save";
+}
+
+// A child forked while the writer makes the lines of the entries can still edit them: it has
+// no writer thread to give them back.
+TEST_F(current_playlist_test, a_child_forked_during_a_write_can_edit_the_entries) {
+    folder.write("temp.m3u", long_list(100000));
+    ASSERT_TRUE(current_playlist.load());
+    // Forked at moments of the write, the first ones while the writer starts.
+    for (int delay_ms : {0, 1, 2, 4, 8}) {
+        SCOPED_TRACE(delay_ms);
+        ASSERT_TRUE(current_playlist.save());
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            { playlist_document::edit editing(current_playlist); }
+            ::_exit(0);
+        }
+        int status = -1;
+        pid_t ended = 0;
+        for (int waited_ms = 0; waited_ms < 5000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; waited_ms += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        EXPECT_EQ(ended, child) << "the child hangs in its edit";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(current_playlist.finish_saving());
+    }
 }
 
 TEST_F(current_playlist_test, clear_and_save_as_set_the_path_and_the_modified_flag) {
