@@ -16,6 +16,7 @@
 #include "core/commander.h"
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
+#include "platform/instance_lock.h"
 #include "platform/main_thread.h"
 #include "platform/named_event.h"
 #include "platform/paths.h"
@@ -200,6 +201,36 @@ TEST_F(engine_link, the_watchdog_guards_running_engines_and_wakes_the_loop_when_
         }));
     }
     testing::internal::GetCapturedStdout();
+}
+
+// A killed engine refuses connections to its window a moment before the system drops its
+// lock: the engine started in its place waits for that lock, and a second start beside a
+// running engine still ends without taking over.
+TEST_F(engine_link, an_engine_started_while_the_killed_one_ends_takes_its_place) {
+    struct kind {
+        const char* program;
+        std::function<platform::found_window()> window;
+    };
+    for (const kind& k : {kind{"technik", technik_window}, kind{"technik2", technik2_window}}) {
+        SCOPED_TRACE(k.program);
+        platform::instance_lock ending;  // held as by an engine whose window is gone already
+        ASSERT_TRUE(ending.acquire(k.program));
+        platform::spawn_options options;
+        options.working_folder = ".";
+        const int started = platform::spawn_detached(k.program, {}, options);
+        ASSERT_GT(started, 0);
+        std::this_thread::sleep_for(200ms);  // it meets the held lock
+        EXPECT_TRUE(platform::process_alive(started));
+        ending.release();
+        ASSERT_TRUE(eventually([&] { return k.window().process == started; }));
+
+        const int second = platform::spawn_detached(k.program, {}, options);
+        ASSERT_GT(second, 0);
+        EXPECT_TRUE(eventually([&] { return !platform::process_alive(second); }));
+        EXPECT_EQ(k.window().process, started);
+        platform::kill_process(started);
+        ASSERT_TRUE(eventually([&] { return !platform::process_alive(started); }));
+    }
 }
 
 // A stream named on the command line: the program clears the command channel and writes
