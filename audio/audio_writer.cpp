@@ -221,35 +221,21 @@ void set_id3_tags(lame_global_flags* lame, const song_tags& tags) {
     if (!tags.track.empty()) id3tag_set_track(lame, tags.track.c_str());
 }
 
-// The bit rates a frame header can name: MPEG-1's, then MPEG-2's and 2.5's.
-constexpr std::array<int, 14> mpeg1_kbps{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<int, 14> mpeg2_kbps{8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-
-// The lowest rate of the version that is no lower than `kbps`; 0 when it has none that high.
-int standard_kbps_from(int kbps, bool mpeg1) {
-    for (const int standard : mpeg1 ? mpeg1_kbps : mpeg2_kbps)
-        if (standard >= kbps) return standard;
-    return 0;
-}
-
 void set_bitrate(lame_global_flags* lame, const mp3_settings& settings) {
     const int kbps = settings.bitrate > 0 ? settings.bitrate : 128;
     const bool mpeg1 = settings.rate == 0 || settings.rate >= 32000;
-    if (settings.kind == mp3_bitrate_kind::variable) {
-        lame_set_VBR(lame, vbr_default);
-        lame_set_VBR_q(lame, std::clamp(settings.vbr_quality, 0, 9));
-    } else if (settings.kind == mp3_bitrate_kind::average) {
-        lame_set_VBR(lame, vbr_abr);
-        lame_set_VBR_mean_bitrate_kbps(lame, std::clamp(kbps, 8, mpeg1 ? 320 : 160));
-    } else if (settings.rate == 0) {
-        lame_set_brate(lame, kbps);
-    } else if (const int standard = standard_kbps_from(kbps, mpeg1)) {
-        lame_set_brate(lame, standard);
-    } else {
-        // Above every rate a header names: a free-format song stays one.
-        lame_set_free_format(lame, 1);
-        lame_set_brate(lame, std::min(kbps, mpeg1 ? 640 : 320));
+    mp3_rate rate{settings.kind, kbps, std::clamp(settings.vbr_quality, 0, 9)};
+    if (rate.kind == mp3_rate_kind::average) {
+        rate.kbps = std::clamp(kbps, 8, mpeg1 ? 320 : 160);
+    } else if (rate.kind == mp3_rate_kind::constant && settings.rate > 0) {
+        rate.kbps = standard_layer3_kbps(mpeg1, kbps);
+        if (rate.kbps == 0) {
+            // Above every rate a header names: a free-format song stays one.
+            lame_set_free_format(lame, 1);
+            rate.kbps = std::min(kbps, mpeg1 ? 640 : 320);
+        }
     }
+    set_lame_rate(lame, rate);
 }
 
 // A file put in place whole, written through a stream.
@@ -396,9 +382,9 @@ mp3_settings mp3_settings_like(const mp3_format& song, bool fast) {
     settings.fast = fast;
     settings.mode = std::string(mp3_mode_name(song.mode));
     settings.rate = song.rate;
-    settings.kind = song.kind;
-    settings.bitrate = song.kind == mp3_bitrate_kind::average ? song.average_kbps : song.bitrate;
-    if (song.kind == mp3_bitrate_kind::variable) settings.vbr_quality = song.vbr_quality;
+    settings.kind = song.bit_rate.kind;
+    settings.bitrate = song.bit_rate.kbps;
+    settings.vbr_quality = song.bit_rate.quality;
     return settings;
 }
 

@@ -34,7 +34,7 @@ struct mp3_settings {
     // The file's sample rate; 0: the encoder chooses one for the bit rate. With a rate the
     // bit rate becomes the lowest one its MPEG version has that is no lower.
     int rate = 0;
-    mp3_bitrate_kind kind = mp3_bitrate_kind::constant;
+    mp3_rate_kind kind = mp3_rate_kind::constant;
     int vbr_quality = 4;  // 0 (best) to 9, for a variable bit rate
 };
 

@@ -29,12 +29,9 @@ namespace {
 // theirs (or the highest).
 int standard_kbps(const mp3_header& free, int unpadded_size) {
     const int factor = free.mpeg1 ? 144 : 72;
-    int kbps = 0;
-    for (int index = 1; index <= 14; ++index) {
-        kbps = with_bit_rate_index(free, index)->kbps;
-        if (kbps * 1000 * factor >= unpadded_size * free.rate) break;
-    }
-    return kbps;
+    const int kbps = (unpadded_size * free.rate + factor * 1000 - 1) / (factor * 1000);
+    const int standard = standard_layer3_kbps(free.mpeg1, kbps);
+    return standard ? standard : (free.mpeg1 ? 320 : 160);
 }
 
 // LAME fits the VBR quality asked for to the sample rate, and its tag says the fitted one
@@ -57,12 +54,13 @@ int vbr_quality_asked(int said, const mp3_header& header) {
 
 mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag) {
     const mp3_frame& first = song.audio.front();
+    using kind = mp3_rate_kind;
     if (song.constant && first.header.free_format)
-        return {mp3_rate::kind::constant,
+        return {kind::constant,
                 standard_kbps(first.header, first.size() - (first.header.padded ? first.header.slot : 0))};
-    if (song.constant && (!tag || tag->constant)) return {mp3_rate::kind::constant, song.kbps()};
-    if (tag && (tag->method == 2 || tag->method == 9) && tag->kbps > 0) return {mp3_rate::kind::average, tag->kbps};
-    mp3_rate rate{mp3_rate::kind::variable};
+    if (song.constant && (!tag || tag->constant)) return {kind::constant, song.kbps()};
+    if (tag && (tag->method == 2 || tag->method == 9) && tag->kbps > 0) return {kind::average, tag->kbps};
+    mp3_rate rate{kind::variable};
     // Other encoders write no quality, and get LAME's own default.
     if (tag && tag->method >= 3 && tag->quality > 0 && tag->quality <= 100)
         rate.quality = vbr_quality_asked(tag->quality, first.header);
@@ -71,15 +69,15 @@ mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& 
 
 void set_lame_rate(lame_global_flags* lame, const mp3_rate& rate) {
     switch (rate.kind) {
-    case mp3_rate::kind::constant:
+    case mp3_rate_kind::constant:
         lame_set_VBR(lame, vbr_off);
         lame_set_brate(lame, rate.kbps);
         break;
-    case mp3_rate::kind::average:
+    case mp3_rate_kind::average:
         lame_set_VBR(lame, vbr_abr);
         lame_set_VBR_mean_bitrate_kbps(lame, rate.kbps);
         break;
-    case mp3_rate::kind::variable:
+    case mp3_rate_kind::variable:
         lame_set_VBR(lame, vbr_default);
         lame_set_VBR_quality(lame, static_cast<float>(rate.quality));
         break;

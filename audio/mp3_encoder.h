@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "audio/mp3_format.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_header.h"
 #include "audio/mp3_info_tag.h"
@@ -14,13 +15,6 @@ namespace technik {
 // The encoder's channel mode: mono for one channel, else the mode asked for; NOT_SET (the
 // encoder chooses) for unknown.
 MPEG_mode lame_mode(mp3_mode mode, int channels);
-
-// How a song's bit rate was chosen, for frames encoded to go among its own.
-struct mp3_rate {
-    enum class kind { constant, average, variable } kind = kind::constant;
-    int kbps = 0;     // constant and average
-    int quality = 4;  // variable: LAME's VBR quality, 0 best
-};
 
 // What a song's frames and Xing or Info tag say of it.
 mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag);

@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/mp3_frames.h"
+#include "audio/mp3_info_tag.h"
 #include "platform/file_system.h"
 
 namespace technik {
@@ -21,45 +26,19 @@ struct descriptor {
     }
 };
 
-std::uint32_t be32(const unsigned char* at) {
-    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
-}
-
-// What LAME's tag in the Xing frame says of the bit rate: its method (the low nibble of the
-// tag's tenth byte), the bit rate an average aimed at and the Xing quality field.
-struct lame_rate {
-    int method = 0;  // 1 and 8 constant, 2 and 9 average, 3 to 6 variable; 0: no LAME tag
-    int abr_kbps = 0;
-    int quality = -1;  // 100 - 10 x the -V quality
-};
-
-lame_rate read_lame_rate(int fd) {
-    lame_rate out;
+// The Xing or Info tag of the song's first frame; none when it has none.
+std::optional<mp3_info_tag> read_info_tag(int fd) {
     const auto start = mp3_sound_start(fd);
-    std::array<unsigned char, 256> frame{};
-    if (!start || platform::read_at(fd, frame.data(), frame.size(), *start) != static_cast<std::int64_t>(frame.size()))
-        return out;
-    const std::uint32_t header = be32(frame.data());
-    const bool mpeg1 = ((header >> 19) & 3) == 3, mono = ((header >> 6) & 3) == 3, crc = !((header >> 16) & 1);
-    // The tag follows the side information.
-    std::size_t at = 4 + (crc ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    const auto tag = std::string_view(reinterpret_cast<const char*>(frame.data() + at), 4);
-    if (tag != "Xing" && tag != "Info") return out;
-    const std::uint32_t flags = be32(frame.data() + at + 4);
-    at += 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0);
-    if (flags & 8) {
-        out.quality = static_cast<int>(be32(frame.data() + at));
-        at += 4;
-    }
-    if (at + 21 > frame.size()) return out;
-    const auto encoder = std::string_view(reinterpret_cast<const char*>(frame.data() + at), 4);
-    if (encoder != "LAME" && encoder != "L3.9") {
-        out.quality = -1;  // another encoder's scale
-        return out;
-    }
-    out.method = frame[at + 9] & 0x0F;
-    out.abr_kbps = frame[at + 20];
-    return out;
+    // Longer than any first frame, with frames after it.
+    std::vector<unsigned char> head(16384);
+    const std::int64_t got = start ? platform::read_at(fd, head.data(), head.size(), *start) : -1;
+    if (got <= 0) return std::nullopt;
+    head.resize(static_cast<std::size_t>(got));
+    const auto frames = parse_mp3_frames(std::move(head), 0);
+    if (!frames || !frames->info) return std::nullopt;
+    const mp3_frame& info = *frames->info;
+    return read_mp3_info_tag(std::span(frames->bytes).subspan(info.offset, static_cast<std::size_t>(info.size())),
+                             info);
 }
 
 // The bit rates LAME's -V 0 to 9 give music on average at 32 kHz and above; half of them at
@@ -110,17 +89,19 @@ mp3_format read_mp3_format(const std::string& native_path) {
     mpg123_close(h.get());
     if (frames == 0) return format;
     format.bitrate = static_cast<int>((sum + frames / 2) / frames);
-    const lame_rate lame = read_lame_rate(file.fd);
-    if (lame.method == 2 || lame.method == 9) {
-        format.kind = mp3_bitrate_kind::average;
+    using kind = mp3_rate_kind;
+    format.bit_rate = {kind::constant, format.bitrate};
+    // Only LAME's own extension says its rate control (0: none said) on its quality scale.
+    const auto tag = read_info_tag(file.fd);
+    const int method = tag && tag->lame_at >= 0 && tag->by_lame ? tag->method : 0;
+    if (method == 2 || method == 9) {
         // 255 stands for that or more.
-        format.average_kbps = lame.abr_kbps > 0 && lame.abr_kbps < 255 ? lame.abr_kbps : format.bitrate;
-    } else if ((lame.method >= 3 && lame.method <= 6) ||
-               (lame.method == 0 && (tagged_variable || rates_seen.size() > 1))) {
-        format.kind = mp3_bitrate_kind::variable;
-        format.vbr_quality = lame.method && lame.quality >= 0 && lame.quality <= 100
-                                 ? std::clamp((100 - lame.quality) / 10, 0, 9)
-                                 : vbr_quality_for(format.bitrate, format.rate);
+        format.bit_rate = {kind::average, tag->kbps > 0 && tag->kbps < 255 ? tag->kbps : format.bitrate};
+    } else if ((method >= 3 && method <= 6) || (method == 0 && (tagged_variable || rates_seen.size() > 1))) {
+        format.bit_rate.kind = kind::variable;
+        format.bit_rate.quality = method && tag->quality >= 0 && tag->quality <= 100
+                                      ? std::clamp((100 - tag->quality) / 10, 0, 9)
+                                      : vbr_quality_for(format.bitrate, format.rate);
     }
     return format;
 }

@@ -7,18 +7,21 @@
 
 namespace technik {
 
-enum class mp3_bitrate_kind { constant, average, variable };
+enum class mp3_rate_kind { constant, average, variable };
+
+// How a song's bit rate was chosen; also what an encoder is asked for.
+struct mp3_rate {
+    mp3_rate_kind kind = mp3_rate_kind::constant;
+    int kbps = 0;     // constant: the rate; average: the one aimed at
+    int quality = 4;  // variable: LAME's VBR quality, 0 (best) to 9
+};
 
 struct mp3_format {
     int bitrate = 0;  // kbit/s, the mean of its frames; 0 for no MP3
     mp3_mode mode = mp3_mode::unknown;
     int rate = 0;  // samples a second
-    mp3_bitrate_kind kind = mp3_bitrate_kind::constant;
-    // For an average bit rate: the one the encoder aimed at (kbit/s), else the mean.
-    int average_kbps = 0;
-    // For a variable bit rate: LAME's quality, 0 (best) to 9, from its tag or estimated from
-    // the mean bit rate.
-    int vbr_quality = -1;
+    // A variable quality from LAME's tag, or else estimated from the mean bit rate.
+    mp3_rate bit_rate;
 };
 mp3_format read_mp3_format(const std::string& native_path);
 

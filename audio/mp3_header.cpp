@@ -100,6 +100,12 @@ std::optional<mp3_header> with_bit_rate_index(const mp3_header& header, int inde
     return parse_mp3_header(bytes);
 }
 
+int standard_layer3_kbps(bool mpeg1, int kbps) {
+    for (const int standard : bit_rates[mpeg1 ? 2 : 4])
+        if (standard > 0 && standard >= kbps) return standard;
+    return 0;
+}
+
 void put_mp3_header(const mp3_header& header, unsigned char* out) { put_word(header.word, out); }
 
 }  // namespace technik

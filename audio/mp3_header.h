@@ -49,6 +49,10 @@ std::optional<mp3_header> parse_mp3_header(const unsigned char* bytes);
 // The header at bit-rate index `index` (1 to 14), without padding; none for index 0 or 15.
 std::optional<mp3_header> with_bit_rate_index(const mp3_header& header, int index);
 
+// The lowest Layer III bit rate of MPEG-1 (else 2 and 2.5) that is no lower than `kbps`; 0
+// when the version has none that high.
+int standard_layer3_kbps(bool mpeg1, int kbps);
+
 // The header's bit-rate index.
 inline int bit_rate_index(const mp3_header& header) { return static_cast<int>(header.word >> 12 & 15); }
 

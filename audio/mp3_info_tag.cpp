@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace technik {
@@ -60,6 +61,8 @@ std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> fra
         tag.padding = static_cast<int>(both & 0xFFF);
         tag.method = frame[static_cast<std::size_t>(next + method_at)] & 15;
         tag.kbps = frame[static_cast<std::size_t>(next + kbps_at)];
+        const auto encoder = std::string_view(reinterpret_cast<const char*>(frame.data() + next), 4);
+        tag.by_lame = encoder == "LAME" || encoder == "L3.9";
     }
     if (std::max({tag.frames_at, tag.bytes_at}) + 4 > static_cast<int>(frame.size())) return std::nullopt;
     return tag;

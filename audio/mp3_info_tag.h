@@ -23,6 +23,8 @@ struct mp3_info_tag {
     // constant and average in two passes), and the bit rate it aimed at (the least for a
     // variable rate).
     int method = 0, kbps = 0;
+    // The extension names LAME as its encoder: the quality is on LAME's scale.
+    bool by_lame = false;
 };
 
 // The tag of a frame that holds no sound; none for a VBRI frame, which says no delay.

@@ -348,7 +348,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
     // Free format is encoded at a standard rate.
-    const bool constant = bit_rate_.kind == mp3_rate::kind::constant && !header.free_format;
+    const bool constant = bit_rate_.kind == mp3_rate_kind::constant && !header.free_format;
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
         if (constant ? new_->audio[j].header.coding() != header.coding()
                      : new_->audio[j].header.format() != header.format())
@@ -399,7 +399,7 @@ bool splicer::fits_to_last() {
     std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
     const auto data = std::span(new_data_).subspan(lead_in, count);
     // At a variable rate a frame may take a higher one to make room.
-    const bool variable = bit_rate_.kind != mp3_rate::kind::constant;
+    const bool variable = bit_rate_.kind != mp3_rate_kind::constant;
     for (;;) {
         auto starts = pack(frames, data, lead_bytes_, keep, most_main_data_begin(old_->mpeg1()));
         if (starts) {

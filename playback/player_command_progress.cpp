@@ -50,13 +50,11 @@ void tell_job_end(control& owner, const std::string& code) {
     } else if (code.rfind("anew:", 0) == 0 && tab != std::string::npos) {
         key = "EncodedAnew";
         values = {code.substr(5, tab - 5), code.substr(tab + 1)};
-        log_line("job notice: " + texte::text(skin::T_Texte, key, values));
-        message_box(box_owner(owner), key, buttons_ok, values);
-        return;
     } else {
         return;
     }
-    log_line("job failed: " + texte::text(skin::T_Texte, key, values));
+    const char* what = key == "EncodedAnew" ? "job notice: " : "job failed: ";
+    log_line(what + texte::text(skin::T_Texte, key, values));
     message_box(box_owner(owner), key, buttons_ok, values);
 }
 

@@ -35,7 +35,7 @@ namespace orvix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using technik::mp3_bitrate_kind;
+using technik::mp3_rate_kind;
 
 bool have_tools() {
     return run("ffprobe -version 2>/dev/null").find("ffprobe") != std::string::npos &&
@@ -90,9 +90,9 @@ std::pair<int, int> decoded_format(const std::string& path) {
 
 // The VBR quality, the average's aim or the constant bit rate, as the kind of bit rate is.
 int measure(const technik::mp3_format& f) {
-    return f.kind == mp3_bitrate_kind::variable  ? f.vbr_quality
-           : f.kind == mp3_bitrate_kind::average ? f.average_kbps
-                                                 : f.bitrate;
+    return f.bit_rate.kind == mp3_rate_kind::variable  ? f.bit_rate.quality
+           : f.bit_rate.kind == mp3_rate_kind::average ? f.bit_rate.kbps
+                                                       : f.bitrate;
 }
 
 // Each kind of song lame and ffmpeg make, encoded whole from the editor's file by the
@@ -104,17 +104,18 @@ TEST(Mp3Save, AWholeEncodeKeepsTheSongsRateVersionModeAndBitRate) {
         int rate, channels;
         const char* lame;
         int version;
-        mp3_bitrate_kind kind;
+        mp3_rate_kind kind;
         int kbps;  // the constant rate, the average's aim, or the most a VBR quality may be
     } cases[] = {
-        {"lame -V 2", 44100, 2, "-V 2", 3, mp3_bitrate_kind::variable, 2},
-        {"lame -V 0 mono", 44100, 1, "-V 0 -m m", 3, mp3_bitrate_kind::variable, 0},
-        {"lame --abr 200", 44100, 2, "--abr 200", 3, mp3_bitrate_kind::average, 200},
-        {"lame -b 160 at 48 kHz", 48000, 2, "-b 160", 3, mp3_bitrate_kind::constant, 160},
-        {"MPEG-2 22050 Hz", 22050, 2, "-b 64", 2, mp3_bitrate_kind::constant, 64},
-        {"MPEG-2.5 11025 Hz", 11025, 1, "-b 32 -m m", 0, mp3_bitrate_kind::constant, 32},
-        {"free format 320", 44100, 2, "--freeformat -b 320", 3, mp3_bitrate_kind::constant, 320},
-        {"free format 400", 44100, 2, "--freeformat -b 400", 3, mp3_bitrate_kind::constant, 400},
+        {"lame -V 2", 44100, 2, "-V 2", 3, mp3_rate_kind::variable, 2},
+        {"lame -V 0 mono", 44100, 1, "-V 0 -m m", 3, mp3_rate_kind::variable, 0},
+        {"lame -V 2 with CRCs", 44100, 2, "-V 2 -p", 3, mp3_rate_kind::variable, 2},
+        {"lame --abr 200", 44100, 2, "--abr 200", 3, mp3_rate_kind::average, 200},
+        {"lame -b 160 at 48 kHz", 48000, 2, "-b 160", 3, mp3_rate_kind::constant, 160},
+        {"MPEG-2 22050 Hz", 22050, 2, "-b 64", 2, mp3_rate_kind::constant, 64},
+        {"MPEG-2.5 11025 Hz", 11025, 1, "-b 32 -m m", 0, mp3_rate_kind::constant, 32},
+        {"free format 320", 44100, 2, "--freeformat -b 320", 3, mp3_rate_kind::constant, 320},
+        {"free format 400", 44100, 2, "--freeformat -b 400", 3, mp3_rate_kind::constant, 400},
     };
     temp_folder folder;
     for (const auto& c : cases) {
@@ -126,7 +127,7 @@ TEST(Mp3Save, AWholeEncodeKeepsTheSongsRateVersionModeAndBitRate) {
         ASSERT_EQ(mpeg_version(song), c.version);
         const technik::mp3_format format = technik::read_mp3_format(song);
         EXPECT_EQ(format.rate, c.rate);
-        EXPECT_EQ(format.kind, c.kind);
+        EXPECT_EQ(format.bit_rate.kind, c.kind);
         EXPECT_EQ(measure(format), c.kbps);
 
         const std::string work = edited(folder.path(), song);
@@ -148,12 +149,12 @@ TEST(Mp3Save, AWholeEncodeKeepsTheSongsRateVersionModeAndBitRate) {
             EXPECT_EQ(probed(out, "channels"), std::to_string(c.channels));
         }
         const technik::mp3_format now = technik::read_mp3_format(out);
-        EXPECT_EQ(now.kind, c.kind);
+        EXPECT_EQ(now.bit_rate.kind, c.kind);
         EXPECT_EQ(now.mode, format.mode);
         // A quality number no higher, an average no lower, the same constant rate.
-        if (c.kind == mp3_bitrate_kind::variable) {
+        if (c.kind == mp3_rate_kind::variable) {
             EXPECT_LE(measure(now), c.kbps);
-        } else if (c.kind == mp3_bitrate_kind::average) {
+        } else if (c.kind == mp3_rate_kind::average) {
             EXPECT_GE(measure(now), c.kbps);
         } else {
             EXPECT_EQ(measure(now), c.kbps);

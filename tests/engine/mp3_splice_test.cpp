@@ -563,7 +563,7 @@ TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
         const auto frame =
             std::span(song->bytes).subspan(song->info->offset, static_cast<std::size_t>(song->info->size()));
         const technik::mp3_rate made = technik::mp3_rate_of(*song, technik::read_mp3_info_tag(frame, *song->info));
-        EXPECT_EQ(made.kind, technik::mp3_rate::kind::variable) << rate;
+        EXPECT_EQ(made.kind, technik::mp3_rate_kind::variable) << rate;
         EXPECT_EQ(made.quality, quality) << rate;
     }
 }
