@@ -17,6 +17,7 @@
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
+#include "audio/song_form.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
 
@@ -58,6 +59,15 @@ samples undelayed_start(const mp3_frames& song, int rate, int channels, std::int
     out.resize(static_cast<std::size_t>(frames * channels));
     out.resize(source->read(out.data(), static_cast<std::size_t>(frames)) * static_cast<std::size_t>(channels));
     return out;
+}
+
+// Every frame a source gives, interleaved.
+samples read_all(audio_source& source) {
+    const auto width = static_cast<std::size_t>(source.channels());
+    samples all, block(4096 * width);
+    for (std::size_t n; (n = source.read(block.data(), 4096)) > 0;)
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * width));
+    return all;
 }
 
 bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
@@ -169,11 +179,15 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     if (!changed || !before) return unsuited("it cannot be decoded");
     rate_ = before->rate();
     channels_ = before->channels();
-    if (changed->rate() != rate_ || changed->channels() != channels_)
-        return unsuited("the edit has another sample rate or channel count");
-    samples block(4096 * static_cast<std::size_t>(channels_));
-    for (std::size_t n; (n = changed->read(block.data(), 4096)) > 0;)
-        edited_.insert(edited_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * channels_);
+    sound edit{read_all(*changed), changed->rate(), changed->channels()};
+    if (edit.rate != rate_ || edit.channels != channels_) {
+        // The editor's own form: the edit goes back to the song's.
+        auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
+        auto back = song ? edit_in_song_form(edit, {read_all(*song), rate_, channels_}) : std::nullopt;
+        if (!back) return unsuited("the edit cannot be taken back to the song's rate or channels");
+        edit = std::move(*back);
+    }
+    edited_ = std::move(edit.values);
     return go(100) && compare(*before);
 }
 

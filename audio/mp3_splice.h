@@ -38,7 +38,8 @@ enum class splice_result {
 };
 
 // `previous`: the song as it was; `edited`: a WAV file of its sound as the editor decoded it
-// (without the encoder's delay and padding), changed; `target`: where the new version goes,
+// (without the encoder's delay and padding), changed, at the song's rate and channels or in
+// the editor's form (audio/song_form.h); `target`: where the new version goes,
 // written whole. `going` hears the progress in thousandths and returns false to stop; `why`
 // gets the reason of an unsuited song.
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,

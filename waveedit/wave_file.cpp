@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/file_view.h"
 #include "platform/paths.h"
+#include "platform/resampler.h"
 #include "platform/wave_file.h"
 #include "waveedit/edit_model.h"
 
@@ -32,7 +33,6 @@ void put32(std::uint8_t* at, std::uint32_t v) {
 }
 
 constexpr int editor_rate = 44100;
-constexpr std::size_t block_frames = 4096;
 
 // A WAV file in a form the editor takes, with its length at the editor's rate.
 struct editor_source {
@@ -125,46 +125,12 @@ bool read_as_is(editor_source& source, sample_values& data) {
 
 // Every frame of a file at another rate, resampled block by block; exactly source.frames.
 bool read_resampled(editor_source& source, sample_values& data) {
-    const int channels = source.file.channels();
-    int error = 0;
-    std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> state(src_new(SRC_SINC_FASTEST, channels, &error),
-                                                                 src_delete);
-    if (!state) return false;
-    const auto width = static_cast<std::size_t>(channels);
-    const auto out_frames = static_cast<std::size_t>(std::ceil(block_frames * source.ratio)) + 16;
-    std::vector<float> in(block_frames * width), out(out_frames * width);
-    const auto wanted = static_cast<std::size_t>(source.frames) * width;
+    const platform::resampling r{source.file.channels(), source.ratio, source.file.frames(), source.frames};
     data.clear();
-    data.reserve(wanted);
-    std::int64_t read_frames = 0;
-    std::size_t in_at = 0, in_left = 0;
-    bool end = false;
-    for (;;) {
-        if (in_left == 0 && !end) {
-            in_left = source.file.read(in.data(), block_frames);
-            in_at = 0;
-            read_frames += static_cast<std::int64_t>(in_left);
-            end = in_left < block_frames;
-            if (end && read_frames < source.file.frames()) return false;  // a short read
-        }
-        SRC_DATA step{};
-        step.data_in = in.data() + in_at * width;
-        step.input_frames = static_cast<long>(in_left);
-        step.data_out = out.data();
-        step.output_frames = static_cast<long>(out_frames);
-        step.end_of_input = end ? 1 : 0;
-        step.src_ratio = source.ratio;
-        if (src_process(state.get(), &step) != 0) return false;
-        in_at += static_cast<std::size_t>(step.input_frames_used);
-        in_left -= static_cast<std::size_t>(step.input_frames_used);
-        const auto made = std::min(static_cast<std::size_t>(step.output_frames_gen) * width, wanted - data.size());
-        std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(made), std::back_inserter(data),
-                       platform::to_16_bit);
-        if (data.size() == wanted || (end && in_left == 0 && step.output_frames_gen == 0)) break;
-    }
-    // The resampler may end a frame or two short of the rounded length.
-    data.resize(wanted, 0);
-    return true;
+    data.reserve(static_cast<std::size_t>(source.frames) * static_cast<std::size_t>(r.channels));
+    return platform::resample(
+        r, [&](float* out, std::size_t frames) { return source.file.read(out, frames); },
+        [&](const std::int16_t* values, std::size_t count) { data.insert(data.end(), values, values + count); });
 }
 
 // Tags with a cover picture stay well below this; a larger "tag" is a broken file's size.

@@ -373,16 +373,16 @@ TEST_F(wave_editor, fades_normalises_and_plays_the_marked_range) {
     EXPECT_GT(level(2.0), 0);
 }
 
+// Four seconds of tone through one of the engine's writers.
+bool write_tone(std::unique_ptr<technik::audio_writer> writer) {
+    const auto frames = tone_frames(4);
+    return writer && writer->write(frames.data(), frames.size() / 2) && writer->finish();
+}
+
 TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     const fs::path mp3 = user_folder() / "songs" / "four.mp3";
     fs::create_directories(mp3.parent_path());
-    {
-        auto writer = technik::make_mp3_writer(mp3.string(), 44100, 2, {});
-        ASSERT_TRUE(writer);
-        const auto frames = tone_frames(4);
-        ASSERT_TRUE(writer->write(frames.data(), frames.size() / 2));
-        ASSERT_TRUE(writer->finish());
-    }
+    ASSERT_TRUE(write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})));
     write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
     const auto before = read_bytes(mp3);
     ASSERT_TRUE(start()) << output();
@@ -404,21 +404,15 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     EXPECT_FALSE(fs::exists(program_folder() / "decode.wav"));
 }
 
-// A song whose frames the save cannot copy (at 48 kHz, where the editor's sound is at 44.1
-// kHz) is encoded whole as it was encoded, and a box tells the user so and why.
+// A song whose frames the save cannot copy (at 48 kHz without LAME's tag, which alone could
+// tell a decoder a length cut by part of a frame) is encoded whole as it was encoded, and a box
+// tells the user so and why.
 TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user_is_told) {
     const fs::path mp3 = user_folder() / "songs" / "high.mp3";
     fs::create_directories(mp3.parent_path());
-    {
-        technik::mp3_settings settings;
-        settings.bitrate = 160;
-        settings.rate = 48000;
-        auto writer = technik::make_mp3_writer(mp3.string(), 48000, 2, settings);
-        ASSERT_TRUE(writer);
-        const auto frames = tone_frames(4);
-        ASSERT_TRUE(writer->write(frames.data(), frames.size() / 2));
-        ASSERT_TRUE(writer->finish());
-    }
+    const fs::path wav = user_folder() / "high.wav";
+    ASSERT_TRUE(write_tone(technik::make_wave_writer(wav.string(), 48000, 2)));
+    ASSERT_EQ(std::system(("lame --quiet -t -b 160 '" + wav.string() + "' '" + mp3.string() + "'").c_str()), 0);
     const auto format = [&] {
         const technik::mp3_format f = technik::read_mp3_format(mp3.string());
         return std::to_string(f.rate) + " Hz " + std::to_string(f.bitrate) + " kbit/s";

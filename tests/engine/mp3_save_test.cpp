@@ -165,17 +165,21 @@ TEST(Mp3Save, AWholeEncodeKeepsTheSongsRateVersionModeAndBitRate) {
     }
 }
 
-// A song at a rate other than the editor's: its new version is encoded whole, at the song's
+// A song whose frames the splice cannot copy: its new version is encoded whole, at the song's
 // rate and bit rate, and the job ends with the notice that names the song and why.
 TEST(Mp3Save, AnEditEncodedWholeKeepsTheSongsEncodingAndSaysWhy) {
     ASSERT_TRUE(have_tools()) << "lame and ffmpeg are needed (scripts/setup installs them)";
     temp_folder folder;
     const std::string song = (folder.path() / "song.mp3").string(), kept = (folder.path() / "kept.mp3").string();
-    run("lame --quiet -b 160 " + quoted(noisy_wav(folder.path(), 48000, 3)) + " " + quoted(song));
+    // Without LAME's tag, and longer by part of a frame: no decoder could be told the new length
+    // of copied frames.
+    run("lame --quiet -t -b 160 " + quoted(noisy_wav(folder.path(), 48000, 3)) + " " + quoted(song));
     fs::copy_file(song, kept);
+    const std::string work = edited(folder.path(), song), longer = (folder.path() / "longer.wav").string();
+    run("ffmpeg -v error -y -i " + quoted(work) + " -af apad=pad_len=100 " + quoted(longer));
     technik::job j;
     j.verb = "encode";
-    j.parameters = {"speed", "128", "previous", kept, "file000", edited(folder.path(), song), "file001", song};
+    j.parameters = {"speed", "128", "previous", kept, "file000", longer, "file001", song};
     technik::long_job_runner runner;
     runner.start(j);
     while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -143,8 +145,9 @@ TEST(SongTags, AnEncodedSongDecodesToTheFramesWrittenToTheSample) {
 // encodes it back over the song.
 class EditorRoundTrip : public edit_fixture {
 protected:
-    void job(const std::string& verb, const std::string& from, const std::string& to,
-             std::vector<std::string> settings = {}) {
+    // The job's closing message: "0", a failure, or the notice of a song encoded anew.
+    std::string job(const std::string& verb, const std::string& from, const std::string& to,
+                    std::vector<std::string> settings = {}) {
         technik::job j;
         j.verb = verb;
         j.parameters = {"file000", from, "file001", to};
@@ -152,6 +155,7 @@ protected:
         technik::long_job_runner runner;
         runner.start(j);
         while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return runner.message();
     }
     // Fades in frames 0 to 20000, or out over `range` when it is given.
     void edit_and_save(const std::string& song, bool fade, std::pair<std::int32_t, std::int32_t> range = {}) {
@@ -174,11 +178,13 @@ protected:
         const char* const modes[] = {"", "stereo", "joint", "dual", "mono"};
         const std::string kept = (folder.path() / "kept.mp3").string();
         std::filesystem::rename(song, kept);
-        job("encode", work, song,
+        saved = job(
+            "encode", work, song,
             {"speed", std::to_string(format.bitrate), "mode", modes[static_cast<int>(format.mode)], "previous", kept});
         std::filesystem::remove(kept);
     }
     temp_folder folder;
+    std::string saved;  // the encode's closing message
 };
 
 TEST_F(EditorRoundTrip, AFadedSongKeepsTheTagsAnotherProgramGaveIt) {
@@ -209,6 +215,51 @@ TEST_F(EditorRoundTrip, AnUnchangedMp3KeepsItsLengthToTheSample) {
         edit_and_save(song, false);
         EXPECT_EQ(decoded_frames(song), before) << song;
         EXPECT_EQ(probed_frames(song), before) << song;
+    }
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Songs of every form lame makes, loaded into the editor (which works at 44100 Hz in stereo)
+// and saved: unchanged, the file stays as it was; faded in its middle, the frames away from the
+// fade are copied (the sound there decodes as before, bit for bit) and nothing is encoded
+// anew.
+TEST_F(EditorRoundTrip, ASongOfAnyRateOrChannelsKeepsWhatTheEditDidNotReach) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const struct {
+        const char* name;
+        int rate, channels;
+        const char* lame;
+    } kinds[] = {
+        {"44100 Hz stereo", 44100, 2, "-b 128"}, {"mono", 44100, 1, "-b 96 -m m"}, {"48000 Hz", 48000, 2, "-b 160"},
+        {"MPEG-2 22050 Hz", 22050, 2, "-b 64"},  {"VBR", 44100, 2, "-V 2"},        {"mono 32000 Hz", 32000, 1, "-b 64"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string wav = (folder.path() / "source.wav").string(), song = (folder.path() / "song.mp3").string();
+        run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(k.rate) +
+            ":duration=3 -ac " + std::to_string(k.channels) + " " + quoted(wav));
+        run("lame --quiet " + std::string(k.lame) + " " + quoted(wav) + " " + quoted(song));
+        const std::string before = file_bytes(song);
+        ASSERT_FALSE(before.empty());
+        edit_and_save(song, false);
+        EXPECT_EQ(saved, "0");
+        EXPECT_TRUE(file_bytes(song) == before);
+
+        const auto sound = decoded_samples(song);
+        // Faded out from 1.2 s to 1.5 s (the editor's frames).
+        edit_and_save(song, true, {44100 * 12 / 10, 44100 * 15 / 10});
+        EXPECT_EQ(saved, "0");
+        const auto after = decoded_samples(song);
+        ASSERT_EQ(after.size(), sound.size());
+        const auto at = [&](double seconds) { return static_cast<std::ptrdiff_t>(seconds * k.rate) * k.channels; };
+        const auto differs = std::mismatch(sound.begin(), sound.end(), after.begin()).first - sound.begin();
+        EXPECT_GE(differs, at(0.9));
+        EXPECT_TRUE(std::equal(sound.begin() + at(2.4), sound.end(), after.begin() + at(2.4)));
+        EXPECT_LT(rms(after, at(1.4), at(1.5)), rms(sound, at(1.4), at(1.5)) / 2);
     }
 }
 

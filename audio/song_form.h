@@ -1,0 +1,24 @@
+#pragma once
+// The wave editor works at 44100 Hz in stereo: it loads a song of another rate resampled, and
+// a mono one as two equal channels. A save that copies the frames its edit did not reach needs
+// the edit in the song's own form: where the edited sound is still the song as the editor
+// loaded it, the song's own samples; only the changed span is taken back to the song's rate
+// and channels.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace technik {
+
+struct sound {
+    std::vector<std::int16_t> values;  // interleaved
+    int rate = 44100, channels = 2;
+
+    std::int64_t frames() const { return static_cast<std::int64_t>(values.size()) / channels; }
+};
+
+// `edited`, an edit of `song` made in the editor, in the song's rate and channels; none when
+// the resampler fails.
+std::optional<sound> edit_in_song_form(const sound& edited, const sound& song);
+
+}  // namespace technik
