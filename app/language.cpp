@@ -1,14 +1,17 @@
 #include "app/language.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/string_utils.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/settings_trouble.h"
 
 namespace orvix {
 namespace {
@@ -103,6 +106,50 @@ void copy_files(const std::string& code, bool always) {
     if (stamp != had) platform::write_file(copies_stamp, stamp);
 }
 
+// A copy cut to 0 bytes (no table is empty) is damaged: kept aside and told, so that it is
+// copied anew instead of showing every text as missing.
+void keep_aside_cut_copies() {
+    for (const char* copy : {"texte.txt", "ombrel.html"}) {
+        std::uint64_t size = 0;
+        if (platform::file_size(copy, size) && size == 0) platform::keep_damaged_aside(platform::to_native(copy));
+    }
+}
+
+// The first line of "language"; nothing when the file is not there (no earlier start).
+std::optional<std::string> remembered_language() {
+    std::ifstream remembered(platform::to_native("language"), std::ios::binary);
+    if (!remembered) return std::nullopt;
+    std::string line;
+    std::getline(remembered, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// A code of the language table, or one the program folder has a text table for.
+bool names_a_language(const std::string& code) {
+    for (const auto& entry : language_table)
+        if (entry.code == code) return true;
+    const bool letters =
+        !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return letters && platform::file_exists("lang\\texte." + code);
+}
+
+// A later start keeps the remembered code, its texts copied anew when the program folder's
+// changed since the last copy, so that an upgraded program shows its own and a user's edit
+// stays meanwhile. A code without a table keeps the texts there are, or, with none, gets
+// English, so the texts do not all show as missing.
+std::string later_start(const std::string& line) {
+    if (language_with_texts(line) == line) {
+        copy_files(line, false);
+        return line;
+    }
+    if (platform::file_exists("texte.txt")) return line;
+    std::string code = language_with_texts(line);
+    copy_language_files(code);
+    if (code != line) platform::write_file("language", code + "\r\n");
+    return code;
+}
+
 }  // namespace
 
 std::uint16_t user_language_id() {
@@ -129,29 +176,22 @@ std::string language_with_texts(const std::string& code) {
 }
 
 std::string select_language() {
-    // Later starts: the remembered code, its texts copied anew when the program folder's
-    // changed since the last copy, so that an upgraded program shows its own and a user's
-    // edit stays meanwhile. A code without a table keeps the texts there are, or, with none,
-    // gets English, so the texts do not all show as missing.
-    if (std::ifstream remembered(platform::to_native("language"), std::ios::binary); remembered) {
-        std::string line;
-        std::getline(remembered, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (language_with_texts(line) == line) {
-            copy_files(line, false);
-            return line;
-        }
-        if (platform::file_exists("texte.txt")) return line;
-        std::string code = language_with_texts(line);
-        copy_language_files(code);
-        if (code != line) platform::write_file("language", code + "\r\n");
-        return code;
+    keep_aside_cut_copies();
+    if (std::optional<std::string> line = remembered_language()) {
+        if (names_a_language(*line)) return later_start(*line);
+        // A file naming no language is damaged: kept aside and told, and the start goes on as
+        // the first one, with the user's language.
+        platform::keep_damaged_aside(platform::to_native("language"));
     }
     // First start: a folder that cannot take "language" gets English and no copies.
     std::string code = language_with_texts(language_code(user_language_id()));
     if (!platform::write_file("language", code + "\r\n")) return "en";
     copy_language_files(code);
     return code;
+}
+
+std::string text_table(const std::string& code) {
+    return platform::file_exists("texte.txt") ? "texte.txt" : "lang\\texte." + language_with_texts(code);
 }
 
 }  // namespace orvix

@@ -12,8 +12,14 @@ namespace orvix {
 // brings its texts, a user's edit of "texte.txt" stays meanwhile), or on the first start the user's language
 // (copying its files and writing "language"). A language without a text table in "lang"
 // gives English, and a later start without "texte.txt" copies the English table. "en" when
-// "language" cannot be written.
+// "language" cannot be written. A "language" naming no language (neither one of the table
+// nor one with a text table) is damaged: kept aside and told, then the start is a first one;
+// so is a copied table or help page cut to 0 bytes, which is then copied anew.
 std::string select_language();
+
+// The text table the start reads its texts from: the user's copy "texte.txt", else (its
+// folder could not be made) the program folder's own table of the language.
+std::string text_table(const std::string& code);
 
 // The code when "lang" holds its text table, else "en".
 std::string language_with_texts(const std::string& code);

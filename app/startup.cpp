@@ -27,6 +27,7 @@
 #include "app/startup_chores.h"
 #include "companion/zun_kom.h"
 #include "core/commander.h"
+#include "core/database_reader.h"
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/fatal_error.h"
@@ -293,6 +294,7 @@ void run_program(int argc, char** argv) {
         [] { python_interpreter::instance().register_module("enginec_kiv", enginec_kiv_table()); });
     std::thread(prepare_fonts).detach();
     const std::string language = select_language();
+    use_locale_texts(text_table(language));
     init_debug_flags();
     desktop_link_hook() = [](const std::string& ext, bool on) {
         link_desktop_type_later(ext, on, platform::to_native(program_path));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "core/fatal_error.h"
 #include "platform/paths.h"
@@ -15,7 +16,11 @@ namespace orvix {
 
 namespace {
 
-constexpr std::string_view texts_file = "texte.txt";
+// The user's copy of the language's table, unless the start names another.
+std::string& texts_file() {
+    static std::string name = "texte.txt";
+    return name;
+}
 
 // White space as standard stream input skips it between words (the "C" locale).
 constexpr bool is_space(unsigned char c) {
@@ -277,8 +282,10 @@ private:
 database_reader::database_reader(std::string file_name) : file_name_(std::move(file_name)) {
     if (!read_whole_file(data_folder + file_name_, content_))
         fatal_box("cannot load file " + file_name_, "database error");
-    load_texts(std::string(texts_file));
+    load_texts(texts_file());
 }
+
+void use_locale_texts(std::string file_name) { texts_file() = std::move(file_name); }
 
 void database_reader::load_texts(const std::string& file_name) { texts_.load(file_name); }
 

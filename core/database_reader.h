@@ -50,7 +50,7 @@ private:
 
 class database_reader {
 public:
-    // Reads `data_folder` + file_name and the locale texts of "texte.txt". A file that
+    // Reads `data_folder` + file_name and the locale texts (use_locale_texts). A file that
     // cannot be read ends the program with the box "cannot load file " + name.
     explicit database_reader(std::string file_name);
 
@@ -71,6 +71,10 @@ private:
     std::string content_;
     locale_texts texts_;
 };
+
+// The locale text table the readers take from now on ("texte.txt" until then): the start
+// names the program folder's own table when the user's copy could not be made.
+void use_locale_texts(std::string file_name);
 
 // Reads a whole file as bytes through the path boundary; false when it cannot be read.
 bool read_whole_file(const std::string& file_name, std::string& content);

@@ -236,7 +236,11 @@ bool control::call_function() { return send(get("Function"), get("Functionvalue"
 // --- window -------------------------------------------------------------------------------
 
 control* control::get_gc() {
-    control* w = control_manager::instance().get_control("Window", get("Window"));
+    // A control of a scene never opened (set from elsewhere, as a radio's label by a stream
+    // start) is in no window yet: there is nothing to draw on, and nothing went wrong.
+    const std::string window = get("Window");
+    if (window.empty()) return nullptr;
+    control* w = control_manager::instance().get_control("Window", window);
     if (!w || w->name.empty()) std::cout << "FATAL : get_gc -> window not found for" << name << std::endl;
     return w;
 }

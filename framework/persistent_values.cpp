@@ -60,7 +60,8 @@ void read_pcd(const std::string& native_path, const std::function<void(const pcd
         use(parsed);
         good += line + "\r\n";
     }
-    if (damaged) platform::mend_damaged_settings(native_path, good);
+    // A save with nothing to keep leaves no file: one of 0 bytes was cut off.
+    if (damaged || content.empty()) platform::mend_damaged_settings(native_path, good);
 }
 
 bool has_line_end(const std::string& text) {
@@ -86,7 +87,15 @@ void save_persistent(property_table& table) {
         }
         text += c.typ + "." + c.name + "." + property + "=" + value + "\r\n";
     }
-    platform::write_file(pcd_file(c), text);
+    const std::string file = pcd_file(c);
+    if (!text.empty()) {
+        platform::write_file(file, text);
+        return;
+    }
+    // No file rather than one of 0 bytes, which the next start takes as damaged.
+    std::error_code failed;
+    std::filesystem::remove(file, failed);
+    if (failed) platform::note_failed_write(file, failed.value());
 }
 
 void load_persistent(property_table& table) {

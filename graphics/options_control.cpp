@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "core/skin_names.h"
 #include "framework/class_registry.h"
@@ -44,6 +45,14 @@ bool open_for_reading(const std::string& file, std::ifstream& in) {
     if (native.empty() || std::filesystem::is_directory(native, ignored)) return false;
     in.open(native, std::ios::binary);
     return in.is_open();
+}
+
+// A line as write_file writes it: "Option.<name>.Value=<value>", the name without dots.
+bool is_option_line(const std::string& line) {
+    constexpr std::string_view head = "Option.", tail = ".Value=";
+    const auto end = line.find(tail);
+    return line.starts_with(head) && end != std::string::npos && end > head.size() &&
+           line.find('.', head.size()) == end;
 }
 
 }  // namespace
@@ -166,16 +175,17 @@ bool Options::read_file() {
     if (!open_for_reading(get("File"), in)) return false;
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    // Each line is split at its first "="; a damaged file is kept aside, its readable lines
-    // written in its place.
+    // Each option line is split at its first "="; a damaged file is kept aside, its option
+    // lines written in its place. The file holds every option, so one of 0 bytes was cut off.
     bool damaged = false;
     std::string good;
-    for (const std::string& line : platform::setting_lines(content, nullptr, damaged)) {
+    for (const std::string& line : platform::setting_lines(content, is_option_line, damaged)) {
         const auto equals = line.find('=');
         set_path(line.substr(0, equals), line.substr(equals + 1));
         good += line + "\r\n";
     }
-    if (damaged) platform::mend_damaged_settings(platform::to_native(get("File")), good);
+    if (damaged || (content.empty() && !values.empty()))
+        platform::mend_damaged_settings(platform::to_native(get("File")), good);
     return true;
 }
 

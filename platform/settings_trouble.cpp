@@ -89,7 +89,8 @@ std::vector<std::string> setting_lines(const std::string& content, bool (*of_for
 }
 
 void mend_damaged_settings(const std::string& native_file, const std::string& good) {
-    if (keep_damaged_aside(native_file).empty()) return;
+    // Nothing readable leaves no file: one of 0 bytes would be told as damaged at every start.
+    if (keep_damaged_aside(native_file).empty() || good.empty()) return;
     pending_file file;
     if (!file.open(native_file) || !file.write(good) || !file.commit()) note_failed_write(native_file, errno);
 }

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "platform/settings_trouble.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix {
@@ -117,7 +120,6 @@ TEST_F(language_files, later_starts_read_the_file_unchanged_and_refresh_its_text
         {"de\r\n", "de", "deutsch", "hilfe"},
         {"en", "en", "english", "help"},
         {"it\nxx\n", "it", "old texts", "old help"},
-        {"\r\n", "", "old texts", "old help"},
     };
     locale_environment env(nullptr, nullptr, "de_DE");
     for (const auto& r : rows) {
@@ -177,6 +179,68 @@ TEST_F(language_files, a_later_start_without_texts_copies_them_again) {
         EXPECT_EQ(read_file(folder.path() / "texte.txt"), r.texts);
         EXPECT_EQ(read_file(folder.path() / "language"), std::string(r.code) + "\r\n");
     }
+}
+
+// A "language" naming no language is kept aside and told like any damaged settings file; the
+// start is then a first one. A first start (no file) has nothing to tell.
+TEST_F(language_files, a_file_naming_no_language_is_told_and_the_users_language_taken) {
+    using namespace std::string_literals;
+    struct row {
+        const char* name;
+        std::optional<std::string> content;
+    } rows[] = {
+        {"a first start", std::nullopt},     {"0 bytes", ""},
+        {"an empty line", "\r\n"},           {"junk", "\x01\xFEq#\r\n"s},
+        {"a name of no language", "zz\r\n"}, {"a path", "../de\r\n"},
+    };
+    locale_environment env(nullptr, nullptr, "de_DE");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forget_settings_notices();
+        std::filesystem::remove(folder.path() / "language");
+        std::filesystem::remove(folder.path() / "language.damaged");
+        if (r.content) folder.write("language", *r.content);
+        EXPECT_EQ(select_language(), "de");
+        EXPECT_EQ(read_file(folder.path() / "language"), "de\r\n");
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch");
+        const auto notices = platform::take_settings_notices();
+        if (!r.content) {
+            EXPECT_TRUE(notices.empty());
+            continue;
+        }
+        EXPECT_EQ(read_file(folder.path() / "language.damaged"), *r.content);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].what, platform::settings_notice::kind::damaged);
+        EXPECT_TRUE(notices[0].place.ends_with("language")) << notices[0].place;
+    }
+}
+
+// A copied table or help page cut to 0 bytes is kept aside and told, and copied anew.
+TEST_F(language_files, a_copy_cut_to_0_bytes_is_told_and_copied_anew) {
+    folder.write("language", "de\r\n");
+    ASSERT_EQ(select_language(), "de");
+    for (const char* copy : {"texte.txt", "ombrel.html"}) {
+        SCOPED_TRACE(copy);
+        platform::forget_settings_notices();
+        std::filesystem::remove(folder.path() / (std::string(copy) + ".damaged"));
+        folder.write(copy, "");
+        EXPECT_EQ(select_language(), "de");
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), "deutsch");
+        EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "hilfe");
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / (std::string(copy) + ".damaged")));
+        const auto notices = platform::take_settings_notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].place.ends_with(copy)) << notices[0].place;
+    }
+}
+
+// The texts come from the user's copy; without one (its folder could not be made) from the
+// program folder's table of the language, or the English one.
+TEST_F(language_files, the_texts_are_read_from_the_copy_else_from_the_program_folder) {
+    EXPECT_EQ(text_table("de"), "lang\\texte.de");
+    EXPECT_EQ(text_table("fr"), "lang\\texte.en");
+    folder.write("texte.txt", "deutsch");
+    EXPECT_EQ(text_table("de"), "texte.txt");
 }
 
 TEST(language, a_folder_that_cannot_take_the_file_gives_english_and_copies_nothing) {

@@ -1,6 +1,7 @@
 // The player under faults a user meets: two starts at the same moment, writes and grabs killed
-// halfway, a data folder deleted while it runs, a settings folder that cannot be written, a
-// grab into a read-only folder, a long grab started through the message channel. Nothing is
+// halfway, a data folder deleted while it runs, a settings folder that cannot be made, damaged
+// settings files, a grab into a read-only folder, a long grab started through the message
+// channel. Nothing is
 // lost, nothing stays behind, the window keeps answering and every failure names its true
 // cause.
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,15 +229,30 @@ TEST_F(faults, a_deleted_data_folder_is_made_again) {
     EXPECT_EQ(output().find("cannot write the playlist"), std::string::npos) << output();
 }
 
-// A settings folder that cannot be made (its parent is a file: mode bits would not stop root)
-// is told once, with the folder and the cause, and the player goes on; the settings it fails
-// to write later, up to its end, are told no more.
-TEST_F(faults, an_unwritable_settings_folder_is_told_once_and_the_player_goes_on) {
-    std::ofstream(user_folder() / "config") << "a file where the settings folder's parent belongs";
+// A settings folder that cannot be made (mode bits would not stop root: a file stands in its
+// way) is told once, in words that name the folder and the cause, and the player goes on with
+// the program folder's texts; the settings it fails to write later, up to its end, are told no
+// more, and no other box comes.
+struct blocked_folder {
+    const char* name;
+    const char* blocking_file;  // below the user's folder
+};
+
+void PrintTo(const blocked_folder& row, std::ostream* out) { *out << row.name; }
+
+class unmade_settings_folder : public faults, public ::testing::WithParamInterface<blocked_folder> {};
+
+TEST_P(unmade_settings_folder, is_told_once_in_words_and_the_player_goes_on) {
+    const fs::path blocking = user_folder() / GetParam().blocking_file;
+    fs::create_directories(blocking.parent_path());
+    std::ofstream(blocking) << "a file where a folder belongs";
     ASSERT_TRUE(start()) << output();
     const std::string notice =
         "settings cannot be written in " + (user_folder() / "config" / "orvix").string() + ": Not a directory";
     ASSERT_TRUE(told(notice)) << output();
+    // The box's words are the language's, not placeholders.
+    EXPECT_NE(get("Texte", "T_Texte", "SettingsUnwritable.Text").find("cannot be saved in %s: %s."), std::string::npos)
+        << get("Texte", "T_Texte", "SettingsUnwritable.Text");
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
 
     const fs::path added = song("added.wav");
@@ -243,11 +262,90 @@ TEST_F(faults, an_unwritable_settings_folder_is_told_once_and_the_player_goes_on
     EXPECT_TRUE(
         eventually([&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == "1"; }, 10s))
         << output();
+    EXPECT_FALSE(hands().window_area("ORVIX")) << output();
     click_on("Button", "B_Close");
     ASSERT_EQ(wait_for_end(), 0) << output();
     const std::string log = output();
     EXPECT_EQ(log.find(notice, log.find(notice) + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("locale text missing"), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(faults, unmade_settings_folder,
+                         ::testing::Values(blocked_folder{"a_file_in_its_place", "config/orvix"},
+                                           blocked_folder{"a_file_in_place_of_its_parent", "config"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Settings files found damaged at the start are told in a box and mended: only what reads as
+// settings stays, and what could not be read takes its default. A fresh install tells nothing.
+struct damaged_settings {
+    const char* name;
+    const char* file;                    // below the settings folder
+    std::optional<std::string> content;  // written before the start; none: a fresh install
+    std::string held;                    // what the file holds once the player read it
+    std::array<const char*, 4> value;    // a value the player then holds: type, name, property, value
+};
+
+void PrintTo(const damaged_settings& row, std::ostream* out) { *out << row.name; }
+
+class damaged_settings_file : public faults, public ::testing::WithParamInterface<damaged_settings> {};
+
+TEST_P(damaged_settings_file, is_told_mended_and_its_defaults_taken) {
+    const damaged_settings& row = GetParam();
+    const fs::path file = user_folder() / "config" / "orvix" / row.file;
+    extra_environment["LANG"] = "de_DE.UTF-8";
+    if (row.content) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << *row.content;
+    }
+    ASSERT_TRUE(start()) << output();
+    if (row.content) {
+        ASSERT_TRUE(told("damaged settings file kept aside: " + file.string())) << output();
+        ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+        EXPECT_EQ(read_file(file.string() + ".damaged"), *row.content);
+    }
+    EXPECT_TRUE(eventually([&] { return read_file(file) == row.held; }, 5s)) << read_file(file);
+    EXPECT_EQ(get(row.value[0], row.value[1], row.value[2]), row.value[3]);
+    click_on("Button", "B_Close");
+    ASSERT_EQ(wait_for_end(), 0) << output();
+    const std::string log = output();
+    const auto notice = log.find("damaged settings file");
+    EXPECT_EQ(notice != std::string::npos, row.content.has_value()) << log;
+    if (notice != std::string::npos) {
+        EXPECT_EQ(log.find("damaged settings file", notice + 1), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("settings cannot be written"), std::string::npos) << log;
+}
+
+std::string junk_lines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "junk " + std::to_string(i) + " = " + std::to_string(i * 7) + "\r\n";
+    return lines;
+}
+
+const std::string sound_settings = "Option.EqualizerStyle.Value=Rock\r\nOption.EffectStyle.Value=Room\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    faults, damaged_settings_file,
+    ::testing::Values(
+        damaged_settings{"sound_settings_with_junk_lines",
+                         "sound.txt",
+                         sound_settings + junk_lines(402) + "no setting\r\n",
+                         sound_settings,
+                         {"Options", "O_SoundControl", "Option.EqualizerStyle.Value", "Rock"}},
+        // The file is written at the end of the run: until then there is none.
+        damaged_settings{"a_volume_file_of_0_bytes",
+                         "config/PC_PlayerCommand.pcd",
+                         "",
+                         "",
+                         {"PlayerCommand", "PC_PlayerCommand", "SetVolume", "80"}},
+        damaged_settings{"a_language_file_of_junk",
+                         "language",
+                         "\x01\x7Fjunk\r\n",
+                         "de\r\n",
+                         {"Script", "PY_Options", "Option.Language", "de"}},
+        damaged_settings{
+            "a_fresh_install", "language", std::nullopt, "de\r\n", {"Script", "PY_Options", "Option.Language", "de"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A grab into a folder that cannot be written tells so, with that cause.
 TEST_F(faults, a_grab_into_a_read_only_folder_names_the_cause) {

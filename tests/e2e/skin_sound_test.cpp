@@ -2,8 +2,9 @@
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played say why while the next one plays, a playlist of which no song
-// plays stops after one pass and says so, and a stream's address pasted into the radio
-// window from another program's clipboard plays (a clipboard without text says so).
+// plays stops after one pass and says so, a stream's address pasted into the radio window
+// from another program's clipboard plays (a clipboard without text says so), and a stream
+// started with the radio window closed plays without a fault in the log.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -158,6 +159,21 @@ TEST_F(sound, a_stream_address_pasted_with_ctrl_v_into_the_radio_window_plays) {
     ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
     EXPECT_NE(server.requests()[0].find("GET /live "), std::string::npos) << server.requests()[0];
     EXPECT_EQ(get("TextEdit", "TE_TextEdit", "Text"), address);
+}
+
+// A stream started through the message channel while the radio window was never opened: it
+// plays, its label waits for the window, and nothing is logged as a fatal fault.
+TEST_F(sound, a_stream_started_with_the_radio_window_closed_logs_no_fatal_fault) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    http_reply reply;
+    reply.bytes = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + frames;
+    reply.repeat = frames;
+    http_test_server server({reply});
+    ASSERT_TRUE(start()) << output();
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", server.url("/live")});
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
+    EXPECT_EQ(get("Bitmap", "BM_NOTHING", "Text.Label"), "CONNECTING ");
+    EXPECT_EQ(output().find("FATAL"), std::string::npos) << output();
 }
 
 TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {

@@ -184,14 +184,25 @@ TEST_F(framework_test, subscription_waits_for_the_window_side) {
     EXPECT_TRUE(manager().find_control("W2")->subscribed);
 }
 
-TEST_F(framework_test, get_gc_without_a_window_logs_and_gives_none) {
-    load("(Probe\n(N1\n.X = 0\n)\n)\n");
-    control* n = manager().get_control("Probe", "N1");
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(n->get_gc(), nullptr);
-    EXPECT_EQ(n->get_window(), nullptr);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "FATAL : get_gc -> window not found forN1\nFATAL : get_gc -> window not found forN1\n");
+// A control in no window yet (of a scene never opened) has nothing to draw on, quietly; one
+// whose window cannot be had is a fault of the skin, and says so.
+TEST_F(framework_test, get_gc_without_a_window_gives_none_and_only_a_lost_window_is_fatal) {
+    load("(Probe\n(N1\n.X = 0\n)\n(N2\n.Window = W_Gone\n)\n)\n");
+    const struct {
+        const char* name;
+        bool fatal;
+    } rows[] = {{"N1", false}, {"N2", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        control* n = manager().get_control("Probe", r.name);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(n->get_gc(), nullptr);
+        EXPECT_EQ(n->get_window(), nullptr);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("FATAL : get_gc -> window not found for" + std::string(r.name)) != std::string::npos,
+                  r.fatal)
+            << log;
+    }
 }
 
 TEST_F(framework_test, drag_ends_and_the_allow_list_are_answered_without_changing_the_asker) {

@@ -66,31 +66,39 @@ TEST_F(framework_test, pcd_lines_are_read_by_their_property_part) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd.damaged"));
 }
 
-// A file with lines of another form is kept aside, not written over by the next save: the
-// user is told once, and the values that could be read stay.
+// A file with lines of another form, or cut to 0 bytes, is kept aside, not written over by the
+// next save: the user is told once, and the values that could be read stay.
 TEST_F(framework_test, a_damaged_pcd_file_is_kept_aside_told_once_and_its_readable_values_stay) {
+    const std::string good = "Other.Control.Volume=7\r\n";
     const struct {
         const char* name;
-        std::string damage;
+        std::string content;
+        const char* volume;  // as read
+        const char* mended;  // the file put in its place; null: none
     } rows[] = {
-        {"a line of another form", "Button.B_Play=skipped\r\n"},
-        {"no equals sign", "no equals sign\r\n"},
-        {"bytes that are no text", std::string("Probe.B_Play.Empty=\0\x01\r\n", 23)},
-        {"a last line cut short", "Probe.B_Play.State=lo"},
+        {"a line of another form", good + "Button.B_Play=skipped\r\n", "7", good.c_str()},
+        {"no equals sign", good + "no equals sign\r\n", "7", good.c_str()},
+        {"bytes that are no text", good + std::string("Probe.B_Play.Empty=\0\x01\r\n", 23), "7", good.c_str()},
+        {"a last line cut short", good + "Probe.B_Play.State=lo", "7", good.c_str()},
+        {"nothing readable", "no settings\r\n", "3", nullptr},
+        {"0 bytes", "", "3", nullptr},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         manager().reset();
         platform::forget_settings_notices();
         std::filesystem::remove(folder.path() / "config/B_Play.pcd.damaged");
-        const std::string damaged = "Other.Control.Volume=7\r\n" + r.damage;
-        folder.write("config/B_Play.pcd", damaged);
+        folder.write("config/B_Play.pcd", r.content);
         load(persistent_db);
         control* c = manager().get_control("Probe", "B_Play");
-        EXPECT_EQ(c->get("Volume"), "7");
+        EXPECT_EQ(c->get("Volume"), r.volume);
         EXPECT_EQ(c->get("State"), "off");
-        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd.damaged"), damaged);
-        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd"), "Other.Control.Volume=7\r\n");
+        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd.damaged"), r.content);
+        if (r.mended) {
+            EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd"), r.mended);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd"));
+        }
         load_all_pcd_files();  // read again: nothing more to tell
         const auto notices = platform::take_settings_notices();
         ASSERT_EQ(notices.size(), 1u);
@@ -99,8 +107,22 @@ TEST_F(framework_test, a_damaged_pcd_file_is_kept_aside_told_once_and_its_readab
         EXPECT_THAT(notices[0].place, ::testing::EndsWith("config/B_Play.pcd"));
         // The next save writes the control's file; the damaged one stays as it was.
         manager().delete_controls();
-        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd.damaged"), damaged);
+        EXPECT_EQ(read_file(folder.path() / "config/B_Play.pcd.damaged"), r.content);
     }
+}
+
+// A save with nothing to keep leaves no file, so that the next start has nothing to tell.
+TEST_F(framework_test, a_save_with_nothing_to_keep_leaves_no_file) {
+    load(persistent_db);
+    control* c = manager().get_control("Probe", "B_Play");
+    save_persistent(*c->properties);
+    ASSERT_TRUE(std::filesystem::exists(folder.path() / "config/B_Play.pcd"));
+    for (const char* property : {"State", "Volume"}) c->set(property, "");
+    platform::forget_settings_notices();
+    save_persistent(*c->properties);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd"));
+    load_all_pcd_files();
+    EXPECT_FALSE(platform::settings_notices_waiting());
 }
 
 TEST_F(framework_test, start_up_load_puts_every_line_into_the_database) {

@@ -62,39 +62,65 @@ TEST_F(options_test, a_missing_file_is_made_from_the_database_and_read_back) {
     EXPECT_TRUE(calls().empty());  // adjust mode is off
 }
 
-TEST_F(options_test, each_ended_line_is_split_at_its_first_equals) {
+TEST_F(options_test, each_ended_option_line_is_split_at_its_first_equals) {
     using namespace std::string_literals;
-    open("Option.Mode.Value=B=C\r\n"
-         "no equals sign\r\n"
-         "Option.Sw.Value=\n"
-         "Extra.Deep.Path=7\r\n"
-         "..=dots\n"
-         "\x01\xFF\0=\r\n"
-         "Option.Keep.Value=lost"s);
+    open(
+        "Option.Mode.Value=B=C\r\n"
+        "no equals sign\r\n"
+        "Option.Sw.Value=\n"
+        "Extra.Deep.Path=7\r\n"
+        "File=elsewhere.txt\r\n"
+        "..=dots\n"
+        "\x01\xFF\0=\r\n"
+        "Option.Keep.Value=lost"s);
     EXPECT_EQ(value("Mode"), "B=C");
     EXPECT_EQ(value("Sw"), "");
-    EXPECT_EQ(manager().get("Options", "O_Test", "Extra.Deep.Path"), "7");
+    // Only option lines are settings: no other value of the control is taken from the file.
+    EXPECT_EQ(manager().get("Options", "O_Test", "Extra.Deep.Path"), "");
+    EXPECT_EQ(manager().get("Options", "O_Test", "File"), "options.txt");
     EXPECT_EQ(value("Keep"), "k");  // the last line has no line end
 }
 
-// A file with a damaged line is kept aside and told once; the readable lines stay, in the file
-// and in the options, and a save no longer touches the damaged one.
-TEST_F(options_test, a_damaged_file_is_kept_aside_with_its_readable_values) {
+// A file with a damaged line, or cut to 0 bytes, is kept aside and told once; only its option
+// lines stay, in the file and in the options, and a save no longer touches the damaged one.
+TEST_F(options_test, a_damaged_file_is_kept_aside_with_its_readable_options) {
     using namespace std::string_literals;
-    platform::forget_settings_notices();
-    const std::string damaged = "Option.Mode.Value=B\r\nno equals sign\r\nOption.Sw.Value=Off\r\n\x01\0=\r\n"s;
-    Options& o = open(damaged);
-    EXPECT_EQ(value("Mode"), "B");
-    EXPECT_EQ(value("Sw"), "Off");
-    EXPECT_EQ(read_file(folder.path() / "options.txt.damaged"), damaged);
-    EXPECT_EQ(file(), "Option.Mode.Value=B\r\nOption.Sw.Value=Off\r\n");
-    run(o, "Set", "Mode.C");
-    EXPECT_TRUE(run(o, "Save", ""));
-    EXPECT_TRUE(run(o, "Load", ""));
-    EXPECT_EQ(read_file(folder.path() / "options.txt.damaged"), damaged);
-    const auto notices = platform::take_settings_notices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].what, platform::settings_notice::kind::damaged);
+    const std::string good = "Option.Mode.Value=B\r\nOption.Sw.Value=Off\r\n";
+    const struct {
+        const char* name;
+        std::string content;
+        const char *mode, *mended;  // the file put in its place; null: none
+    } rows[] = {
+        {"a damaged line", "Option.Mode.Value=B\r\nno equals sign\r\nOption.Sw.Value=Off\r\n\x01\0=\r\n"s, "B",
+         good.c_str()},
+        {"lines of junk",
+         "Option.Mode.Value=B\r\njunk = 1\r\nOption.Sw.Value=Off\r\nOption..Value=x\r\n"
+         "Option.Sw.Typ=Text\r\nOption.Sw.Value\r\n",
+         "B", good.c_str()},
+        {"0 bytes", "", "A", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        manager().reset();
+        platform::forget_settings_notices();
+        std::filesystem::remove(folder.path() / "options.txt.damaged");
+        Options& o = open(r.content);
+        EXPECT_EQ(value("Mode"), r.mode);
+        EXPECT_EQ(read_file(folder.path() / "options.txt.damaged"), r.content);
+        if (r.mended) {
+            EXPECT_EQ(file(), r.mended);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder.path() / "options.txt"));
+        }
+        run(o, "Set", "Mode.C");
+        EXPECT_TRUE(run(o, "Save", ""));
+        EXPECT_TRUE(run(o, "Load", ""));
+        EXPECT_EQ(value("Mode"), "C");
+        EXPECT_EQ(read_file(folder.path() / "options.txt.damaged"), r.content);
+        const auto notices = platform::take_settings_notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].what, platform::settings_notice::kind::damaged);
+    }
 }
 
 TEST_F(options_test, load_defaults_resets_all_but_the_options_without_default) {
