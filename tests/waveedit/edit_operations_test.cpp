@@ -163,6 +163,8 @@ TEST_F(EditOperations, InsertSilenceAddsWholeSecondsAndTheRest) {
                                             {230500, 79750, 120250, "take"}}));
     EXPECT_EQ(length(), 310250);
 
+    // A new song of the same sample name: the undo steps of the last one go too.
+    wave_setup_songs();
     wave_reset_song(0);
     song_of(50000, 1);
     mark_frames(0, 100);
@@ -264,6 +266,8 @@ TEST_F(EditOperations, NormalizeRaisesGainToFullScale) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        // A new song of the same sample name: the undo steps of the last one go too.
+        wave_setup_songs();
         wave_reset_song(0);
         const std::int16_t peak = r.peak;
         add_sample("take", 2, 1000, [peak](std::int32_t f, int c) { return f == 500 && c == 1 ? peak : 100; });
