@@ -222,6 +222,7 @@ bool wave_load_file(const std::string& path) {
         return false;
     }
     ed.loaded = true;
+    wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
     wave_update_length();
     ed.mark.clear_marks();
@@ -259,6 +260,19 @@ void wave_forget_unused_samples() {
     for (const auto& slot : ed.undo_slots) add_sample_names(slot, used);
     ed.pool.retain(used);
     wave_make_silences();
+}
+
+void wave_mark_saved() {
+    auto& ed = wave_editor();
+    ed.changed = false;
+    // An Undo now leads away from what the file holds.
+    ed.changed_before_edit = true;
+}
+
+void wave_mark_changed() {
+    auto& ed = wave_editor();
+    ed.changed = true;
+    ed.changed_before_edit = true;
 }
 
 std::unique_ptr<wave_song> wave_remix(std::unique_ptr<wave_song> song) {

@@ -348,6 +348,34 @@ TEST_F(EditOperations, UndoRingKeepsTheElevenNewest) {
     EXPECT_EQ(points(pan_line).size(), 13u) << "back to before the 12th edit";
 }
 
+// Whether the song holds edits its file does not: an edit changes it; Undo of the first edit
+// since the song was loaded or saved goes back to the file's state, any other Undo does not.
+TEST_F(EditOperations, TheSongCountsAsChangedUntilSavedOrUndoneToItsFile) {
+    // Steps: c cut, s saved, u undo.
+    const std::pair<const char*, bool> rows[] = {
+        {"", false}, {"c", true}, {"cu", false}, {"ccu", true}, {"cs", false}, {"csu", true}, {"cscu", false},
+    };
+    for (const auto& [steps, changed] : rows) {
+        SCOPED_TRACE(steps);
+        wave_setup_songs();
+        wave_reset_song(0);
+        wave_undo_reset();
+        song_of(10000);
+        wave_mark_saved();  // as a load leaves it
+        for (const char* step = steps; *step; ++step) {
+            if (*step == 'c') {
+                mark_frames(100, 200);
+                wave_cut();
+            } else if (*step == 's') {
+                wave_mark_saved();
+            } else {
+                wave_undo();
+            }
+        }
+        EXPECT_EQ(wave_editor().changed, changed);
+    }
+}
+
 TEST_F(EditOperations, NothingHappensWhilePlaying) {
     const std::pair<const char*, std::function<void()>> ops[] = {
         {"cut", [] { wave_cut(); }},          {"paste", [] { wave_paste(); }},
