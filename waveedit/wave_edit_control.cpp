@@ -438,10 +438,14 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         platform::wait_cursor busy;
         loaded = wave_load_file(value);
     }
-    if (loaded)
+    if (loaded) {
         set_path("Loaded", "true");
-    else
+        // The undo steps belong to the song before: one put back over this song would then
+        // be saved under its name.
+        wave_undo_state().available = false;
+    } else {
         show_error(2);
+    }
     update_time_texts(true, true, true);
     ZoomX("ZoomX", "0");
     show_zoom();
