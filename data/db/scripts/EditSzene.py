@@ -1,6 +1,7 @@
 # The script behind "PY_EditSzene": the wave editor's song. "LoadFile" (from the player's
-# "WaveEdit" command) loads a song into the editor "C_Wave", after offering to save the edits
-# of the song it replaces; "Save" writes it back to the file it came from; "SaveRange" writes the marked range beside it as "<name> (part).wav".
+# "WaveEdit" command) loads a song into the editor "C_Wave", after offering to save the
+# edits of the song it replaces; "Save" writes it back to the file it came from;
+# "SaveRange" writes the marked range beside it as "<name> (part).wav".
 # The editor reads and writes WAV files only: an MP3 song goes through the engine's decode
 # job into "decode.wav" beside the user's data, and is saved into it and encoded back.
 import os
