@@ -198,6 +198,7 @@ public:
     std::string grab_output;          // "wav" or "mp3" forced while GrabWav or GrabMp3 runs
     bool subfolder_flag = false;      // false for NewFolder, true for NewSubFolder
     std::string progress_job;         // job word of the last progress dialog opened
+    bool progress_succeeded = false;  // that job reached its end without a failure
     std::string temp_folder;          // removed by Shutdown when set
     std::string temp_file;            // deleted by Shutdown when set
     std::map<std::string, std::string> language_map;  // the control's "Language" list

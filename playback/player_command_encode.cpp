@@ -86,6 +86,8 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     // A save that fails leaves the song as it was and its copy in the trash: the program
     // cannot always tell whether the new version took its place (an engine that ended in the
     // middle), and a hard link there costs no room, while a removed version is lost.
+    // "Encoded" tells the caller whether the song now holds the editor's result.
+    set_path("Encoded", "false");
     std::string previous;
     if (!keep_previous_version(*this, value, &previous)) return false;
     clear_command_channel(clearing_blanks);
@@ -96,7 +98,9 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);
     if (!platform::file_exists(editor_file)) log_line("cannot open");
-    return run.run(*this, "WaveEditSave", "encode");
+    if (!run.run(*this, "WaveEditSave", "encode")) return false;
+    if (progress_succeeded) set_path("Encoded", "true");
+    return true;
 }
 
 bool PlayerCommand::DecodeFile(const std::string&, const std::string& value) {

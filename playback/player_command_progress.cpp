@@ -73,6 +73,7 @@ void PlayerCommand::open_progress_dialog(const std::string& text_key, const std:
     tell_progress("SetAction", "-");
     tell_progress("Open", name);
     progress_job = job_word;
+    progress_succeeded = false;
 }
 
 void PlayerCommand::poll_job_progress(const std::string& job_word) {
@@ -100,6 +101,7 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     tell_progress("Close", name);
     Stop("Stop", "true");
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
+    progress_succeeded = !burn_error_code(code) && code.rfind("read:", 0) != 0 && code.rfind("write:", 0) != 0;
     tell_job_end(*this, code);
 }
 

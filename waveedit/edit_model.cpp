@@ -127,12 +127,27 @@ wave_sample* wave_sample_pool::find_or_load(const std::string& name) {
     return add(std::move(sample));
 }
 
+wave_sample* wave_sample_pool::load(const std::string& path) {
+    wave_sample sample;
+    sample.channels = 1;
+    if (!read_wav_data(sample, path)) return nullptr;
+    sample.name = path;
+    for (int n = 2; find(sample.name); ++n) sample.name = path + " #" + std::to_string(n);
+    return add(std::move(sample));
+}
+
 wave_sample* wave_sample_pool::add(wave_sample sample) {
     samples_.push_back(std::make_unique<wave_sample>(std::move(sample)));
     return samples_.back().get();
 }
 
 void wave_sample_pool::clear() { samples_.clear(); }
+
+void wave_sample_pool::retain(const std::vector<std::string>& kept) {
+    std::erase_if(samples_, [&](const std::unique_ptr<wave_sample>& s) {
+        return std::find(kept.begin(), kept.end(), s->name) == kept.end();
+    });
+}
 
 // ---- the editor state ----------------------------------------------------------------------
 
@@ -168,6 +183,8 @@ void wave_make_silences() {
     for (int channels : {1, 2}) {
         wave_sample s;
         s.name = channels == 1 ? "silence_mono" : "silence_stereo";
+        // Kept through a reset when a copy or an undo step plays them.
+        if (pool.find(s.name)) continue;
         s.channels = channels;
         s.size = 88200 * channels;
         s.data.assign(s.size / 2, 0);
@@ -198,11 +215,14 @@ bool wave_load_file(const std::string& path) {
     auto& ed = wave_editor();
     wave_reset_song(0);
     ed.kept_chunks.clear();
-    if (!wave_add_sample_segment(path, 0)) {
+    // Read afresh: a sample kept under this name holds what the file held when it was read.
+    const wave_sample* sample = ed.pool.load(path);
+    if (!sample || !wave_add_sample_segment(sample->name, 0)) {
         ed.loaded = false;
         return false;
     }
     ed.loaded = true;
+    wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
     wave_update_length();
     ed.mark.clear_marks();
@@ -215,12 +235,44 @@ void wave_reset_song(int track) {
     auto& ed = wave_editor();
     // The view's peaks point into the samples.
     if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
-    // The whole pool goes: no segment of the new song refers to it.
+    // The song's samples go, but for those a copy or an undo step still plays.
     ed.current_song.reset();
-    ed.pool.clear();
-    wave_make_silences();
+    wave_forget_unused_samples();
     // A new song.
     ed.current_song = wave_song::make_new();
+}
+
+namespace {
+
+void add_sample_names(const std::unique_ptr<wave_song>& song, std::vector<std::string>& names) {
+    if (!song) return;
+    for (const auto& track : song->tracks)
+        for (const auto& segment : track.segments) names.push_back(segment.sample_name);
+}
+
+}  // namespace
+
+void wave_forget_unused_samples() {
+    auto& ed = wave_editor();
+    std::vector<std::string> used;
+    add_sample_names(ed.current_song, used);
+    add_sample_names(ed.work_song, used);
+    for (const auto& slot : ed.undo_slots) add_sample_names(slot, used);
+    ed.pool.retain(used);
+    wave_make_silences();
+}
+
+void wave_mark_saved() {
+    auto& ed = wave_editor();
+    ed.changed = false;
+    // An Undo now leads away from what the file holds.
+    ed.changed_before_edit = true;
+}
+
+void wave_mark_changed() {
+    auto& ed = wave_editor();
+    ed.changed = true;
+    ed.changed_before_edit = true;
 }
 
 std::unique_ptr<wave_song> wave_remix(std::unique_ptr<wave_song> song) {

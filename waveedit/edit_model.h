@@ -151,9 +151,16 @@ public:
     // Null when there is none and it cannot be read.
     wave_sample* find_or_load(const std::string& name);
     wave_sample* find(const std::string& name);
+    // Reads the WAV file as it is now into a new sample, named by the path or, when a kept
+    // sample already has that name, by the path and a number: a copy or an undo step keeps
+    // the sound it was taken from when another file takes that name (a save, the next
+    // decode into the work file). Null when the file cannot be read.
+    wave_sample* load(const std::string& path);
     // Takes over the sample's buffer; returns the pooled sample.
     wave_sample* add(wave_sample sample);
     void clear();
+    // Releases every sample whose name is not among `kept`.
+    void retain(const std::vector<std::string>& kept);
     int size() const { return static_cast<int>(samples_.size()); }
     const wave_sample& at(int index) const { return *samples_.at(index); }
 
@@ -230,6 +237,9 @@ struct wave_editor_state {
     double clipboard_bars = 0.0;                // length of the last copied line range
     std::array<std::unique_ptr<wave_song>, undo_slot_count> undo_slots;
     bool loaded = false;
+    // The song has edits that are not in its file: changed since the last load or save.
+    bool changed = false;
+    bool changed_before_edit = true;  // what an Undo of the last edit goes back to
     std::string kept_chunks;  // the loaded file's tag chunks, written back by a whole save
     std::int32_t song_length_frames = 0;
     double song_length_bars = 0.0;
@@ -263,6 +273,12 @@ void wave_make_silences();
 bool wave_add_sample_segment(const std::string& name, int track);
 bool wave_load_file(const std::string& path);
 void wave_reset_song(int track);
+// Releases the pooled samples that no song refers to: neither the current song, the segment
+// clipboard nor an undo slot. The built-in silences stay.
+void wave_forget_unused_samples();
+// The song's file holds it now (a load or a whole save), or it was changed without an undo step.
+void wave_mark_saved();
+void wave_mark_changed();
 std::unique_ptr<wave_song> wave_remix(std::unique_ptr<wave_song> song);
 std::int32_t wave_song_extent(const wave_song& song);
 void wave_update_length();

@@ -67,6 +67,9 @@ void wave_snapshot() {
     ring.saved_view = edit_view::range();
     ring.saved_mark = wave_editor().mark;
     ring.available = true;
+    auto& ed = wave_editor();
+    ed.changed_before_edit = ed.changed;
+    ed.changed = true;
 }
 
 void wave_undo() {
@@ -74,6 +77,10 @@ void wave_undo() {
     if (wave_editor_playing() || !ring.available) return;
     auto& ed = wave_editor();
     wave_undo_pop();
+    // Back before the last edit: unchanged when that edit was the first since the song's file
+    // was written.
+    ed.changed = ed.changed_before_edit;
+    ed.changed_before_edit = true;
     if (ed.current_song && ed.current_song->track_count() > 0) {
         for (auto& s : ed.current_song->track(0).segments) s.clear_marked();
     }

@@ -27,6 +27,7 @@ bool drop_sample_at(int x, int y, const std::string& name, bool redraw) {
     segment.gain = 1.0f;
     segment.derive_times();
     song->track(track).add_segment(segment);
+    wave_mark_changed();
     if (redraw) redraw_view(true);
     return true;
 }

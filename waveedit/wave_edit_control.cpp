@@ -52,6 +52,8 @@ const std::pair<const char*, wave_edit_action> wave_edit_actions[] = {
     {"LoadFile", &WaveEdit::LoadFile},
     {"SaveFile", &WaveEdit::SaveFile},
     {"SaveMarkFile", &WaveEdit::SaveMarkFile},
+    {"AskSave", &WaveEdit::AskSave},
+    {"SongSaved", &WaveEdit::SongSaved},
     {"ZoomButton", &WaveEdit::ZoomButton},
     {"Play", &WaveEdit::Play},
     {"PlayLoop", &WaveEdit::PlayLoop},
@@ -271,6 +273,7 @@ bool WaveEdit::SetBPM(const std::string&, const std::string& value) {
 
 bool WaveEdit::Remix(const std::string&, const std::string&) {
     wave_editor().current_song = wave_remix(std::move(wave_editor().current_song));
+    wave_mark_changed();
     redraw_and_show();
     return true;
 }
@@ -435,10 +438,14 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         platform::wait_cursor busy;
         loaded = wave_load_file(value);
     }
-    if (loaded)
+    if (loaded) {
         set_path("Loaded", "true");
-    else
+        // The undo steps belong to the song before: one put back over this song would then
+        // be saved under its name.
+        wave_undo_state().available = false;
+    } else {
         show_error(2);
+    }
     update_time_texts(true, true, true);
     ZoomX("ZoomX", "0");
     show_zoom();
@@ -455,6 +462,25 @@ void WaveEdit::show_save_failure(const std::string& path, int error) {
 }
 
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
+
+bool WaveEdit::AskSave(const std::string&, const std::string&) {
+    // Asked before another song replaces this one. Its own property gives the caller the
+    // answer: "yes" save first, "no" go on without saving, "cancel" keep the song (Cancel,
+    // Escape, the box closed); "unchanged" when there is nothing to save.
+    std::string answer = "unchanged";
+    if (wave_editor().loaded && wave_editor().changed) {
+        const int button = message_box(box_owner(*this), "EditorSongChanged", buttons_yes_no_cancel);
+        answer = button == answer_yes ? "yes" : button == answer_no ? "no" : "cancel";
+    }
+    set_path("AskSave", answer);
+    return true;
+}
+
+bool WaveEdit::SongSaved(const std::string&, const std::string&) {
+    // The song's file holds the song now (for an MP3 once it was encoded from the work file).
+    wave_mark_saved();
+    return true;
+}
 
 bool WaveEdit::save(const std::string& path, bool whole) {
     // "Saved" tells the script whether the file was written (an MP3 is encoded from it only then).

@@ -42,6 +42,8 @@ public:
     bool LoadFile(const std::string& property, const std::string& value);
     bool SaveFile(const std::string& property, const std::string& value);
     bool SaveMarkFile(const std::string& property, const std::string& value);
+    bool AskSave(const std::string& property, const std::string& value);
+    bool SongSaved(const std::string& property, const std::string& value);
     bool ZoomButton(const std::string& property, const std::string& value);
     bool Play(const std::string& property, const std::string& value);
     bool PlayLoop(const std::string& property, const std::string& value);

@@ -484,6 +484,68 @@ TEST_F(wave_editor, an_mp3_that_cannot_be_decoded_is_told) {
     EXPECT_TRUE(length_is("00:00:02"));
 }
 
+// Loading another song over edits not yet saved asks first. Escape and closing the question
+// keep the edited song; "No" loads the other song as the edits are dropped; "Yes" saves the
+// edited song over its file, then loads. The editor covers the playlist: it is closed to
+// choose the other song there and opened again.
+TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
+    const fs::path four = song("four.wav", tone_wave(4));
+    const fs::path three = song("three.wav", tone_wave(3));
+    write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n" + three.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+    // Unchanged, the song is replaced without a question (a question would hold the marking).
+    file(load_);
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+    mark(0.0, 0.5);
+    edit(cut_);
+    ASSERT_TRUE(length_is("00:00:02")) << output();
+
+    const auto choose_row = [&](int row) {
+        file(close_);
+        const auto point = row_point("PlaylistFileLister", "C_PlaylistFileLister", row);
+        hands().click(point.x, point.y);
+        return open_tool(2, "S_Edit");
+    };
+    const auto ask = [&] {
+        file(load_);
+        return wait_for_window("ORVIX");
+    };
+    ASSERT_TRUE(choose_row(1)) << output();
+    auto box = ask();
+    ASSERT_TRUE(box) << output();
+    ASSERT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s));
+    hands().key("Escape");
+    ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << output();
+    EXPECT_TRUE(length_is("00:00:02")) << output();
+    box = ask();
+    ASSERT_TRUE(box) << output();
+    hands().close(*box);
+    ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << output();
+    EXPECT_TRUE(length_is("00:00:02")) << output();
+    // "No": the other song, and the edited one's file as it was.
+    ASSERT_TRUE(ask()) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << output();
+    EXPECT_TRUE(length_is("00:00:03")) << output();
+    EXPECT_EQ(read_bytes(four), tone_wave(4));
+
+    // "Yes": the cut song is saved over its file before the other one is loaded.
+    mark(0.0, 0.5);
+    edit(cut_);
+    ASSERT_TRUE(length_is("00:00:02")) << output();
+    ASSERT_TRUE(choose_row(0)) << output();
+    ASSERT_TRUE(ask()) << output();
+    const std::size_t seen = output().size();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 3)) << output();
+    EXPECT_TRUE(eventually([&] { return output().find("end edit save", seen) != std::string::npos; }, 20s)) << output();
+    EXPECT_TRUE(length_is("00:00:04")) << output();
+    const auto saved = samples_of(read_bytes(three));
+    EXPECT_GT(saved.size(), 2u * 44100);
+    EXPECT_LT(saved.size(), 2u * 44100 * 2);
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "three.wav"), tone_wave(3));
+}
+
 // --- the CD grabber -----------------------------------------------------------------------
 
 class cd_grabber : public tool_window {

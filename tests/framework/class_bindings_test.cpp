@@ -83,9 +83,10 @@ const binding_row binding_table[] = {
     {"SzeneManager", 8, 1, "!Engine !Visible Open Close Hide Show CopyBackground Blend", "!resize"},
     {"TreeView", 7, 8, "Visible Engine !Scroll Walker QuickTipFunction FillPlaylist ClearAll",
      "resize drag drop down wheel key focus command"},
-    {"WaveEdit", 21, 10,
+    // AskSave and SongSaved: the question before another song replaces unsaved edits.
+    {"WaveEdit", 23, 10,
      "Visible Engine ZoomX ZoomY SetBPM Remix ResetFrame SetFrameTool UnZoom ZoomSelection EditFunction "
-     "SelectLine Undo LoadColors LoadFile SaveFile SaveMarkFile ZoomButton Play PlayLoop Stop",
+     "SelectLine Undo LoadColors LoadFile SaveFile SaveMarkFile AskSave SongSaved ZoomButton Play PlayLoop Stop",
      "down up move wheel resize command key !focus drag drop"},
     {"Animation", 16, 5,
      "Visible Engine Set Fade Pace ShowPicture LoadPicture Keys !AdjustPosition Export CancelExport "
@@ -130,7 +131,7 @@ TEST(class_bindings, the_table_holds_the_published_totals) {
         for (const std::string& w : words(row.actions)) accepts += w[0] == '!';
     }
     EXPECT_EQ(std::size(binding_table), 42u);
-    EXPECT_EQ(actions, 315);
+    EXPECT_EQ(actions, 317);
     EXPECT_EQ(events, 134);
     EXPECT_EQ(accepts, 35);
 }

@@ -568,6 +568,28 @@ TEST_F(player_jobs, encode_file_and_decode_file_go_through_decode_wav) {
     EXPECT_EQ(player().progress_job, "decode");
 }
 
+// "Encoded" tells the editor's script whether the song now holds the editor's result: not
+// after a failure the engine reports.
+TEST_F(player_jobs, encode_file_says_whether_the_song_was_written) {
+    const struct {
+        const char* name;
+        std::string code, encoded;
+    } rows[] = {
+        {"done", "", "true"},
+        {"encoded anew", "anew:D:\\out.mp3\tno frames to copy", "true"},
+        {"not written", "write:disk full:D:\\out.mp3", "false"},
+        {"work file unreadable", "read:decode.wav", "false"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        status(job_status("encode", "1000", r.code));
+        testing::internal::CaptureStdout();
+        command("EncodeFile", "D:\\out.mp3");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(player().get_path("Encoded"), r.encoded);
+    }
+}
+
 // The engine copies the frames an edit left alone from the kept version. The song stays at
 // its path until the new version is renamed over it; the trash holds a link to it.
 TEST_F(player_jobs, encode_file_keeps_the_song_it_replaces_in_the_trash_first_and_names_it_in_the_job) {

@@ -34,8 +34,9 @@ protected:
         ed.view = {};
         wave_view_reset();
         the_play_cursor() = {};
-        wave_reset_song(0);
+        // Empty clipboards first: the reset keeps the samples they play.
         wave_setup_songs();
+        wave_reset_song(0);
         ed.mark = {};
         ed.cursor = {};
         ed.selected_line.fill(0);

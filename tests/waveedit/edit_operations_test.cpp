@@ -163,6 +163,8 @@ TEST_F(EditOperations, InsertSilenceAddsWholeSecondsAndTheRest) {
                                             {230500, 79750, 120250, "take"}}));
     EXPECT_EQ(length(), 310250);
 
+    // A new song of the same sample name: the undo steps of the last one go too.
+    wave_setup_songs();
     wave_reset_song(0);
     song_of(50000, 1);
     mark_frames(0, 100);
@@ -264,6 +266,8 @@ TEST_F(EditOperations, NormalizeRaisesGainToFullScale) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        // A new song of the same sample name: the undo steps of the last one go too.
+        wave_setup_songs();
         wave_reset_song(0);
         const std::int16_t peak = r.peak;
         add_sample("take", 2, 1000, [peak](std::int32_t f, int c) { return f == 500 && c == 1 ? peak : 100; });
@@ -342,6 +346,34 @@ TEST_F(EditOperations, UndoRingKeepsTheElevenNewest) {
 
     wave_undo();
     EXPECT_EQ(points(pan_line).size(), 13u) << "back to before the 12th edit";
+}
+
+// Whether the song holds edits its file does not: an edit changes it; Undo of the first edit
+// since the song was loaded or saved goes back to the file's state, any other Undo does not.
+TEST_F(EditOperations, TheSongCountsAsChangedUntilSavedOrUndoneToItsFile) {
+    // Steps: c cut, s saved, u undo.
+    const std::pair<const char*, bool> rows[] = {
+        {"", false}, {"c", true}, {"cu", false}, {"ccu", true}, {"cs", false}, {"csu", true}, {"cscu", false},
+    };
+    for (const auto& [steps, changed] : rows) {
+        SCOPED_TRACE(steps);
+        wave_setup_songs();
+        wave_reset_song(0);
+        wave_undo_reset();
+        song_of(10000);
+        wave_mark_saved();  // as a load leaves it
+        for (const char* step = steps; *step; ++step) {
+            if (*step == 'c') {
+                mark_frames(100, 200);
+                wave_cut();
+            } else if (*step == 's') {
+                wave_mark_saved();
+            } else {
+                wave_undo();
+            }
+        }
+        EXPECT_EQ(wave_editor().changed, changed);
+    }
 }
 
 TEST_F(EditOperations, NothingHappensWhilePlaying) {

@@ -21,8 +21,9 @@ protected:
         ed.view = {};
         ed.mark = {};
         ed.cursor = {};
-        wave_reset_song(0);
+        // Empty clipboards first: the reset keeps the samples they play.
         wave_setup_songs();
+        wave_reset_song(0);
         ed.loaded = false;
         ed.song_length_frames = 0;
         wave_mixer() = {};

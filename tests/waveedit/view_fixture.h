@@ -34,8 +34,9 @@ protected:
         view_links().editor_init = [] {};
         view_links().playing = [this] { return playing; };
         view_colours() = {};
-        wave_reset_song(0);
+        // Empty clipboards first: the reset keeps the samples they play.
         wave_setup_songs();
+        wave_reset_song(0);
         ed.mark = {};
         ed.cursor = {};
         ed.selected_line.fill(0);

@@ -358,6 +358,21 @@ TEST_F(wave_edit_test, load_file_takes_a_wav_file_and_refuses_others_with_their_
     }
 }
 
+// Undo after loading another song leaves that song: the last edit was made to the song before.
+TEST_F(wave_edit_test, undo_after_a_load_does_not_bring_back_the_song_before) {
+    WaveEdit& w = open_loaded(88200);
+    wave_editor().mark = {0.0, frames_to_bars(44100)};
+    wave_editor().mark.last_track = 0;
+    w.activate("EditFunction", "cut");
+    ASSERT_EQ(wave_editor().song_length_frames, 44100);
+    folder.write("other.wav", wav_bytes(22050, 2));
+    w.activate("LoadFile", "other.wav");
+    w.activate("Undo", "true");
+    ASSERT_EQ(song().track(0).segment_count(), 1);
+    EXPECT_EQ(song().track(0).segment(0).sample_name, "other.wav");
+    EXPECT_EQ(wave_editor().song_length_frames, 22050);
+}
+
 TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives_up_on_a_silent_engine) {
     WaveEdit& w = open_loaded(44100);
     const std::string busy = "#s\r1\reditor_save\r3\r500\r";

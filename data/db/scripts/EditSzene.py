@@ -1,6 +1,7 @@
 # The script behind "PY_EditSzene": the wave editor's song. "LoadFile" (from the player's
-# "WaveEdit" command) loads a song into the editor "C_Wave"; "Save" writes it back to the
-# file it came from; "SaveRange" writes the marked range beside it as "<name> (part).wav".
+# "WaveEdit" command) loads a song into the editor "C_Wave", after offering to save the
+# edits of the song it replaces; "Save" writes it back to the file it came from;
+# "SaveRange" writes the marked range beside it as "<name> (part).wav".
 # The editor reads and writes WAV files only: an MP3 song goes through the engine's decode
 # job into "decode.wav" beside the user's data, and is saved into it and encoded back.
 import os
@@ -45,7 +46,7 @@ class EditSzene:
         self.path = ""
 
     def onLoadFile(self, value):
-        if not value:
+        if not value or not self.may_replace():
             return
         if is_mp3(value):
             # The player says why when it cannot decode the song.
@@ -60,18 +61,36 @@ class EditSzene:
         if loaded:
             self.path = value
 
-    def onSave(self, value):
-        # Nothing loaded, nothing to save.
-        if not self.path:
-            return
+    def may_replace(self):
+        # A song with unsaved edits is offered for saving first; Cancel keeps it in the editor,
+        # and so does a save that did not happen.
+        enginec.set("WaveEdit", EDITOR, "AskSave", "true")
+        answer = enginec.cget(EDITOR, "AskSave")
+        if answer == "yes":
+            return self.save()
+        return answer in ("no", "unchanged")
+
+    def save(self):
+        """Writes the song over its file; true when the file now holds it."""
         if is_mp3(self.path):
             forget_work_file()
             enginec.set("WaveEdit", EDITOR, "SaveFile", WORK_FILE)
             # The song is replaced only by a work file that was written whole.
-            if enginec.cget(EDITOR, "Saved") == "true":
+            saved = enginec.cget(EDITOR, "Saved") == "true"
+            if saved:
                 enginec.set("PlayerCommand", PLAYER, "EncodeFile", self.path)
+                saved = enginec.cget(PLAYER, "Encoded") == "true"
         else:
             enginec.set("WaveEdit", EDITOR, "SaveFile", self.path)
+            saved = enginec.cget(EDITOR, "Saved") == "true"
+        if saved:
+            enginec.set("WaveEdit", EDITOR, "SongSaved", "true")
+        return saved
+
+    def onSave(self, value):
+        # Nothing loaded, nothing to save.
+        if self.path:
+            self.save()
 
     def onSaveRange(self, value):
         if self.path:
