@@ -43,18 +43,6 @@ void PrintTo(const row& r, std::ostream* out) { *out << r.name; }
 
 class engine_job : public tool_window {
 protected:
-    // The running engines of this test's program folder.
-    std::vector<pid_t> engines() const {
-        const fs::path technik = fs::canonical(program_folder() / "technik");
-        std::vector<pid_t> found;
-        std::error_code none;
-        for (const auto& item : fs::directory_iterator("/proc", none)) {
-            std::error_code error;
-            if (fs::read_symlink(item.path() / "exe", error) == technik)
-                found.push_back(std::atoi(item.path().filename().c_str()));
-        }
-        return found;
-    }
     // A temporary of the job's writer below the folder, looked for without pause: the job
     // may not last long.
     bool temporary_made(const row& r) const {
