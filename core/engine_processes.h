@@ -36,6 +36,7 @@ int technik_restarts();
 // watchdog's thread waits on those tables' connections: an engine that ends (or a change of
 // its windows) wakes the main thread's loop, so until then no look-up is needed.
 bool engines_guarded();
+
 // The engine a long job was given, watched by the loop that waits for the job on the main
 // thread: that loop holds up the ticks that carry the watchdog's look-ups, so it asks the
 // engine's lock itself, which answers at once, busy engine or not.
