@@ -17,6 +17,7 @@
 #include "companion/zun_kom.h"
 #include "core/engine_job.h"
 #include "core/log_line.h"
+#include "platform/instance_lock.h"
 #include "platform/main_thread.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
@@ -247,6 +248,28 @@ void check_technik() {
 bool engines_guarded() { return watch().guarded; }
 
 int technik_restarts() { return restarts_of_technik; }
+
+job_engine::job_engine()
+    : restarts_(technik_restarts()),
+      engine_at_start_(platform::instance_lock::present(technik_lock_name)),
+      engine_seen_(engine_at_start_) {}
+
+bool job_engine::gone(std::uint32_t now_ms) {
+    if (platform::instance_lock::present(technik_lock_name)) {
+        // The watchdog has replaced the engine that was there when the job went out.
+        if (engine_at_start_ && technik_restarts() != restarts_) return true;
+        engine_seen_ = true;
+        free_ = false;
+        return false;
+    }
+    // An engine holds its lock as long as it lives: the one seen before has ended.
+    if (engine_seen_) return true;
+    if (!free_) {
+        free_ = true;
+        free_since_ = now_ms;
+    }
+    return now_ms - free_since_ >= grace_ms;
+}
 
 void close_technik() {
     char dropped[engine_status::buffer_size];

@@ -4,7 +4,13 @@
 // An engine counts as running exactly while its window exists: "technik" shows class
 // "OmbrelORVIX" titled "OmbrelORVIXw1"; "technik2" a window titled "OmbrelORVIXw2" of class
 // "ThunderForm" or "ThunderRT5Form". The system keeps no process handle.
+#include <cstdint>
+
 namespace orvix {
+
+// The lock a running technik holds from its start to its end (the system drops it however the
+// engine ends).
+inline constexpr const char* technik_lock_name = "technik";
 
 // Two threads: one starts "technik.exe" as restart_technik_1 does but without technik2, the
 // other runs restart_technik_2; so each engine is started once. Nothing waits.
@@ -30,6 +36,29 @@ int technik_restarts();
 // watchdog's thread waits on those tables' connections: an engine that ends (or a change of
 // its windows) wakes the main thread's loop, so until then no look-up is needed.
 bool engines_guarded();
+
+// The engine a long job was given, watched by the loop that waits for the job on the main
+// thread: that loop holds up the ticks that carry the watchdog's look-ups, so it asks the
+// engine's lock itself, which answers at once, busy engine or not.
+class job_engine {
+public:
+    job_engine();
+    // True once the engine seen running since the job went out has ended (its lock is free,
+    // or the watchdog has started another in its place), or when no engine has held the lock
+    // for `grace_ms` (an engine that starts takes it at once): no engine runs the job.
+    // `now_ms` is the caller's clock.
+    bool gone(std::uint32_t now_ms);
+
+    static constexpr std::uint32_t grace_ms = 1000;
+
+private:
+    int restarts_;
+    bool engine_at_start_;
+    bool engine_seen_;
+    bool free_ = false;
+    std::uint32_t free_since_ = 0;
+};
+
 // Shutdown of the link: drop the status, blank run, job "ende", 200 ms, close the library.
 void close_technik();
 

@@ -412,6 +412,12 @@ void post_quit_message(int exit_code) {
     wake_main_loop();
 }
 
+bool quit_posted() {
+    auto& s = q();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.quit_posted;
+}
+
 int quit_code() {
     auto& s = q();
     std::lock_guard<std::mutex> guard(s.lock);

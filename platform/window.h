@@ -273,6 +273,9 @@ lresult dispatch_message(const message& m);
 bool translate_message(const message& m);
 void post_quit_message(int exit_code);
 int quit_code();  // the code of the last quit message
+// True while a quit message waits in the queue: a modal loop that holds the thread ends its
+// work so the outer loop can take it.
+bool quit_posted();
 // What a window procedure passes on for messages it does not handle: msg::close destroys the
 // window, msg::paint validates, msg::erase_background fills with the class background.
 lresult default_window_proc(window_handle window, unsigned id, wparam w, lparam l);

@@ -1,9 +1,11 @@
 #include "playback/job_run.h"
 
 #include "companion/zun_kom.h"
+#include "core/engine_processes.h"
 #include "core/process_values.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
+#include "platform/window.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -18,13 +20,23 @@ bool job_run::full() const { return text().size() - job_end.size() > engine_job:
 
 std::string job_run::text() const { return engine_job_text(number_, job_.command_lines()); }
 
-bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word) const {
+bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word,
+                  const std::string& subject) const {
     if (job_.refused()) return false;
     // The text goes out only once the dialog is open, after the stop that opening
     // sends; then the status is polled until the dialog closes.
     hub.open_progress_dialog(text_key, job_word);
+    job_engine engine;
     KomSetString(text().c_str(), 0);
-    while (progress_open) hub.poll_job_progress(job_word);
+    while (progress_open) {
+        hub.poll_job_progress(job_word);
+        if (!progress_open) break;
+        // A close or SIGTERM: the engine stops the job, so the player can end in order.
+        if (platform::quit_posted())
+            hub.StopProgressAction("Stop", "true");
+        else if (engine.gone(platform::get_tick_count()))
+            hub.end_job_without_engine(text_key, subject);
+    }
     return true;
 }
 

@@ -26,8 +26,11 @@ public:
     std::string text() const;
 
     // Opens the dialog, sends the text and waits while the dialog is open. A job refused for
-    // a line break in a parameter opens nothing and sends nothing: false.
-    bool run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word) const;
+    // a line break in a parameter opens nothing and sends nothing: false. The wait also ends
+    // when the player is to end, or when no engine runs the job any more: then a box says
+    // so, naming `subject` (the one song the job works on) when it is given.
+    bool run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word,
+             const std::string& subject = {}) const;
 
 private:
     int number_;

@@ -116,6 +116,9 @@ public:
     void open_progress_dialog(const std::string& text_key, const std::string& job_word);
     // One step of the wait for a long job.
     void poll_job_progress(const std::string& job_word);
+    // The engine of the job shown under the dialog has gone: the job ends, and a box (the
+    // text key's "EngineStopped" text, naming `subject` when there is one) tells the user.
+    void end_job_without_engine(const std::string& text_key, const std::string& subject);
 
     // --- grab (player_command_grab.cpp) -------------------------------------------------
     bool Grab(const std::string& property, const std::string& value);

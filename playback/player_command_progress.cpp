@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine_job.h"
+#include "core/engine_processes.h"
 #include "core/log_line.h"
 #include "core/process_values.h"
 #include "core/skin_names.h"
@@ -14,6 +15,7 @@
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 #include "playback/job_run.h"
 #include "playback/player_command.h"
@@ -21,7 +23,6 @@
 namespace orvix {
 
 namespace {
-
 
 void tell_progress(const std::string& action, const std::string& value) {
     control_manager::instance().set("Progress", skin::P_Progress, action, value);
@@ -103,6 +104,21 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
     progress_succeeded = !burn_error_code(code) && code.rfind("read:", 0) != 0 && code.rfind("write:", 0) != 0;
     tell_job_end(*this, code);
+}
+
+void PlayerCommand::end_job_without_engine(const std::string& text_key, const std::string& subject) {
+    log_line("stop " + progress_job + ": no engine runs it");
+    // The clearing before the stop keeps an engine started from now on from taking the job up;
+    // one that took it already is stopped.
+    Cancel("Cancel", "true");
+    set("Break", "true");
+    tell_progress("Close", name);
+    check_technik();
+    const std::string key = "EngineStopped" + text_key;
+    std::vector<message_arg> values;
+    if (!subject.empty()) values.push_back(platform::to_native(subject));
+    log_line("job failed: " + texte::text(skin::T_Texte, key, values));
+    message_box(box_owner(*this), key, buttons_ok, values);
 }
 
 bool PlayerCommand::StopProgressAction(const std::string&, const std::string&) {

@@ -2,6 +2,7 @@
 // message server instead.
 #include <cstring>
 
+#include "core/engine_processes.h"
 #include "engine/technik/engine_lock.h"
 #include "engine/technik/engine_loop.h"
 #include "engine/technik/message_client.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     platform::end_with_parent();  // no engine outlives its program, however it ended
     technik::exit_when_parent_gone();
     platform::instance_lock single;
-    if (!technik::take_engine_lock(single, "technik", window_class, window_title)) return 0;  // one runs already
+    if (!technik::take_engine_lock(single, orvix::technik_lock_name, window_class, window_title))
+        return 0;  // one runs already
     // Paths arrive in the program's form: its files and the music drive resolve as they do there.
     platform::use_user_folders(platform::find_user_folders(platform::executable_folder()), false);
     platform::register_window(1, window_class, window_title);

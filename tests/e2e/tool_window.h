@@ -86,16 +86,24 @@ protected:
     // The engine held up for a while, as on a busy machine: it answers late, then on time again.
     // It is the process that runs the program folder's "technik".
     void hold_engine_up(std::chrono::milliseconds hold) {
-        const fs::path engine = fs::canonical(program_folder() / "technik");
-        pid_t held = -1;
-        for (const auto& item : fs::directory_iterator("/proc")) {
-            std::error_code error;
-            if (fs::read_symlink(item.path() / "exe", error) == engine) held = std::atoi(item.path().filename().c_str());
-        }
-        ASSERT_GT(held, 0) << "no engine runs " << engine;
+        const std::vector<pid_t> running = engines();
+        ASSERT_FALSE(running.empty()) << "no engine runs " << program_folder() / "technik";
+        const pid_t held = running.back();
         ASSERT_EQ(kill(held, SIGSTOP), 0);
         std::this_thread::sleep_for(hold);
         ASSERT_EQ(kill(held, SIGCONT), 0);
+    }
+    // The running processes of the program folder's "technik".
+    std::vector<pid_t> engines() const {
+        const fs::path technik = fs::canonical(program_folder() / "technik");
+        std::vector<pid_t> found;
+        std::error_code none;
+        for (const auto& item : fs::directory_iterator("/proc", none)) {
+            std::error_code error;
+            if (fs::read_symlink(item.path() / "exe", error) == technik)
+                found.push_back(std::atoi(item.path().filename().c_str()));
+        }
+        return found;
     }
     // Opens a tool window through the "Tools" button and its menu entry (0 the first).
     bool open_tool(int entry, const std::string& scene) {

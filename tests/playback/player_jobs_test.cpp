@@ -322,6 +322,61 @@ TEST_F(player_jobs, a_job_the_engine_never_takes_up_ends_when_the_user_stops_it)
     EXPECT_EQ(body("decode"), (lines{"command", "decode", "file000", "D:\\song.mp3", "file001", "decode.wav"}));
 }
 
+// No engine holds the engine's lock here, as when the engine was killed during the job: its
+// last status stays as it was, and the wait ends within a few seconds all the same, with a
+// box of the job's kind. The engine is told to stop the job, so an engine the watchdog
+// starts next never takes it up.
+TEST_F(player_jobs, a_job_whose_engine_has_gone_ends_with_a_box_of_its_kind) {
+    struct row {
+        const char *command, *value, *word, *box;
+    };
+    const row rows[] = {
+        {"EncodeFile", "D:\\song.mp3", "encode", "EngineStoppedWaveEditSave"},
+        {"DecodeFile", "D:\\song.mp3", "decode", "EngineStoppedWaveEditLoad"},
+        {"Decode", "C_ArchivLister", "decode", "EngineStoppedDecode"},
+        {"GrabWav", "C_RecordTree", "grab", "EngineStoppedGrabWav"},
+        {"CDCopy", "true", "cdcopy", "EngineStoppedCDCopy"},
+    };
+    offer("C_ArchivLister", {{{"FullPath", "D:\\CD\\one.mp3"}}});
+    offer("C_RecordTree", {cd_track("Track01", "One")});
+    make_live("ArchivLister", "C_ArchivLister");
+    make_live("RecordTree", "C_RecordTree");
+    make_live("Script", "PY_BurnSzene");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.command);
+        status(job_status(r.word, "300"));
+        sent();
+        const auto started = platform::get_tick_count();
+        command(r.command, r.value);
+        EXPECT_FALSE(progress_open);
+        EXPECT_LE(platform::get_tick_count() - started, 3000u);
+        EXPECT_EQ(player().get("Break"), "true");
+        EXPECT_EQ(box_keys(), lines{r.box});
+        const lines jobs_sent = sent();
+        ASSERT_FALSE(jobs_sent.empty());
+        EXPECT_EQ(cut(jobs_sent.back())[4], "stop");
+    }
+}
+
+// A close while a job runs (SIGTERM becomes one): the engine is told to stop the job, the wait
+// ends at once, no box holds the end up, and the quit stays for the main loop.
+TEST_F(player_jobs, a_close_during_a_job_stops_it_and_leaves_the_quit_for_the_main_loop) {
+    status(job_status("decode", "300"));
+    platform::post_quit_message(0);
+    testing::internal::CaptureStdout();
+    command("DecodeFile", "D:\\song.mp3");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(progress_open);
+    EXPECT_LE(progress_dialog::plan().steps, 1);
+    EXPECT_EQ(player().get("Break"), "true");
+    EXPECT_NE(out.find("stop decode\n"), std::string::npos);
+    EXPECT_TRUE(box_keys().empty());
+    EXPECT_EQ(cut(sent().back())[4], "stop");
+    EXPECT_TRUE(platform::quit_posted());
+    platform::message taken;
+    platform::peek_message(taken);
+}
+
 // --- grab -----------------------------------------------------------------------------------
 
 TEST_F(player_jobs, grab_mp3_sends_the_cd_tracks_after_the_dialog_and_shows_the_grab_folder) {
