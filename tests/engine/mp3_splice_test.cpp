@@ -516,7 +516,7 @@ TEST_P(Mp3SpliceOf, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
         std::string why;
         const auto result = technik::splice_mp3(
             p->path, work, saved, false, [](int) { return true; }, &why);
-        const auto cut = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
+        const auto asked = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
         // More than the frames next to the edit is encoded anew only to fit the new frames
         // between the copied ones, and then told.
         const bool wider = result == technik::splice_result::written_wider;
@@ -528,7 +528,7 @@ TEST_P(Mp3SpliceOf, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
         // A cut by part of a frame ends on the song's frames: it moved by less than one.
         const auto removed = static_cast<std::int64_t>(p->sound.size() - decoded_samples(saved).size()) / p->channels;
         EXPECT_EQ(removed % p->spf, 0);
-        EXPECT_LT(std::abs(removed - cut), p->spf);
+        EXPECT_LT(std::abs(removed - asked), p->spf);
         expect_spliced(made, *p, saved, first, last, removed, wider ? why : "");
     }
 }
@@ -564,9 +564,9 @@ TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
     }
 }
 
-// A song the splice does not suit (here one without LAME's tag, shortened at its end by part of
-// a frame) gets nothing written by it; the engine's encode job, as the player sends it, then encodes
-// the edited sound whole.
+// A song the splice does not suit (here one without LAME's tag, shortened at its end by part
+// of a frame) gets nothing written by it; the engine's encode job, as the player sends it,
+// then encodes the edited sound whole.
 TEST(Mp3Splice, ASongTheSpliceDoesNotSuitIsEncodedWhole) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
@@ -595,8 +595,8 @@ TEST(Mp3Splice, ASongTheSpliceDoesNotSuitIsEncodedWhole) {
 }
 
 // A save the splice gives up only after it has read and compared the song (here one without
-// LAME's tag, shortened at its end by part of a frame) is encoded whole: the job's progress goes on from
-// where the splice left it, and never goes back.
+// LAME's tag, shortened at its end by part of a frame) is encoded whole: the job's progress
+// goes on from where the splice left it, and never goes back.
 TEST(Mp3Splice, AWholeEncodeAfterTheSpliceGaveUpMovesTheProgressOnlyForward) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
