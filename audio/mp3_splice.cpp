@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/edit_edges.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frames.h"
@@ -26,6 +28,8 @@ namespace {
 
 using samples = std::vector<std::int16_t>;
 
+// Frames next to each edge of an edit that a splice may encode anew without telling.
+constexpr std::int64_t next_frames = 2;
 // A Layer III decoder's own delay: a frame's sound comes out this many samples late.
 constexpr std::int64_t decoder_delay = 529;
 // The most encoder delay LAME's tag can say (12 bits).
@@ -50,14 +54,18 @@ constexpr double quiet_noise = 100;
 
 using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
 
-// The first frames of a song as the decoder gives them, the encoder's delay and padding not
-// left out.
-samples undelayed_start(const mp3_frames& song, int rate, int channels, std::int64_t frames) {
+// Samples [from, to) of a song as the decoder gives them: `trimmed`, as the editor decoded it,
+// else with the encoder's delay and padding.
+samples decoded_span(const mp3_frames& song, int rate, int channels, std::int64_t from, std::int64_t to, bool trimmed) {
     samples out;
-    const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), false);
+    const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), trimmed);
     if (!source || source->rate() != rate || source->channels() != channels) return out;
-    out.resize(static_cast<std::size_t>(frames * channels));
-    out.resize(source->read(out.data(), static_cast<std::size_t>(frames)) * static_cast<std::size_t>(channels));
+    const auto width = static_cast<std::size_t>(channels), want = static_cast<std::size_t>(to);
+    out.resize(want * width);
+    std::size_t got = 0;
+    for (std::size_t n; got < want && (n = source->read(out.data() + got * width, want - got)) > 0;) got += n;
+    out.resize(got * width);
+    out.erase(out.begin(), out.begin() + std::min<std::ptrdiff_t>(from * channels, std::ssize(out)));
     return out;
 }
 
@@ -82,6 +90,8 @@ private:
     bool load(const std::string& previous, const std::string& edited);
     bool compare(audio_source& before);
     bool place_delay();
+    bool place_end();
+    std::string beyond_neighbours() const;
     bool plan_between();
     bool plan_after(std::int64_t shift);
     bool plan_from_start(int extra);
@@ -109,6 +119,8 @@ private:
         return !stopped_;
     }
     splice_result not_written() const { return stopped_ ? splice_result::stopped : splice_result::unsuited; }
+    // The frame that holds sample `at` of the edited sound.
+    std::int64_t frame_of(std::int64_t at) const { return (new_delay_ + at) / spf_; }
     std::int64_t length() const { return static_cast<std::int64_t>(edited_.size()) / channels_; }
     std::int64_t old_frames() const { return static_cast<std::int64_t>(old_->audio.size()); }
     // The first previous frame copied after the new ones.
@@ -119,6 +131,7 @@ private:
     const std::function<bool(int)>& going_;
     std::string why_;
     bool stopped_ = false;
+    bool delay_placed_ = false;
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
     mp3_rate bit_rate_;
@@ -155,8 +168,10 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     if (!load(previous, edited)) return not_written();
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
-    if (!place_delay() || !new_frames(fast)) return not_written();
-    return write(target, assemble(), true);
+    if (!delay_placed_ || !new_frames(fast)) return not_written();
+    why_ = beyond_neighbours();
+    const splice_result result = write(target, assemble(), true);
+    return result == splice_result::written && !why_.empty() ? splice_result::written_wider : result;
 }
 
 bool splicer::load(const std::string& previous, const std::string& edited) {
@@ -179,11 +194,15 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     if (!changed || !before) return unsuited("it cannot be decoded");
     rate_ = before->rate();
     channels_ = before->channels();
+    old_length_ = before->length_frames();
+    // The decoder's delay places the song's frames, which an edit in the editor's form needs.
+    head_ = decoded_span(*old_, rate_, channels_, 0, head_frames, true);
+    delay_placed_ = place_delay();
     sound edit{read_all(*changed), changed->rate(), changed->channels()};
     if (edit.rate != rate_ || edit.channels != channels_) {
         // The editor's own form: the edit goes back to the song's.
         auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
-        auto back = song ? edit_in_song_form(edit, {read_all(*song), rate_, channels_}) : std::nullopt;
+        auto back = song ? edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_}) : std::nullopt;
         if (!back) return unsuited("the edit cannot be taken back to the song's rate or channels");
         edit = std::move(*back);
     }
@@ -207,8 +226,6 @@ bool splicer::compare(audio_source& before) {
             if (first < 0 && !same(sample, at)) first = at;
             if (!same(sample, at + change)) last = at;
         }
-        if (static_cast<std::int64_t>(head_.size()) < head_frames * channels_)
-            head_.insert(head_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * ch));
         if (!go(static_cast<int>(100 + 500 * at / std::max<std::int64_t>(expected, 1)))) return false;
     }
     if (at != expected) return unsuited("it decodes to another length than it says");
@@ -230,7 +247,7 @@ bool splicer::place_delay() {
     if (tag_ && tag_->lame_at >= 0)
         ways.push_back({tag_->delay + decoder_delay, whole - tag_->delay - tag_->padding, true});
     ways.push_back({0, whole, false});
-    raw_ = undelayed_start(*old_, rate_, channels_, head_frames + 4096 + decoder_delay);
+    raw_ = decoded_span(*old_, rate_, channels_, 0, head_frames + 4096 + decoder_delay, false);
     const auto ch = static_cast<std::size_t>(channels_);
     // A decoder may skip the first frames that are all delay without decoding them, and
     // then lacks the bytes that the next ones borrow: the sound of those is its own, and
@@ -254,6 +271,38 @@ bool splicer::place_delay() {
         return true;
     }
     return unsuited("the decoder's delay could not be placed");
+}
+
+// An edit that changes the length by part of a frame, its end placed on the song's frames so
+// that the frames after it are copied too (audio/edit_edges.h).
+bool splicer::place_end() {
+    const edit_span edit{first_, end_ - (length() - old_length_), end_};
+    // Fewer frames after it than the join takes are encoded anew with it anyway.
+    const auto placed = placed_on_frames(edit, spf_, old_length_, next_frames * spf_);
+    if (!placed) return false;
+    samples song;
+    if (placed->old_end < edit.old_end) {
+        song = decoded_span(*old_, rate_, channels_, placed->old_end, edit.old_end, true);
+        if (std::ssize(song) != (edit.old_end - placed->old_end) * channels_) return false;
+    }
+    move_edit_end(edited_, channels_, edit, *placed, song);
+    end_ = placed->new_end;
+    return true;
+}
+
+// How much of the song before and after the edit was encoded anew beyond the frames next to
+// each of its edges, and why; empty when nothing was.
+std::string splicer::beyond_neighbours() const {
+    const std::int64_t before = (delay_ + first_) / spf_ - next_frames - from_;
+    const std::int64_t after = (to_end_ ? frames_ - 1 : last_) - frame_of(end_ - 1) - next_frames;
+    std::string parts;
+    for (const auto& [frames, side] : {std::pair{before, " before"}, {after, " after"}}) {
+        if (frames <= 0) continue;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f s", std::max(0.1, static_cast<double>(frames * spf_) / rate_));
+        parts += (parts.empty() ? "" : " and ") + std::string(seconds) + side;
+    }
+    return parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
 }
 
 bool splicer::plan_between() {
@@ -374,12 +423,14 @@ bool splicer::encode(bool fast, bool reservoir) {
 }
 
 bool splicer::new_frames(bool fast) {
-    // Copying the frames on both sides; else encoding the side before the edit anew (with up
-    // to three frames more at the start for room, which the decoder leaves out), when it is
-    // shorter; else the side after it.
+    // Copying the frames on both sides, the edit's end placed on the frames where it changes
+    // the length by part of one; else encoding the side before the edit anew (with up to three
+    // frames more at the start for room, which the decoder leaves out), when it is shorter;
+    // else the side after it.
+    if (plan_between() && fitted(fast)) return true;
+    if (!stopped_ && place_end() && plan_between() && fitted(fast)) return true;
     const std::int64_t to_end = (delay_ + length()) / spf_ + 1 - to_end_from();
     const std::int64_t from_start = (end_ + decoder_delay + spf_) / spf_ + 4;
-    if (plan_between() && fitted(fast)) return true;
     for (int extra = 0; extra < 4 && from_start < to_end && !stopped_; ++extra)
         if (plan_from_start(extra) && fitted(fast)) return true;
     return !stopped_ && plan_to_end() && fitted(fast);

@@ -13,11 +13,13 @@
 // Decoded as the editor loaded it, the new version is then the previous one bit for bit
 // except from `splice_frames_before` frames before the first changed sample to at most
 // `splice_frames_after` frames after the last (where the copied and the new frames join; two
-// or three in most songs). An edit that changes the length by whole frames copies the frames
-// after it too, moved (the decoder's synthesis filter may then round them a step apart). A
-// change of length by part of a frame cannot keep both sides on the frames' grid: the
-// shorter side is encoded anew (the start with a new encoder delay in LAME's tag, the end
-// with a new padding).
+// or three in most songs). An edit that changes the length copies the frames after it too,
+// moved by whole frames (the decoder's synthesis filter may then round them a step apart): a
+// change by part of a frame has its end placed on the song's frames, by less than one frame
+// (audio/edit_edges.h). Where the new frames need more room between the copied ones than
+// the frames next to the edit give, more is encoded anew (frames after it, or a side of it:
+// the start with a new encoder delay in LAME's tag, the end with a new padding), and the
+// result says so.
 //
 // Before it is put in place, the new version is decoded and compared with the edited sound;
 // a song or an edit the splice does not suit (a VBRI tag, a decoder delay it cannot place)
@@ -35,13 +37,16 @@ enum class splice_result {
     unsuited,  // nothing written: the whole song is to be encoded instead
     failed,    // the new version could not be written (errno holds the cause)
     stopped,   // `going` said to stop
+    // the new version is in place, with more than the frames next to the edit encoded anew
+    // (`why` says how much)
+    written_wider,
 };
 
 // `previous`: the song as it was; `edited`: a WAV file of its sound as the editor decoded it
 // (without the encoder's delay and padding), changed, at the song's rate and channels or in
 // the editor's form (audio/song_form.h); `target`: where the new version goes,
 // written whole. `going` hears the progress in thousandths and returns false to stop; `why`
-// gets the reason of an unsuited song.
+// gets the reason of an unsuited song, or how much a wider splice encoded anew.
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
                          const std::function<bool(int)>& going, std::string* why = nullptr);
 

@@ -10,8 +10,16 @@ namespace technik {
 namespace {
 
 // Song frames on either side of a change taken back with it: more than the resampler's filter
-// reaches, so that the song's own samples begin where the edit no longer sounds.
+// reaches, so that the song's own samples begin where the edit no longer sounds; but no
+// further than the MP3 frames of the change's edges, so that it adds no frame to encode anew.
 constexpr std::int64_t margin = 4096;
+
+// Where the frame that holds sample `at` begins.
+std::int64_t frame_start(const frame_grid& frames, std::int64_t at) {
+    const std::int64_t shifted = at + frames.offset;
+    const std::int64_t index = shifted / frames.samples - (shifted % frames.samples < 0 ? 1 : 0);
+    return index * frames.samples - frames.offset;
+}
 
 // `from` at `rate`, as the editor's resampler makes it; none when it fails.
 std::optional<sound> resampled(const sound& from, int rate) {
@@ -65,7 +73,7 @@ bool same_frame(const sound& a, std::int64_t i, const sound& b, std::int64_t j) 
 
 }  // namespace
 
-std::optional<sound> edit_in_song_form(const sound& edited, const sound& song) {
+std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, const frame_grid& grid) {
     // The song as the editor loaded it.
     auto loaded = resampled(song, edited.rate);
     if (!loaded) return std::nullopt;
@@ -80,9 +88,11 @@ std::optional<sound> edit_in_song_form(const sound& edited, const sound& song) {
     if (first == loaded->frames() && change == 0) return song;
     // The same span in the song's frames, widened by the margin.
     const double scale = static_cast<double>(song.rate) / edited.rate;
-    const std::int64_t from = std::max<std::int64_t>(0, std::llround(std::floor(first * scale)) - margin);
-    const std::int64_t to =
-        std::clamp<std::int64_t>(std::llround(std::ceil(last * scale)) + margin, from, song.frames());
+    const std::int64_t first_at = std::llround(std::floor(first * scale));
+    const std::int64_t last_at = std::llround(std::ceil(last * scale));
+    const std::int64_t from = std::max<std::int64_t>({0, first_at - margin, frame_start(grid, first_at)});
+    const std::int64_t to = std::clamp<std::int64_t>(
+        std::min(last_at + margin, frame_start(grid, last_at - 1) + grid.samples), from, song.frames());
     const std::int64_t frames = std::max<std::int64_t>(song.frames() + std::llround(change * scale), 0);
     const std::int64_t middle = std::max<std::int64_t>(frames - from - (song.frames() - to), 0);
     // Only the changed span is taken back: the edit, resampled whole, keeps its timing there.

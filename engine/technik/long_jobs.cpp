@@ -227,7 +227,9 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
                 return !cancelled_;
             };
             const splice_result spliced = splice_over(c, settings.fast, going, anew);
-            if (spliced == splice_result::written || cancelled_) continue;
+            // Frames encoded anew beyond those next to the edit are told as a whole encode is.
+            if (spliced == splice_result::written_wider) report_notice("anew:" + c.target + "\t" + anew);
+            if (spliced == splice_result::written || spliced == splice_result::written_wider || cancelled_) continue;
             if (spliced == splice_result::failed) {
                 report_write_failure(c.target);
                 all = false;

@@ -405,8 +405,8 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
 }
 
 // A song whose frames the save cannot copy (at 48 kHz without LAME's tag, which alone could
-// tell a decoder a length cut by part of a frame) is encoded whole as it was encoded, and a box
-// tells the user so and why.
+// tell a decoder a length of part of a frame; trimmed, so that no copied frame could keep its
+// place) is encoded whole as it was encoded, and a box tells the user so and why.
 TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user_is_told) {
     const fs::path mp3 = user_folder() / "songs" / "high.mp3";
     fs::create_directories(mp3.parent_path());
@@ -424,8 +424,8 @@ TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user
     ASSERT_TRUE(load_first_song()) << output();
     ASSERT_TRUE(eventually([&] { return length() == "00:00:03" || length() == "00:00:04"; }, 10s)) << output();
     const std::string loaded = length();
-    mark(0.0, 0.5);
-    edit(cut_);
+    mark(0.25, 0.75);
+    edit(trim_);
     ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
     const std::size_t seen = output().size();
     file(save_);

@@ -277,13 +277,6 @@ std::string crc_mismatches(const std::string& path) {
     return said.find("CRC") == std::string::npos ? "" : said;
 }
 
-std::vector<std::int16_t> ffmpeg_decoded(const std::string& path) {
-    const std::string bytes = run("ffmpeg -v error -i " + quoted(path) + " -f s16le -");
-    std::vector<std::int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
-}
-
 double db(double ratio) { return 20 * std::log10(ratio); }
 
 // How a side of the edit was kept: its frames copied as they were, copied to another place
@@ -318,7 +311,11 @@ void expect_kept(const std::vector<std::int16_t>& now, const std::vector<std::in
         const std::int64_t from = std::min(frames, last + technik::splice_frames_after * frame_samples);
         EXPECT_EQ(differing(from, frames, behind == kept::moved), 0) << "of " << frames - from << " frames after it";
     }
-    for (const auto& [from, to, how] : {std::tuple{std::int64_t{0}, first, ahead}, {last, frames, behind}}) {
+    // The level away from the joins (a decoder hears the last new frame up to 1152 samples into
+    // the copied ones).
+    const std::int64_t join = technik::splice_frames_before * frame_samples;
+    for (const auto& [from, to, how] : {std::tuple{std::int64_t{0}, std::max<std::int64_t>(0, first - join), ahead},
+                                        {std::min(frames, last + join + 1152), frames, behind}}) {
         if (to - from < 4000) continue;
         const std::vector<std::int16_t> then(before.begin() + previous(from) * channels,
                                              before.begin() + previous(to - 1) * channels + channels);
@@ -448,7 +445,6 @@ std::int64_t lead_at(const std::vector<std::int16_t>& ours, const std::vector<st
 struct previous_song {
     std::string path;
     int spf = 0, rate = 0, channels = 0;
-    bool tagged = false;
     std::vector<std::int16_t> sound, theirs;
     format was;
 };
@@ -460,7 +456,6 @@ std::optional<previous_song> made_song(const song& made, const fs::path& folder)
     auto source = technik::open_audio(p.path);
     if (!frames || !source) return std::nullopt;
     p.spf = frames->samples_per_frame();
-    p.tagged = frames->info.has_value() && !made.cut_short;
     p.rate = source->rate();
     p.channels = source->channels();
     p.sound = decoded_samples(p.path);
@@ -470,9 +465,10 @@ std::optional<previous_song> made_song(const song& made, const fs::path& folder)
 }
 
 // The new version against the previous one, edited at [first, last) and `removed` frames
-// shorter: its format, tags and sound.
+// shorter: its format, tags and sound; `wider`: why more than the frames next to the edit
+// were encoded anew.
 void expect_spliced(const song& made, const previous_song& p, const std::string& saved, std::int64_t first,
-                    std::int64_t last, std::int64_t removed) {
+                    std::int64_t last, std::int64_t removed, const std::string& wider) {
     if (last == 0 && removed == 0) {
         EXPECT_EQ(file_bytes(saved), file_bytes(p.path));
     }
@@ -484,13 +480,9 @@ void expect_spliced(const song& made, const previous_song& p, const std::string&
     const auto truths = info_tag_truths(saved), were = info_tag_truths(p.path);
     ASSERT_EQ(truths.size(), were.size());
     for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
-    // A change of length by part of a frame shifts the frames on one side by part of one:
-    // the shorter side is encoded anew.
-    const std::int64_t frames = static_cast<std::int64_t>(p.sound.size()) / p.channels - removed;
-    const bool whole = removed % p.spf == 0;
-    const bool shorter_ahead = first < frames - last;
-    const kept ahead = whole || !shorter_ahead ? kept::copied : kept::encoded;
-    const kept behind = whole ? (removed ? kept::moved : kept::copied) : shorter_ahead ? kept::moved : kept::encoded;
+    // A change of length moves the frames after the edit by whole frames.
+    const kept ahead = wider.find("before") != std::string::npos ? kept::encoded : kept::copied;
+    const kept behind = wider.find("after") != std::string::npos ? kept::encoded : removed ? kept::moved : kept::copied;
     expect_kept(decoded_samples(saved), p.sound, p.channels, p.spf, first, last, removed, ahead, behind);
     // ffmpeg decodes no free format.
     if (p.was.free_kbps) return;
@@ -524,16 +516,20 @@ TEST_P(Mp3SpliceOf, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
         std::string why;
         const auto result = technik::splice_mp3(
             p->path, work, saved, false, [](int) { return true; }, &why);
-        const auto removed = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
-        // Without a LAME tag to say the padding, only whole frames can go.
-        if (!p->tagged && removed % p->spf != 0) {
-            EXPECT_EQ(result, technik::splice_result::unsuited);
-            EXPECT_FALSE(fs::exists(saved));
-        } else if (result != technik::splice_result::written) {
+        const auto asked = static_cast<std::int64_t>(p->sound.size() - changed.size()) / p->channels;
+        // More than the frames next to the edit is encoded anew only to fit the new frames
+        // between the copied ones, and then told.
+        const bool wider = result == technik::splice_result::written_wider;
+        if (!wider && result != technik::splice_result::written) {
             ADD_FAILURE() << "not written: " << why;
-        } else {
-            expect_spliced(made, *p, saved, first, last, removed);
+            continue;
         }
+        EXPECT_EQ(why.empty(), !wider) << why;
+        // A cut by part of a frame ends on the song's frames: it moved by less than one.
+        const auto removed = static_cast<std::int64_t>(p->sound.size() - decoded_samples(saved).size()) / p->channels;
+        EXPECT_EQ(removed % p->spf, 0);
+        EXPECT_LT(std::abs(removed - asked), p->spf);
+        expect_spliced(made, *p, saved, first, last, removed, wider ? why : "");
     }
 }
 
@@ -568,17 +564,16 @@ TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
     }
 }
 
-// A song the splice does not suit (here one without LAME's tag, shortened by part of a frame)
-// gets nothing written by it; the engine's encode job, as the player sends it, then encodes
-// the edited sound whole.
+// A song the splice does not suit (here one without LAME's tag, shortened at its end by part
+// of a frame) gets nothing written by it; the engine's encode job, as the player sends it,
+// then encodes the edited sound whole.
 TEST(Mp3Splice, ASongTheSpliceDoesNotSuitIsEncodedWhole) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
     const std::string previous = ffmpeg_song(folder.path(), "bare.mp3", "-ac 2 -b:a 160k -write_xing 0");
     const auto sound = decoded_samples(previous);
     ASSERT_FALSE(sound.empty());
-    std::int64_t first = 0, last = 0;
-    const auto changed = edited(sound, 2, 1152, edits[3], first, last);
+    const std::vector<std::int16_t> changed(sound.begin(), sound.end() - 2 * 100);
     const std::string work = wave_of(folder.path(), changed, 44100, 2);
     const std::string saved = (folder.path() / "saved.mp3").string();
     std::string why;
@@ -600,16 +595,15 @@ TEST(Mp3Splice, ASongTheSpliceDoesNotSuitIsEncodedWhole) {
 }
 
 // A save the splice gives up only after it has read and compared the song (here one without
-// LAME's tag, shortened by part of a frame) is encoded whole: the job's progress goes on from
-// where the splice left it, and never goes back.
+// LAME's tag, shortened at its end by part of a frame) is encoded whole: the job's progress
+// goes on from where the splice left it, and never goes back.
 TEST(Mp3Splice, AWholeEncodeAfterTheSpliceGaveUpMovesTheProgressOnlyForward) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     temp_folder folder;
     const std::string previous = ffmpeg_song(folder.path(), "bare.mp3", "-ac 2 -b:a 160k -write_xing 0", 44100, 20);
     const auto sound = decoded_samples(previous);
     ASSERT_FALSE(sound.empty());
-    std::int64_t first = 0, last = 0;
-    const auto changed = edited(sound, 2, 1152, edits[3], first, last);
+    const std::vector<std::int16_t> changed(sound.begin(), sound.end() - 2 * 100);
     const std::string work = wave_of(folder.path(), changed, 44100, 2);
     const std::string saved = (folder.path() / "saved.mp3").string();
     // The case itself: the splice reports most of its work done, then gives up.

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "audio/audio_source.h"
@@ -159,17 +161,23 @@ protected:
     }
     // Fades in frames 0 to 20000, or out over `range` when it is given.
     void edit_and_save(const std::string& song, bool fade, std::pair<std::int32_t, std::int32_t> range = {}) {
+        edit_and_save(song, [&] {
+            if (fade && range.second > 0) {
+                mark_frames(range.first, range.second);
+                wave_fade_out(0);
+            } else if (fade) {
+                mark_frames(0, 20000);
+                wave_fade_in(0);
+            }
+        });
+    }
+    // Runs `edit` in the editor between the load and the save.
+    void edit_and_save(const std::string& song, const std::function<void()>& edit) {
         const std::string work = (folder.path() / "decode.wav").string();
         const bool mp3 = song.size() > 4 && song.substr(song.size() - 4) == ".mp3";
         if (mp3) job("decode", song, work);
         ASSERT_TRUE(wave_load_file(mp3 ? work : song));
-        if (fade && range.second > 0) {
-            mark_frames(range.first, range.second);
-            wave_fade_out(0);
-        } else if (fade) {
-            mark_frames(0, 20000);
-            wave_fade_in(0);
-        }
+        edit();
         wave_save(mp3 ? work : song, true);
         if (!mp3) return;
         // Encoded as the song was, as the player asks for it, with the song moved aside as the
@@ -260,6 +268,108 @@ TEST_F(EditorRoundTrip, ASongOfAnyRateOrChannelsKeepsWhatTheEditDidNotReach) {
         EXPECT_GE(differs, at(0.9));
         EXPECT_TRUE(std::equal(sound.begin() + at(2.4), sound.end(), after.begin() + at(2.4)));
         EXPECT_LT(rms(after, at(1.4), at(1.5)), rms(sound, at(1.4), at(1.5)) / 2);
+    }
+}
+
+// Where a decoding of an edited song differs from the previous version's by more than the
+// rounding step of moved frames: from the start on, and (one past it, in the previous
+// version's samples) with both ends aligned.
+struct differing_span {
+    std::int64_t first = 0, last = 0;
+};
+
+differing_span differing(const std::vector<std::int16_t>& before, const std::vector<std::int16_t>& after,
+                         int channels) {
+    const auto frames = [&](const std::vector<std::int16_t>& s) {
+        return static_cast<std::int64_t>(s.size()) / channels;
+    };
+    const std::int64_t change = frames(after) - frames(before);
+    const auto same = [&](std::int64_t i, std::int64_t j) {
+        for (int c = 0; c < channels; ++c)
+            if (std::abs(before[static_cast<std::size_t>(i * channels + c)] -
+                         after[static_cast<std::size_t>(j * channels + c)]) > 1)
+                return false;
+        return true;
+    };
+    differing_span span;
+    while (span.first < std::min(frames(before), frames(after)) && same(span.first, span.first)) ++span.first;
+    span.last = frames(before);
+    while (span.last > 0 && span.last + change > 0 && same(span.last - 1, span.last - 1 + change)) --span.last;
+    return span;
+}
+
+// Songs of each rate, constant and variable, lame made, changed in length in the editor by a
+// cut, a paste and inserted silence (each by part of an MP3 frame): the save copies the frames
+// on both sides of the edit. Decoded by the player and by ffmpeg, the new version differs from
+// the previous one only within two frames of the edit's edges (its end moves by less than a
+// frame, onto the song's frames, towards the edit), and no box tells of frames encoded anew.
+// After the last new frame a decoder still differs for a while: that frame's last granule
+// overlaps the next one's first (576 samples) and its synthesis filter remembers 512 samples.
+TEST_F(EditorRoundTrip, ALengthChangeKeepsTheFramesOnBothSides) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const struct {
+        const char* name;
+        int rate;
+        const char* lame;
+    } kinds[] = {
+        {"44100 Hz", 44100, "-b 128"}, {"VBR", 44100, "-V 2"},       {"48000 Hz", 48000, "-b 160"},
+        {"22050 Hz", 22050, "-b 64"},  {"11025 Hz", 11025, "-b 32"},
+    };
+    // The edit, and the editor's frames [first, end) it replaced, as parts of the song's length.
+    const struct {
+        const char* name;
+        double first, end;
+        std::function<void(std::int32_t length)> run;
+    } edits[] = {
+        {"a cut", 0.35, 0.60,
+         [](std::int32_t length) {
+             mark_frames(length * 35 / 100, length * 60 / 100);
+             wave_cut();
+         }},
+        {"a paste", 0.50, 0.50,
+         [](std::int32_t length) {
+             mark_frames(length * 10 / 100, length * 10 / 100 + 20000);
+             wave_copy();
+             wave_editor().mark = {};
+             wave_editor().cursor.position = frames_to_bars(length / 2);
+             wave_paste();
+         }},
+        {"inserted silence", 0.40, 0.40,
+         [](std::int32_t length) {
+             mark_frames(length * 40 / 100, length * 40 / 100 + 12345);
+             wave_insert_silence();
+         }},
+    };
+    for (const auto& k : kinds) {
+        const std::string wav = (folder.path() / "source.wav").string(), made = (folder.path() / "made.mp3").string();
+        run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(k.rate) +
+            ":duration=6 -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(k.rate) +
+            ":duration=6 -filter_complex amix=inputs=2:normalize=0 -ac 2 " + quoted(wav));
+        run("lame --quiet " + std::string(k.lame) + " " + quoted(wav) + " " + quoted(made));
+        const int spf = k.rate >= 32000 ? 1152 : 576;
+        const auto ours = decoded_samples(made), theirs = ffmpeg_decoded(made);
+        ASSERT_FALSE(ours.empty());
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(k.name) + ", " + e.name);
+            const std::string song = (folder.path() / "song.mp3").string();
+            std::filesystem::copy_file(made, song, std::filesystem::copy_options::overwrite_existing);
+            std::int32_t loaded = 0;
+            edit_and_save(song, [&] {
+                loaded = length();
+                e.run(loaded);
+            });
+            EXPECT_EQ(saved, "0");
+            // The edit's edges in the song's samples.
+            const auto at = [&](double part) { return static_cast<std::int64_t>(part * loaded) * k.rate / 44100; };
+            for (const auto& [decoder, before, after] :
+                 {std::tuple{"ours", &ours, decoded_samples(song)}, {"ffmpeg", &theirs, ffmpeg_decoded(song)}}) {
+                SCOPED_TRACE(decoder);
+                ASSERT_NE(after.size(), before->size());
+                const differing_span span = differing(*before, after, 2);
+                EXPECT_GE(span.first, at(e.first) - 2 * spf);
+                EXPECT_LE(span.last, at(e.end) + 2 * spf + 1152);
+            }
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// Songs decoded as the engine decodes them, and their level, for tests that compare what a
+// Songs decoded as the engine decodes them (and as ffmpeg does), and their level, for tests that compare what a
 // save kept.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "tests/support/command_output.h"
 
 namespace orvix::test {
 
@@ -19,6 +21,14 @@ inline std::vector<std::int16_t> decoded_samples(const std::string& native_path)
     for (std::size_t n; (n = source->read(block.data(), 4096)) > 0;)
         all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * source->channels()));
     return all;
+}
+
+// Every sample of a song as ffmpeg decodes it, interleaved.
+inline std::vector<std::int16_t> ffmpeg_decoded(const std::string& native_path) {
+    const std::string bytes = run("ffmpeg -v error -i " + quoted(native_path) + " -f s16le -");
+    std::vector<std::int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
 }
 
 // Root mean square of samples [from, to), or of their difference from `minus`.
