@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/engine_job.h"
+#include "core/engine_processes.h"
 #include "core/skin_names.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
@@ -498,7 +499,8 @@ bool WaveEdit::save(const std::string& path, bool whole) {
         set_path("Saved", "true");
         sleep_for(500);
         // The engine applies its effects to the file while its state reads "editor_save".
-        // An engine that stops answering must not hold the main thread for good.
+        // An engine that stops answering, or that is gone, must not hold the main thread.
+        job_engine engine;
         std::uint32_t waited = 0;
         for (bool finished = false; !finished;) {
             const engine_status status = engine_status::read();
@@ -513,7 +515,7 @@ bool WaveEdit::save(const std::string& path, bool whole) {
             }
             sleep_for(100);
             waited += 100;
-            if (!finished && waited >= wave_save_poll_limit_ms) {
+            if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
                 std::cout << "editor save: the engine did not finish " << path << std::endl;
                 answered = false;
                 break;

@@ -12,6 +12,7 @@
 
 #include "companion/zun_kom.h"
 #include "graphics/drag_drop_control.h"
+#include "platform/headless.h"
 #include "platform/message_box.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/platform/kernel_scope.h"
@@ -20,8 +21,8 @@
 #include "waveedit/envelope_editing.h"
 #include "waveedit/mixdown.h"
 #include "waveedit/sample_drop.h"
-#include "waveedit/wave_file.h"
 #include "waveedit/track_headers.h"
+#include "waveedit/wave_file.h"
 #include "waveedit/wave_render.h"
 #include "waveedit/wave_view.h"
 
@@ -403,6 +404,20 @@ TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives
     EXPECT_EQ(sleeps.size(), wave_save_poll_limit_ms / 100 + 2);
     EXPECT_NE(late.find("did not finish late.wav"), std::string::npos) << late;
     EXPECT_NE(late.find("end edit save\n"), std::string::npos);
+
+    // No engine holds the engine's lock (killed during the save): the wait ends within about a
+    // second instead of at the limit.
+    KomSetString(busy.c_str(), 1);
+    sleeps.clear();
+    wave_edit_sleep = [&](unsigned ms) {
+        sleeps.push_back(ms);
+        platform::headless::advance_clock(ms);
+    };
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "gone.wav");
+    const std::string gone = testing::internal::GetCapturedStdout();
+    EXPECT_LE(sleeps.size(), 2000 / 100 + 2u);
+    EXPECT_NE(gone.find("did not finish gone.wav"), std::string::npos) << gone;
 }
 
 // Each save lowers the level by the mix factor: the version a save replaces is kept in the
