@@ -14,9 +14,11 @@
 #include "audio/audio_source.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
+#include "audio/mp3_frame_places.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
+#include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
@@ -82,6 +84,10 @@ private:
     bool load(const std::string& previous, const std::string& edited);
     bool compare(audio_source& before);
     bool place_delay();
+    bool place_in_run();
+    bool in_the_run();
+    mp3_stream_change stream_change(const byte_string& out, std::size_t audio_begin,
+                                    const std::vector<std::size_t>& offsets) const;
     bool plan_between();
     bool plan_after(std::int64_t shift);
     bool plan_from_start(int extra);
@@ -121,6 +127,8 @@ private:
     bool stopped_ = false;
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
+    std::optional<mp3_vbri_tag> vbri_;
+    std::optional<mp3_frame_places> places_;
     mp3_rate bit_rate_;
     std::int64_t spf_ = 1152;
     int rate_ = 0, channels_ = 0;
@@ -134,6 +142,10 @@ private:
     // the new one (elsewhere when all frames before the edit are encoded anew).
     std::int64_t delay_ = 0, new_delay_ = 0;
     bool gapless_ = false;
+    // In a song whose frames do not all sound where its start's delay puts them, delay_ is
+    // that of the frames around the edit, `skew_` samples more.
+    bool irregular_ = false;
+    std::int64_t skew_ = 0;
     // Frames from_ to last_ of the new version are encoded anew; the previous frames after
     // them follow `shift_` frames later (or, to_end_, none).
     std::int64_t from_ = 0, last_ = 0, last_low_ = 0, last_high_ = 0, shift_ = 0;
@@ -155,19 +167,20 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     if (!load(previous, edited)) return not_written();
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
-    if (!place_delay() || !new_frames(fast)) return not_written();
+    if (!place_delay() || !place_in_run() || !new_frames(fast)) return not_written();
     return write(target, assemble(), true);
 }
 
 bool splicer::load(const std::string& previous, const std::string& edited) {
     old_ = read_mp3_frames(previous);
     if (!old_) return unsuited("no MPEG layer III frames");
-    if (!old_->uniform) return unsuited("its frames differ in channel mode or sample rate");
+    if (!old_->uniform) return unsuited("its frames differ in sample rate or CRCs");
     if (old_->info) {
         const mp3_frame& info = *old_->info;
-        tag_ =
-            read_mp3_info_tag(std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size())), info);
-        if (!tag_) return unsuited("a VBRI tag");
+        const auto frame = std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size()));
+        tag_ = read_mp3_info_tag(frame, info);
+        if (!tag_) vbri_ = read_mp3_vbri_tag(frame);
+        if (!tag_ && !vbri_) return unsuited("its VBR tag cannot be read");
     }
     bit_rate_ = mp3_rate_of(*old_, tag_);
     spf_ = old_->samples_per_frame();
@@ -177,6 +190,7 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     auto changed = open_audio(edited);
     auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
     if (!changed || !before) return unsuited("it cannot be decoded");
+    places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
     rate_ = before->rate();
     channels_ = before->channels();
     sound edit{read_all(*changed), changed->rate(), changed->channels()};
@@ -192,7 +206,8 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
 }
 
 bool splicer::compare(audio_source& before) {
-    const std::int64_t expected = before.length_frames();
+    // The decoder's own count is wrong where junk between frames ended its count.
+    const std::int64_t expected = places_->regular() ? before.length_frames() : places_->length();
     const std::int64_t change = length() - expected;
     const auto ch = static_cast<std::size_t>(channels_);
     auto same = [&](const std::int16_t* sample, std::int64_t at) {
@@ -241,7 +256,7 @@ bool splicer::place_delay() {
         reach += old_->audio[frames].area();
     const std::size_t skip = std::min(head_.size(), (frames + 2) * static_cast<std::size_t>(spf_) * ch);
     for (const way& w : ways) {
-        if (w.length != old_length_) continue;
+        if (w.length != old_length_ && places_->regular()) continue;
         const std::size_t from = static_cast<std::size_t>(w.delay) * ch + skip;
         const std::size_t count = std::min(head_.size(), raw_.size() - std::min(raw_.size(), from - skip));
         if (count < skip || count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
@@ -254,6 +269,33 @@ bool splicer::place_delay() {
         return true;
     }
     return unsuited("the decoder's delay could not be placed");
+}
+
+// Junk between frames that the decoder turned into sound (or lost frames at), a tag's frame
+// it plays, or a joined song's padding in its middle moves the frames after it: the frames
+// around the edit are placed by where they sound. The junk stays where it is, between copied
+// frames, and its sound in the edited song is the song as loaded: no new frame holds it.
+bool splicer::place_in_run() {
+    if (places_->regular()) return true;
+    const auto delay = places_->delay_at(std::min(first_, old_length_ - 1));
+    if (!delay) return unsuited("the edit reaches junk between its frames");
+    irregular_ = true;
+    skew_ = *delay - delay_;
+    delay_ = *delay;
+    return true;
+}
+
+// Whether the frames encoded anew, those whose sound they are encoded from and their
+// neighbours all sound one after the other where delay_ puts them: the new frames then end
+// within that run.
+bool splicer::in_the_run() {
+    if (!irregular_) return true;
+    const std::int64_t end = new_delay_ == delay_ ? places_->run_end(from_ - lead_in - 1, delay_) : -1;
+    if (to_end_ ? end == old_frames() - 1 : end >= last_low_ + look_ahead + 1) {
+        last_high_ = std::min(last_high_, end - look_ahead - 1);
+        return true;
+    }
+    return unsuited("the edit reaches junk between its frames or where its frames move");
 }
 
 bool splicer::plan_between() {
@@ -322,7 +364,8 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
 bool splicer::encode(bool fast, bool reservoir) {
     lame_handle lame(lame_init(), lame_close);
     if (!lame) return unsuited("no encoder");
-    const mp3_header& header = old_->audio.front().header;
+    // A joined song's new frames take the mode of those they replace.
+    const mp3_header& header = old_->audio[static_cast<std::size_t>(from_)].header;
     lame_set_in_samplerate(lame.get(), rate_);
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
@@ -386,6 +429,7 @@ bool splicer::new_frames(bool fast) {
 }
 
 bool splicer::fitted(bool fast) {
+    if (!in_the_run()) return false;
     // Frames without the bit reservoir each fit their own area and mostly leave room for what
     // the copied frames after them borrow; frames with it may leave room where those do not.
     for (const bool reservoir : {false, true})
@@ -479,7 +523,7 @@ std::size_t splicer::standard_info(byte_string& out) const {
 
 // The encoder delay LAME's tag says: the new one where the decoder heeds the tag, else as it
 // was (a decoder that found the song shorter than the tag says heeded none of it).
-int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - decoder_delay) : tag_->delay; }
+int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - skew_ - decoder_delay) : tag_->delay; }
 
 byte_string splicer::assemble() const {
     const mp3_frames& o = *old_;
@@ -498,16 +542,26 @@ byte_string splicer::assemble() const {
     for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
         offsets.push_back(o.audio[k].offset - after + out.size() - audio_begin);
     out.insert(out.end(), at(after), o.bytes.end());
-    if (o.info && tag_) {
-        const std::size_t tail = o.bytes.size() - o.end;
-        const auto frame = std::span(out).subspan(o.info->offset, info_size);
-        update_mp3_info_tag(frame, *tag_,
-                            {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
-                             std::span(out).subspan(audio_begin, out.size() - tail - audio_begin), offsets,
-                             std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
-                             frames_ - old_frames(), tag_delay(), gapless_ ? padding_ : tag_->padding});
-    }
+    if (!o.info) return out;
+    const auto frame = std::span(out).subspan(o.info->offset, info_size);
+    if (tag_) update_mp3_info_tag(frame, *tag_, stream_change(out, audio_begin, offsets));
+    if (vbri_) update_mp3_vbri_tag(frame, *vbri_, stream_change(out, audio_begin, offsets));
     return out;
+}
+
+// How the audio frames after the tag's frame changed, for the tag.
+mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t audio_begin,
+                                         const std::vector<std::size_t>& offsets) const {
+    const mp3_frames& o = *old_;
+    const std::size_t old_begin = o.audio.front().offset;
+    const std::size_t tail = o.bytes.size() - o.end;
+    return {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
+            std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
+            offsets,
+            std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
+            frames_ - old_frames(),
+            tag_ ? tag_delay() : 0,
+            tag_ ? (gapless_ ? padding_ : tag_->padding) : 0};
 }
 
 bool splicer::verify(const std::string& path) {
