@@ -130,6 +130,7 @@ private:
     std::optional<mp3_vbri_tag> vbri_;
     std::optional<mp3_frame_places> places_;
     mp3_rate bit_rate_;
+    mp3_rate new_rate_;  // the new frames': the song's, or that of a joined song's part
     std::int64_t spf_ = 1152;
     int rate_ = 0, channels_ = 0;
     samples edited_;  // interleaved
@@ -370,7 +371,8 @@ bool splicer::encode(bool fast, bool reservoir) {
     lame_set_out_samplerate(lame.get(), rate_);
     lame_set_num_channels(lame.get(), channels_);
     lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
-    set_lame_rate(lame.get(), bit_rate_);
+    new_rate_ = mp3_rate_in_mode(*old_, bit_rate_, header.mode);
+    set_lame_rate(lame.get(), new_rate_);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
     // No tags: the frames go between others.
@@ -405,7 +407,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
     // Free format is encoded at a standard rate.
-    const bool constant = bit_rate_.kind == mp3_rate_kind::constant && !header.free_format;
+    const bool constant = new_rate_.kind == mp3_rate_kind::constant && !header.free_format;
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
         if (constant ? new_->audio[j].header.coding() != header.coding()
                      : new_->audio[j].header.format() != header.format())
@@ -457,7 +459,7 @@ bool splicer::fits_to_last() {
     std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
     const auto data = std::span(new_data_).subspan(lead_in, count);
     // At a variable rate a frame may take a higher one to make room.
-    const bool variable = bit_rate_.kind != mp3_rate_kind::constant;
+    const bool variable = new_rate_.kind != mp3_rate_kind::constant;
     for (;;) {
         auto starts = pack(frames, data, lead_bytes_, keep, most_main_data_begin(old_->mpeg1()));
         if (starts) {

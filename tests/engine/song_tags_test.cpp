@@ -375,8 +375,8 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
         {"a joint stereo song joined to a mono one, faded in the mono one",
          [&] {
              const std::string mono = (folder.path() / "mono.mp3").string();
-             lame("-b 128 -m j", 2, song);
-             lame("-b 128 -m m", 1, mono);
+             lame("-b 192 -m j", 2, song);
+             lame("-b 96 -m m", 1, mono);
              auto bytes = file_bytes(song) + file_bytes(mono);
              put_bytes(song, {bytes.begin(), bytes.end()});
          },
