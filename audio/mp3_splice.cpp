@@ -147,6 +147,8 @@ private:
     // that of the frames around the edit, `skew_` samples more.
     bool irregular_ = false;
     std::int64_t skew_ = 0;
+    // The decoder counted the previous version's length right (junk may end its count).
+    bool length_said_ = true;
     // Frames from_ to last_ of the new version are encoded anew; the previous frames after
     // them follow `shift_` frames later (or, to_end_, none).
     std::int64_t from_ = 0, last_ = 0, last_low_ = 0, last_high_ = 0, shift_ = 0;
@@ -207,8 +209,9 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
 }
 
 bool splicer::compare(audio_source& before) {
-    // The decoder's own count is wrong where junk between frames ended its count.
-    const std::int64_t expected = places_->regular() ? before.length_frames() : places_->length();
+    // What the decoder gives: its own count ends at junk between frames that it counts by.
+    const std::int64_t expected = places_->length();
+    length_said_ = before.length_frames() == expected;
     const std::int64_t change = length() - expected;
     const auto ch = static_cast<std::size_t>(channels_);
     auto same = [&](const std::int16_t* sample, std::int64_t at) {
@@ -568,7 +571,8 @@ mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t aud
 
 bool splicer::verify(const std::string& path) {
     auto after = open_audio(path);
-    if (!after || after->length_frames() != length()) return unsuited("the new version has another length");
+    if (!after || (length_said_ && after->length_frames() != length()))
+        return unsuited("the new version has another length");
     const auto ch = static_cast<std::size_t>(channels_);
     const std::int64_t new_from = spf_ * from_ - new_delay_;
     const std::int64_t new_to = to_end_ ? length() : spf_ * (last_ + 1) + join_reach - new_delay_;

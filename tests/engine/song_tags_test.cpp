@@ -278,10 +278,11 @@ void put_bytes(const std::string& path, const std::vector<unsigned char>& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// 3000 bytes put between two frames halfway: headers of the song's stream, each with a random
-// body and random bytes after it, so that no two follow each other as frames do. The decoder
-// plays each as a frame of loud noise.
-void with_junk(const std::string& path) {
+// 3000 random bytes put between two frames halfway; with `headers`, headers of the song's
+// stream among them, each with a frame's body and some bytes after it, so that no two follow
+// each other as frames do: the decoder plays each as a frame of loud noise. Without, the
+// decoder loses the frame after them and the end of its count of the song's length.
+void with_junk(const std::string& path, bool headers) {
     auto song = technik::read_mp3_frames(path);
     ASSERT_TRUE(song);
     const technik::mp3_frame& middle = song->audio[song->audio.size() / 2];
@@ -292,7 +293,7 @@ void with_junk(const std::string& path) {
     std::mt19937 random(5);
     std::vector<unsigned char> junk;
     while (junk.size() < 3000) {
-        junk.insert(junk.end(), header.begin(), header.end());
+        if (headers) junk.insert(junk.end(), header.begin(), header.end());
         for (int i = 0; i < body + 37; ++i) junk.push_back(static_cast<unsigned char>(random()));
     }
     junk.resize(3000);
@@ -360,12 +361,18 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
         double from, to;  // the fade, in seconds
         bool junk, vbri;
     } kinds[] = {
-        {"3 kB of junk in the middle, faded after it",
+        {"3 kB of junk played as noise in the middle, faded after it",
          [&] {
              lame("-b 128", 2, song);
-             with_junk(song);
+             with_junk(song, true);
          },
          1.4, 1.7, true, false},
+        {"3 kB of random bytes in the middle, faded before them",
+         [&] {
+             lame("-b 128", 2, song);
+             with_junk(song, false);
+         },
+         0.4, 0.7, true, false},
         {"a VBRI tag",
          [&] {
              lame("-b 128", 2, song);
