@@ -4,6 +4,17 @@
 
 namespace technik {
 
+bool mp3_frames_may_move(const mp3_frames& song, std::optional<std::int64_t> tag_frames, bool tag_played) {
+    const auto& audio = song.audio;
+    const bool gaps = std::adjacent_find(audio.begin(), audio.end(), [](const mp3_frame& a, const mp3_frame& b) {
+                          return a.offset + static_cast<std::size_t>(a.size()) != b.offset;
+                      }) != audio.end();
+    const bool gap_after_tag =
+        song.info && song.info->offset + static_cast<std::size_t>(song.info->size()) != audio.front().offset;
+    const bool counted_otherwise = tag_frames && *tag_frames != static_cast<std::int64_t>(audio.size());
+    return gaps || gap_after_tag || tag_played || !song.one_mode || counted_otherwise;
+}
+
 mp3_frame_places::mp3_frame_places(const mp3_frames& song, const std::vector<mp3_frame_sound>& sounds)
     : places_(song.audio.size()), spf_(song.samples_per_frame()) {
     std::optional<std::int64_t> delay;

@@ -13,6 +13,12 @@
 
 namespace technik {
 
+// Whether the decoder may put the song's frames elsewhere than one delay says: junk or a tag
+// between them, a tag's frame that it plays (`tag_played`: a VBRI tag), a channel mode that
+// changes (songs joined into one), or a Xing tag that counts other than `tag_frames`
+// frames (where its count ends, the decoder leaves out the padding).
+bool mp3_frames_may_move(const mp3_frames& song, std::optional<std::int64_t> tag_frames, bool tag_played);
+
 class mp3_frame_places {
 public:
     // `sounds`: the song's frames as mp3_frame_sounds gives them from song.begin on.

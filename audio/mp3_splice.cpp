@@ -85,6 +85,8 @@ private:
     bool compare(audio_source& before);
     bool place_delay();
     bool place_in_run();
+    bool regular() const { return !places_ || places_->regular(); }
+    std::optional<std::int64_t> frames_in_tag() const;
     bool in_the_run();
     mp3_stream_change stream_change(const byte_string& out, std::size_t audio_begin,
                                     const std::vector<std::size_t>& offsets) const;
@@ -128,6 +130,7 @@ private:
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
     std::optional<mp3_vbri_tag> vbri_;
+    // Where each frame sounds, learnt only of a song whose frames may sound elsewhere.
     std::optional<mp3_frame_places> places_;
     mp3_rate bit_rate_;
     mp3_rate new_rate_;  // the new frames': the song's, or that of a joined song's part
@@ -193,7 +196,8 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     auto changed = open_audio(edited);
     auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
     if (!changed || !before) return unsuited("it cannot be decoded");
-    places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
+    if (mp3_frames_may_move(*old_, frames_in_tag(), vbri_.has_value()))
+        places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
     rate_ = before->rate();
     channels_ = before->channels();
     sound edit{read_all(*changed), changed->rate(), changed->channels()};
@@ -210,7 +214,7 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
 
 bool splicer::compare(audio_source& before) {
     // What the decoder gives: its own count ends at junk between frames that it counts by.
-    const std::int64_t expected = places_->length();
+    const std::int64_t expected = places_ ? places_->length() : before.length_frames();
     length_said_ = before.length_frames() == expected;
     const std::int64_t change = length() - expected;
     const auto ch = static_cast<std::size_t>(channels_);
@@ -260,7 +264,7 @@ bool splicer::place_delay() {
         reach += old_->audio[frames].area();
     const std::size_t skip = std::min(head_.size(), (frames + 2) * static_cast<std::size_t>(spf_) * ch);
     for (const way& w : ways) {
-        if (w.length != old_length_ && places_->regular()) continue;
+        if (w.length != old_length_ && regular()) continue;
         const std::size_t from = static_cast<std::size_t>(w.delay) * ch + skip;
         const std::size_t count = std::min(head_.size(), raw_.size() - std::min(raw_.size(), from - skip));
         if (count < skip || count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
@@ -280,13 +284,19 @@ bool splicer::place_delay() {
 // around the edit are placed by where they sound. The junk stays where it is, between copied
 // frames, and its sound in the edited song is the song as loaded: no new frame holds it.
 bool splicer::place_in_run() {
-    if (places_->regular()) return true;
+    if (regular()) return true;
     const auto delay = places_->delay_at(std::min(first_, old_length_ - 1));
     if (!delay) return unsuited("the edit reaches junk between its frames");
     irregular_ = true;
     skew_ = *delay - delay_;
     delay_ = *delay;
     return true;
+}
+
+// The frame count of the Xing or Info tag.
+std::optional<std::int64_t> splicer::frames_in_tag() const {
+    if (!tag_ || tag_->frames_at < 0) return std::nullopt;
+    return get_be(std::span(old_->bytes).subspan(old_->info->offset), tag_->frames_at, 4);
 }
 
 // Whether the frames encoded anew, those whose sound they are encoded from and their
