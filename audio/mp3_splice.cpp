@@ -382,8 +382,9 @@ bool splicer::encode(bool fast, bool reservoir) {
     const mp3_header& header = old_->audio[static_cast<std::size_t>(from_)].header;
     lame_set_in_samplerate(lame.get(), rate_);
     lame_set_out_samplerate(lame.get(), rate_);
-    lame_set_num_channels(lame.get(), channels_);
-    lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
+    // A joined song's stereo part decoded in mono, as its first part is, goes in on both sides.
+    lame_set_num_channels(lame.get(), std::max(channels_, header.channels()));
+    lame_set_mode(lame.get(), lame_mode(header.mode, header.channels()));
     new_rate_ = mp3_rate_in_mode(*old_, bit_rate_, header.mode);
     set_lame_rate(lame.get(), new_rate_);
     lame_set_quality(lame.get(), fast ? 7 : 3);

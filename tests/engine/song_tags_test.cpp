@@ -344,8 +344,8 @@ std::vector<int> frame_modes(const std::string& path) {
 // Songs that players accept but that are not clean, saved through the editor: unchanged, the
 // file stays as it was; faded, the frames away from the fade are copied (also past junk that
 // the decoder plays as noise, which stays as it was and is encoded into no new frame; each
-// joined part in its own channel mode), the tag is brought up to date and nothing is encoded
-// anew.
+// joined part in its own channel mode, also the stereo one of a song that the decoder gives
+// in mono as its first part), the tag is brought up to date and nothing is encoded anew.
 TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     const std::string song = (folder.path() / "song.mp3").string();
@@ -388,6 +388,15 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
              put_bytes(song, {bytes.begin(), bytes.end()});
          },
          2.8, 3.1, false, false},
+        {"a mono song joined to a joint stereo one, faded in the stereo one",
+         [&] {
+             const std::string stereo = (folder.path() / "stereo.mp3").string();
+             lame("-b 96 -m m", 1, song);
+             lame("-b 192 -m j", 2, stereo);
+             auto bytes = file_bytes(song) + file_bytes(stereo);
+             put_bytes(song, {bytes.begin(), bytes.end()});
+         },
+         2.8, 3.1, false, false},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -401,6 +410,7 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
         EXPECT_TRUE(file_bytes(song) == before);
 
         const auto sound = decoded_samples(song);
+        const auto channels = static_cast<std::ptrdiff_t>(technik::open_audio(song)->channels());
         const std::size_t theirs = run("ffmpeg -v quiet -i " + quoted(song) + " -f s16le -").size();
         const double probed = std::stod(probe("format=duration", song).substr(9));
         const auto at = [](double seconds) { return static_cast<std::ptrdiff_t>(seconds * 44100); };
@@ -412,9 +422,10 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
         const auto last = sound.rend() - std::mismatch(sound.rbegin(), sound.rend(), after.rbegin()).first;
         // Two frames before the fade, and after it the frame the copied ones begin with, whose
         // first granule overlaps the last new one.
-        EXPECT_GE(first / 2, at(k.from) - 2 * 1152);
-        EXPECT_LE(last / 2, at(k.to) + 3 * 1152);
-        EXPECT_LT(rms(after, 2 * at(k.to) - 800, 2 * at(k.to)), rms(sound, 2 * at(k.to) - 800, 2 * at(k.to)) / 4);
+        EXPECT_GE(first / channels, at(k.from) - 2 * 1152);
+        EXPECT_LE(last / channels, at(k.to) + 3 * 1152);
+        const auto end = static_cast<std::size_t>(channels * at(k.to));
+        EXPECT_LT(rms(after, end - 800, end), rms(sound, end - 800, end) / 4);
         EXPECT_EQ(ffmpeg_errors(song), errors);
         EXPECT_EQ(frame_modes(song), modes);
         // ffmpeg decodes as long as before, and says so from the tag (a constant rate's
