@@ -355,6 +355,17 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
             ":sample_rate=44100:duration=2 -ac " + std::to_string(channels) + " " + quoted(wav));
         run("lame --quiet " + options + " " + quoted(wav) + " " + quoted(to));
     };
+    // Two songs of 2 s in a row, as a user joins them: stereo at 192 kbit/s, mono at 96.
+    const auto joined = [&](int first, int second) {
+        const std::string next = (folder.path() / "next.mp3").string();
+        const auto make = [&](int channels, const std::string& to) {
+            lame(channels == 1 ? "-b 96 -m m" : "-b 192 -m j", channels, to);
+        };
+        make(first, song);
+        make(second, next);
+        const std::string bytes = file_bytes(song) + file_bytes(next);
+        put_bytes(song, {bytes.begin(), bytes.end()});
+    };
     const struct {
         const char* name;
         std::function<void()> make;
@@ -379,24 +390,10 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
              with_vbri_tag(song);
          },
          1.2, 1.5, false, true},
-        {"a joint stereo song joined to a mono one, faded in the mono one",
-         [&] {
-             const std::string mono = (folder.path() / "mono.mp3").string();
-             lame("-b 192 -m j", 2, song);
-             lame("-b 96 -m m", 1, mono);
-             auto bytes = file_bytes(song) + file_bytes(mono);
-             put_bytes(song, {bytes.begin(), bytes.end()});
-         },
-         2.8, 3.1, false, false},
-        {"a mono song joined to a joint stereo one, faded in the stereo one",
-         [&] {
-             const std::string stereo = (folder.path() / "stereo.mp3").string();
-             lame("-b 96 -m m", 1, song);
-             lame("-b 192 -m j", 2, stereo);
-             auto bytes = file_bytes(song) + file_bytes(stereo);
-             put_bytes(song, {bytes.begin(), bytes.end()});
-         },
-         2.8, 3.1, false, false},
+        {"a joint stereo song joined to a mono one, faded in the mono one", [&] { joined(2, 1); }, 2.8, 3.1, false,
+         false},
+        {"a mono song joined to a joint stereo one, faded in the stereo one", [&] { joined(1, 2); }, 2.8, 3.1, false,
+         false},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
