@@ -186,6 +186,27 @@ public:
         }
         return filled / frame_bytes;
     }
+    // The rest of the song decoded frame by frame, as read() would give it.
+    std::vector<mp3_frame_sound> frame_sounds() {
+        std::vector<mp3_frame_sound> out;
+        const auto frame_bytes = static_cast<std::size_t>(channels_) * sizeof(std::int16_t);
+        std::int64_t at = 0;
+        int failures = 0;
+        for (;;) {
+            off_t number = 0;
+            unsigned char* audio = nullptr;
+            std::size_t bytes = 0;
+            const int result = mpg123_decode_frame(handle_, &number, &audio, &bytes);
+            if (result == MPG123_DONE) break;
+            if (result == MPG123_NEW_FORMAT) continue;
+            if (result != MPG123_OK && bytes == 0 && ++failures > 8) break;
+            const auto count = static_cast<std::int64_t>(bytes / frame_bytes);
+            if (count == 0) continue;
+            out.push_back({static_cast<std::size_t>(mpg123_framepos(handle_)), at, count});
+            at += count;
+        }
+        return out;
+    }
     bool seek(std::int64_t frame) override {
         return mpg123_seek(handle_, static_cast<off_t>(std::max<std::int64_t>(frame, 0)), SEEK_SET) >= 0;
     }
@@ -269,6 +290,12 @@ std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> 
     auto mp3 = std::make_unique<mp3_source>(trimmed);
     if (!mp3->open(sound)) return nullptr;
     return mp3;
+}
+
+std::vector<mp3_frame_sound> mp3_frame_sounds(std::span<const unsigned char> sound) {
+    mp3_source mp3(true);
+    if (!mp3.open(sound)) return {};
+    return mp3.frame_sounds();
 }
 
 std::optional<std::int64_t> mp3_sound_start(int fd) {

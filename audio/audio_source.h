@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/mp3_format.h"
 #include "audio/mp3_header.h"
@@ -58,6 +59,17 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
 // (the bytes must outlast the decoder): trimmed as open_audio decodes the file, or playing
 // the encoder's delay and padding that a LAME tag names; null when it cannot be decoded.
 std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> sound, bool trimmed);
+
+// Where a frame's sound lies in what open_mp3_in_memory(sound, true) gives: the frame's offset
+// in `sound`, and its first sample and count of samples there.
+struct mp3_frame_sound {
+    std::size_t offset = 0;
+    std::int64_t first = 0, count = 0;
+};
+
+// Every frame the decoder gives sound of, in order: also what it finds in junk between
+// frames, a tag's frame it does not know and the frames it trims (in part).
+std::vector<mp3_frame_sound> mp3_frame_sounds(std::span<const unsigned char> sound);
 
 // Length in milliseconds of a WAV or MP3 file; 0 when it cannot be read.
 int audio_length_ms(const std::string& native_path);

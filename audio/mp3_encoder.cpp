@@ -67,6 +67,17 @@ mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& 
     return rate;
 }
 
+mp3_rate mp3_rate_in_mode(const mp3_frames& song, const mp3_rate& whole, mp3_mode mode) {
+    if (song.one_mode) return whole;
+    const mp3_frame* first = nullptr;
+    for (const mp3_frame& f : song.audio) {
+        if (f.header.mode != mode) continue;
+        if (f.header.free_format || (first && first->header.coding() != f.header.coding())) return whole;
+        if (!first) first = &f;
+    }
+    return first ? mp3_rate{mp3_rate_kind::constant, first->header.kbps} : whole;
+}
+
 void set_lame_rate(lame_global_flags* lame, const mp3_rate& rate) {
     switch (rate.kind) {
     case mp3_rate_kind::constant:

@@ -19,6 +19,10 @@ MPEG_mode lame_mode(mp3_mode mode, int channels);
 // What a song's frames and Xing or Info tag say of it.
 mp3_rate mp3_rate_of(const mp3_frames& song, const std::optional<mp3_info_tag>& tag);
 
+// The rate of the frames in `mode` of a song joined from parts of other channel modes: a
+// constant one when they share it, else `whole`, the song's.
+mp3_rate mp3_rate_in_mode(const mp3_frames& song, const mp3_rate& whole, mp3_mode mode);
+
 // Sets an encoder to that rate.
 void set_lame_rate(lame_global_flags* lame, const mp3_rate& rate);
 

@@ -123,10 +123,13 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
     if (out.audio.empty()) return std::nullopt;
     out.begin = first;
     out.end = end;
+    // Songs joined into one may change the channel mode from frame to frame.
+    const auto but_mode = [](std::uint32_t word) { return word & ~mp3_mode_bits; };
     const mp3_header& head = out.audio.front().header;
     for (const mp3_frame& f : out.audio) {
-        if (f.header.format() != head.format()) out.uniform = false;
-        if (f.header.coding() != head.coding()) out.constant = false;
+        if (but_mode(f.header.format()) != but_mode(head.format())) out.uniform = false;
+        if (but_mode(f.header.coding()) != but_mode(head.coding())) out.constant = false;
+        if (f.header.mode != head.mode) out.one_mode = false;
     }
     out.bytes = std::move(bytes);
     return out;

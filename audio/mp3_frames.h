@@ -32,10 +32,12 @@ struct mp3_frames {
                                        // a frame cut short)
     std::optional<mp3_frame> info;     // the Xing, Info or VBRI frame, which holds no sound
     std::vector<mp3_frame> audio;  // never empty
-    // Every audio frame has the same channel mode and sample rate, and all or none carry
-    // CRCs; `constant`: and the same bit rate.
+    // Every audio frame has the same sample rate, and all or none carry CRCs; `constant`: and
+    // the same bit rate; `one_mode`: and the same channel mode (songs joined into one may
+    // change it between frames).
     bool uniform = true;
     bool constant = true;
+    bool one_mode = true;
 
     // As the first audio frame says.
     bool mpeg1() const { return audio.front().header.mpeg1; }

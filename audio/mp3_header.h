@@ -19,6 +19,9 @@ mp3_mode mp3_mode_of_bits(int bits);
 std::string_view mp3_mode_name(mp3_mode mode);
 mp3_mode mp3_mode_named(std::string_view name);
 
+// The channel mode's two bits in a header's word.
+constexpr std::uint32_t mp3_mode_bits = 0xC0;
+
 // Every frame of a song keeps one: the flags come last, packed.
 struct mp3_header {
     std::uint32_t word = 0;  // the four bytes, the first one highest

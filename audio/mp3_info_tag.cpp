@@ -17,18 +17,6 @@ constexpr int music_length_at = 28;
 constexpr int music_crc_at = 32;
 constexpr int tag_crc_at = 34;  // over the frame's bytes before it
 
-std::uint32_t get_be(std::span<const unsigned char> bytes, int at, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)];
-    return value;
-}
-
-void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t value) {
-    for (int i = count - 1; i >= 0; --i, value >>= 8)
-        bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = value & 0xFF;
-}
-
 // Entry i: where the frame at i percent of the song begins, in 256ths of the stream from the
 // tag's frame on.
 void put_toc(std::span<unsigned char> toc, std::size_t tag_frame, const mp3_stream_change& change) {
@@ -41,6 +29,23 @@ void put_toc(std::span<unsigned char> toc, std::size_t tag_frame, const mp3_stre
 }
 
 }  // namespace
+
+std::uint32_t get_be(std::span<const unsigned char> bytes, int at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)];
+    return value;
+}
+
+void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t value) {
+    for (int i = count - 1; i >= 0; --i, value >>= 8)
+        bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = value & 0xFF;
+}
+
+std::int64_t stream_growth(std::size_t frame_size, const mp3_stream_change& change) {
+    return static_cast<std::int64_t>(frame_size + change.after.size()) -
+           static_cast<std::int64_t>(change.frame_before.size() + change.before.size());
+}
 
 std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> frame, const mp3_frame& f) {
     const int at = f.size() == static_cast<int>(frame.size()) ? mp3_xing_at(frame.data(), f) : -1;
@@ -80,8 +85,7 @@ std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
 void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, const mp3_stream_change& change) {
     const auto before = change.before, after = change.after, was = change.frame_before;
     // The tag's frame may have changed its size too.
-    const auto grown =
-        static_cast<std::int64_t>(frame.size() + after.size()) - static_cast<std::int64_t>(was.size() + before.size());
+    const std::int64_t grown = stream_growth(frame.size(), change);
     // Whether the tag's own CRC was right, before any field changes.
     const int lame = tag.lame_at;
     const bool tag_crc_right = lame >= 0 && lame_crc16(was.first(static_cast<std::size_t>(lame) + tag_crc_at)) ==

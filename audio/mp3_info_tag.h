@@ -44,6 +44,13 @@ struct mp3_stream_change {
     int delay = 0, padding = 0;
 };
 
+// How many bytes the tag's frame and the audio frames grew by.
+std::int64_t stream_growth(std::size_t frame_size, const mp3_stream_change& change);
+
+// The big-endian field of `count` bytes at `at`, as the tags hold their numbers.
+std::uint32_t get_be(std::span<const unsigned char> bytes, int at, int count);
+void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t value);
+
 // Mends the tag of a song that changed so. Each count moves by as much as the song did, so a
 // count by another rule stays true to it; the table of contents is made anew from the
 // frames' places; the music length and CRCs are written where the previous ones were right.

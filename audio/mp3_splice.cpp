@@ -16,9 +16,11 @@
 #include "audio/edit_edges.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
+#include "audio/mp3_frame_places.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
+#include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
@@ -92,6 +94,12 @@ private:
     bool place_delay();
     bool place_end();
     std::string beyond_neighbours() const;
+    bool place_in_run();
+    bool regular() const { return !places_ || places_->regular(); }
+    std::optional<std::int64_t> frames_in_tag() const;
+    bool in_the_run();
+    mp3_stream_change stream_change(const byte_string& out, std::size_t audio_begin,
+                                    const std::vector<std::size_t>& offsets) const;
     bool plan_between();
     bool plan_after(std::int64_t shift);
     bool plan_from_start(int extra);
@@ -134,7 +142,11 @@ private:
     bool delay_placed_ = false;
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
+    std::optional<mp3_vbri_tag> vbri_;
+    // Where each frame sounds, learnt only of a song whose frames may sound elsewhere.
+    std::optional<mp3_frame_places> places_;
     mp3_rate bit_rate_;
+    mp3_rate new_rate_;  // the new frames': the song's, or that of a joined song's part
     std::int64_t spf_ = 1152;
     int rate_ = 0, channels_ = 0;
     samples edited_;  // interleaved
@@ -147,6 +159,12 @@ private:
     // the new one (elsewhere when all frames before the edit are encoded anew).
     std::int64_t delay_ = 0, new_delay_ = 0;
     bool gapless_ = false;
+    // In a song whose frames do not all sound where its start's delay puts them, delay_ is
+    // that of the frames around the edit, `skew_` samples more.
+    bool irregular_ = false;
+    std::int64_t skew_ = 0;
+    // The decoder counted the previous version's length right (junk may end its count).
+    bool length_said_ = true;
     // Frames from_ to last_ of the new version are encoded anew; the previous frames after
     // them follow `shift_` frames later (or, to_end_, none).
     std::int64_t from_ = 0, last_ = 0, last_low_ = 0, last_high_ = 0, shift_ = 0;
@@ -168,7 +186,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     if (!load(previous, edited)) return not_written();
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
-    if (!delay_placed_ || !new_frames(fast)) return not_written();
+    if (!delay_placed_ || !place_in_run() || !new_frames(fast)) return not_written();
     why_ = beyond_neighbours();
     const splice_result result = write(target, assemble(), true);
     return result == splice_result::written && !why_.empty() ? splice_result::written_wider : result;
@@ -177,12 +195,13 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
 bool splicer::load(const std::string& previous, const std::string& edited) {
     old_ = read_mp3_frames(previous);
     if (!old_) return unsuited("no MPEG layer III frames");
-    if (!old_->uniform) return unsuited("its frames differ in channel mode or sample rate");
+    if (!old_->uniform) return unsuited("its frames differ in sample rate or CRCs");
     if (old_->info) {
         const mp3_frame& info = *old_->info;
-        tag_ =
-            read_mp3_info_tag(std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size())), info);
-        if (!tag_) return unsuited("a VBRI tag");
+        const auto frame = std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size()));
+        tag_ = read_mp3_info_tag(frame, info);
+        if (!tag_) vbri_ = read_mp3_vbri_tag(frame);
+        if (!tag_ && !vbri_) return unsuited("its VBR tag cannot be read");
     }
     bit_rate_ = mp3_rate_of(*old_, tag_);
     spf_ = old_->samples_per_frame();
@@ -192,6 +211,8 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     auto changed = open_audio(edited);
     auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
     if (!changed || !before) return unsuited("it cannot be decoded");
+    if (mp3_frames_may_move(*old_, frames_in_tag(), vbri_.has_value()))
+        places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
     rate_ = before->rate();
     channels_ = before->channels();
     old_length_ = before->length_frames();
@@ -211,7 +232,9 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
 }
 
 bool splicer::compare(audio_source& before) {
-    const std::int64_t expected = before.length_frames();
+    // What the decoder gives: its own count ends at junk between frames that it counts by.
+    const std::int64_t expected = places_ ? places_->length() : before.length_frames();
+    length_said_ = before.length_frames() == expected;
     const std::int64_t change = length() - expected;
     const auto ch = static_cast<std::size_t>(channels_);
     auto same = [&](const std::int16_t* sample, std::int64_t at) {
@@ -258,7 +281,7 @@ bool splicer::place_delay() {
         reach += old_->audio[frames].area();
     const std::size_t skip = std::min(head_.size(), (frames + 2) * static_cast<std::size_t>(spf_) * ch);
     for (const way& w : ways) {
-        if (w.length != old_length_) continue;
+        if (w.length != old_length_ && regular()) continue;
         const std::size_t from = static_cast<std::size_t>(w.delay) * ch + skip;
         const std::size_t count = std::min(head_.size(), raw_.size() - std::min(raw_.size(), from - skip));
         if (count < skip || count < std::min(head_.size(), static_cast<std::size_t>(3 * spf_) * ch) ||
@@ -303,6 +326,39 @@ std::string splicer::beyond_neighbours() const {
         parts += (parts.empty() ? "" : " and ") + std::string(seconds) + side;
     }
     return parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
+}
+
+// Junk between frames that the decoder turned into sound (or lost frames at), a tag's frame
+// it plays, or a joined song's padding in its middle moves the frames after it: the frames
+// around the edit are placed by where they sound. The junk stays where it is, between copied
+// frames, and its sound in the edited song is the song as loaded: no new frame holds it.
+bool splicer::place_in_run() {
+    if (regular()) return true;
+    const auto delay = places_->delay_at(std::min(first_, old_length_ - 1));
+    if (!delay) return unsuited("the edit reaches junk between its frames");
+    irregular_ = true;
+    skew_ = *delay - delay_;
+    delay_ = *delay;
+    return true;
+}
+
+// The frame count of the Xing or Info tag.
+std::optional<std::int64_t> splicer::frames_in_tag() const {
+    if (!tag_ || tag_->frames_at < 0) return std::nullopt;
+    return get_be(std::span(old_->bytes).subspan(old_->info->offset), tag_->frames_at, 4);
+}
+
+// Whether the frames encoded anew, those whose sound they are encoded from and their
+// neighbours all sound one after the other where delay_ puts them: the new frames then end
+// within that run.
+bool splicer::in_the_run() {
+    if (!irregular_) return true;
+    const std::int64_t end = new_delay_ == delay_ ? places_->run_end(from_ - lead_in - 1, delay_) : -1;
+    if (to_end_ ? end == old_frames() - 1 : end >= last_low_ + look_ahead + 1) {
+        last_high_ = std::min(last_high_, end - look_ahead - 1);
+        return true;
+    }
+    return unsuited("the edit reaches junk between its frames or where its frames move");
 }
 
 bool splicer::plan_between() {
@@ -371,12 +427,15 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
 bool splicer::encode(bool fast, bool reservoir) {
     lame_handle lame(lame_init(), lame_close);
     if (!lame) return unsuited("no encoder");
-    const mp3_header& header = old_->audio.front().header;
+    // A joined song's new frames take the mode of those they replace.
+    const mp3_header& header = old_->audio[static_cast<std::size_t>(from_)].header;
     lame_set_in_samplerate(lame.get(), rate_);
     lame_set_out_samplerate(lame.get(), rate_);
-    lame_set_num_channels(lame.get(), channels_);
-    lame_set_mode(lame.get(), lame_mode(header.mode, channels_));
-    set_lame_rate(lame.get(), bit_rate_);
+    // A joined song's stereo part decoded in mono, as its first part is, goes in on both sides.
+    lame_set_num_channels(lame.get(), std::max(channels_, header.channels()));
+    lame_set_mode(lame.get(), lame_mode(header.mode, header.channels()));
+    new_rate_ = mp3_rate_in_mode(*old_, bit_rate_, header.mode);
+    set_lame_rate(lame.get(), new_rate_);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
     // No tags: the frames go between others.
@@ -411,7 +470,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
         return unsuited("the encoder made too few frames");
     // Free format is encoded at a standard rate.
-    const bool constant = bit_rate_.kind == mp3_rate_kind::constant && !header.free_format;
+    const bool constant = new_rate_.kind == mp3_rate_kind::constant && !header.free_format;
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
         if (constant ? new_->audio[j].header.coding() != header.coding()
                      : new_->audio[j].header.format() != header.format())
@@ -437,6 +496,7 @@ bool splicer::new_frames(bool fast) {
 }
 
 bool splicer::fitted(bool fast) {
+    if (!in_the_run()) return false;
     // Frames without the bit reservoir each fit their own area and mostly leave room for what
     // the copied frames after them borrow; frames with it may leave room where those do not.
     for (const bool reservoir : {false, true})
@@ -464,7 +524,7 @@ bool splicer::fits_to_last() {
     std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
     const auto data = std::span(new_data_).subspan(lead_in, count);
     // At a variable rate a frame may take a higher one to make room.
-    const bool variable = bit_rate_.kind != mp3_rate_kind::constant;
+    const bool variable = new_rate_.kind != mp3_rate_kind::constant;
     for (;;) {
         auto starts = pack(frames, data, lead_bytes_, keep, most_main_data_begin(old_->mpeg1()));
         if (starts) {
@@ -530,7 +590,7 @@ std::size_t splicer::standard_info(byte_string& out) const {
 
 // The encoder delay LAME's tag says: the new one where the decoder heeds the tag, else as it
 // was (a decoder that found the song shorter than the tag says heeded none of it).
-int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - decoder_delay) : tag_->delay; }
+int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - skew_ - decoder_delay) : tag_->delay; }
 
 byte_string splicer::assemble() const {
     const mp3_frames& o = *old_;
@@ -549,21 +609,32 @@ byte_string splicer::assemble() const {
     for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
         offsets.push_back(o.audio[k].offset - after + out.size() - audio_begin);
     out.insert(out.end(), at(after), o.bytes.end());
-    if (o.info && tag_) {
-        const std::size_t tail = o.bytes.size() - o.end;
-        const auto frame = std::span(out).subspan(o.info->offset, info_size);
-        update_mp3_info_tag(frame, *tag_,
-                            {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
-                             std::span(out).subspan(audio_begin, out.size() - tail - audio_begin), offsets,
-                             std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
-                             frames_ - old_frames(), tag_delay(), gapless_ ? padding_ : tag_->padding});
-    }
+    if (!o.info) return out;
+    const auto frame = std::span(out).subspan(o.info->offset, info_size);
+    if (tag_) update_mp3_info_tag(frame, *tag_, stream_change(out, audio_begin, offsets));
+    if (vbri_) update_mp3_vbri_tag(frame, *vbri_, stream_change(out, audio_begin, offsets));
     return out;
+}
+
+// How the audio frames after the tag's frame changed, for the tag.
+mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t audio_begin,
+                                         const std::vector<std::size_t>& offsets) const {
+    const mp3_frames& o = *old_;
+    const std::size_t old_begin = o.audio.front().offset;
+    const std::size_t tail = o.bytes.size() - o.end;
+    return {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
+            std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
+            offsets,
+            std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
+            frames_ - old_frames(),
+            tag_ ? tag_delay() : 0,
+            tag_ ? (gapless_ ? padding_ : tag_->padding) : 0};
 }
 
 bool splicer::verify(const std::string& path) {
     auto after = open_audio(path);
-    if (!after || after->length_frames() != length()) return unsuited("the new version has another length");
+    if (!after || (length_said_ && after->length_frames() != length()))
+        return unsuited("the new version has another length");
     const auto ch = static_cast<std::size_t>(channels_);
     const std::int64_t new_from = spf_ * from_ - new_delay_;
     const std::int64_t new_to = to_end_ ? length() : spf_ * (last_ + 1) + join_reach - new_delay_;

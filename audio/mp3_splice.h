@@ -8,7 +8,14 @@
 // to make that room). Free format is encoded at the lowest standard bit rate not below it
 // (or the highest). The tags before and after the frames, and a tag or junk between copied
 // frames, stay as they were; the Xing or Info tag gets the new counts, table of contents and
-// CRCs.
+// CRCs, a VBRI tag the new counts and table. A song joined from parts of other channel modes
+// keeps each copied frame's mode; the new ones take the mode (and a constant rate) of the
+// part they replace.
+//
+// Junk between frames that the decoder plays as noise (or loses frames at) stays where it
+// is: its sound is the song as loaded, never an edit, and no new frame holds it. The frames
+// after it sound elsewhere than the start's delay says; an edit is placed by the frames
+// around it, and one that reaches the junk is not spliced.
 //
 // Decoded as the editor loaded it, the new version is then the previous one bit for bit
 // except from `splice_frames_before` frames before the first changed sample to at most
@@ -22,7 +29,7 @@
 // result says so.
 //
 // Before it is put in place, the new version is decoded and compared with the edited sound;
-// a song or an edit the splice does not suit (a VBRI tag, a decoder delay it cannot place)
+// a song or an edit the splice does not suit (a decoder delay it cannot place, an edit at junk)
 // leaves the target untouched and says so.
 #include <functional>
 #include <string>

@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -20,6 +22,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
+#include "audio/mp3_frames.h"
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
 #include "tests/support/command_output.h"
@@ -369,6 +372,178 @@ TEST_F(EditorRoundTrip, ALengthChangeKeepsTheFramesOnBothSides) {
                 EXPECT_GE(span.first, at(e.first) - 2 * spf);
                 EXPECT_LE(span.last, at(e.end) + 2 * spf + 1152);
             }
+        }
+    }
+}
+
+// What ffmpeg complains of when it decodes a song, without the addresses in its lines.
+std::string ffmpeg_errors(const std::string& path) {
+    const std::string said = run("ffmpeg -v error -i " + quoted(path) + " -f null - 2>&1");
+    return std::regex_replace(said, std::regex(" @ 0x[0-9a-f]+"), "");
+}
+
+void put_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// 3000 random bytes put between two frames halfway; with `headers`, headers of the song's
+// stream among them, each with a frame's body and some bytes after it, so that no two follow
+// each other as frames do: the decoder plays each as a frame of loud noise. Without, the
+// decoder loses the frame after them and the end of its count of the song's length.
+void with_junk(const std::string& path, bool headers) {
+    auto song = technik::read_mp3_frames(path);
+    ASSERT_TRUE(song);
+    const technik::mp3_frame& middle = song->audio[song->audio.size() / 2];
+    std::vector<unsigned char> header(song->bytes.begin() + static_cast<std::ptrdiff_t>(middle.offset),
+                                      song->bytes.begin() + static_cast<std::ptrdiff_t>(middle.offset) + 4);
+    header[2] &= 0xFD;  // no padding
+    const int body = middle.size() - (middle.header.padded ? 1 : 0) - 4;
+    std::mt19937 random(5);
+    std::vector<unsigned char> junk;
+    while (junk.size() < 3000) {
+        if (headers) junk.insert(junk.end(), header.begin(), header.end());
+        for (int i = 0; i < body + 37; ++i) junk.push_back(static_cast<unsigned char>(random()));
+    }
+    junk.resize(3000);
+    song->bytes.insert(song->bytes.begin() + static_cast<std::ptrdiff_t>(middle.offset), junk.begin(), junk.end());
+    put_bytes(path, song->bytes);
+}
+
+// The song's Info frame made a VBRI frame as some encoders write it: the counts of bytes (from
+// the tag's frame on) and of audio frames, and a table of the bytes of every 2 frames.
+void with_vbri_tag(const std::string& path) {
+    auto song = technik::read_mp3_frames(path);
+    ASSERT_TRUE(song && song->info);
+    const technik::mp3_frame& info = *song->info;
+    auto frame = song->bytes.begin() + static_cast<std::ptrdiff_t>(info.offset);
+    std::fill(frame + 4, frame + info.size(), 0);
+    auto at = frame + 32 + 4;
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) *at++ = value >> shift & 0xFF;
+    };
+    const std::size_t frames = song->audio.size(), per = 2, entries = (frames + per - 1) / per;
+    std::copy_n("VBRI", 4, at);
+    at += 4;
+    put(1, 2);     // version
+    put(1105, 2);  // delay
+    put(75, 2);    // quality
+    put(static_cast<std::uint32_t>(song->end - info.offset), 4);
+    put(static_cast<std::uint32_t>(frames), 4);
+    put(static_cast<std::uint32_t>(entries), 2);
+    put(1, 2);  // scale
+    put(2, 2);  // bytes of an entry
+    put(per, 2);
+    for (std::size_t e = 0; e < entries; ++e) {
+        const std::size_t end = (e + 1) * per < frames ? song->audio[(e + 1) * per].offset : song->end;
+        put(static_cast<std::uint32_t>(end - song->audio[e * per].offset), 2);
+    }
+    ASSERT_LE(at - frame, info.size());
+    put_bytes(path, song->bytes);
+}
+
+// The channel mode of each frame.
+std::vector<int> frame_modes(const std::string& path) {
+    std::vector<int> modes;
+    if (const auto song = technik::read_mp3_frames(path))
+        for (const technik::mp3_frame& f : song->audio) modes.push_back(static_cast<int>(f.header.mode));
+    return modes;
+}
+
+// Songs that players accept but that are not clean, saved through the editor: unchanged, the
+// file stays as it was; faded, the frames away from the fade are copied (also past junk that
+// the decoder plays as noise, which stays as it was and is encoded into no new frame; each
+// joined part in its own channel mode, also the stereo one of a song that the decoder gives
+// in mono as its first part), the tag is brought up to date and nothing is encoded anew.
+TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const std::string song = (folder.path() / "song.mp3").string();
+    const auto lame = [&](const std::string& options, int channels, const std::string& to) {
+        const std::string wav = (folder.path() / "source.wav").string();
+        run("ffmpeg -v error -y -f lavfi -i sine=frequency=" + std::to_string(330 * channels) +
+            ":sample_rate=44100:duration=2 -ac " + std::to_string(channels) + " " + quoted(wav));
+        run("lame --quiet " + options + " " + quoted(wav) + " " + quoted(to));
+    };
+    // Two songs of 2 s in a row, as a user joins them: stereo at 192 kbit/s, mono at 96.
+    const auto joined = [&](int first, int second) {
+        const std::string next = (folder.path() / "next.mp3").string();
+        const auto make = [&](int channels, const std::string& to) {
+            lame(channels == 1 ? "-b 96 -m m" : "-b 192 -m j", channels, to);
+        };
+        make(first, song);
+        make(second, next);
+        const std::string bytes = file_bytes(song) + file_bytes(next);
+        put_bytes(song, {bytes.begin(), bytes.end()});
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        double from, to;  // the fade, in seconds
+        bool junk, vbri;
+    } kinds[] = {
+        {"3 kB of junk played as noise in the middle, faded after it",
+         [&] {
+             lame("-b 128", 2, song);
+             with_junk(song, true);
+         },
+         1.4, 1.7, true, false},
+        {"3 kB of random bytes in the middle, faded before them",
+         [&] {
+             lame("-b 128", 2, song);
+             with_junk(song, false);
+         },
+         0.4, 0.7, true, false},
+        {"a VBRI tag",
+         [&] {
+             lame("-b 128", 2, song);
+             with_vbri_tag(song);
+         },
+         1.2, 1.5, false, true},
+        {"a joint stereo song joined to a mono one, faded in the mono one", [&] { joined(2, 1); }, 2.8, 3.1, false,
+         false},
+        {"a mono song joined to a joint stereo one, faded in the stereo one", [&] { joined(1, 2); }, 2.8, 3.1, false,
+         false},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        k.make();
+        const std::string before = file_bytes(song);
+        const auto modes = frame_modes(song);
+        const std::string errors = ffmpeg_errors(song);
+        ASSERT_EQ(errors.empty(), !k.junk) << errors;
+        edit_and_save(song, false);
+        EXPECT_EQ(saved, "0");
+        EXPECT_TRUE(file_bytes(song) == before);
+
+        const auto sound = decoded_samples(song);
+        const auto channels = static_cast<std::ptrdiff_t>(technik::open_audio(song)->channels());
+        const std::size_t theirs = run("ffmpeg -v quiet -i " + quoted(song) + " -f s16le -").size();
+        const double probed = std::stod(probe("format=duration", song).substr(9));
+        const auto at = [](double seconds) { return static_cast<std::ptrdiff_t>(seconds * 44100); };
+        edit_and_save(song, true, {static_cast<std::int32_t>(at(k.from)), static_cast<std::int32_t>(at(k.to))});
+        EXPECT_EQ(saved, "0");
+        const auto after = decoded_samples(song);
+        ASSERT_EQ(after.size(), sound.size());
+        const auto first = std::mismatch(sound.begin(), sound.end(), after.begin()).first - sound.begin();
+        const auto last = sound.rend() - std::mismatch(sound.rbegin(), sound.rend(), after.rbegin()).first;
+        // Two frames before the fade, and after it the frame the copied ones begin with, whose
+        // first granule overlaps the last new one.
+        EXPECT_GE(first / channels, at(k.from) - 2 * 1152);
+        EXPECT_LE(last / channels, at(k.to) + 3 * 1152);
+        const auto end = static_cast<std::size_t>(channels * at(k.to));
+        EXPECT_LT(rms(after, end - 800, end), rms(sound, end - 800, end) / 4);
+        EXPECT_EQ(ffmpeg_errors(song), errors);
+        EXPECT_EQ(frame_modes(song), modes);
+        // ffmpeg decodes as long as before, and says so from the tag (a constant rate's
+        // duration from its byte count, which a frame's padding may change).
+        EXPECT_EQ(run("ffmpeg -v quiet -i " + quoted(song) + " -f s16le -").size(), theirs);
+        EXPECT_NEAR(std::stod(probe("format=duration", song).substr(9)), probed, 0.001);
+        if (k.vbri) {
+            // The tag says what its maker would say of the new frames.
+            const std::string made = (folder.path() / "made.mp3").string();
+            std::filesystem::copy_file(song, made, std::filesystem::copy_options::overwrite_existing);
+            with_vbri_tag(made);
+            EXPECT_TRUE(file_bytes(made) == file_bytes(song));
         }
     }
 }
