@@ -328,8 +328,11 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
     bool remade = false;
     for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
         temporary_ = temporary_name(target_);
+        // Recorded before it exists: a writer killed from here on leaves it in the record.
+        record_.note(temporary_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      private_to_user ? 0600 : 0666);
+        if (fd_ < 0) record_.drop();
         // One of our own folders that was deleted while we ran is made again.
         if (fd_ < 0 && errno == ENOENT && !remade) {
             std::string folder, name;
@@ -360,10 +363,12 @@ bool pending_file::commit(bool replace) {
     if (!ok) {
         const int error = errno;
         ::unlink(temporary_.c_str());
+        record_.drop();
         temporary_.clear();
         errno = error;
         return false;
     }
+    record_.drop();
     std::string folder, name;
     split_native(target_, folder, name);
     sync_folder(folder);
@@ -375,6 +380,7 @@ void pending_file::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    record_.drop();
     temporary_.clear();
 }
 

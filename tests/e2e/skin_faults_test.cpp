@@ -132,18 +132,20 @@ TEST_F(faults, two_starts_at_once_both_hand_their_song_to_the_player) {
     }
 }
 
-// What writes and grabs killed before their commit left is removed at the next start: only
-// our own temporaries by their exact names, and none that a running writer still holds.
+// What writes killed before their commit left in the program's own folders is removed at the
+// next start: only our own temporaries by their exact names, and none that a running writer
+// still holds. In the user's folders (the music folder) a name that only looks like one stays:
+// the record of temporaries in flight names ours there.
 TEST_F(faults, a_start_removes_the_temporaries_killed_writes_left_and_nothing_else) {
     fs::create_directories(data() / "lists");
     fs::create_directories(grab_folder());
-    const fs::path left[] = {data() / ".temp.m3u.0123456789abcdef", data() / "lists" / ".mine.m3u.00000000000000ff",
-                             grab_folder() / ".Track01.wav.fedcba9876543210"};
+    const fs::path left[] = {data() / ".temp.m3u.0123456789abcdef", data() / "lists" / ".mine.m3u.00000000000000ff"};
     const fs::path kept[] = {data() / ".temp.m3u.0123456789ABCDEF",
                              data() / "temp.m3u.0123456789abcdef",
                              data() / ".temp.m3u.0123456789abcde",
                              data() / ".temp.m3u.0123456789abcdef0",
                              grab_folder() / ".hidden",
+                             grab_folder() / ".Track01.wav.fedcba9876543210",
                              user_folder() / "outside.0123456789abcdef"};
     for (const auto& f : left) std::ofstream(f) << "half";
     for (const auto& f : kept) std::ofstream(f) << "mine";
