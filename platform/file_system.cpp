@@ -391,6 +391,22 @@ bool is_temporary_name(const std::string& name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+void remove_left_temporary(const std::string& native) {
+    std::string folder, name;
+    split_native(native, folder, name);
+    if (native.empty() || native[0] != '/' || !is_temporary_name(name)) return;
+    struct stat named {};
+    if (::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    // A temporary whose writer still runs stays.
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(native.c_str());
+    ::close(fd);
+}
+
 void remove_left_temporaries(const std::string& native_folder, int depth) {
     DIR* dir = ::opendir(native_folder.c_str());
     if (!dir) return;
@@ -401,16 +417,8 @@ void remove_left_temporaries(const std::string& native_folder, int depth) {
         const std::string item = (native_folder == "/" ? "" : native_folder) + "/" + name;
         struct stat st {};
         if (::lstat(item.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (depth > 0) folders.push_back(item);
-            continue;
-        }
-        if (!S_ISREG(st.st_mode) || !is_temporary_name(name)) continue;
-        const int fd = ::open(item.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        // A temporary whose writer still runs stays.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(item.c_str());
-        ::close(fd);
+        if (S_ISDIR(st.st_mode) && depth > 0) folders.push_back(item);
+        if (S_ISREG(st.st_mode)) remove_left_temporary(item);
     }
     ::closedir(dir);
     for (const std::string& folder : folders) remove_left_temporaries(folder, depth - 1);

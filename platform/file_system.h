@@ -79,6 +79,9 @@ private:
 // True for the name of a pending_file's temporary: ".", the target's name, "." and 16
 // hexadecimal digits.
 bool is_temporary_name(const std::string& name);
+// Removes a temporary that a writer killed before its commit left, by its native path: only a
+// regular file of this user under a temporary's name that no running writer holds.
+void remove_left_temporary(const std::string& native);
 // Removes the temporaries that writers killed before their commit left in a native folder and,
 // down to `depth` levels, in its subfolders (links are not followed). A temporary that a
 // running writer holds stays.

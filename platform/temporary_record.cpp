@@ -21,8 +21,6 @@ std::string record_folder() {
     return data.empty() ? std::string() : data + "/pending";
 }
 
-std::string last_name(const std::string& native) { return native.substr(native.rfind('/') + 1); }
-
 int create_entry(const std::string& folder, const std::string& entry) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(entry.c_str(), flags, 0600);
@@ -31,21 +29,6 @@ int create_entry(const std::string& folder, const std::string& entry) {
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
     return ::open(entry.c_str(), flags, 0600);
-}
-
-// Removes a recorded temporary when it is still one: a regular file of this user under the
-// temporary's name that no writer holds. A temporary renamed into place is gone from there.
-void remove_temporary(const std::string& native) {
-    if (native.empty() || native[0] != '/' || !is_temporary_name(last_name(native))) return;
-    struct stat named {};
-    if (::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(native.c_str());
-    ::close(fd);
 }
 
 std::string read_entry(int fd) {
@@ -62,7 +45,8 @@ void clear_entry(int folder_fd, const char* name) {
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        remove_temporary(read_entry(fd));
+        // A temporary renamed into place is gone from the recorded path.
+        remove_left_temporary(read_entry(fd));
         ::unlinkat(folder_fd, name, 0);
     }
     ::close(fd);
@@ -76,7 +60,7 @@ bool recorded_temporary::note(const std::string& temporary) {
     if (folder.empty()) return false;
     // The entry is named by the temporary's random part and the writer: a process forked
     // from another draws the same numbers.
-    const std::string name = last_name(temporary);
+    const std::string name = temporary.substr(temporary.rfind('/') + 1);
     entry_ = folder + "/" + name.substr(name.rfind('.') + 1) + "." + std::to_string(::getpid());
     fd_ = create_entry(folder, entry_);
     // A start that locked the new entry before this writer could takes it for a dead
