@@ -124,7 +124,19 @@ std::string initial_folder() {
     return failed ? std::string() : folder.string();
 }
 
+// The link to the engines lives in shared memory, which a file-size limit bounds too: a
+// start without it could play nothing, and says why.
+void require_engine_link() {
+    char status[2];
+    if (KomGetString(status, sizeof status, 1)) return;
+    std::string why = "no link to the engines: their shared memory cannot be made";
+    if (const std::uint64_t limit = platform::file_size_limit())
+        why += " under the file-size limit (ulimit -f) of " + std::to_string(limit) + " bytes";
+    fail_start(why);
+}
+
 void start_engines() {
+    require_engine_link();
     create_engine_done_event();
     DisableAudioCdAutoStart();
     engines_started = true;
@@ -268,6 +280,7 @@ void message_loop() {
 }
 
 void run_program(int argc, char** argv) {
+    platform::fail_writes_past_file_size_limit();
     answer_information_switches(argc, argv);
     program_random().seed(static_cast<std::uint32_t>(std::time(nullptr)));
     // The lock is taken atomically, so two starts at once cannot both be first.

@@ -69,10 +69,12 @@ void use_user_folders() {
 }
 
 void remove_left_temporaries() {
+    platform::remove_recorded_temporaries();
+    // Every temporary-like name in the program's own folders is ours, also one an earlier
+    // version left before there was a record.
     const platform::user_folders folders = platform::current_user_folders();
     for (const std::string* own : {&folders.config, &folders.data, &folders.cache})
         if (!own->empty()) platform::remove_left_temporaries(*own, 8);
-    if (!folders.music.empty()) platform::remove_left_temporaries(folders.music, 2);
 }
 
 void init_debug_flags() {

@@ -18,8 +18,9 @@ void set_working_directory(const std::string& program_file);
 // earlier run's files in the program folder are taken over once.
 void use_user_folders();
 
-// What writers killed before their commit left in the user's folders: the program's own
-// folders whole, the music folder (grabs) two levels deep. The first instance only.
+// What writers killed before their commit left: every temporary in the record of temporaries
+// in flight, wherever it is, and any temporary in the program's own folders. The first instance
+// only.
 void remove_left_temporaries();
 
 // "debug" and "debug_log" in the current folder switch the two debug flags; only their

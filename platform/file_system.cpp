@@ -328,8 +328,11 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
     bool remade = false;
     for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
         temporary_ = temporary_name(target_);
+        // Recorded before it exists: a writer killed from here on leaves it in the record.
+        record_.note(temporary_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      private_to_user ? 0600 : 0666);
+        if (fd_ < 0) record_.drop();
         // One of our own folders that was deleted while we ran is made again.
         if (fd_ < 0 && errno == ENOENT && !remade) {
             std::string folder, name;
@@ -360,10 +363,12 @@ bool pending_file::commit(bool replace) {
     if (!ok) {
         const int error = errno;
         ::unlink(temporary_.c_str());
+        record_.drop();
         temporary_.clear();
         errno = error;
         return false;
     }
+    record_.drop();
     std::string folder, name;
     split_native(target_, folder, name);
     sync_folder(folder);
@@ -375,6 +380,7 @@ void pending_file::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    record_.drop();
     temporary_.clear();
 }
 
@@ -383,6 +389,22 @@ bool is_temporary_name(const std::string& name) {
     if (name.size() < 2 + suffix || name[0] != '.' || name[name.size() - suffix] != '.') return false;
     return std::all_of(name.end() - suffix + 1, name.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void remove_left_temporary(const std::string& native) {
+    std::string folder, name;
+    split_native(native, folder, name);
+    if (native.empty() || native[0] != '/' || !is_temporary_name(name)) return;
+    struct stat named {};
+    if (::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    // A temporary whose writer still runs stays.
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(native.c_str());
+    ::close(fd);
 }
 
 void remove_left_temporaries(const std::string& native_folder, int depth) {
@@ -395,16 +417,8 @@ void remove_left_temporaries(const std::string& native_folder, int depth) {
         const std::string item = (native_folder == "/" ? "" : native_folder) + "/" + name;
         struct stat st {};
         if (::lstat(item.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (depth > 0) folders.push_back(item);
-            continue;
-        }
-        if (!S_ISREG(st.st_mode) || !is_temporary_name(name)) continue;
-        const int fd = ::open(item.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        // A temporary whose writer still runs stays.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(item.c_str());
-        ::close(fd);
+        if (S_ISDIR(st.st_mode) && depth > 0) folders.push_back(item);
+        if (S_ISREG(st.st_mode)) remove_left_temporary(item);
     }
     ::closedir(dir);
     for (const std::string& folder : folders) remove_left_temporaries(folder, depth - 1);

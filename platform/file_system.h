@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/temporary_record.h"
+
 namespace platform {
 
 struct folder_item {
@@ -48,7 +50,8 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite = 
 // target (created exclusively, never through a link); the writer fills it, by its
 // descriptor or by name, holding a lock on it; commit() flushes it to the disk, renames it over the target and
 // flushes the folder. Until then the target is untouched; a pending file dropped without
-// commit() removes its temporary.
+// commit() removes its temporary, and one whose writer is killed is in the record of
+// temporaries (temporary_record.h), which the next start clears.
 class pending_file {
 public:
     pending_file() = default;
@@ -70,11 +73,15 @@ public:
 private:
     int fd_ = -1;
     std::string target_, temporary_;
+    recorded_temporary record_;
 };
 
 // True for the name of a pending_file's temporary: ".", the target's name, "." and 16
 // hexadecimal digits.
 bool is_temporary_name(const std::string& name);
+// Removes a temporary that a writer killed before its commit left, by its native path: only a
+// regular file of this user under a temporary's name that no running writer holds.
+void remove_left_temporary(const std::string& native);
 // Removes the temporaries that writers killed before their commit left in a native folder and,
 // down to `depth` levels, in its subfolders (links are not followed). A temporary that a
 // running writer holds stays.

@@ -7,6 +7,7 @@ add_library(platform_fs STATIC
   paths.cpp
   user_folders.cpp
   file_system.cpp
+  temporary_record.cpp
   settings_trouble.cpp
   background_writes.cpp
   trash.cpp

@@ -1,5 +1,6 @@
 #pragma once
 // Starting other programs: detached, with an argument vector, never through a shell.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
 // Makes the system end this process (SIGTERM) as soon as the process that started it ends,
 // and ends it now when that one has already gone. For the engine programs.
 void end_with_parent();
+
+// A write past the file-size limit (`ulimit -f`) fails with EFBIG, told like a full disk,
+// instead of ending the process with SIGXFSZ. Programs started later inherit it.
+void fail_writes_past_file_size_limit();
+// That limit in bytes; 0 when there is none.
+std::uint64_t file_size_limit();
 
 // Folder of the running executable (for finding the program folder).
 std::string executable_folder();

@@ -18,6 +18,7 @@ const char* const window_title = "OmbrelORVIXw1";
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--send") == 0) return technik::send_from_command_line(argc, argv);
     platform::end_with_parent();  // no engine outlives its program, however it ended
+    platform::fail_writes_past_file_size_limit();
     technik::exit_when_parent_gone();
     platform::instance_lock single;
     if (!technik::take_engine_lock(single, orvix::technik_lock_name, window_class, window_title))

@@ -12,6 +12,7 @@ const char* const window_title = "OmbrelORVIXw2";
 
 int main() {
     platform::end_with_parent();  // no engine outlives its program, however it ended
+    platform::fail_writes_past_file_size_limit();
     technik::exit_when_parent_gone();
     platform::instance_lock single;
     if (!technik::take_engine_lock(single, "technik2", window_class, window_title)) return 0;

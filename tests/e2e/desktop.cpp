@@ -88,7 +88,8 @@ std::map<std::string, std::string> desktop::environment() const {
 
 bool desktop::start(const std::vector<std::string>& arguments) {
     fixed_.clear();
-    run_ = std::make_unique<program_run>(dir_ / "orvix", arguments, dir_, environment(), folder_.path() / "output");
+    run_ = std::make_unique<program_run>(dir_ / "orvix", arguments, dir_, environment(), folder_.path() / "output",
+                                         file_size_limit);
     const bool looping = eventually(
         [&] { return send({"get", "Szene", "S_Main", "Status"}).find("\nopen\n") != std::string::npos; }, 30s);
     if (!looping) {
@@ -105,7 +106,7 @@ std::string desktop::display_name() const { return server_ ? server_->name() : s
 int desktop::wait_for_end() { return run_ ? run_->wait(15s) : -1; }
 
 std::string desktop::run_again(const std::vector<std::string>& arguments, int& code) {
-    return run_to_end(dir_ / "orvix", arguments, dir_, environment(), code, 20s);
+    return run_to_end(dir_ / "orvix", arguments, dir_, environment(), code, 20s, file_size_limit);
 }
 
 std::optional<std::string> desktop::exchange(const std::vector<std::string>& request) {

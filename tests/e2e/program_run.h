@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,10 +16,11 @@ namespace orvix::test {
 // A running or ended child process with its standard output (and error) in a file.
 class program_run {
 public:
-    // Starts `program` (a path) with the arguments, in `folder`, with the extra environment.
+    // Starts `program` (a path) with the arguments, in `folder`, with the extra environment;
+    // a `file_size_limit` above 0 is its `ulimit -f`, in bytes.
     program_run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                 const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
-                const std::filesystem::path& output);
+                const std::filesystem::path& output, std::uint64_t file_size_limit = 0);
     ~program_run();  // a child still running is ended
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;
@@ -38,7 +40,8 @@ private:
 // Runs a program to its end and returns its output; the exit code in `code`.
 std::string run_to_end(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
-                       int& code, std::chrono::milliseconds limit = std::chrono::seconds(10));
+                       int& code, std::chrono::milliseconds limit = std::chrono::seconds(10),
+                       std::uint64_t file_size_limit = 0);
 
 // Ends the engine programs of this kernel scope that a failed run left behind.
 void end_stray_engines();

@@ -136,18 +136,20 @@ TEST_F(faults, two_starts_at_once_both_hand_their_song_to_the_player) {
     }
 }
 
-// What writes and grabs killed before their commit left is removed at the next start: only
-// our own temporaries by their exact names, and none that a running writer still holds.
+// What writes killed before their commit left in the program's own folders is removed at the
+// next start: only our own temporaries by their exact names, and none that a running writer
+// still holds. In the user's folders (the music folder) a name that only looks like one stays:
+// the record of temporaries in flight names ours there.
 TEST_F(faults, a_start_removes_the_temporaries_killed_writes_left_and_nothing_else) {
     fs::create_directories(data() / "lists");
     fs::create_directories(grab_folder());
-    const fs::path left[] = {data() / ".temp.m3u.0123456789abcdef", data() / "lists" / ".mine.m3u.00000000000000ff",
-                             grab_folder() / ".Track01.wav.fedcba9876543210"};
+    const fs::path left[] = {data() / ".temp.m3u.0123456789abcdef", data() / "lists" / ".mine.m3u.00000000000000ff"};
     const fs::path kept[] = {data() / ".temp.m3u.0123456789ABCDEF",
                              data() / "temp.m3u.0123456789abcdef",
                              data() / ".temp.m3u.0123456789abcde",
                              data() / ".temp.m3u.0123456789abcdef0",
                              grab_folder() / ".hidden",
+                             grab_folder() / ".Track01.wav.fedcba9876543210",
                              user_folder() / "outside.0123456789abcdef"};
     for (const auto& f : left) std::ofstream(f) << "half";
     for (const auto& f : kept) std::ofstream(f) << "mine";
@@ -358,6 +360,60 @@ TEST_F(faults, a_grab_into_a_read_only_folder_names_the_cause) {
     ASSERT_TRUE(told("could not be written: Read-only file system", seen)) << output();
     EXPECT_NE(output().find(grab_folder().string(), seen), std::string::npos) << output();
     EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+}
+
+// A file-size limit (`ulimit -f`) ends no run. A start under a limit too small for the link
+// to its engines says so on standard error and ends with a code of its own, not a signal.
+TEST_F(faults, a_start_under_a_tiny_file_size_limit_says_why_and_ends_without_a_signal) {
+    file_size_limit = 16 * 1024;
+    int code = -1;
+    const std::string said = run_again({}, code);
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find("start-up failed : no link to the engines: their shared memory cannot be made under the "
+                        "file-size limit (ulimit -f) of 16384 bytes"),
+              std::string::npos)
+        << said;
+}
+
+// A list longer than the limit: an add that would grow it past the limit is told like a full
+// disk, the list file stays as it was, and the player goes on.
+TEST_F(faults, an_add_past_the_file_size_limit_is_told_like_a_full_disk_and_keeps_the_list) {
+    std::string list = "#EXTM3U\r\n";
+    for (int k = 0; list.size() < 3400 * 1024; ++k)
+        list +=
+            (user_folder() / "songs" / ("song number " + std::to_string(k) + " of a long list.wav")).string() + "\r\n";
+    fs::create_directories(data());
+    std::ofstream(data() / "temp.m3u", std::ios::binary) << list;
+    file_size_limit = 2 * 1024 * 1024;
+    ASSERT_TRUE(start()) << output();
+    const std::string count = ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count");
+
+    const std::size_t seen = output().size();
+    int code = -1;
+    run_again({song("added.wav").string()}, code);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(told("cannot write the playlist", seen)) << output().substr(seen);
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_EQ(read_file(data() / "temp.m3u"), list);
+    // The player goes on, the added song on screen.
+    EXPECT_EQ(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count"),
+              std::to_string(std::stoi(count) + 1));
+    click_on("Button", "B_Close");
+    EXPECT_EQ(wait_for_end(), 0) << output();
+}
+
+// The engine under the same limit: a grab that outgrows it fails and is told with its cause,
+// like one onto a full disk, and leaves no half file behind.
+TEST_F(faults, a_grab_past_the_file_size_limit_is_told_and_leaves_nothing) {
+    disc(30);
+    file_size_limit = 2 * 1024 * 1024;
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_grabber()) << output();
+    const std::size_t seen = output().size();
+    click_on("Bitmap", "BM_Grab");
+    ASSERT_TRUE(told("could not be written: File too large", seen)) << output().substr(seen);
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_TRUE(temporaries(grab_folder()).empty()) << testing::PrintToString(temporaries(grab_folder()));
 }
 
 }  // namespace

@@ -546,6 +546,114 @@ TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
     EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "three.wav"), tone_wave(3));
 }
 
+// --- saves killed halfway ----------------------------------------------------------------
+
+// Saves killed halfway in a folder of the user's own, neither the program's nor the music
+// folder: the next start removes the temporary each left there, and nothing else, not even a
+// name that only looks like one. The playlist is saved by the player, the MP3 by its engine.
+class save_killed_halfway : public wave_editor, public ::testing::WithParamInterface<std::string> {
+protected:
+    fs::path downloads() const { return user_folder() / "Downloads"; }
+    // The hidden temporaries of the saves of a file.
+    static std::vector<fs::path> temporaries_of(const fs::path& target) {
+        std::vector<fs::path> found;
+        std::error_code none;
+        for (const auto& item : fs::directory_iterator(target.parent_path(), none))
+            if (item.path().filename().string().rfind("." + target.filename().string() + ".", 0) == 0)
+                found.push_back(item.path());
+        return found;
+    }
+    // Looks every millisecond, so the save is still under way when it is seen.
+    static bool temporary_made(const fs::path& target) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        for (; temporaries_of(target).empty(); std::this_thread::sleep_for(1ms))
+            if (std::chrono::steady_clock::now() > end) return false;
+        return true;
+    }
+    void kill_program() {
+        ::kill(program_pid(), SIGKILL);
+        wait_for_end();
+        const display_of_the_program looking_on{display_name()};
+        end_stray_engines();
+    }
+    // A list of many songs, saved as a new list in the downloads: the player is killed while
+    // it writes.
+    void kill_a_playlist_save_as(const fs::path& list) {
+        std::string text = "#EXTM3U\r\n";
+        for (int k = 0; text.size() < 16 * 1024 * 1024; ++k)
+            text +=
+                (user_folder() / "songs" / ("a song of a long list, number " + std::to_string(k) + ".wav")).string() +
+                "\r\n";
+        fs::create_directories(user_folder() / "data" / "orvix");
+        std::ofstream(user_folder() / "data" / "orvix" / "temp.m3u", std::ios::binary) << text;
+        ASSERT_TRUE(start()) << output();
+        send({"set", "Button", "B_SaveList", "CallFunction", "true"});
+        ASSERT_TRUE(wait_for_window("Save As")) << output();
+        hands().key("a", {"Control"});
+        hands().type(list.string());
+        hands().key("Return");
+        ASSERT_TRUE(temporary_made(list)) << output();
+        kill_program();
+    }
+    // A long song of the downloads edited and saved: its engine is killed while it encodes.
+    void kill_an_editor_mp3_save(const fs::path& mp3) {
+        const fs::path wav = user_folder() / "long.wav";
+        {
+            auto writer = technik::make_wave_writer(wav.string(), 48000, 2);
+            const auto frames = tone_frames(70);  // at 48 kHz: 64 s
+            ASSERT_TRUE(writer && writer->write(frames.data(), frames.size() / 2) && writer->finish());
+        }
+        ASSERT_EQ(std::system(("lame --quiet -t -b 160 '" + wav.string() + "' '" + mp3.string() + "'").c_str()), 0);
+        write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+        ASSERT_TRUE(start()) << output();
+        ASSERT_TRUE(load_first_song()) << output();
+        ASSERT_TRUE(eventually([&] { return length() >= "00:01:00"; }, 20s)) << output();
+        mark(0.0, 0.5);
+        edit(cut_);
+        ASSERT_TRUE(eventually([&] { return length() < "00:01:00"; }, 5s)) << output();
+        file(save_);
+        ASSERT_TRUE(temporary_made(mp3)) << output();
+        // The player held meanwhile: its watchdog would start the engine again.
+        ::kill(program_pid(), SIGSTOP);
+        {
+            const display_of_the_program looking_on{display_name()};
+            const auto engine = platform::find_window("OmbrelORVIX", "OmbrelORVIXw1");
+            ASSERT_TRUE(engine) << output();
+            platform::kill_process(engine.process);
+            ASSERT_TRUE(eventually([&] { return !platform::process_alive(engine.process); }, 5s));
+        }
+        kill_program();
+    }
+};
+
+TEST_P(save_killed_halfway, leaves_nothing_behind_after_the_next_start) {
+    fs::create_directories(downloads());
+    const bool playlist = GetParam() == "playlist_save_as";
+    const fs::path target = downloads() / (playlist ? "mine.m3u" : "big.mp3");
+    if (playlist)
+        ASSERT_NO_FATAL_FAILURE(kill_a_playlist_save_as(target));
+    else
+        ASSERT_NO_FATAL_FAILURE(kill_an_editor_mp3_save(target));
+    const std::string before = read_bytes(target);
+    ASSERT_EQ(temporaries_of(target).size(), 1u) << output();
+    // Names that only look like temporaries, in the downloads and the music folder.
+    const fs::path look_alikes[] = {downloads() / ".other.mp3.0123456789abcdef",
+                                    user_folder() / "Music" / ".Track01.wav.fedcba9876543210"};
+    for (const fs::path& file : look_alikes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "not the player's";
+    }
+
+    ASSERT_TRUE(start()) << output();
+    EXPECT_TRUE(temporaries_of(target).empty()) << testing::PrintToString(temporaries_of(target));
+    EXPECT_EQ(read_bytes(target), before);
+    EXPECT_EQ(fs::exists(target), !playlist);
+    for (const fs::path& file : look_alikes) EXPECT_EQ(read_bytes(file), "not the player's") << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(saves, save_killed_halfway, ::testing::Values("playlist_save_as", "editor_mp3_save"),
+                         [](const auto& row) { return row.param; });
+
 // --- the CD grabber -----------------------------------------------------------------------
 
 class cd_grabber : public tool_window {

@@ -1,0 +1,97 @@
+#include "platform/temporary_record.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/user_folders.h"
+
+namespace platform {
+namespace {
+
+std::string record_folder() {
+    const std::string data = current_user_folders().data;
+    return data.empty() ? std::string() : data + "/pending";
+}
+
+int create_entry(const std::string& folder, const std::string& entry) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(entry.c_str(), flags, 0600);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
+    ::mkdir(folder.c_str(), 0700);
+    return ::open(entry.c_str(), flags, 0600);
+}
+
+std::string read_entry(int fd) {
+    char path[4096];
+    const ssize_t n = ::pread(fd, path, sizeof path, 0);
+    return n > 0 && static_cast<std::size_t>(n) < sizeof path ? std::string(path, static_cast<std::size_t>(n))
+                                                              : std::string();
+}
+
+// One entry of the record: skipped while its writer holds it, else its temporary and the
+// entry go. The lock is held until the entry is gone.
+void clear_entry(int folder_fd, const char* name) {
+    const int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // A temporary renamed into place is gone from the recorded path.
+        remove_left_temporary(read_entry(fd));
+        ::unlinkat(folder_fd, name, 0);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+bool recorded_temporary::note(const std::string& temporary) {
+    drop();
+    const std::string folder = record_folder();
+    if (folder.empty()) return false;
+    // The entry is named by the temporary's random part and the writer: a process forked
+    // from another draws the same numbers.
+    const std::string name = temporary.substr(temporary.rfind('/') + 1);
+    entry_ = folder + "/" + name.substr(name.rfind('.') + 1) + "." + std::to_string(::getpid());
+    fd_ = create_entry(folder, entry_);
+    // A start that locked the new entry before this writer could takes it for a dead
+    // writer's and removes it: the write then goes unrecorded.
+    struct stat st {};
+    bool ok = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &st) == 0 && st.st_nlink > 0;
+    ok = ok && ::write(fd_, temporary.data(), temporary.size()) == static_cast<ssize_t>(temporary.size());
+    if (!ok && fd_ < 0) entry_.clear();
+    if (!ok) drop();
+    return ok;
+}
+
+void recorded_temporary::drop() {
+    if (fd_ < 0) return;
+    const int error = errno;  // the caller's cause stays
+    // The entry goes before its lock, so no start ever finds it unlocked while it names a
+    // temporary of a running writer.
+    ::unlink(entry_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    entry_.clear();
+    errno = error;
+}
+
+void remove_recorded_temporaries() {
+    const std::string folder = record_folder();
+    if (folder.empty()) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return;
+    while (const dirent* d = ::readdir(dir.get()))
+        if (d->d_name[0] != '.') clear_entry(::dirfd(dir.get()), d->d_name);
+}
+
+}  // namespace platform

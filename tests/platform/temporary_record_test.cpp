@@ -1,0 +1,148 @@
+// The record of temporaries in flight: what a writer killed before its commit left is removed
+// by the next clearing, whatever its folder; nothing else is, and no temporary a live writer
+// holds.
+#include "platform/temporary_record.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/user_folders.h"
+#include "tests/support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A writer in a process of its own, stopped in the middle of a save: its temporary is open and
+// half written when the constructor returns.
+class writer_process {
+public:
+    explicit writer_process(const fs::path& target) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            pending_file file;
+            const bool ok = file.open(target.string()) && file.write(std::string(1 << 20, 'x'));
+            const char said = ok ? '1' : '0';
+            if (::write(ready[1], &said, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char said = 0;
+        started_ = pid_ > 0 && ::read(ready[0], &said, 1) == 1 && said == '1';
+        ::close(ready[0]);
+    }
+    ~writer_process() { kill(); }
+    bool started() const { return started_; }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+class temporary_record : public ::testing::Test {
+protected:
+    void SetUp() override {
+        user_folders folders;
+        folders.data = (dir.path() / "data").string();
+        use_user_folders(folders);
+        fs::create_directories(downloads());
+    }
+    void TearDown() override { stop_user_folders(); }
+
+    fs::path downloads() const { return dir.path() / "Downloads"; }
+    fs::path record() const { return dir.path() / "data" / "pending"; }
+    // The hidden temporaries beside a file.
+    std::vector<fs::path> temporaries_of(const fs::path& target) const {
+        std::vector<fs::path> found;
+        for (const auto& item : fs::directory_iterator(target.parent_path()))
+            if (item.path().filename().string().rfind("." + target.filename().string() + ".", 0) == 0)
+                found.push_back(item.path());
+        return found;
+    }
+    // An entry as another writer of this user would leave it, naming `path`.
+    void plant_entry(const std::string& name, const fs::path& path) const {
+        fs::create_directories(record());
+        std::ofstream(record() / name, std::ios::binary) << path.string();
+    }
+
+    orvix::test::temp_folder dir;
+};
+
+TEST_F(temporary_record, a_clearing_removes_what_killed_writers_left_and_nothing_else) {
+    const fs::path song = dir.write("Downloads/big.mp3", "the old song");
+    writer_process killed(song);
+    ASSERT_TRUE(killed.started());
+    const fs::path list = downloads() / "mine.m3u";
+    writer_process running(list);
+    ASSERT_TRUE(running.started());
+    killed.kill();
+    ASSERT_EQ(temporaries_of(song).size(), 1u);
+    ASSERT_EQ(temporaries_of(list).size(), 1u);
+
+    // Not ours, or no longer a temporary: a name that only looks like one, a link named like
+    // one, a file an entry names that is no temporary.
+    const fs::path look_alike = dir.write("Downloads/.other.mp3.0123456789abcdef", "someone else's");
+    fs::create_symlink(song, downloads() / ".link.mp3.1111111111111111");
+    const fs::path plain = dir.write("Downloads/plain.mp3", "a song");
+    plant_entry("2222222222222222", plain);
+    plant_entry("3333333333333333", downloads() / ".link.mp3.1111111111111111");
+    plant_entry("4444444444444444", downloads() / ".gone.mp3.4444444444444444");
+
+    remove_recorded_temporaries();
+    EXPECT_TRUE(temporaries_of(song).empty());
+    EXPECT_EQ(orvix::test::read_file(song), "the old song");
+    EXPECT_EQ(orvix::test::read_file(look_alike), "someone else's");
+    EXPECT_EQ(orvix::test::read_file(plain), "a song");
+    EXPECT_TRUE(fs::is_symlink(downloads() / ".link.mp3.1111111111111111"));
+    // The running writer's temporary and its entry stay until it has gone.
+    ASSERT_EQ(temporaries_of(list).size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(record()), fs::directory_iterator()), 1);
+
+    running.kill();
+    remove_recorded_temporaries();
+    EXPECT_TRUE(temporaries_of(list).empty());
+    EXPECT_TRUE(fs::is_empty(record()));
+}
+
+// A write that ends, put in place or not, leaves no entry; a record that cannot be kept (the
+// data folder is a file) does not keep a file from being written.
+TEST_F(temporary_record, an_ended_write_leaves_no_entry_and_a_lost_record_stops_no_write) {
+    const fs::path list = downloads() / "mine.m3u";
+    {
+        pending_file file;
+        ASSERT_TRUE(file.open(list.string()) && file.write("#EXTM3U\r\n"));
+        EXPECT_FALSE(fs::is_empty(record()));
+        ASSERT_TRUE(file.commit());
+    }
+    {
+        pending_file dropped;
+        ASSERT_TRUE(dropped.open(list.string()));
+    }
+    EXPECT_TRUE(fs::is_empty(record()));
+    EXPECT_EQ(orvix::test::read_file(list), "#EXTM3U\r\n");
+
+    fs::remove_all(dir.path() / "data");
+    std::ofstream(dir.path() / "data") << "a file where the data folder belongs";
+    EXPECT_TRUE(write_file(list.string(), "#EXTM3U\r\nnew.wav\r\n"));
+    EXPECT_EQ(orvix::test::read_file(list), "#EXTM3U\r\nnew.wav\r\n");
+}
+
+}  // namespace
+}  // namespace platform
