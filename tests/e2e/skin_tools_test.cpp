@@ -597,13 +597,22 @@ protected:
     }
     // A long song of the downloads edited and saved: its engine is killed while it encodes.
     void kill_an_editor_mp3_save(const fs::path& mp3) {
-        const fs::path wav = user_folder() / "long.wav";
-        {
+        // A long part joined to a short one with CRCs: such a song cannot be spliced, so its
+        // save is a whole encode, long enough to be killed in.
+        std::string joined;
+        for (const auto& [seconds, lame] : {std::pair{70, "-t -b 160"}, {2, "-t -p -b 160"}}) {
+            const fs::path wav = user_folder() / "part.wav", part = user_folder() / "part.mp3";
             auto writer = technik::make_wave_writer(wav.string(), 48000, 2);
-            const auto frames = tone_frames(70);  // at 48 kHz: 64 s
+            const auto frames = tone_frames(seconds);  // at 48 kHz: 64 s and 2 s
             ASSERT_TRUE(writer && writer->write(frames.data(), frames.size() / 2) && writer->finish());
+            writer.reset();
+            ASSERT_EQ(std::system(("lame --quiet " + std::string(lame) + " '" + wav.string() + "' '" +
+                                   part.string() + "'")
+                                      .c_str()),
+                      0);
+            joined += read_bytes(part);
         }
-        ASSERT_EQ(std::system(("lame --quiet -t -b 160 '" + wav.string() + "' '" + mp3.string() + "'").c_str()), 0);
+        std::ofstream(mp3, std::ios::binary) << joined;
         write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
         ASSERT_TRUE(start()) << output();
         ASSERT_TRUE(load_first_song()) << output();
