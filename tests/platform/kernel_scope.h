@@ -17,8 +17,9 @@ class kernel_scope {
 public:
     kernel_scope() {
         static int count = 0;
+        // Inside the test program's own scope, which removes it too when the program ends.
         if (const char* outer = std::getenv("ORVIX_KERNEL_SCOPE")) outer_ = outer;
-        name_ = "t" + std::to_string(getpid()) + "_" + std::to_string(++count);
+        name_ = (outer_ ? *outer_ : "t" + std::to_string(getpid())) + "_" + std::to_string(++count);
         setenv("ORVIX_KERNEL_SCOPE", name_.c_str(), 1);
         folder_ = platform::private_runtime_folder();
     }
