@@ -1,8 +1,10 @@
 #include "app/single_instance.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "core/path_utils.h"
+#include "core/shown_name.h"
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
 #include "platform/file_system.h"
@@ -45,6 +48,29 @@ std::string windows_form(const std::string& argument, const std::string& start_f
     return argument;
 }
 
+// A native path as a "file:" URI: every byte but letters, digits, "-._~/" percent-encoded.
+std::string file_uri(const std::string& native) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : native) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("-._~/", c)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    return uri;
+}
+
+// The native path of an argument in the player's form (windows_form).
+std::string native_path_of(const std::string& file, const std::string& start_folder) {
+    if (file.size() > 1 && file[1] == ':') return platform::to_native(file);
+    return native_argument(file, start_folder).lexically_normal().string();
+}
+
 // "play": one file per line, each line ending in CR LF, put in place whole.
 void write_play_file(const std::string& files) {
     std::string text;
@@ -78,11 +104,13 @@ std::vector<std::string> command_line_files(int argc, char** argv, const std::st
 
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder) {
     std::string lines;
-    for (const std::string& file : command_line_files(argc, argv, start_folder)) {
-        // Such a name would travel as two other names.
+    for (std::string file : command_line_files(argc, argv, start_folder)) {
+        // Such a name would travel as two other names: it goes as a URI, for the player to
+        // name it in a box (nobody reads standard error on a desktop).
         if (file.find_first_of("\r\n") != std::string::npos) {
-            std::cerr << "orvix: cannot use a name with a line break: " << file << std::endl;
-            continue;
+            const std::string native = native_path_of(file, start_folder);
+            std::cerr << "orvix: cannot use a name with a line break: " << shown_name(native) << std::endl;
+            file = file_uri(native);
         }
         lines += (lines.empty() ? "" : "\n") + file;
     }

@@ -25,7 +25,8 @@ bool acquire_single_instance(const std::string& name = "MutexORVIX");
 std::vector<std::string> command_line_files(int argc, char** argv, const std::string& start_folder);
 
 // The files to play: those of command_line_files, in order, one per line ("\n" between
-// them); "" for none. A name that holds a line break is left out and named on stderr.
+// them); "" for none. A name that holds a line break is named on stderr and passed as a
+// "file:" URI, which the player decodes and refuses.
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder);
 
 // What a second instance does, without ending: false when no window of that class and title

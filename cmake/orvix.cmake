@@ -10,13 +10,13 @@ macro(orvix_include_fragments)
   endforeach()
 endmacro()
 
-# orvix_test(name SOURCES a.cpp ... LIBS lib ...): one GoogleTest executable, run headless
-# and with the engine's silent output.
+# orvix_test(name SOURCES a.cpp ... LIBS lib ...): one GoogleTest executable, run headless,
+# with the engine's silent output and kernel objects of its own (tests/support/test_scope.cpp).
 # SERIAL: the tests run alone (they keep every core busy, which would slow the others).
 function(orvix_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} orvix_test_support GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvix_test_scope orvix_test_support GTest::gmock GTest::gtest_main)
   if(ORVIX_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
   endif()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "companion/zun_kom.h"
 #include "core/log_line.h"
@@ -39,7 +40,9 @@ engine_job::engine_job(std::string_view verb) {
 
 engine_job& engine_job::line(std::string_view text) {
     if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-        if (!refused_) log_line("engine job refused: a parameter holds a line break");
+        const bool nul = text.find('\0') != std::string_view::npos;
+        if (!refused_)
+            log_line(std::string("engine job refused: a parameter holds ") + (nul ? "a NUL" : "a line break"));
         refused_ = true;
     }
     lines_ += text;

@@ -269,6 +269,20 @@ std::string m3u_folder_of(const std::string& file) {
     return failed ? std::string() : full.lexically_normal().parent_path().string();
 }
 
+bool m3u_can_hold(const std::string& path) {
+    return path.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+std::vector<std::string> take_paths_m3u_cannot_hold(std::vector<std::string>& paths) {
+    std::vector<std::string> refused;
+    std::erase_if(paths, [&](const std::string& path) {
+        if (m3u_can_hold(path)) return false;
+        refused.push_back(path);
+        return true;
+    });
+    return refused;
+}
+
 void append_m3u_lines(std::string& out, const playlist_entry& entry, bool keep_lone_info,
                       const std::string& relative_to) {
     m3u_cd_drives drives;

@@ -54,6 +54,11 @@ void read_m3u_lines(const std::string& text, std::vector<playlist_entry>& out);
 std::string m3u_path_line(const std::string& path, const std::string& relative_to);
 // The native folder of a list file ("" when it maps to none).
 std::string m3u_folder_of(const std::string& file);
+// False for a path a list file cannot hold: one with a line break, which would come back as
+// other entries, or with a NUL.
+bool m3u_can_hold(const std::string& path);
+// Takes the paths a list file cannot hold out of `paths` and gives them back, in order.
+std::vector<std::string> take_paths_m3u_cannot_hold(std::vector<std::string>& paths);
 // Appends the entry's lines to `out` (CR LF ends): its info line when not empty, then its
 // path line (m3u_path_line) when the path is not empty. An info line whose length is "0"
 // (unknown) takes the length measured this run, when there is one. An entry without a path

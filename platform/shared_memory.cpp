@@ -100,14 +100,15 @@ std::string private_runtime_folder() {
 }
 
 void remove_scope_objects() {
-    // The test scope's objects on every display.
+    // The test scope's objects on every display, and those of the scopes made inside it
+    // ("<scope>_1", ...).
     const std::string base = test_scope(), p = user_prefix() + base;
     if (DIR* dir = opendir("/dev/shm")) {
         while (dirent* e = readdir(dir)) {
             std::string n = e->d_name;
             if (n.rfind(p, 0) != 0) continue;
             const char next = n.size() > p.size() ? n[p.size()] : '\0';
-            if (base.empty() || next == '.' || next == '-') shm_unlink(("/" + n).c_str());
+            if (base.empty() || next == '.' || next == '-' || next == '_') shm_unlink(("/" + n).c_str());
         }
         closedir(dir);
     }

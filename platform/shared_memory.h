@@ -18,8 +18,8 @@ std::string kernel_object_name(const std::string& name);
 // Throws std::runtime_error when no safe folder can be made.
 std::string private_runtime_folder();
 
-// Removes every shared block and event of the current ORVIX_KERNEL_SCOPE, on every display
-// (tests clean up with it).
+// Removes every shared block and event of the current ORVIX_KERNEL_SCOPE and of the scopes
+// named inside it ("<scope>_<n>"), on every display (tests clean up with it).
 void remove_scope_objects();
 
 // Removes every shared block and event of this user, scope and display: the one player's

@@ -70,6 +70,12 @@ public:
     // A song the engine could not play (fields 13 to 16): logged, told to the player script
     // and, once per failing key, shown to the user.
     void note_failure(const engine_status& status);
+    // A failure told to the player script (as "Failed" with `key`) and queued as a box, unless
+    // one is open or queued.
+    void tell_failure(const std::string& key, const std::string& text_key, const std::vector<std::string>& values);
+    // A song whose job could not be sent (its name holds a line break or a NUL) fails as one
+    // the engine cannot read: named in a box, and the next tick goes on to the next song.
+    void fail_unsent_song(const std::string& path, const std::string& lister, bool single);
     // The boxes the tick has queued, one after the other; none while one is open.
     void show_queued_boxes();
     // The watchdog has started technik again: a song that was playing is sent again and,
@@ -152,10 +158,14 @@ public:
     // --- adding to the playlist (player_command_add.cpp) --------------------------------
     bool AddToList(const std::string& property, const std::string& value);
     // Several files named on the command line (or handed over) join the end of the current
-    // playlist, whose rows stay, and the first of them plays.
-    void add_command_line_songs(const std::vector<std::string>& songs);
+    // playlist, whose rows stay, and the first of them plays. Names a list file cannot hold
+    // are refused (tell_refused_songs).
+    void add_command_line_songs(const std::vector<std::string>& files);
     // A file the player cannot use is named, with the reason, in a box.
     void tell_unusable_file(const std::string& path);
+    // Files refused because a playlist file cannot hold their names (a line break) are named
+    // in one box.
+    void tell_refused_songs(const std::vector<std::string>& refused);
 
     // --- file operations (player_command_files.cpp) -------------------------------------
     bool Copy(const std::string& property, const std::string& value);
@@ -211,6 +221,7 @@ public:
     std::string shown_time;           // the text the time display was last given by the tick
     bool engine_paused = false;       // the last full status said "pause"
     bool box_open = false;            // a box of the tick is open (its timer ticks go on inside)
+    bool unsent_song_failed = false;  // a song could not be sent: the next tick plays the next one
     // The command lines of the play job last sent by the play commands, and the song's path
     // as now_playing().current_song_path holds it: what a restarted engine is given again.
     std::string playing_job_lines;

@@ -1,17 +1,21 @@
 // Adding songs and CD tracks chosen in a lister or tree to the current playlist.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/log_line.h"
 #include "core/path_utils.h"
 #include "core/process_values.h"
+#include "core/shown_name.h"
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "models/playlist_document.h"
+#include "platform/paths.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "playback/player_command.h"
@@ -99,6 +103,19 @@ std::size_t insert_songs(PlayerCommand& player, const std::vector<std::string>& 
 
 }  // namespace
 
+void PlayerCommand::tell_refused_songs(const std::vector<std::string>& refused) {
+    if (refused.empty()) return;
+    for (const std::string& song : refused)
+        log_line("cannot add " + shown_name(platform::shown_path(song)) +
+                 " to the playlist: its name holds a line break");
+    const std::string first = shown_name(platform::shown_path(refused.front()));
+    if (refused.size() == 1)
+        message_box(box_owner(*this), "AddRefusedLineBreak", buttons_ok, {first});
+    else
+        message_box(box_owner(*this), "AddRefusedLineBreaks", buttons_ok,
+                    {first, static_cast<std::int64_t>(refused.size() - 1)});
+}
+
 bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
     std::vector<std::string> items = drag_attributes(value, "AddToList");
     platform::wait_cursor busy;
@@ -124,22 +141,26 @@ bool PlayerCommand::AddToList(const std::string&, const std::string& value) {
             songs.push_back(cd_track_text(track, title, drive));
         }
     }
+    const std::vector<std::string> refused = take_paths_m3u_cannot_hold(songs);
     insert_songs(*this, songs, base);
     control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
     // The songs stay on screen when the working copy cannot take them (a full disk); that is told.
     tell_failed_playlist_write();
+    tell_refused_songs(refused);
     return true;
 }
 
-void PlayerCommand::add_command_line_songs(const std::vector<std::string>& songs) {
-    if (songs.empty()) return;
+void PlayerCommand::add_command_line_songs(const std::vector<std::string>& files) {
+    std::vector<std::string> songs = files;
+    const std::vector<std::string> refused = take_paths_m3u_cannot_hold(songs);
     std::size_t inserted = 0;
-    {
+    if (!songs.empty()) {
         platform::wait_cursor busy;
         inserted = insert_songs(*this, songs, -1);
         control_manager::instance().set("PlaylistFileLister", skin::C_PlaylistFileLister, "Visible", "reload.0");
         tell_failed_playlist_write();
     }
+    tell_refused_songs(refused);
     if (inserted == 0) return;
     const int rows = control::decimal_value(call("PlaylistFileLister", skin::C_PlaylistFileLister, "Model", "Count"));
     const int first = std::max(rows - static_cast<int>(inserted), 0);

@@ -112,7 +112,10 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
     if (!options) return false;
     // A parameter with a line break is refused rather than sent.
     const engine_job job = play_job(item, *options);
-    if (job.refused()) return false;
+    if (job.refused()) {
+        player.fail_unsent_song(item.key, lister, single);
+        return false;
+    }
     player.job_sent = true;
     now_playing().song_paused = false;
     KomSetString(engine_job_text(number, job.command_lines()).c_str(), 0);

@@ -2,6 +2,8 @@
 // playlist; the playlist is emptied, saved under a name, or replaced by a handed-over file.
 #include <algorithm>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "core/path_utils.h"
 #include "core/skin_names.h"
@@ -69,15 +71,23 @@ void PlayerCommand::tell_failed_playlist_write() {
 
 void PlayerCommand::append_dropped_files() {
     platform::wait_cursor busy;
+    std::vector<std::string> songs;
     for (const std::string& path : procedure_state().drop_list) {
         const std::string extension = lower_extension(path);
-        if (extension == "mp3" || extension == "wav" || extension == "cda") playlist_append_file(playlist_form(path));
+        if (extension == "mp3" || extension == "wav" || extension == "cda") songs.push_back(path);
     }
+    const std::vector<std::string> refused = take_paths_m3u_cannot_hold(songs);
+    for (const std::string& song : songs) playlist_append_file(playlist_form(song));
     reload_playlist_lister();
     tell_failed_playlist_write();
+    tell_refused_songs(refused);
 }
 
 bool PlayerCommand::InfoAddToList(const std::string&, const std::string& value) {
+    if (!m3u_can_hold(value)) {
+        tell_refused_songs({value});
+        return true;
+    }
     platform::wait_cursor busy;
     playlist_append_file(playlist_form(value));
     reload_playlist_lister();

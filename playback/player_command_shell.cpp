@@ -19,7 +19,10 @@
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "gfx/gc.h"
+#include "models/m3u_file.h"
+#include "platform/backend.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "playback/player_command.h"
 
 namespace orvix {
@@ -65,17 +68,29 @@ platform::dialog_request file_request(platform::dialog_kind kind, control* owner
     return request;
 }
 
+// A name handed over as a "file:" URI (one the hand-over's lines cannot carry) in the
+// player's form; any other name as it came.
+std::string handed_over_name(const std::string& name) {
+    if (name.compare(0, 5, "file:") != 0) return name;
+    const std::vector<std::string> paths = platform::detail::decode_uri_list(name);
+    return paths.size() == 1 ? platform::from_native(paths.front()) : name;
+}
+
 }  // namespace
 
-bool PlayerCommand::PlayShell(const std::string&, const std::string& value) {
-    // Several files, one per line, join the current playlist together.
-    if (value.find('\n') != std::string::npos) {
-        std::vector<std::string> files;
-        split_string(files, value, '\n');
-        std::erase(files, std::string());
+bool PlayerCommand::PlayShell(const std::string&, const std::string& handed_over) {
+    std::vector<std::string> files;
+    if (split_string(files, handed_over, '\n') == 0) files.push_back(handed_over);
+    std::erase(files, std::string());
+    for (std::string& file : files) file = handed_over_name(file);
+    // Several files, one per line, join the current playlist together, and so does a name that
+    // no list can hold, to be refused there.
+    const bool several = handed_over.find('\n') != std::string::npos;
+    if (several || (files.size() == 1 && !m3u_can_hold(files.front()))) {
         add_command_line_songs(files);
-        return true;
+        return several;
     }
+    const std::string value = files.empty() ? handed_over : files.front();
     // A URL goes to the engine as it came.
     const bool stream = is_url(value);
     std::string path = stream ? value : normalize_path(long_path(value));

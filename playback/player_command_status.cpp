@@ -18,6 +18,7 @@
 #include "core/log_line.h"
 #include "core/play_state.h"
 #include "core/process_values.h"
+#include "core/shown_name.h"
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
@@ -25,6 +26,7 @@
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "models/playlist_document.h"
+#include "platform/paths.h"
 #include "platform/settings_trouble.h"
 #include "playback/player_command.h"
 
@@ -171,6 +173,12 @@ bool PlayerCommand::on_command(base::event& e) {
     // Told before the end of the song asks for the next one, so the script knows it failed.
     const std::string failed_before = failed_song_key;
     note_failure(status);
+    // Asked here, not from the play request: the script that made it may be asking for one
+    // failing song after the other.
+    if (std::exchange(unsent_song_failed, false) && continue_flag) {
+        NextSong("NextSong", "true");
+        now_playing().next_song_sent = true;
+    }
     const bool result = follow_status(status);
     // The player script gives up on a playlist of which no song could be played.
     if ((now_playing().next_song_sent || failed_song_key != failed_before) &&
@@ -185,7 +193,7 @@ bool PlayerCommand::on_command(base::event& e) {
 }
 
 bool PlayerCommand::wants_ticks() const {
-    if (!queued_boxes.empty() || !resume_key.empty() || update_available || !kept_sound_given() ||
+    if (!queued_boxes.empty() || unsent_song_failed || !resume_key.empty() || update_available || !kept_sound_given() ||
         technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting() ||
         platform::settings_notices_waiting())
         return true;
@@ -205,12 +213,29 @@ void PlayerCommand::note_failure(const engine_status& status) {
     const auto [text_key, values] = failure_text(reason, path);
     const std::string text = texte::text(skin::T_Texte, text_key, message_args(values));
     log_line("cannot play " + path + " (" + reason + "): " + text);
+    tell_failure(key, text_key, values);
+}
+
+void PlayerCommand::tell_failure(const std::string& key, const std::string& text_key,
+                                 const std::vector<std::string>& values) {
     set_property("Script", skin::PY_Player, "Failed", key);
     // One failure box at a time: the failures meanwhile are only logged.
     if (box_open) return;
     for (const auto& queued : queued_boxes)
         if (queued.first != "PlaylistDead") return;
     queued_boxes.push_back({text_key, values});
+}
+
+void PlayerCommand::fail_unsent_song(const std::string& path, const std::string& lister, bool single) {
+    // The name holds a line break or a NUL: the job would have said another name.
+    const std::string name = shown_name(platform::shown_path(path));
+    log_line("cannot play " + name + " (unsendable): " + texte::text(skin::T_Texte, "PlayFailedUnreadable", {name}));
+    tell_failure(name, "PlayFailedUnreadable", {name});
+    // As after a song that played: the next song is the one after it in its lister.
+    if (!single) continue_flag = true;
+    now_playing().current_song_lister = lister;
+    set("PlayingLister", lister);
+    unsent_song_failed = true;
 }
 
 void PlayerCommand::show_queued_boxes() {

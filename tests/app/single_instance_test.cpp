@@ -93,7 +93,8 @@ TEST(single_instance, several_arguments_are_one_file_only_when_joined_they_name_
 }
 
 // Several files reach the player one per line, in their order. A name with a line break
-// would arrive as two other names: it is left out.
+// would arrive as two other names: it travels as a "file:" URI, for the player to refuse it
+// with a box, and is named on standard error with the line break shown.
 TEST(single_instance, several_files_are_one_per_line_in_order) {
     temp_folder folder;
     working_directory cwd(folder.path());
@@ -104,11 +105,12 @@ TEST(single_instance, several_files_are_one_per_line_in_order) {
     EXPECT_EQ(parse({"orvix", "b.wav", "a.wav"}, start), in("b.wav") + "\n" + in("a.wav"));
     EXPECT_EQ(parse({"orvix", "b.wav"}, start), in("b.wav"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(parse({"orvix", "a.wav", "x\ny.wav", "b.wav"}, start), in("a.wav") + "\n" + in("b.wav"));
-    EXPECT_EQ(parse({"orvix", "x\r.wav"}, start), "");
+    EXPECT_EQ(parse({"orvix", "a.wav", "x\ny.wav", "b.wav"}, start),
+              in("a.wav") + "\nfile://" + start + "/x%0Ay.wav\n" + in("b.wav"));
+    EXPECT_EQ(parse({"orvix", "/m/x\r%.wav"}, start), "file:///m/x%0D%25.wav");
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("x\ny.wav"), std::string::npos) << said;
-    EXPECT_NE(said.find("x\r.wav"), std::string::npos) << said;
+    EXPECT_NE(said.find(start + "/x\\ny.wav\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("/m/x\\r%.wav\n"), std::string::npos) << said;
 }
 
 TEST(single_instance, the_lock_admits_one_instance) {

@@ -1,10 +1,11 @@
 // What a user hears and reads while the player plays: the engine's output is captured to a
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
-// songs that cannot be played say why while the next one plays, a playlist of which no song
-// plays stops after one pass and says so, a stream's address pasted into the radio window
-// from another program's clipboard plays (a clipboard without text says so), and a stream
-// started with the radio window closed plays without a fault in the log.
+// songs that cannot be played (also an entry no job can name) say why while the next one
+// plays, a playlist of which no song plays stops after one pass and says so, a stream's
+// address pasted into the radio window from another program's clipboard plays (a clipboard
+// without text says so), and a stream started with the radio window closed plays without a
+// fault in the log.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -200,6 +201,20 @@ TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
     EXPECT_TRUE(plays("three.wav")) << output();
     // The English texts name the song.
     EXPECT_NE(output().find("bad.mp3 cannot be played"), std::string::npos) << output();
+}
+
+// An entry of a list file holding a NUL byte cannot be named in a job: played, it fails as a
+// file that cannot be read, named in the box, and the next song plays.
+TEST_F(sound, an_entry_holding_a_nul_is_named_in_the_box_and_the_next_song_plays) {
+    const std::string nul_entry = (songs() / std::string("x\0y.wav", 7)).string();
+    playlist_of({{nul_entry, ""}, {tone("one.wav", 500, 2), ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("Name", 1).find("one.wav") == 0; }, 5s)) << output();
+    double_click_playlist_row(0);
+
+    EXPECT_TRUE(told("x\\0y.wav (unsendable): ")) << output();
+    EXPECT_NE(output().find("x\\0y.wav cannot be played: the file cannot be read."), std::string::npos) << output();
+    EXPECT_TRUE(plays("one.wav")) << output();
 }
 
 TEST_F(sound, a_playlist_of_missing_files_stops_after_one_pass_and_says_so) {

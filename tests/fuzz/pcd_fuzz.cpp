@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "framework/control_manager.h"
 #include "framework/persistent_values.h"
+#include "platform/settings_trouble.h"
 #include "tests/fuzz/parser_checks.h"
 
 namespace orvix::test {
@@ -24,22 +27,42 @@ struct pcd_values {
     std::vector<std::string> keys;               // as written
 };
 
+// A control byte other than a tab is damage, not text.
+bool holds_control_bytes(const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; });
+}
+
 // The "Typ.Name.Property=value" lines as the format defines them: only lines ended by a line
-// feed, without the carriage return before it; malformed lines are skipped.
-pcd_values reference_values(const std::string& file) {
+// feed, without the carriage return before it. Any other line (malformed, with control bytes,
+// the last one cut short) is skipped and marks the file damaged; empty lines do not.
+pcd_values reference_values(const std::string& file, bool& damaged) {
     pcd_values r;
+    damaged = false;
     std::istringstream in(file);
-    for (std::string line; std::getline(in, line) && !in.eof();) {
+    for (std::string line; std::getline(in, line);) {
+        if (in.eof()) {
+            damaged = damaged || !line.empty();
+            break;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
         const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals);
         const auto first = key.find('.');
-        if (first == std::string::npos || key.find('.', first + 1) == std::string::npos) continue;
+        if (equals == std::string::npos || first == std::string::npos ||
+            key.find('.', first + 1) == std::string::npos || holds_control_bytes(line)) {
+            damaged = true;
+            continue;
+        }
         r.by_node[node_key(key)] = line.substr(equals + 1);
         r.keys.push_back(key);
     }
     return r;
+}
+
+std::string bytes_of(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -52,9 +75,21 @@ void check_pcd_input(const std::uint8_t* data, std::size_t size) {
     manager.database().root()->clear();
     load_pcd_file("config\\fuzz.pcd");
     // Every key reads back the last value written to its node.
-    const pcd_values expected = reference_values(file);
+    bool damaged = false;
+    const pcd_values expected = reference_values(file, damaged);
     for (const std::string& key : expected.keys)
         if (manager.get_value(key) != expected.by_node.at(node_key(key))) std::abort();
+    // A damaged file is kept aside whole, the lines read in its place.
+    const bool kept = std::filesystem::exists("config/fuzz.pcd.damaged");
+    if (kept != damaged || (kept && bytes_of("config/fuzz.pcd.damaged") != file)) std::abort();
+    if (damaged) {
+        bool damaged_again = false;
+        if (reference_values(bytes_of("config/fuzz.pcd"), damaged_again).keys != expected.keys || damaged_again)
+            std::abort();
+    }
+    // The next input starts without this one's files and notices.
+    std::filesystem::remove_all("config");
+    platform::forget_settings_notices();
 }
 
 }  // namespace orvix::test

@@ -1,12 +1,14 @@
 #include "tests/graphics/options_fuzz.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "framework/control_manager.h"
 #include "graphics/options_control.h"
+#include "platform/settings_trouble.h"
 
 namespace orvix::test {
 namespace {
@@ -40,6 +42,10 @@ void check_options_input(const std::uint8_t* data, std::size_t size) {
     o->Save("Save", "");
     if (bytes_of("first.txt") != bytes_of("second.txt")) std::abort();
     manager.reset();
+    // A damaged input was kept aside: the next input starts without it and its notice.
+    for (const auto& item : std::filesystem::directory_iterator("."))
+        if (item.path().filename().string().find(".damaged") != std::string::npos) std::filesystem::remove(item.path());
+    platform::forget_settings_notices();
 }
 
 }  // namespace orvix::test

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ class kernel_scope {
 public:
     kernel_scope() {
         static int count = 0;
-        name_ = "t" + std::to_string(getpid()) + "_" + std::to_string(++count);
+        // Inside the test program's own scope, which removes it too when the program ends.
+        if (const char* outer = std::getenv("ORVIX_KERNEL_SCOPE")) outer_ = outer;
+        name_ = (outer_ ? *outer_ : "t" + std::to_string(getpid())) + "_" + std::to_string(++count);
         setenv("ORVIX_KERNEL_SCOPE", name_.c_str(), 1);
         folder_ = platform::private_runtime_folder();
     }
@@ -31,7 +34,11 @@ public:
             if (name == name_ || name.rfind(name_ + "-", 0) == 0) ours.push_back(item.path());
         }
         for (const auto& folder : ours) std::filesystem::remove_all(folder, ec);
-        unsetenv("ORVIX_KERNEL_SCOPE");
+        // Back to the test program's own scope (tests/support/test_scope.cpp).
+        if (outer_)
+            setenv("ORVIX_KERNEL_SCOPE", outer_->c_str(), 1);
+        else
+            unsetenv("ORVIX_KERNEL_SCOPE");
     }
     kernel_scope(const kernel_scope&) = delete;
     kernel_scope& operator=(const kernel_scope&) = delete;
@@ -39,6 +46,7 @@ public:
     const std::string& folder() const { return folder_; }
 
 private:
+    std::optional<std::string> outer_;
     std::string name_;
     std::string folder_;
 };

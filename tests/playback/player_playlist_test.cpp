@@ -588,6 +588,66 @@ TEST_F(big_add, stop_ends_the_add) {
     EXPECT_EQ(progress_writes().back(), "P_Progress:Close=PC_PlayerCommand");
 }
 
+// A list file cannot hold a name with a line break (it would come back as other entries):
+// whichever way it comes, it is refused with a box that names it, the line break shown, and
+// the list saves every other song. A hand-over carries such a name as a "file:" URI.
+TEST_F(add_to_list, a_name_with_a_line_break_is_refused_by_every_way_in_and_named_in_a_box) {
+    class_override texts{"Texte", &make_control<control>};
+    load(
+        "(Texte\n(T_Texte\n.AddRefusedLineBreak.Text = %s cannot be added\n"
+        ".AddRefusedLineBreaks.Text = %s and %d more cannot be added\n)\n)\n",
+        "texts.db");
+    const std::string broken = "x\ny.mp3", broken_uri = "file://" + (folder.path() / "m").string() + "/x%0Ay.mp3";
+    const std::string a = platform::from_native((folder.path() / "m" / "a.mp3").string());
+    const std::string b = platform::from_native((folder.path() / "m" / "b.mp3").string());
+    const std::string bad = platform::from_native((folder.path() / "m" / broken).string());
+    folder.write("m/a.mp3", "");
+    folder.write("m/b.mp3", "");
+    folder.write("m/" + broken, "");
+    struct row {
+        const char* way;
+        std::function<void()> add;
+        std::size_t added;
+    };
+    const row rows[] = {
+        {"add from the explorer",
+         [&] {
+             answer("C_ExplorerLister", {a, bad, b}), command("AddToList", "C_ExplorerLister");
+         },
+         2},
+        {"folder added whole",
+         [&] {
+             answer("C_Archiv", {platform::from_native((folder.path() / "m").string())});
+             command("AddToList", "C_Archiv");
+         },
+         2},
+        {"drop",
+         [&] {
+             procedure_state().drop_list = {a, bad, b};
+             player().append_dropped_files();
+         },
+         2},
+        {"hand-over of several", [&] { command("PlayShell", a + "\n" + broken_uri + "\n" + b); }, 2},
+        {"hand-over of one", [&] { command("PlayShell", broken_uri); }, 0},
+        {"script", [&] { command("InfoAddToList", bad); }, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.way);
+        start_with(1);
+        r.add();
+        ASSERT_EQ(paths().size(), 1 + r.added);
+        for (const std::string& path : paths()) EXPECT_EQ(path.find('\n'), std::string::npos) << path;
+        const auto boxes = platform::take_shown_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, (folder.path() / "m").string() + "/x\\ny.mp3 cannot be added");
+        // The saved list holds every song the list shows.
+        ASSERT_TRUE(current_playlist.finish_saving());
+        std::vector<playlist_entry> saved;
+        read_m3u_lines(read_file(folder.path() / "temp.m3u"), saved);
+        EXPECT_EQ(saved.size(), 1 + r.added);
+    }
+}
+
 TEST_F(add_to_list, nothing_happens_without_items) {
     start_with(1);
     answer("C_ExplorerLister", {"x"});

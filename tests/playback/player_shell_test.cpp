@@ -124,8 +124,9 @@ TEST_F(shell_test, other_texts_play_nothing) {
                         {"C:\\music\\a.ogg", 1},
                         {"", 1},
                         {"C:\\my.folder\\song", 1},
-                        // A line end in the path would become lines of the job.
-                        {"C:\\music\\a\rstop\r.mp3", 2}};
+                        // A line end in the path would become lines of the job: the name
+                        // is refused as no playlist can hold it, before any job.
+                        {"C:\\music\\a\rstop\r.mp3", 1}};
     PlayerCommand& p = player();
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);
