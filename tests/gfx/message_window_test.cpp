@@ -180,6 +180,27 @@ TEST_F(DrawnBox, LongTextsAreWrappedToABoxThatFitsTheScreen) {
     }
 }
 
+// Centred on an owner that stands half off the screen, a box would be cut: it lies on the screen.
+TEST_F(DrawnBox, ABoxOverAnOwnerAtTheScreensEdgeLiesOnTheScreen) {
+    const int w = platform::screen_width(), h = platform::screen_height();
+    for (platform::point corner : {platform::point{w - 60, h - 30}, platform::point{-150, -80}}) {
+        SCOPED_TRACE(testing::Message() << "owner at " << corner.x << ", " << corner.y);
+        const auto owner = platform::create_window(
+            0, "box test other", "main", platform::ws::popup | platform::ws::visible, corner.x, corner.y, 200, 100, 0);
+        platform::rect area;
+        drawn_box_shown_hook() = [&](platform::window_handle box) {
+            platform::get_window_rect(box, area);
+            platform::headless::type_key(platform::vk::return_key);
+        };
+        show_drawn_message_box(owner, "Cannot rename the file", "Rename", box_buttons::ok, box_icon::error);
+        EXPECT_GE(area.left, 0);
+        EXPECT_GE(area.top, 0);
+        EXPECT_LE(area.right, w);
+        EXPECT_LE(area.bottom, h);
+        platform::destroy_window(owner);
+    }
+}
+
 TEST_F(DrawnBox, ClickOnAButtonAndTheBoxIsDrawn) {
     platform::headless::pixels shown;
     drawn_box_shown_hook() = [&](platform::window_handle box) {
