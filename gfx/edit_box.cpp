@@ -15,7 +15,7 @@ namespace {
 using namespace platform;
 
 constexpr std::size_t no_limit = 0x7FFFFFFE;
-constexpr wparam ctrl_v = 0x16;
+constexpr wparam ctrl_a = 0x01, ctrl_v = 0x16;
 
 struct box_state {
     std::string text;
@@ -85,19 +85,6 @@ std::vector<std::size_t> line_starts(const std::string& s) {
     return out;
 }
 
-// --- measuring, as gc::draw_text draws ------------------------------------------------------
-
-int text_width(const font& f, const std::string& text) {
-    if (text.empty()) return 0;
-    font copy(f);
-    const bool supersample = f.height >= 13 && !text_no_antialiasing;
-    if (supersample) copy.height *= 4;
-    copy.create();
-    int w = 0, h = 0;
-    copy.measure(text, w, h);
-    return supersample ? (w + 3) / 4 : w;
-}
-
 int line_height(box_state& b) {
     const int h = b.surface.text_line_height(b.face);
     return h > 0 ? h : 1;
@@ -165,7 +152,7 @@ std::size_t offset_at(box_state& b, std::size_t start, std::size_t end, int px) 
     int best_distance = px < 0 ? -px : px;
     for (std::size_t p = start; p < end;) {
         p += unit_after(b.text, p);
-        const int w = text_width(b.face, b.text.substr(start, p - start));
+        const int w = drawn_text_width(b.face, b.text.substr(start, p - start));
         const int d = w > px ? w - px : px - w;
         if (d < best_distance) best = p, best_distance = d;
         if (w > px) break;
@@ -195,7 +182,7 @@ void press_key(box_state& b, int key) {
         const std::size_t line = line_index(s, p);
         if ((key == vk::up && line == 0) || (key == vk::down && line + 1 >= starts.size())) return;
         const std::size_t to = key == vk::up ? line - 1 : line + 1;
-        const int column = text_width(b.face, s.substr(starts[line], p - starts[line]));
+        const int column = drawn_text_width(b.face, s.substr(starts[line], p - starts[line]));
         p = offset_at(b, starts[to], line_end(s, starts[to]), column);
         break;
     }
@@ -236,7 +223,7 @@ void draw_line(box_state& b, bitmap& line, std::size_t start, std::size_t end, i
     const std::string parts[3] = {b.text.substr(start, from - start), b.text.substr(from, to - from),
                                   b.text.substr(to, end - to)};
     int widths[3];
-    for (int i = 0; i < 3; ++i) widths[i] = text_width(b.face, parts[i]);
+    for (int i = 0; i < 3; ++i) widths[i] = drawn_text_width(b.face, parts[i]);
     line.create(widths[0] + widths[1] + widths[2] + 2, lh);
     line.fill(255, 255, 255);
     fill_block(line, widths[0], 0, widths[1], lh, 0, 0, 128);
@@ -247,7 +234,7 @@ void draw_line(box_state& b, bitmap& line, std::size_t start, std::size_t end, i
         pen += widths[i];
     }
     if (b.focused && b.caret >= start && b.caret <= end) {
-        const int at = text_width(b.face, b.text.substr(start, b.caret - start));
+        const int at = drawn_text_width(b.face, b.text.substr(start, b.caret - start));
         fill_block(line, at, 0, 1, lh, 0, 0, 0);
     }
 }
@@ -255,7 +242,7 @@ void draw_line(box_state& b, bitmap& line, std::size_t start, std::size_t end, i
 // Keeps the caret inside the text area.
 void scroll_to_caret(box_state& b, const rect& area, int lh) {
     const std::size_t start = line_start(b.text, b.caret);
-    const int caret_x = text_width(b.face, b.text.substr(start, b.caret - start));
+    const int caret_x = drawn_text_width(b.face, b.text.substr(start, b.caret - start));
     if (caret_x < b.scroll_x) b.scroll_x = caret_x;
     if (caret_x >= b.scroll_x + area.width()) b.scroll_x = caret_x - area.width() + 1;
     if (b.scroll_x < 0) b.scroll_x = 0;
@@ -309,6 +296,11 @@ lresult handle(window_handle window, box_state& b, unsigned message, wparam w, l
         // Ctrl+V types SYN. The paste goes through the window's own procedure, so that a box
         // of another class filters it.
         if (w == ctrl_v) return send_message(window, em::paste, 0, 0);
+        if (w == ctrl_a) {
+            b.anchor = 0;
+            b.caret = b.text.size();
+            break;
+        }
         type_character(b, static_cast<unsigned char>(w));
         break;
     case msg::left_down:

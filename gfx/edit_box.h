@@ -2,8 +2,8 @@
 // The window class "EDIT": a plain text box of our window system, single- or multi-line,
 // drawn by us in black on white with the selection inverted. Other classes copy it and pass
 // what they do not handle to `edit_box::procedure` (the in-place edit of the TextEdit control).
-// It holds 8-bit text; moving and deleting step over whole UTF-8 sequences. Ctrl+V and
-// Shift+Insert send it em::paste. Main thread only.
+// It holds 8-bit text; moving and deleting step over whole UTF-8 sequences. Ctrl+A selects the
+// whole text; Ctrl+V and Shift+Insert send it em::paste. Main thread only.
 #include <cstdint>
 #include <string>
 

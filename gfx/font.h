@@ -43,6 +43,9 @@ public:
 // starting at the top, left-aligned or (text_center) centred horizontally, cut at w x h.
 void draw_text_coverage(const font& f, const platform::pixel_view& plane, const std::string& text, int w, int h);
 
+// The width gc::draw_text gives the text (larger fonts are drawn at four times their size).
+int drawn_text_width(const font& f, const std::string& text);
+
 // Reads the font configuration and the list of installed faces, most of what the first
 // font costs; callable once from any thread, so a start can do it beside other work.
 void prepare_fonts();

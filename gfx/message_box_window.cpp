@@ -6,6 +6,7 @@
 #include "gfx/font.h"
 #include "gfx/gc.h"
 #include "gfx/modal_window.h"
+#include "gfx/text_wrap.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -19,6 +20,10 @@ using platform::box_icon;
 
 constexpr const char* box_class = "orvix message box";
 constexpr int caption_height = 24, margin = 14, icon_size = 32, button_w = 80, button_h = 26, button_gap = 8;
+constexpr int text_x = 2 * margin + icon_size;
+
+// The widest text a box shows on a screen this wide: the box is at most 60 % of it.
+int widest_text(int screen_width) { return std::max(120, screen_width * 6 / 10 - text_x - margin); }
 
 struct button {
     box_answer answer;
@@ -41,6 +46,7 @@ std::vector<button> buttons_of(box_buttons kind) {
 
 struct box_window : modal_window {
     std::string text, caption;
+    std::string shown_text;  // the text in lines that fit the screen
     box_icon icon = box_icon::information;
     box_buttons kind = box_buttons::ok;
     std::vector<button> buttons;
@@ -103,15 +109,49 @@ void draw_icon(gc& g, box_icon icon, int x0, int y0) {
     text_center = false;
 }
 
+font box_text_font() {
+    font f;
+    f.height = 14;
+    return f;
+}
+
+}  // namespace
+
+std::vector<std::string> message_box_lines(const std::string& text, platform::point screen) {
+    const font f = box_text_font();
+    std::vector<std::string> lines = wrap_text(f, text, widest_text(screen.x));
+    int w = 0, line_h = 0;
+    f.measure("Testing", w, line_h);
+    const int room = screen.y - caption_height - 3 * margin - button_h;
+    const auto most = static_cast<std::size_t>(std::max(1, room / std::max(1, line_h)));
+    if (lines.size() > most) {
+        lines.resize(most);
+        lines.back() += "...";
+    }
+    return lines;
+}
+
+namespace {
+
 void box_window::layout() {
-    text_font.height = 14;
+    text_font = box_text_font();
     caption_font.height = 14;
     caption_font.weight = 700;
-    int tw = 0, th = 0, cw = 0, ch = 0;
-    text_font.measure(text, tw, th);
+    const platform::point screen{platform::screen_width(), platform::screen_height()};
+    const std::vector<std::string> lines = message_box_lines(text, screen);
+    shown_text.clear();
+    int tw = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        shown_text += (i == 0 ? "" : "\n") + lines[i];
+        tw = std::max(tw, drawn_text_width(text_font, lines[i]));
+    }
+    int th = 0, cw = 0, ch = 0, unused = 0;
+    text_font.measure(shown_text, unused, th);
     caption_font.measure(caption, cw, ch);
     const int row_w = static_cast<int>(buttons.size()) * (button_w + button_gap) - button_gap;
-    const int width = std::max({margin + icon_size + margin + tw + margin, row_w + 2 * margin, cw + 2 * margin, 260});
+    // A long caption is cut: the box stays on the screen.
+    const int widest = widest_text(screen.x) + text_x + margin;
+    const int width = std::max({text_x + tw + margin, row_w + 2 * margin, std::min(cw + 2 * margin, widest), 260});
     const int body = std::max(th, icon_size);
     const int height = caption_height + margin + body + margin + button_h + margin;
     int x = (width - row_w) / 2;
@@ -132,8 +172,7 @@ void box_window::draw() {
     g.draw_text(b, margin, (caption_height - 14) / 2, caption_font, caption, w - 2 * margin, caption_height);
     draw_icon(g, icon, margin, caption_height + margin);
     g.set_text_color(0x000000);
-    const int text_x = 2 * margin + icon_size;
-    g.draw_text(b, text_x, caption_height + margin, text_font, text, w - text_x - margin, h);
+    g.draw_text(b, text_x, caption_height + margin, text_font, shown_text, w - text_x - margin, h);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const auto& r = buttons[i].area;
         const std::uint8_t face = static_cast<int>(i) == pressed ? 200 : 225;

@@ -35,10 +35,20 @@ bool is_input(unsigned id) {
     return (id >= key_down && id <= sys_character) || (id >= mouse_move && id <= mouse_wheel);
 }
 
+// Centred on its owner, yet whole on the screen (an owner near an edge would push it off).
 platform::point centred_on(platform::window_handle owner, int w, int h) {
-    platform::rect area{0, 0, platform::screen_width(), platform::screen_height()};
+    const int screen_w = platform::screen_width(), screen_h = platform::screen_height();
+    platform::rect area{0, 0, screen_w, screen_h};
     if (owner) platform::get_window_rect(owner, area);
-    return {std::max(0, area.left + (area.width() - w) / 2), std::max(0, area.top + (area.height() - h) / 2)};
+    const int x = std::min(area.left + (area.width() - w) / 2, screen_w - w);
+    const int y = std::min(area.top + (area.height() - h) / 2, screen_h - h);
+    return {std::max(0, x), std::max(0, y)};
+}
+
+// Alt+F4 closes the modal window as the window manager's close does, where no window manager
+// took the shortcut.
+bool is_close_key(const platform::message& m) {
+    return m.id == platform::msg::sys_key_down && m.w == static_cast<platform::wparam>(platform::vk::f4);
 }
 
 void serve_until_done(modal_window& modal) {
@@ -53,6 +63,10 @@ void serve_until_done(modal_window& modal) {
         if (m.id == platform::msg::activate && platform::get_foreground_window() != modal.window)
             platform::set_foreground_window(modal.window);
         if (is_input(m.id) && m.window != modal.window) continue;
+        if (is_close_key(m)) {
+            platform::post_message(modal.window, platform::msg::close, 0, 0);
+            continue;
+        }
         platform::translate_message(m);
         platform::dispatch_message(m);
     }
@@ -81,7 +95,8 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     // reaching the modal window, whose loop drops other windows' input.
     release_capture();
     creating = &modal;
-    modal.window = create_window(ws_ex::topmost, class_name, caption, ws::popup | ws::visible, at.x, at.y, w, h, owner);
+    modal.window = create_window(ws_ex::topmost | ws_ex::dialog, class_name, caption, ws::popup | ws::visible, at.x,
+                                 at.y, w, h, owner);
     creating = nullptr;
     if (!modal.window) return false;
     modal.g.window = modal.window;

@@ -1,8 +1,9 @@
 #pragma once
-// A drawn modal window of our window system (message box, file dialog): a topmost popup the
-// size of its picture, centred on its owner. While it is open it keeps serving the program's
-// messages (paints, timers, requests of other threads) but drops the input meant for other
-// windows.
+// A drawn modal window of our window system (message box, file dialog): a topmost dialog the
+// size of its picture, centred on its owner and whole on the screen, which the desktop's window
+// manager may move and close (its close and Alt+F4 answer as Escape does). While it is open it
+// keeps serving the program's messages (paints, timers, requests of other threads) but drops
+// the input meant for other windows.
 #include <cstdint>
 #include <functional>
 #include <string>

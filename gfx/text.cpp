@@ -101,6 +101,17 @@ int gc::draw_text_direct(int x, int y, const font& f, const std::string& text, i
     return box.result;
 }
 
+int drawn_text_width(const font& f, const std::string& text) {
+    if (text.empty()) return 0;
+    font copy(f);
+    const bool supersample = f.height >= 13 && !text_no_antialiasing;
+    if (supersample) copy.height *= 4;
+    copy.create();
+    int w = 0, h = 0;
+    copy.measure(text, w, h);
+    return supersample ? (w + 3) / 4 : w;
+}
+
 int gc::text_line_height(const font& f) {
     font copy(f);
     const bool enlarged = copy.height >= 4;

@@ -30,7 +30,7 @@ struct edit_state {
     const font* shared_font = nullptr;  // of the TextEdit control that last got "Engine" "new"
     std::string filter;
     std::string exclusion;
-    std::string always_allowed = "\b\x16";  // Backspace, Ctrl+V
+    std::string always_allowed = "\b\x01\x16";  // Backspace, Ctrl+A, Ctrl+V
     rect format;
 };
 
@@ -244,9 +244,12 @@ lresult TextEdit::edit_proc(window_handle window, unsigned message, wparam w, lp
     }
     case edit_box::em::paste: {
         clipboard_content pasted = clipboard_text();
-        if (pasted.state == clipboard_state::unusable) {
-            // Pasted as it is, such data would only be a wrong address or name.
-            message_box(get_parent(window), "ClipboardNoText", buttons_ok);
+        // Data that is no text, pasted as it is, would only be a wrong address or name; a program
+        // that holds the clipboard and did not send it leaves nothing to paste.
+        if (pasted.state == clipboard_state::unusable || pasted.state == clipboard_state::no_answer) {
+            message_box(get_parent(window),
+                        pasted.state == clipboard_state::unusable ? "ClipboardNoText" : "ClipboardNoAnswer",
+                        buttons_ok);
             set_focus(window);
             return 0;
         }

@@ -19,9 +19,11 @@ public:
     virtual std::string name() const = 0;
     virtual point screen_size() = 0;
 
-    // One surface per top-level or owned popup window; `screen` is its rectangle.
-    virtual void create_surface(window_handle window, const rect& screen, const std::string& title,
-                                window_handle owner) = 0;
+    // One surface per top-level or owned popup window; `screen` is its rectangle. A dialog (a
+    // box over its owner) is the desktop's to move and close; other owned popups (menus, tips)
+    // are not.
+    virtual void create_surface(window_handle window, const rect& screen, const std::string& title, window_handle owner,
+                                bool dialog) = 0;
     virtual void destroy_surface(window_handle window) = 0;
     virtual void move_surface(window_handle window, const rect& screen) = 0;
     virtual void show_surface(window_handle window, bool show, bool minimize) = 0;

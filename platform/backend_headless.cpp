@@ -26,7 +26,7 @@ public:
 
     std::string name() const override { return "headless"; }
     point screen_size() override { return {1024, 768}; }
-    void create_surface(window_handle, const rect&, const std::string&, window_handle) override {}
+    void create_surface(window_handle, const rect&, const std::string&, window_handle, bool) override {}
     void destroy_surface(window_handle) override {}
     void move_surface(window_handle, const rect&) override {}
     void show_surface(window_handle, bool, bool) override {}

@@ -174,7 +174,8 @@ public:
              {"XdndAware",     "XdndEnter",           "XdndPosition",   "XdndStatus",   "XdndDrop",      "XdndFinished",
               "XdndLeave",     "XdndSelection",       "XdndActionCopy", "XdndTypeList", "text/uri-list", "ORVIX_DROP",
               "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_NAME",   "UTF8_STRING",  "_NET_WM_PID",   "_NET_WM_ICON",
-              "CLIPBOARD",     "ORVIX_CLIP0",         "ORVIX_CLIP1",    "ORVIX_CLIP2",  "ORVIX_CLIP3"})
+              "CLIPBOARD",     "ORVIX_CLIP0",         "ORVIX_CLIP1",    "ORVIX_CLIP2",  "ORVIX_CLIP3",   "INCR",
+              "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"})
             names.push_back(n);
         std::vector<Atom> atoms(names.size(), None);
         XInternAtoms(d_, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
@@ -189,12 +190,13 @@ public:
         return {DisplayWidth(d_, screen_), DisplayHeight(d_, screen_)};
     }
 
-    void create_surface(window_handle window, const rect& r, const std::string& title,
-                        window_handle owner) override {
+    void create_surface(window_handle window, const rect& r, const std::string& title, window_handle owner,
+                        bool dialog) override {
         if (gone()) return;
         XSetWindowAttributes a{};
         a.background_pixel = BlackPixel(d_, screen_);
-        a.override_redirect = owner ? True : False;
+        // Menus and tips are ours alone; a box or dialog the window manager moves and closes.
+        a.override_redirect = owner && !dialog ? True : False;
         // Crossings too: a pointer that leaves our windows sends no motion to them, and a tip
         // waits for it to leave.
         a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
@@ -209,6 +211,7 @@ public:
         XChangeProperty(d_, xid, motif_hints_, motif_hints_, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(hints), 5);
         if (owner && surfaces_.count(owner)) XSetTransientForHint(d_, xid, surfaces_[owner].xid);
+        if (dialog) mark_dialog(xid);
         XSizeHints size{};
         size.flags = PPosition | USPosition;
         size.x = r.left, size.y = r.top;
@@ -226,6 +229,7 @@ public:
         if (it == surfaces_.end()) return;
         drop_image(it->second);
         by_xid_.erase(it->second.xid);
+        if (focus_on_map_ == it->second.xid) focus_on_map_ = 0;
         if (gone()) {
             surfaces_.erase(it);
             return;
@@ -308,17 +312,23 @@ public:
         XFlush(d_);
     }
 
-    // Popups (boxes, dialogs) are not the window manager's to focus: they take the focus
-    // themselves. A window not viewable (iconified) refuses it; the error is trapped.
+    // Popups take the focus themselves. A window not viewable refuses it (the error is
+    // trapped): one the window manager has yet to map (a dialog) takes it once mapped.
     void focus_surface(window_handle window) override {
         auto* s = get(window);
+        focus_on_map_ = 0;
         if (!s || !s->mapped || gone()) return;
+        if (!set_input_focus(s->xid)) focus_on_map_ = s->xid;
+    }
+
+    bool set_input_focus(Window xid) {
         XSync(d_, False);
         x_error = false;
         auto old = XSetErrorHandler(trap_errors);
-        XSetInputFocus(d_, s->xid, RevertToParent, CurrentTime);
+        XSetInputFocus(d_, xid, RevertToParent, CurrentTime);
         XSync(d_, False);
         XSetErrorHandler(old);
+        return !x_error;
     }
 
     void raise_surface(window_handle window) override {
@@ -450,7 +460,11 @@ public:
                 return {clipboard_state::no_answer, {}};
             unanswered_.reset();
         }
-        if (!clip_window_) clip_window_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
+        if (!clip_window_) {
+            clip_window_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
+            // A large text comes in pieces, each announced by a change of the property.
+            XSelectInput(d_, clip_window_, PropertyChangeMask);
+        }
         // UTF-8 first; an owner that refuses it may still have Latin-1. Both share one wait.
         const auto deadline = now + wait;
         for (Atom target : {atoms_["UTF8_STRING"], Atom{XA_STRING}}) {
@@ -460,7 +474,7 @@ public:
                 unanswered_ = r;
                 return {clipboard_state::no_answer, {}};
             }
-            if (e.xselection.property != None) return take_answer(r);
+            if (e.xselection.property != None) return take_answer(r, wait);
         }
         return {clipboard_state::unusable, {}};
     }
@@ -504,6 +518,17 @@ private:
         XChangeProperty(d_, xid, atoms_["_NET_WM_PID"], XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
         set_icon_property(xid);
+    }
+
+    // A dialog for the window manager: over its owner, given the keyboard when it is shown.
+    void mark_dialog(Window xid) {
+        Atom type = atoms_["_NET_WM_WINDOW_TYPE_DIALOG"];
+        XChangeProperty(d_, xid, atoms_["_NET_WM_WINDOW_TYPE"], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&type), 1);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(d_, xid, &hints);
     }
 
     void set_icon_property(Window xid) {
@@ -741,6 +766,7 @@ private:
         }
         switch (e.type) {
         case MotionNotify:
+            modifiers_of(e.xmotion.state);
             input::mouse_move({e.xmotion.x_root, e.xmotion.y_root});
             break;
         case EnterNotify:
@@ -774,10 +800,22 @@ private:
                 input::moved(h, {x, y});
             }
             break;
+        case MapNotify:
+            if (e.xmap.window == focus_on_map_) {
+                focus_on_map_ = 0;
+                set_input_focus(e.xmap.window);
+            }
+            break;
         case FocusIn:
             if (auto h = handle_of(e.xfocus.window)) input::focus_in(h);
             break;
+        // Keys released meanwhile (in another program, or while the window manager holds the
+        // keyboard for a shortcut) come to no window of ours.
+        case FocusOut:
+            if (e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer) input::keyboard_lost();
+            break;
         case ClientMessage: on_client_message(e.xclient); break;
+        case PropertyNotify: drain_piece(e.xproperty); break;
         case SelectionNotify:
             if (e.xselection.requestor == clip_window_)
                 drop_answer(e.xselection);
@@ -807,6 +845,8 @@ private:
         next_clip_property_ = (next_clip_property_ + 1) % std::size(properties);
         const clip_request r{owner, target, atoms_[properties[next_clip_property_]], time,
                              std::chrono::steady_clock::now()};
+        // Its property now holds this answer, no old transfer's pieces.
+        if (draining_ == r.property) draining_ = None;
         XConvertSelection(d_, atoms_["CLIPBOARD"], target, r.property, clip_window_, time);
         XFlush(d_);
         return r;
@@ -827,11 +867,20 @@ private:
     // The owner's answer to `r` by the deadline; other events wait in Xlib's queue for
     // process_input.
     bool wait_for_answer(const clip_request& r, std::chrono::steady_clock::time_point deadline, XEvent& e) {
+        return wait_on_clip_window(SelectionNotify, deadline, e, [&] {
+            if (answers(e.xselection, r)) return true;
+            drop_answer(e.xselection);
+            return false;
+        });
+    }
+
+    // Until `found` takes an event of this type to the clipboard's window, by the deadline.
+    template <class F>
+    bool wait_on_clip_window(int type, std::chrono::steady_clock::time_point deadline, XEvent& e, F found) {
+        XFlush(d_);
         for (;;) {
-            while (XCheckTypedWindowEvent(d_, clip_window_, SelectionNotify, &e)) {
-                if (answers(e.xselection, r)) return true;
-                drop_answer(e.xselection);
-            }
+            while (XCheckTypedWindowEvent(d_, clip_window_, type, &e))
+                if (found()) return true;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (gone() || left.count() <= 0) return false;
@@ -840,29 +889,97 @@ private:
         }
     }
 
-    // The text the owner wrote: UTF-8 or Latin-1 by its type. Data of another kind, or a large
-    // text that comes in pieces (INCR), is nothing to paste.
-    clipboard_content take_answer(const clip_request& r) {
+    // A paste keeps the first characters of a long text; the bytes read hold them in any
+    // encoding.
+    static constexpr std::size_t kept_characters = 1000;
+    static constexpr std::size_t kept_bytes = 4 * kept_characters;
+
+    struct property_value {
         Atom type = None;
         int format = 0;
-        unsigned long count = 0, left = 0;
+        std::string bytes;       // at most `most` of them, 8-bit data only
+        unsigned long left = 0;  // bytes not read
+    };
+
+    property_value read_property(Atom property, long most, bool remove) {
+        property_value v;
+        unsigned long count = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(d_, clip_window_, r.property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                           &left, &data);
-        std::string bytes;
-        if (data && format == 8) bytes.assign(reinterpret_cast<char*>(data), count);
+        XGetWindowProperty(d_, clip_window_, property, 0, (most + 3) / 4, remove ? True : False, AnyPropertyType,
+                           &v.type, &v.format, &count, &v.left, &data);
+        if (data && v.format == 8) v.bytes.assign(reinterpret_cast<char*>(data), count);
         if (data) XFree(data);
-        if (format != 8 || (type != atoms_["UTF8_STRING"] && type != XA_STRING)) return {clipboard_state::unusable, {}};
-        if (type == XA_STRING) return {clipboard_state::text, latin1_as_utf8(bytes)};
-        // Cut short: the last character may be cut too.
-        if (left > 0) bytes.erase(last_character_start(bytes));
-        return {clipboard_state::text, bytes};
+        return v;
     }
 
-    static std::size_t last_character_start(const std::string& text) {
-        std::size_t i = text.size();
-        while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) --i;
-        return i > 0 ? i - 1 : 0;
+    // The text the owner wrote: UTF-8 or Latin-1 by its type, its first characters. Data of
+    // another kind is nothing to paste.
+    clipboard_content take_answer(const clip_request& r, std::chrono::milliseconds wait) {
+        // The owner's writing of the answer was noted before the answer came: no piece.
+        XEvent e;
+        while (XCheckTypedWindowEvent(d_, clip_window_, PropertyNotify, &e)) drain_piece(e.xproperty);
+        property_value v = read_property(r.property, kept_bytes, true);
+        // Unread bytes keep the property: it goes, as the answer has been taken.
+        if (v.left > 0) XDeleteProperty(d_, clip_window_, r.property);
+        if (v.type == atoms_["INCR"]) {
+            if (!take_pieces(r, wait, v.bytes)) return {clipboard_state::no_answer, {}};
+        } else if (v.format != 8) {
+            return {clipboard_state::unusable, {}};
+        }
+        const Atom type = v.type == atoms_["INCR"] ? r.target : v.type;
+        if (type != atoms_["UTF8_STRING"] && type != XA_STRING) return {clipboard_state::unusable, {}};
+        std::string text = type == XA_STRING ? latin1_as_utf8(v.bytes) : std::move(v.bytes);
+        text.erase(character_start(text, kept_characters));
+        return {clipboard_state::text, text};
+    }
+
+    // A large text in pieces (INCR): each piece is read and deleted, which asks the owner for
+    // the next, until enough is read or an empty piece ends it. The pieces after that are
+    // deleted unread as they come (handle), so that the owner's transfer ends in order. False
+    // when the owner stopped sending for `wait`.
+    bool take_pieces(const clip_request& r, std::chrono::milliseconds wait, std::string& bytes) {
+        bytes.clear();
+        for (;;) {
+            if (!wait_for_piece(r.property, std::chrono::steady_clock::now() + wait)) {
+                unanswered_ = r;
+                draining_ = r.property;
+                return false;
+            }
+            property_value piece = read_property(r.property, kept_bytes, true);
+            if (piece.left > 0) XDeleteProperty(d_, clip_window_, r.property);
+            if (piece.bytes.empty() && piece.left == 0) return true;
+            bytes += piece.bytes;
+            if (bytes.size() >= kept_bytes || piece.left > 0) {
+                draining_ = r.property;
+                XFlush(d_);
+                return true;
+            }
+        }
+    }
+
+    bool wait_for_piece(Atom property, std::chrono::steady_clock::time_point deadline) {
+        XEvent e;
+        return wait_on_clip_window(PropertyNotify, deadline, e, [&] {
+            if (e.xproperty.atom == property && e.xproperty.state == PropertyNewValue) return true;
+            drain_piece(e.xproperty);
+            return false;
+        });
+    }
+
+    // A piece of a transfer no paste reads any more: deleted unread, until the empty last one.
+    void drain_piece(const XPropertyEvent& p) {
+        if (p.window != clip_window_ || p.atom != draining_ || p.state != PropertyNewValue) return;
+        const property_value v = read_property(p.atom, 0, false);
+        XDeleteProperty(d_, clip_window_, p.atom);
+        if (v.left == 0) draining_ = None;
+        XFlush(d_);
+    }
+
+    // Where the character after the first `n` starts (UTF-8), or the text's end.
+    static std::size_t character_start(const std::string& text, std::size_t n) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) return i;
+        return text.size();
     }
 
     static std::string latin1_as_utf8(const std::string& text) {
@@ -871,8 +988,15 @@ private:
         return out;
     }
 
+    // Shift, Control and Alt as the event found them: a release that came to another window
+    // leaves none of them held.
+    static void modifiers_of(unsigned state) {
+        input::modifiers((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+    }
+
     void on_button(const XButtonEvent& b) {
         input_time_ = b.time;
+        modifiers_of(b.state);
         input::mouse_move({b.x_root, b.y_root});
         if (b.button == Button4 || b.button == Button5) {
             if (b.type == ButtonPress) input::wheel(b.button == Button4 ? 120 : -120);
@@ -884,6 +1008,7 @@ private:
 
     void on_key(XKeyEvent& k) {
         input_time_ = k.time;
+        modifiers_of(k.state);
         char text[8] = {};
         KeySym sym = 0;
         int n = XLookupString(&k, text, sizeof text, &sym, nullptr);
@@ -964,9 +1089,11 @@ private:
     Window drag_source_ = 0, drop_window_ = 0;
     Window clip_window_ = 0;         // unmapped; receives the clipboard's text
     std::optional<clip_request> unanswered_;  // the last paste's, while its owner keeps it
+    Atom draining_ = None;                    // the property of pieces no paste reads any more
     Time last_clip_time_ = CurrentTime;
     std::size_t next_clip_property_ = 0;
     Time input_time_ = CurrentTime;  // of the last key or button, for selection requests
+    Window focus_on_map_ = 0;        // a dialog that asked for the keyboard before it was mapped
     point drop_at_;
     std::chrono::steady_clock::time_point start_;
 };

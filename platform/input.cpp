@@ -127,6 +127,19 @@ void key(int virtual_key, bool down, unsigned character) {
     queue_for(target, id, static_cast<wparam>(virtual_key), l, down ? character : 0);
 }
 
+void modifiers(bool shift, bool control, bool alt) {
+    auto& k = sys().keys;
+    k[vk::shift] = shift;
+    k[vk::control] = control;
+    k[vk::alt] = alt;
+}
+
+void keyboard_lost() {
+    auto& k = sys().keys;
+    for (std::size_t i = 0; i < k.size(); ++i)
+        if (i != vk::left_button && i != vk::right_button && i != vk::middle_button) k[i] = false;
+}
+
 void drop(point screen, const std::vector<std::string>& paths) {
     auto& s = sys();
     s.cursor = screen;

@@ -110,6 +110,8 @@ constexpr std::uint32_t border = 0x00800000u;
 constexpr std::uint32_t sys_menu = 0x00080000u;
 }  // namespace ws
 namespace ws_ex {
+// A box or dialog over its owner: the desktop's window manager may move and close it.
+constexpr std::uint32_t dialog = 0x00000001u;
 constexpr std::uint32_t topmost = 0x00000008u;
 constexpr std::uint32_t accept_files = 0x00000010u;
 constexpr std::uint32_t static_edge = 0x00020000u;

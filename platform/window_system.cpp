@@ -228,7 +228,7 @@ window_handle create_window(std::uint32_t ex_style, const std::string& class_nam
     resize_surface(w);
     s.windows[w.handle] = std::move(rec);
     if (w.top_level()) {
-        s.display->create_surface(w.handle, w.area, title, w.owner);
+        s.display->create_surface(w.handle, w.area, title, w.owner, (ex_style & ws_ex::dialog) != 0);
         if (ex_style & ws_ex::topmost) s.display->set_topmost(w.handle, true);
         raise_in_z_order(w.handle);
         if (!w.owner) register_window(w.handle, class_name, title);

@@ -128,6 +128,10 @@ void mouse_move(point screen);
 void button(int virtual_button, bool down);
 void wheel(int delta);
 void key(int virtual_key, bool down, unsigned character);
+// The modifiers held as of an input event, from the event itself.
+void modifiers(bool shift, bool control, bool alt);
+// The keyboard went to another program or a grab: no key is held for us any more.
+void keyboard_lost();
 void drop(point screen, const std::vector<std::string>& paths);
 void close_request(window_handle window);
 void expose(window_handle window, const rect& area);

@@ -147,6 +147,23 @@ TEST_F(files, the_folder_trees_menu_makes_renames_and_deletes_folders) {
     EXPECT_TRUE(music_is(expected)) << output();
 }
 
+// Ctrl+A in the name field selects the whole name, as in every text field: what is typed then
+// replaces it.
+TEST_F(files, ctrl_a_in_the_name_field_selects_the_whole_name) {
+    open_explorer();
+    auto expected = list_tree(music);
+    send({"set", "TextEdit", "TE_TextEdit", "Relativ", "-"});
+    choose(folder_row(music / "Live", music / "Live"), 1);
+    ASSERT_TRUE(eventually([&] { return get("TextEdit", "TE_TextEdit", "Relativ") == "$%$"; }, 5s)) << output();
+    // The name comes selected: End leaves the caret behind it, Ctrl+A selects it again.
+    hands().key("End");
+    hands().key("a", {"Control"});
+    type_name("Concerts");
+    expected.erase("Live");
+    expected["Concerts"] = "folder";
+    EXPECT_TRUE(music_is(expected)) << output();
+}
+
 // The wheel over the song list scrolls it, one row a notch, down and back up.
 TEST_F(files, the_wheel_scrolls_the_song_list) {
     for (int k = 0; k < 20; ++k) song(music / ("Song " + std::to_string(k + 10) + ".wav"), k);

@@ -1,9 +1,11 @@
 // The current playlist as a user handles it: rows removed with the Delete key, a new empty
 // playlist (a changed one offered for saving in a message box answered with the mouse, left
-// with Escape or closed by the window manager), and playlists saved and opened through the
-// file dialogs.
+// with Escape, Alt+F4 or closed by the window manager), and playlists saved and opened through
+// the file dialogs.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "tests/e2e/desktop.h"
 #include "tests/support/file_bytes.h"
@@ -102,6 +104,41 @@ TEST_F(playlist, leaving_the_save_question_of_open_opens_nothing) {
     const std::string working = read_file(user_folder() / "data" / "orvix" / "temp.m3u");
     EXPECT_EQ(working.find("one.wav"), std::string::npos) << working;
     EXPECT_NE(working.find("two.wav"), std::string::npos) << working;
+}
+
+// Alt+F4 on the question closes it through the window manager as Escape does, and the keyboard
+// works at once after it: Escape and Return in the next questions, Delete in the main window.
+TEST_F(playlist, alt_f4_on_the_save_question_backs_out_and_the_keys_work_at_once) {
+    ASSERT_NO_FATAL_FAILURE(start_with_a_changed_list());
+    const auto ask_to_save = [&]() -> std::optional<x_input::area> {
+        press_open();
+        const auto box = wait_for_window("ORVIX");
+        if (box) eventually([&] { return hands().has_keyboard(*box); }, 5s);
+        return box;
+    };
+    const auto backed_out = [&](const x_input::area& box) {
+        return eventually([&] { return !hands().still_shown(box); }, 5s) && !hands().window_area("Open").has_value();
+    };
+    struct leave {
+        const char* keys;
+        std::function<void()> press;
+    };
+    const leave ways[] = {
+        {"Alt+F4", [&] { hands().key("F4", {"Alt"}); }},
+        {"Escape", [&] { hands().key("Escape"); }},
+        {"Tab to Cancel, Return", [&] { hands().key("Tab"), hands().key("Tab"), hands().key("Return"); }},
+    };
+    for (const leave& way : ways) {
+        SCOPED_TRACE(way.keys);
+        const auto box = ask_to_save();
+        ASSERT_TRUE(box) << output();
+        way.press();
+        ASSERT_TRUE(backed_out(*box)) << output() << hands().describe_windows();
+    }
+    const auto row = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
+    hands().click(row.x, row.y);
+    hands().key("Delete");
+    EXPECT_TRUE(count_is("0")) << output();
 }
 
 TEST_F(playlist, is_saved_to_a_file_and_opened_again) {

@@ -144,11 +144,12 @@ TEST_F(sound, a_stream_address_pasted_with_ctrl_v_into_the_radio_window_plays) {
         ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
         EXPECT_EQ(picture.answered(), 0);
     }
-    // A hung program's clipboard: the paste gives up, and the field takes keys again.
+    // A hung program's clipboard: the paste gives up and says so, and the field takes keys again.
     auto hung = std::make_unique<x_clipboard>(display_name(), "never", false);
     ASSERT_TRUE(hung->owned());
     hands().key("v", {"Control"});
     ASSERT_TRUE(eventually([&] { return hung->asked() > 0; }, 5s)) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     // Copied in a terminal: the line's end comes along.
     const std::string address = server.url("/live");
     x_clipboard clipboard(display_name(), address + "\n");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "gfx/font.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -67,9 +71,10 @@ TEST_F(DrawnBox, KeysChooseTheButtons) {
     }
 }
 
-// Escape and the window manager's close answer alike, and as a headless box answers a
+// Escape, the window manager's close and Alt+F4 answer alike, and as a headless box answers a
 // scripted Escape: the callers' tests of backing out rest on that.
 TEST_F(DrawnBox, EscapeAndCloseAnswerAsTheScriptedEscape) {
+    enum class leave { escape, close, alt_f4 };
     for (box_buttons kind : {box_buttons::ok, box_buttons::ok_cancel, box_buttons::yes_no, box_buttons::yes_no_cancel,
                              box_buttons::retry_cancel, box_buttons::abort_retry_ignore}) {
         SCOPED_TRACE(testing::Message() << "buttons " << int(kind));
@@ -77,24 +82,123 @@ TEST_F(DrawnBox, EscapeAndCloseAnswerAsTheScriptedEscape) {
         const box_answer scripted = platform::message_box(0, "t", "c", kind);  // ORVIX_DISPLAY=headless
         platform::take_shown_message_boxes();
         EXPECT_EQ(scripted, platform::escape_answer(kind));
-        for (bool close : {false, true}) {
+        for (leave how : {leave::escape, leave::close, leave::alt_f4}) {
             drawn_box_shown_hook() = [&](platform::window_handle box) {
-                if (close)
+                if (how == leave::close) {
                     platform::post_message(box, platform::msg::close, 0, 0);
-                else
+                } else if (how == leave::alt_f4) {
+                    platform::headless::press_key(platform::vk::alt);
+                    platform::headless::type_key(platform::vk::f4);
+                    platform::headless::release_key(platform::vk::alt);
+                } else {
                     platform::headless::type_key(platform::vk::escape);
+                }
                 // A box that cannot be left unanswered stays open for its first button.
                 if (scripted == box_answer::none) platform::headless::type_key(platform::vk::return_key);
             };
             EXPECT_EQ(show_drawn_message_box(0, "Save first?", "Save", kind, box_icon::question),
                       scripted == box_answer::none ? platform::first_button(kind) : scripted)
-                << (close ? "closed" : "Escape");
+                << "left by " << static_cast<int>(how);
             EXPECT_TRUE(platform::top_level_windows().empty());
         }
     }
     // What the questions that guard a loss rely on: never Yes.
     EXPECT_EQ(platform::escape_answer(box_buttons::yes_no), box_answer::no);
     EXPECT_EQ(platform::escape_answer(box_buttons::yes_no_cancel), box_answer::cancel);
+}
+
+// Long texts on a large and on a small screen: the box is at most about 60 % of the screen's
+// width and lies on it, every word of the text is in its lines (a word longer than a line is
+// broken), the text's own line breaks stay, and the last line is drawn.
+TEST_F(DrawnBox, LongTextsAreWrappedToABoxThatFitsTheScreen) {
+    std::string sentence, word, many_lines;
+    for (int i = 0; i < 12; ++i) sentence += "The settings file could not be read and was kept aside. ";
+    for (int i = 0; i < 40; ++i) word += "abcdefghij";
+    for (int i = 0; i < 200; ++i) many_lines += "line " + std::to_string(i) + "\n";
+    const std::string path = "/home/ann/.config/orvix/config/" + std::string(180, 'd') + "/ombrel.pcd";
+    struct row {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;  // when given: exactly these
+        bool cut = false;                // more lines than the screen holds
+    };
+    const row rows[] = {
+        {"words", sentence, {}},
+        {"one word longer than a line", word, {}},
+        {"a long path", "The settings file " + path + " was damaged; it is kept as " + path + ".damaged.", {}},
+        {"its own line breaks", "first line\nsecond line\r\n\nfourth", {"first line", "second line", "", "fourth"}},
+        {"more lines than the screen holds", many_lines, {}, true},
+    };
+    const auto without_blanks = [](std::string t) {
+        std::erase_if(t, [](char c) { return c == ' ' || c == '\n' || c == '\r'; });
+        return t;
+    };
+    font text_font;
+    text_font.height = 14;
+    int unused = 0, line_h = 0;
+    text_font.measure("Testing", unused, line_h);
+    for (platform::point screen : {platform::point{1280, 1024}, platform::point{800, 600}}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.name << " on " << screen.x << " x " << screen.y);
+            platform::headless::display_change(screen.x, screen.y);
+            platform::rect area;
+            platform::headless::pixels shown;
+            drawn_box_shown_hook() = [&](platform::window_handle box) {
+                platform::get_window_rect(box, area);
+                shown = platform::headless::read_window(box);
+                platform::headless::type_key(platform::vk::return_key);
+            };
+            show_drawn_message_box(0, r.text, "ORVIX", box_buttons::ok, box_icon::warning);
+            EXPECT_GE(area.left, 0);
+            EXPECT_GE(area.top, 0);
+            EXPECT_LE(area.right, screen.x);
+            EXPECT_LE(area.bottom, screen.y);
+            EXPECT_LE(area.width(), screen.x * 6 / 10);
+
+            const auto lines = message_box_lines(r.text, screen);
+            ASSERT_FALSE(lines.empty());
+            std::string joined;
+            for (const auto& line : lines) {
+                EXPECT_LE(drawn_text_width(text_font, line), area.width() - 60 - 14) << line;
+                joined += line;
+            }
+            if (!r.lines.empty()) {
+                EXPECT_EQ(lines, r.lines);
+            }
+            if (r.cut) {
+                EXPECT_EQ(joined.substr(joined.size() - 3), "...");
+            } else {
+                EXPECT_EQ(without_blanks(joined), without_blanks(r.text));
+            }
+            // Black text in the band of the last line.
+            const int top = 24 + 14 + static_cast<int>(lines.size() - 1) * line_h;
+            int dark = 0;
+            for (int y = top; y < top + line_h && y < shown.height; ++y)
+                for (int x = 60; x < shown.width - 14; ++x) dark += shown.pixel(x, y) < 0x404040u;
+            EXPECT_GT(dark, 5) << "the last line is not drawn";
+        }
+    }
+}
+
+// Centred on an owner that stands half off the screen, a box would be cut: it lies on the screen.
+TEST_F(DrawnBox, ABoxOverAnOwnerAtTheScreensEdgeLiesOnTheScreen) {
+    const int w = platform::screen_width(), h = platform::screen_height();
+    for (platform::point corner : {platform::point{w - 60, h - 30}, platform::point{-150, -80}}) {
+        SCOPED_TRACE(testing::Message() << "owner at " << corner.x << ", " << corner.y);
+        const auto owner = platform::create_window(
+            0, "box test other", "main", platform::ws::popup | platform::ws::visible, corner.x, corner.y, 200, 100, 0);
+        platform::rect area;
+        drawn_box_shown_hook() = [&](platform::window_handle box) {
+            platform::get_window_rect(box, area);
+            platform::headless::type_key(platform::vk::return_key);
+        };
+        show_drawn_message_box(owner, "Cannot rename the file", "Rename", box_buttons::ok, box_icon::error);
+        EXPECT_GE(area.left, 0);
+        EXPECT_GE(area.top, 0);
+        EXPECT_LE(area.right, w);
+        EXPECT_LE(area.bottom, h);
+        platform::destroy_window(owner);
+    }
 }
 
 TEST_F(DrawnBox, ClickOnAButtonAndTheBoxIsDrawn) {

@@ -97,7 +97,8 @@ TEST_F(text_edit_test, the_edit_ends_as_its_keys_filters_and_limit_say) {
          "new"},
         {"Escape cancels", "", "old", [] { type("abc"), press(vk::escape); }, ""},
         {"a click outside accepts", "", "", [&] { type("ab"), click_at(180, 80)(); }, "ab"},
-        {"a right click outside accepts", "", "x", [this] {
+        {"a right click outside accepts", "", "x",
+         [this] {
              const point p = on_screen(180, 80);
              headless::move_mouse(p.x, p.y);
              headless::press_button(vk::right_button);
@@ -107,11 +108,19 @@ TEST_F(text_edit_test, the_edit_ends_as_its_keys_filters_and_limit_say) {
         {"a click inside goes on editing", "", "abc", [&] { click_at(11, 20)(), type("x"), press(vk::return_key); },
          "xabc"},
         {"keys move and delete", "", "name",
-         [] { press(vk::end), press(vk::back), press(vk::back), type("w"), press(vk::home), press(vk::del),
-              press(vk::return_key); },
+         [] {
+             press(vk::end), press(vk::back), press(vk::back), type("w"), press(vk::home), press(vk::del),
+                 press(vk::return_key);
+         },
          "aw"},
-        {"digits only", "TextFilter=0123456789", "", [] { type("a1b2"), press(vk::back), press(vk::return_key); },
-         "1"},
+        {"digits only", "TextFilter=0123456789", "", [] { type("a1b2"), press(vk::back), press(vk::return_key); }, "1"},
+        // Ctrl+A types SOH: it selects the whole text, whatever the filter.
+        {"Ctrl+A selects all, past a filter", "TextFilter=0123456789", "123",
+         [] {
+             press(vk::end), headless::press_key(vk::control), headless::type_key('A', 0x01);
+             headless::release_key(vk::control), type("9"), press(vk::return_key);
+         },
+         "9"},
         {"a filter that begins with * passes all", "TextFilter=*09", "", [] { type("a9/"), press(vk::return_key); },
          "a9/"},
         {"excluded characters", "TextFilterNot=\\/:*?\"<>|", "", [] { type("a/b:c*d"), press(vk::return_key); },

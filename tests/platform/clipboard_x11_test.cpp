@@ -42,6 +42,12 @@ struct x11_clipboard_test : ::testing::Test {
     }
 };
 
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 long long ms_since(steady::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count();
 }
@@ -65,6 +71,14 @@ TEST_F(x11_clipboard_test, a_paste_takes_the_owners_text_as_utf8_or_finds_none_u
         {"a picture only", {{"image/png", png}}, clipboard_state::unusable, ""},
         {"every target refused", {}, clipboard_state::unusable, ""},
         {"an empty text", {{"UTF8_STRING", ""}}, clipboard_state::empty, ""},
+        {"a long text: its first 1000 characters",
+         {{"UTF8_STRING", repeated("\xC3\xA9", 3000)}},
+         clipboard_state::text,
+         repeated("\xC3\xA9", 1000)},
+        {"a long Latin-1 text too",
+         {{"STRING", std::string(5000, '\xE9')}},
+         clipboard_state::text,
+         repeated("\xC3\xA9", 1000)},
     };
     set_clipboard_wait(5000);
     EXPECT_EQ(clipboard_text().state, clipboard_state::empty) << "nothing copied yet";
@@ -192,6 +206,38 @@ TEST_F(x11_clipboard_test, a_late_answer_to_an_earlier_paste_is_not_taken_for_a_
     EXPECT_EQ(slow->answered(), 1);
     EXPECT_EQ(c.state, clipboard_state::text);
     EXPECT_EQ(c.text, "new");
+}
+
+// A large text comes in pieces (INCR), as X programs send what is larger than a request: the
+// paste takes its first 1000 characters at once and lets the owner's transfer run to its end;
+// an owner that stops sending leaves nothing to paste once the wait is over.
+TEST_F(x11_clipboard_test, a_text_sent_in_pieces_gives_its_first_characters_and_the_transfer_ends) {
+    const std::string four = "ab\xE2\x82\xAC ";  // four characters in six bytes
+    std::string big;
+    big.reserve(50u << 20);
+    while (big.size() < (50u << 20)) big += four;
+    std::string first;
+    for (int i = 0; i < 250; ++i) first += four;
+
+    set_clipboard_wait(5000);
+    auto o = owner({{"UTF8_STRING", big}}, x_clipboard::replies::in_pieces);
+    auto start = steady::now();
+    const clipboard_content c = clipboard_text();
+    EXPECT_LT(ms_since(start), 2000);
+    EXPECT_EQ(c.state, clipboard_state::text);
+    EXPECT_EQ(c.text, first);
+    // The program goes on serving its windows: the rest goes unread, to the empty last piece.
+    const int pieces = static_cast<int>((big.size() + x_clipboard::piece_size - 1) / x_clipboard::piece_size) + 1;
+    EXPECT_TRUE(pump_until([&] { return o->transfers_ended() == 1; }, 30s)) << o->pieces_sent() << " pieces sent";
+    EXPECT_EQ(o->pieces_sent(), pieces);
+
+    constexpr int wait_ms = 300;
+    set_clipboard_wait(wait_ms);
+    auto stalled = owner({{"UTF8_STRING", big}}, x_clipboard::replies::pieces_never_come);
+    start = steady::now();
+    EXPECT_EQ(clipboard_text().state, clipboard_state::no_answer);
+    EXPECT_LT(ms_since(start), 3 * wait_ms);
+    EXPECT_EQ(stalled->pieces_sent(), 0);
 }
 
 }  // namespace

@@ -551,4 +551,70 @@ TEST(x11_backend, a_click_that_comes_while_a_picture_is_taken_is_not_held_back) 
     pump_for(50);
 }
 
+// A key the program saw go down and whose release went elsewhere (to another program's window,
+// or to one that held the keyboard for a moment, as a window manager does for its shortcuts)
+// is not held for ever: the next key is a plain key, not one with Alt.
+TEST(x11_backend, a_key_released_while_another_window_had_the_keyboard_is_not_held) {
+    x_session x;
+    ASSERT_TRUE(x.open());
+    Display* peer = x.peer;
+    register_class({"keys", 0, proc, 0, 0});
+    const auto w = create_window(0, "keys", "Keys", ws::popup, 20, 20, 80, 40, 0);
+    show_window(w, show_command::show);
+    pump_for(200);
+    const Window other = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 200, 200, 40, 40, 0, 0, 0);
+    XMapWindow(peer, other);
+    XSync(peer, False);
+    const auto key = [&](KeySym sym, bool down) {
+        XTestFakeKeyEvent(peer, XKeysymToKeycode(peer, sym), down ? True : False, CurrentTime);
+        XSync(peer, False);
+    };
+    struct row {
+        const char* name;
+        std::function<void()> take, give_back;
+    };
+    const row rows[] = {
+        {"another program's window",
+         [&] {
+             XSetInputFocus(peer, other, RevertToParent, CurrentTime);
+             XSync(peer, False);
+         },
+         [&] { set_foreground_window(w); }},
+        {"a grab of the keyboard",
+         [&] {
+             XGrabKeyboard(peer, other, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+             XSync(peer, False);
+         },
+         [&] {
+             XUngrabKeyboard(peer, CurrentTime);
+             XSync(peer, False);
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        set_foreground_window(w);
+        pump_for(100);
+        key(XK_Alt_L, true);
+        key(XK_a, true);
+        pump_for(100);
+        ASSERT_TRUE(key_down(vk::alt));
+        r.take();
+        pump_for(100);
+        key(XK_a, false);
+        key(XK_Alt_L, false);
+        r.give_back();
+        pump_for(100);
+        EXPECT_FALSE(key_down(vk::alt));
+        EXPECT_FALSE(key_down('A'));
+        seen_.clear();
+        key(XK_Escape, true);
+        key(XK_Escape, false);
+        pump_for(100);
+        EXPECT_NE(std::find(seen_.begin(), seen_.end(), msg::key_down), seen_.end());
+        EXPECT_EQ(std::find(seen_.begin(), seen_.end(), msg::sys_key_down), seen_.end());
+    }
+    destroy_window(w);
+    pump_for(50);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
+
 namespace orvix::test {
 
 x_clipboard::x_clipboard(const std::string& display, std::string text, bool answers)
@@ -41,9 +43,11 @@ void x_clipboard::serve() {
         while (XPending(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
+            if (e.type == PropertyNotify) next_piece(&e.xproperty);
             if (e.type != SelectionRequest) continue;
             ++asked_;
-            if (how_ == replies::at_once || (how_ == replies::when_released && released))
+            if (how_ == replies::at_once || how_ == replies::in_pieces || how_ == replies::pieces_never_come ||
+                (how_ == replies::when_released && released))
                 answer(&e.xselectionrequest);
             else if (how_ != replies::never && !released)
                 held.push_back(e.xselectionrequest);
@@ -76,8 +80,9 @@ void x_clipboard::answer(const void* request) {
     }
     for (const auto& [target, bytes] : offered_) {
         if (r.target != target) continue;
-        XChangeProperty(display_, r.requestor, property, target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+        if (!start_pieces(r.requestor, property, target, bytes))
+            XChangeProperty(display_, r.requestor, property, target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         reply.property = property;
         text = true;
     }
@@ -85,6 +90,40 @@ void x_clipboard::answer(const void* request) {
     // On the server before it counts: a test that waits for it knows the answer is on its way.
     XSync(display_, False);
     if (text) ++answered_;
+}
+
+bool x_clipboard::start_pieces(unsigned long requestor, unsigned long property, unsigned long type,
+                               const std::string& bytes) {
+    if ((how_ != replies::in_pieces && how_ != replies::pieces_never_come) || bytes.size() <= piece_size) return false;
+    // The requestor's deletions of the property ask for the pieces.
+    XSelectInput(display_, requestor, PropertyChangeMask);
+    const long size = static_cast<long>(bytes.size());
+    XChangeProperty(display_, requestor, property, XInternAtom(display_, "INCR", False), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    transfers_.push_back({requestor, property, type, &bytes, 0, false});
+    return true;
+}
+
+void x_clipboard::next_piece(const void* deleted) {
+    const auto& p = *static_cast<const XPropertyEvent*>(deleted);
+    if (p.state != PropertyDelete) return;
+    for (auto t = transfers_.begin(); t != transfers_.end(); ++t) {
+        if (t->requestor != p.window || t->property != p.atom) continue;
+        if (t->ended) {
+            ++transfers_ended_;
+            transfers_.erase(t);
+            return;
+        }
+        if (how_ == replies::pieces_never_come) return;
+        const std::size_t n = std::min(piece_size, t->bytes->size() - t->sent);
+        XChangeProperty(display_, t->requestor, t->property, t->type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(t->bytes->data() + t->sent), static_cast<int>(n));
+        XFlush(display_);
+        t->sent += n;
+        t->ended = n == 0;
+        ++pieces_;
+        return;
+    }
 }
 
 }  // namespace orvix::test
