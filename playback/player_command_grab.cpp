@@ -67,14 +67,6 @@ void add_tag(engine_job& job, const char* key, std::string text) {
     if (!text.empty()) job.line(key).line(text);
 }
 
-// "Track02.cda" as the track number "2".
-std::string track_number(const std::string& track) {
-    int number = 0;
-    for (const char c : track)
-        if (c >= '0' && c <= '9' && number < 1000) number = number * 10 + (c - '0');
-    return number > 0 ? std::to_string(number) : std::string();
-}
-
 }  // namespace
 
 bool PlayerCommand::Grab(const std::string&, const std::string& value) {
