@@ -32,6 +32,7 @@ private:
     std::string name_;
 };
 
-const own_kernel_scope scope;
+// Before any other static object, which may read the scope as it starts.
+const own_kernel_scope scope __attribute__((init_priority(101)));
 
 }  // namespace
