@@ -91,6 +91,7 @@ private:
     bool compare(audio_source& before);
     bool place_delay();
     bool place_end();
+    std::string between_both_ends() const;
     std::string beyond_neighbours() const;
     bool plan_between();
     bool plan_after(std::int64_t shift);
@@ -290,17 +291,36 @@ bool splicer::place_end() {
     return true;
 }
 
+// `samples` at `rate` as the box tells them: tenths of a second, at least one.
+std::string seconds_of(std::int64_t samples, int rate) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", std::max(0.1, static_cast<double>(samples) / rate));
+    return seconds;
+}
+
+// An edit the splice sees as the whole song that changed the song's length (a trim with
+// another change, changes at both ends) moved the sound it kept, which was then encoded anew
+// with the rest: how much beyond the frames next to the song's ends, and why; empty when
+// nothing was.
+std::string splicer::between_both_ends() const {
+    if (first_ != 0 || end_ != length() || length() == old_length_) return "";
+    const std::int64_t last = to_end_ ? frames_ - 1 : last_;
+    const std::int64_t inner =
+        std::min(last, frame_of(length() - 1) - next_frames - 1) - std::max(from_, frame_of(0) + next_frames + 1) + 1;
+    if (inner <= 0) return "";
+    return seconds_of(inner * spf_, rate_) + " of the song, as the edit changed it at both ends";
+}
+
 // How much of the song before and after the edit was encoded anew beyond the frames next to
 // each of its edges, and why; empty when nothing was.
 std::string splicer::beyond_neighbours() const {
+    if (std::string moved = between_both_ends(); !moved.empty()) return moved;
     const std::int64_t before = (delay_ + first_) / spf_ - next_frames - from_;
     const std::int64_t after = (to_end_ ? frames_ - 1 : last_) - frame_of(end_ - 1) - next_frames;
     std::string parts;
     for (const auto& [frames, side] : {std::pair{before, " before"}, {after, " after"}}) {
         if (frames <= 0) continue;
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f s", std::max(0.1, static_cast<double>(frames * spf_) / rate_));
-        parts += (parts.empty() ? "" : " and ") + std::string(seconds) + side;
+        parts += (parts.empty() ? "" : " and ") + seconds_of(frames * spf_, rate_) + side;
     }
     return parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
 }
