@@ -29,6 +29,13 @@ std::optional<sound> decoded(const std::string& path) {
     return sound{read_all(*source), source->rate(), source->channels()};
 }
 
+// Whether the sound of `edited` is shorter than that of `song`, as their heads say: only then
+// is it read whole to find a trim.
+bool shorter(const std::string& edited, const std::string& song) {
+    const auto edit = open_audio(edited), was = open_audio(song);
+    return edit && was && edit->length_frames() * was->rate() < was->length_frames() * edit->rate();
+}
+
 class trim_splicer {
 public:
     trim_splicer(const std::function<bool(int)>& going, const one_splice& splice) : going_(going), splice_(splice) {}
@@ -95,7 +102,7 @@ std::optional<splice_result> splice_trim(const std::string& previous, const std:
     // A free-format song's first splice leaves new frames at a standard rate before its own,
     // which the second would take for the song's rate.
     const auto frames = read_mp3_frames(previous);
-    if (!frames || frames->audio.front().header.free_format) return std::nullopt;
+    if (!frames || frames->audio.front().header.free_format || !shorter(edited, previous)) return std::nullopt;
     const auto song = decoded(previous);
     const auto edit = song ? decoded(edited) : std::nullopt;
     const auto range = edit ? trimmed_range(*edit, *song) : std::nullopt;
