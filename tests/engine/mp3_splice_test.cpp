@@ -561,8 +561,13 @@ TEST_P(Mp3SpliceOf, ATrimKeepsTheFramesOfItsMiddle) {
     const auto truths = info_tag_truths(saved), were = info_tag_truths(p->path);
     ASSERT_EQ(truths.size(), were.size());
     for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
-    // Told, more is encoded anew (a song whose decoder heeds no LAME tag has no room before
-    // the frames after the trim's first edge; a free-format song is encoded anew whole).
+    // Where the player heeds LAME's tag, the first edge gets room before the sound and nothing
+    // more is encoded anew. Else (no LAME tag that the player heeds: no room there; free
+    // format: encoded anew whole) more may be, and is told.
+    const auto whole_frames = static_cast<std::int64_t>(technik::read_mp3_frames(p->path)->audio.size()) * p->spf;
+    if (frames != whole_frames && !p->was.free_kbps) {
+        EXPECT_FALSE(wider) << why;
+    }
     if (wider) return;
     const auto now = decoded_samples(saved);
     const auto length = static_cast<std::int64_t>(now.size()) / p->channels;
