@@ -286,6 +286,14 @@ std::unique_ptr<audio_source> open_audio(const std::string& native_path, open_fa
     return source;
 }
 
+std::vector<std::int16_t> read_all(audio_source& source) {
+    const auto width = static_cast<std::size_t>(source.channels());
+    std::vector<std::int16_t> all, block(4096 * width);
+    for (std::size_t n; (n = source.read(block.data(), 4096)) > 0;)
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * width));
+    return all;
+}
+
 std::unique_ptr<audio_source> open_mp3_in_memory(std::span<const unsigned char> sound, bool trimmed) {
     auto mp3 = std::make_unique<mp3_source>(trimmed);
     if (!mp3->open(sound)) return nullptr;

@@ -46,6 +46,9 @@ protected:
     std::int64_t length_ = 0;
 };
 
+// Every frame a source gives from where it is, interleaved.
+std::vector<std::int16_t> read_all(audio_source& source);
+
 // Why a file gave no decoder. missing: no such file; unreadable: it is there but cannot be
 // read (permission, I/O error, a folder, a FIFO or a device); not_audio: read, but neither a WAV form we decode
 // nor MP3 (an empty file, random bytes).

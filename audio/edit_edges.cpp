@@ -29,6 +29,15 @@ std::optional<edit_span> placed_on_frames(const edit_span& edit, std::int64_t fr
     return std::nullopt;
 }
 
+std::pair<std::int64_t, std::int64_t> trim_on_frames(std::int64_t first, std::int64_t end, std::int64_t frame_samples,
+                                                     std::int64_t song_length) {
+    const auto cut = [&](std::int64_t samples) {
+        const auto placed = placed_on_frames({0, samples, 0}, frame_samples, song_length, 0);
+        return placed ? placed->old_end : samples;
+    };
+    return {cut(first), song_length - cut(song_length - end)};
+}
+
 void move_edit_end(std::vector<std::int16_t>& edited, int channels, const edit_span& edit, const edit_span& placed,
                    std::span<const std::int16_t> song) {
     const auto at = [&](std::int64_t frame) { return edited.begin() + static_cast<std::ptrdiff_t>(frame * channels); };

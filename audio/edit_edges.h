@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace technik {
@@ -25,6 +26,12 @@ struct edit_span {
 // song (`song_length` in all) would follow it: nothing there is worth the move.
 std::optional<edit_span> placed_on_frames(const edit_span& edit, std::int64_t frame_samples, std::int64_t song_length,
                                           std::int64_t kept);
+
+// A trim that keeps the song's samples [first, end), seen as a cut from the song's start and
+// one to its end, each placed on the song's frames as a cut is: by whole frames of
+// `frame_samples`, its edge moving outward by less than one frame where it can, else inward.
+std::pair<std::int64_t, std::int64_t> trim_on_frames(std::int64_t first, std::int64_t end, std::int64_t frame_samples,
+                                                     std::int64_t song_length);
 
 // The edited sound (interleaved, `channels` wide) with its edit's end moved from `edit` to
 // `placed`; `song` holds the song's samples [placed.old_end, edit.old_end), which come back

@@ -20,6 +20,7 @@
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
+#include "audio/mp3_trim_splice.h"
 #include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
 #include "platform/file_system.h"
@@ -71,15 +72,6 @@ samples decoded_span(const mp3_frames& song, int rate, int channels, std::int64_
     return out;
 }
 
-// Every frame a source gives, interleaved.
-samples read_all(audio_source& source) {
-    const auto width = static_cast<std::size_t>(source.channels());
-    samples all, block(4096 * width);
-    for (std::size_t n; (n = source.read(block.data(), 4096)) > 0;)
-        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * width));
-    return all;
-}
-
 bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
 
 class splicer {
@@ -93,6 +85,7 @@ private:
     bool compare(audio_source& before);
     bool place_delay();
     bool place_end();
+    std::string between_both_ends() const;
     std::string beyond_neighbours() const;
     bool place_in_run();
     bool regular() const { return !places_ || places_->regular(); }
@@ -105,6 +98,7 @@ private:
     bool plan_from_start(int extra);
     bool plan_to_end();
     bool new_frames(bool fast);
+    bool room_at_start(bool fast);
     bool fitted(bool fast);
     bool encode(bool fast, bool reservoir);
     bool fit();
@@ -313,17 +307,36 @@ bool splicer::place_end() {
     return true;
 }
 
+// `samples` at `rate` as the box tells them: tenths of a second, at least one.
+std::string seconds_of(std::int64_t samples, int rate) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", std::max(0.1, static_cast<double>(samples) / rate));
+    return seconds;
+}
+
+// An edit the splice sees as the whole song that changed the song's length (a trim with
+// another change, changes at both ends) moved the sound it kept, which was then encoded anew
+// with the rest: how much beyond the frames next to the song's ends, and why; empty when
+// nothing was.
+std::string splicer::between_both_ends() const {
+    if (first_ != 0 || end_ != length() || length() == old_length_) return "";
+    const std::int64_t last = to_end_ ? frames_ - 1 : last_;
+    const std::int64_t inner =
+        std::min(last, frame_of(length() - 1) - next_frames - 1) - std::max(from_, frame_of(0) + next_frames + 1) + 1;
+    if (inner <= 0) return "";
+    return seconds_of(inner * spf_, rate_) + " of the song, as the edit changed it at both ends";
+}
+
 // How much of the song before and after the edit was encoded anew beyond the frames next to
 // each of its edges, and why; empty when nothing was.
 std::string splicer::beyond_neighbours() const {
+    if (std::string moved = between_both_ends(); !moved.empty()) return moved;
     const std::int64_t before = (delay_ + first_) / spf_ - next_frames - from_;
     const std::int64_t after = (to_end_ ? frames_ - 1 : last_) - frame_of(end_ - 1) - next_frames;
     std::string parts;
     for (const auto& [frames, side] : {std::pair{before, " before"}, {after, " after"}}) {
         if (frames <= 0) continue;
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f s", std::max(0.1, static_cast<double>(frames * spf_) / rate_));
-        parts += (parts.empty() ? "" : " and ") + std::string(seconds) + side;
+        parts += (parts.empty() ? "" : " and ") + seconds_of(frames * spf_, rate_) + side;
     }
     return parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
 }
@@ -481,12 +494,29 @@ bool splicer::encode(bool fast, bool reservoir) {
     return go(650);
 }
 
+// A change of length at the very start of a song with LAME's tag (a cut there, a trim's first
+// edge) has no copied frames before it whose unused room the new frames may fill: whole frames
+// of silence before the sound, which the tag's new delay leaves out, give that room instead of
+// frames after the edit encoded anew.
+bool splicer::room_at_start(bool fast) {
+    // Free format's new frames take a standard rate, those of silence a low one.
+    if (first_ != 0 || length() == old_length_ || !gapless_ || old_->audio.front().header.free_format) return false;
+    // As many as LAME's tag can say the delay of.
+    for (int extra = 1; !stopped_; ++extra) {
+        if (!plan_from_start(extra)) return false;
+        last_high_ = std::min(last_high_, frame_of(end_ - 1) + next_frames);
+        if (last_low_ <= last_high_ && fitted(fast)) return true;
+    }
+    return false;
+}
+
 bool splicer::new_frames(bool fast) {
-    // Copying the frames on both sides, the edit's end placed on the frames where it changes
-    // the length by part of one; else encoding the side before the edit anew (with up to three
-    // frames more at the start for room, which the decoder leaves out), when it is shorter;
-    // else the side after it.
-    if (plan_between() && fitted(fast)) return true;
+    // At the very start, room before the edit; copying the frames on both sides, the edit's
+    // end placed on the frames where it changes the length by part of one; else encoding the
+    // side before the edit anew (with up to three frames more at the start for room, which
+    // the decoder leaves out), when it is shorter; else the side after it.
+    if (room_at_start(fast)) return true;
+    if (!stopped_ && plan_between() && fitted(fast)) return true;
     if (!stopped_ && place_end() && plan_between() && fitted(fast)) return true;
     const std::int64_t to_end = (delay_ + length()) / spf_ + 1 - to_end_from();
     const std::int64_t from_start = (end_ + decoder_delay + spf_) / spf_ + 4;
@@ -679,10 +709,16 @@ splice_result splicer::write(const std::string& target, const byte_string& bytes
 
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
                          const std::function<bool(int)>& going, std::string* why) {
-    splicer splice(going);
-    const splice_result result = splice.run(previous, edited, target, fast);
-    if (why) *why = splice.why();
-    return result;
+    const auto one = [fast](const std::string& from, const std::string& to_sound, const std::string& to,
+                            const std::function<bool(int)>& on, std::string* because) {
+        splicer splice(on);
+        const splice_result result = splice.run(from, to_sound, to, fast);
+        if (because) *because = splice.why();
+        return result;
+    };
+    // A trim changes the song at both ends: a splice for each.
+    if (const auto trimmed = splice_trim(previous, edited, target, going, why, one)) return *trimmed;
+    return one(previous, edited, target, going, why);
 }
 
 }  // namespace technik

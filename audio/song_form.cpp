@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "audio/sound_within.h"
 #include "platform/resampler.h"
 
 namespace technik {
@@ -71,13 +72,18 @@ bool same_frame(const sound& a, std::int64_t i, const sound& b, std::int64_t j) 
     return std::equal(from, from + width, b.values.begin() + j * width);
 }
 
+// `song` as the editor loaded it into the form of `edited`; none when the resampler fails.
+std::optional<sound> as_loaded(const sound& song, const sound& edited) {
+    auto loaded = resampled(song, edited.rate);
+    if (loaded) *loaded = with_channels(*loaded, edited.channels);
+    return loaded;
+}
+
 }  // namespace
 
 std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, const frame_grid& grid) {
-    // The song as the editor loaded it.
-    auto loaded = resampled(song, edited.rate);
+    auto loaded = as_loaded(song, edited);
     if (!loaded) return std::nullopt;
-    *loaded = with_channels(*loaded, edited.channels);
     // The edit: from the first frame that differs from the start on, to the last that differs
     // with both ends aligned.
     const std::int64_t change = edited.frames() - loaded->frames();
@@ -111,6 +117,18 @@ std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, c
     }
     out.values.insert(out.values.end(), song.values.begin() + to * width, song.values.end());
     return out;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> trimmed_range(const sound& edited, const sound& song) {
+    const auto loaded = as_loaded(song, edited);
+    const auto first = loaded ? find_within(loaded->values, edited.values, edited.channels) : std::nullopt;
+    if (!first) return std::nullopt;
+    // The editor's trim in the song's samples, which it keeps as they were.
+    const double scale = static_cast<double>(song.rate) / edited.rate;
+    const auto at = [&](std::int64_t frame) {
+        return std::clamp<std::int64_t>(std::llround(static_cast<double>(frame) * scale), 1, song.frames() - 1);
+    };
+    return std::pair{at(*first), at(*first + edited.frames())};
 }
 
 }  // namespace technik

@@ -7,6 +7,7 @@
 // save encodes anew in any case).
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace technik {
@@ -26,5 +27,10 @@ struct frame_grid {
 // `edited`, an edit of `song` made in the editor, in the song's rate and channels; none when
 // the resampler fails.
 std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, const frame_grid& grid);
+
+// The song's samples [first, end) that `edited`, in the song's form or the editor's, keeps of
+// `song` when it is a trim of it: the song's own sound from neither its start nor its end;
+// none otherwise.
+std::optional<std::pair<std::int64_t, std::int64_t>> trimmed_range(const sound& edited, const sound& song);
 
 }  // namespace technik

@@ -405,8 +405,9 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
 }
 
 // A song whose frames the save cannot copy (at 48 kHz without LAME's tag, which alone could
-// tell a decoder a length of part of a frame; trimmed, so that no copied frame could keep its
-// place) is encoded whole as it was encoded, and a box tells the user so and why.
+// tell a decoder a length of part of a frame; trimmed and faded in what it kept, so that no
+// copied frame could keep its place) is encoded whole as it was encoded, and a box tells the
+// user so and why.
 TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user_is_told) {
     const fs::path mp3 = user_folder() / "songs" / "high.mp3";
     fs::create_directories(mp3.parent_path());
@@ -427,6 +428,8 @@ TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user
     mark(0.25, 0.75);
     edit(trim_);
     ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
+    mark(0.4, 0.6);
+    edit(fade_in_);
     const std::size_t seen = output().size();
     file(save_);
     ASSERT_TRUE(eventually([&] { return output().find(" was encoded anew: ", seen) != std::string::npos; }, 20s))

@@ -56,6 +56,26 @@ TEST(EditEdges, AnEditIsPlacedOnTheFramesKeepingItsEdgesWhereItCan) {
     }
 }
 
+// A trim's kept range placed on the frames: each edge cuts whole frames from its end of the song,
+// moving outward by less than a frame (keeping sound), or inward where outward leaves no cut.
+TEST(EditEdges, ATrimsEdgesArePlacedOnTheFramesAsCutsFromEitherEnd) {
+    const std::int64_t length = song + 300;  // not whole frames: a song with LAME's tag
+    const struct {
+        const char* name;
+        std::int64_t first, end, placed_first, placed_end;
+    } cases[] = {
+        {"edges within frames: both move outward", 3 * frame + 100, length - frame - 500, 3 * frame, length - frame},
+        {"whole frames cut at each end: as they are", 3 * frame, length - 2 * frame, 3 * frame, length - 2 * frame},
+        {"edges within the first and last frame: they move inward", 100, length - 100, frame, length - frame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [first, end] = technik::trim_on_frames(c.first, c.end, frame, length);
+        EXPECT_EQ(first, c.placed_first);
+        EXPECT_EQ(end, c.placed_end);
+    }
+}
+
 // The edited sound with its end moved: sound dropped from the end of the new part, sound of the
 // song taken back, or more of the song left out.
 TEST(EditEdges, TheEditedSoundFollowsThePlacedEnd) {

@@ -533,6 +533,52 @@ TEST_P(Mp3SpliceOf, AnEditedSongKeepsTheFramesTheEditDidNotReach) {
     }
 }
 
+// Each kind of song trimmed to a range in its middle whose edges lie within frames: the splice
+// copies the frames of the kept middle, each edge moved by less than a frame onto the song's
+// frames. The new version keeps the song's encoding, tags, CRCs and a true Info tag, and
+// decodes to the song's kept range except within two frames of its edges (and the reach of
+// the last new frame into the copied ones), unless the splice tells of more encoded anew.
+TEST_P(Mp3SpliceOf, ATrimKeepsTheFramesOfItsMiddle) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    temp_folder folder;
+    const song& made = GetParam();
+    const auto p = made_song(made, folder.path());
+    ASSERT_TRUE(p) << made.name << " cannot be read";
+    const auto frames = static_cast<std::int64_t>(p->sound.size()) / p->channels;
+    const std::int64_t first = frames * 3 / 10 + 77, end = frames * 7 / 10 + 77;
+    const std::vector<std::int16_t> kept(p->sound.begin() + first * p->channels, p->sound.begin() + end * p->channels);
+    const std::string work = wave_of(folder.path(), kept, p->rate, p->channels);
+    const std::string saved = (folder.path() / "saved.mp3").string();
+    std::string why;
+    const auto result = technik::splice_mp3(
+        p->path, work, saved, false, [](int) { return true; }, &why);
+    const bool wider = result == technik::splice_result::written_wider;
+    ASSERT_TRUE(wider || result == technik::splice_result::written) << why;
+    EXPECT_EQ(why.empty(), !wider) << why;
+    expect_format_kept(format_of(saved), p->was);
+    EXPECT_EQ(crc_mismatches(saved), "");
+    expect_tags_kept(saved, p->path, made.tail);
+    const auto truths = info_tag_truths(saved), were = info_tag_truths(p->path);
+    ASSERT_EQ(truths.size(), were.size());
+    for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
+    // Where the player heeds LAME's tag, the first edge gets room before the sound and nothing
+    // more is encoded anew. Else (no LAME tag that the player heeds: no room there; free
+    // format: encoded anew whole) more may be, and is told.
+    const auto whole_frames = static_cast<std::int64_t>(technik::read_mp3_frames(p->path)->audio.size()) * p->spf;
+    if (frames != whole_frames && !p->was.free_kbps) {
+        EXPECT_FALSE(wider) << why;
+    }
+    if (wider) return;
+    const auto now = decoded_samples(saved);
+    const auto length = static_cast<std::int64_t>(now.size()) / p->channels;
+    const std::int64_t from = kept_from(p->sound, now, p->channels, first, p->spf);
+    ASSERT_GE(from, 0) << "the kept range is not the song's";
+    EXPECT_LT(std::abs(from - first), p->spf);
+    EXPECT_LT(std::abs(from + length - end), p->spf);
+    const std::int64_t reach = 2 * p->spf + 1152;
+    EXPECT_EQ(differing_samples(p->sound, now, p->channels, from, reach, length - 2 * p->spf), 0);
+}
+
 void PrintTo(const song& made, std::ostream* out) { *out << made.name; }
 
 // Each kind of song a test of its own, named after it.

@@ -301,6 +301,84 @@ differing_span differing(const std::vector<std::int16_t>& before, const std::vec
     return span;
 }
 
+// Songs of each rate, constant and variable, as lame makes them.
+const struct lame_kind {
+    const char* name;
+    int rate;
+    const char* lame;
+} lame_kinds[] = {
+    {"44100 Hz", 44100, "-b 128"}, {"VBR", 44100, "-V 2"},       {"48000 Hz", 48000, "-b 160"},
+    {"22050 Hz", 22050, "-b 64"},  {"11025 Hz", 11025, "-b 32"},
+};
+
+// A 6 s stereo song of a tone and pink noise, made by lame.
+std::string lame_song(const std::filesystem::path& folder, const lame_kind& k) {
+    const std::string wav = (folder / "source.wav").string(), made = (folder / "made.mp3").string();
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(k.rate) +
+        ":duration=6 -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(k.rate) +
+        ":duration=6 -filter_complex amix=inputs=2:normalize=0 -ac 2 " + quoted(wav));
+    run("lame --quiet " + std::string(k.lame) + " " + quoted(wav) + " " + quoted(made));
+    return made;
+}
+
+// Songs of each rate, constant and variable, lame made, trimmed in the editor to a range in
+// their middle whose edges lie within MP3 frames: the save copies the frames of the kept
+// middle. Decoded by the player and by ffmpeg, the new version is the previous one's kept
+// range (each edge moved by less than a frame, onto the song's frames) except within two
+// frames of its edges and the reach of the last new frame into the copied ones; both decoders
+// find the length that LAME's tag now says, and no box tells of frames encoded anew.
+TEST_F(EditorRoundTrip, ATrimKeepsTheFramesOfTheKeptMiddle) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    for (const auto& k : lame_kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string song = lame_song(folder.path(), k);
+        const int spf = k.rate >= 32000 ? 1152 : 576;
+        const auto ours = decoded_samples(song), theirs = ffmpeg_decoded(song);
+        ASSERT_FALSE(ours.empty());
+        std::int32_t loaded = 0;
+        edit_and_save(song, [&] {
+            loaded = length();
+            mark_frames(loaded * 30 / 100 + 77, loaded * 70 / 100 + 77);
+            wave_view_range range;
+            ASSERT_TRUE(wave_trim(range));
+        });
+        EXPECT_EQ(saved, "0");
+        const auto at = [&](std::int64_t frame) { return frame * k.rate / 44100; };
+        const std::int64_t first = at(loaded * 30 / 100 + 77), end = at(loaded * 70 / 100 + 77);
+        const auto now = decoded_samples(song);
+        EXPECT_EQ(ffmpeg_decoded(song).size(), now.size());
+        for (const auto& [decoder, before, after] :
+             {std::tuple{"ours", &ours, now}, {"ffmpeg", &theirs, ffmpeg_decoded(song)}}) {
+            SCOPED_TRACE(decoder);
+            const auto length = static_cast<std::int64_t>(after.size()) / 2;
+            const std::int64_t from = kept_from(*before, after, 2, first, spf);
+            ASSERT_GE(from, 0) << "the kept range is not the song's";
+            EXPECT_LT(std::abs(from - first), spf);
+            EXPECT_LT(std::abs(from + length - end), spf);
+            EXPECT_EQ(differing_samples(*before, after, 2, from, 2 * spf + 1152, length - 2 * spf), 0);
+        }
+    }
+}
+
+// A save the splice cannot copy is told, never silent: here a trim with a fade in what it
+// kept, which moves the song's sound and changes it, is encoded anew whole.
+TEST_F(EditorRoundTrip, ATrimWithAnotherChangeIsToldAsEncodedAnew) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const std::string song = lame_song(folder.path(), lame_kinds[0]);
+    std::int32_t kept = 0;
+    edit_and_save(song, [&] {
+        const std::int32_t loaded = length();
+        mark_frames(loaded * 30 / 100 + 77, loaded * 70 / 100 + 77);
+        wave_view_range range;
+        ASSERT_TRUE(wave_trim(range));
+        kept = length();
+        mark_frames(kept / 2, kept / 2 + 20000);
+        wave_fade_out(0);
+    });
+    EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
+    EXPECT_EQ(static_cast<std::int64_t>(decoded_samples(song).size()), std::int64_t{kept} * 2);
+}
+
 // Songs of each rate, constant and variable, lame made, changed in length in the editor by a
 // cut, a paste and inserted silence (each by part of an MP3 frame): the save copies the frames
 // on both sides of the edit. Decoded by the player and by ffmpeg, the new version differs from
@@ -310,14 +388,6 @@ differing_span differing(const std::vector<std::int16_t>& before, const std::vec
 // overlaps the next one's first (576 samples) and its synthesis filter remembers 512 samples.
 TEST_F(EditorRoundTrip, ALengthChangeKeepsTheFramesOnBothSides) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
-    const struct {
-        const char* name;
-        int rate;
-        const char* lame;
-    } kinds[] = {
-        {"44100 Hz", 44100, "-b 128"}, {"VBR", 44100, "-V 2"},       {"48000 Hz", 48000, "-b 160"},
-        {"22050 Hz", 22050, "-b 64"},  {"11025 Hz", 11025, "-b 32"},
-    };
     // The edit, and the editor's frames [first, end) it replaced, as parts of the song's length.
     const struct {
         const char* name;
@@ -343,12 +413,8 @@ TEST_F(EditorRoundTrip, ALengthChangeKeepsTheFramesOnBothSides) {
              wave_insert_silence();
          }},
     };
-    for (const auto& k : kinds) {
-        const std::string wav = (folder.path() / "source.wav").string(), made = (folder.path() / "made.mp3").string();
-        run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(k.rate) +
-            ":duration=6 -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(k.rate) +
-            ":duration=6 -filter_complex amix=inputs=2:normalize=0 -ac 2 " + quoted(wav));
-        run("lame --quiet " + std::string(k.lame) + " " + quoted(wav) + " " + quoted(made));
+    for (const auto& k : lame_kinds) {
+        const std::string made = lame_song(folder.path(), k);
         const int spf = k.rate >= 32000 ? 1152 : 576;
         const auto ours = decoded_samples(made), theirs = ffmpeg_decoded(made);
         ASSERT_FALSE(ours.empty());
