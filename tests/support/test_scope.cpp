@@ -32,7 +32,6 @@ private:
     std::string name_;
 };
 
-// Before any other static object, which may read the scope as it starts.
-const own_kernel_scope scope __attribute__((init_priority(101)));
+const own_kernel_scope scope;
 
 }  // namespace
