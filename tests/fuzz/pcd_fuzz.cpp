@@ -37,7 +37,8 @@ bool holds_control_bytes(const std::string& line) {
 // the last one cut short) is skipped and marks the file damaged; empty lines do not.
 pcd_values reference_values(const std::string& file, bool& damaged) {
     pcd_values r;
-    damaged = false;
+    // A file of 0 bytes was cut off: no save writes one.
+    damaged = file.empty();
     std::istringstream in(file);
     for (std::string line; std::getline(in, line);) {
         if (in.eof()) {
@@ -83,9 +84,14 @@ void check_pcd_input(const std::uint8_t* data, std::size_t size) {
     const bool kept = std::filesystem::exists("config/fuzz.pcd.damaged");
     if (kept != damaged || (kept && bytes_of("config/fuzz.pcd.damaged") != file)) std::abort();
     if (damaged) {
-        bool damaged_again = false;
-        if (reference_values(bytes_of("config/fuzz.pcd"), damaged_again).keys != expected.keys || damaged_again)
-            std::abort();
+        // Mended to its readable lines, or gone when none could be read.
+        if (!std::filesystem::exists("config/fuzz.pcd")) {
+            if (!expected.keys.empty()) std::abort();
+        } else {
+            bool damaged_again = false;
+            const pcd_values mended = reference_values(bytes_of("config/fuzz.pcd"), damaged_again);
+            if (mended.keys != expected.keys || damaged_again) std::abort();
+        }
     }
     // The next input starts without this one's files and notices.
     std::filesystem::remove_all("config");
