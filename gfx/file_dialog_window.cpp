@@ -473,6 +473,9 @@ std::optional<std::string> show_drawn_file_dialog(const platform::dialog_request
     d.draw();
     // An owner that is gone would make the window fail: the dialog then stands alone.
     const window_handle owner = is_window(request.owner) ? request.owner : 0;
+    // A click on the owner just after a managed dialog closed could be lost: the file
+    // dialogs stay ours alone.
+    d.managed = false;
     run_modal(d, dialog_class, d.caption, owner, drawn_dialog_shown_hook());
     return d.answer;
 }

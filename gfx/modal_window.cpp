@@ -95,7 +95,7 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     // reaching the modal window, whose loop drops other windows' input.
     release_capture();
     creating = &modal;
-    modal.window = create_window(ws_ex::topmost | ws_ex::dialog, class_name, caption, ws::popup | ws::visible, at.x,
+    modal.window = create_window(ws_ex::topmost | (modal.managed ? ws_ex::dialog : 0u), class_name, caption, ws::popup | ws::visible, at.x,
                                  at.y, w, h, owner);
     creating = nullptr;
     if (!modal.window) return false;

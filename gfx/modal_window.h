@@ -26,6 +26,8 @@ public:
     platform::window_handle window = 0;
     gc g;  // the picture: g.back_buffer, drawn by the window itself
     bool done = false;
+    // A dialog the window manager moves and closes; else one of ours alone, as a menu is.
+    bool managed = true;
 };
 
 // Registers a window class whose windows hand their messages to their modal_window.
