@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -97,12 +98,44 @@ bool cdrdao_toc_safe(const std::string& text) {
     return true;
 }
 
+std::uint64_t big_endian(const std::string& text, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(text[at + i]);
+    return value;
+}
+
+// libcdio walks a Nero image's chunks as their heads say: a chunk named by no name, or one that
+// runs past the footer, sends it reading where nothing is. Each chunk must lie before the
+// footer, up to the "END!" that closes the list.
+bool nrg_safe(const std::string& text) {
+    std::uint64_t at = 0, footer = 0;
+    if (text.size() >= 12 && text.compare(text.size() - 12, 4, "NER5") == 0) {
+        footer = text.size() - 12;
+        at = big_endian(text, text.size() - 8, 8);
+    } else if (text.size() >= 8 && text.compare(text.size() - 8, 4, "NERO") == 0) {
+        footer = text.size() - 8;
+        at = big_endian(text, text.size() - 4, 4);
+    } else {
+        return true;  // no Nero footer: libcdio refuses the file itself
+    }
+    while (at < footer && footer - at >= 8) {
+        const std::string id = text.substr(at, 4);
+        if (!std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '!'; }))
+            return false;
+        if (id == "END!") return true;
+        const std::uint64_t size = big_endian(text, at + 4, 4);
+        if (size > footer - at - 8) return false;
+        at += 8 + size;
+    }
+    return false;
+}
+
 bool image_safe(const std::string& path, driver_id_t driver) {
-    if (driver != DRIVER_CDRDAO) return true;
+    if (driver != DRIVER_CDRDAO && driver != DRIVER_NRG) return true;
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;  // libcdio reports the missing file itself
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return cdrdao_toc_safe(text);
+    return driver == DRIVER_NRG ? nrg_safe(text) : cdrdao_toc_safe(text);
 }
 
 }  // namespace
