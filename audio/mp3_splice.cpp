@@ -33,6 +33,31 @@ using samples = std::vector<std::int16_t>;
 
 // Frames next to each edge of an edit that a splice may encode anew without telling.
 constexpr std::int64_t next_frames = 2;
+
+// The stretches of a song that an edit left as they were (aligned with the song from its start
+// or from its end), of at least `least` samples: one between two changes is encoded anew with
+// them, as the splice takes one span from the first change to the last.
+class kept_stretches {
+public:
+    explicit kept_stretches(std::int64_t least) : least_(least) {}
+    void add(std::int64_t at, bool kept) {
+        if (kept && begin_ < 0) begin_ = at;
+        if (kept || begin_ < 0) return;
+        if (at - begin_ >= least_) found_.emplace_back(begin_, at);
+        begin_ = -1;
+    }
+    // The longest that lies after the change at `first` and before the one at `last`.
+    std::int64_t longest_between(std::int64_t first, std::int64_t last) const {
+        std::int64_t longest = 0;
+        for (const auto& [begin, end] : found_)
+            if (begin > first && end <= last) longest = std::max(longest, end - begin);
+        return longest;
+    }
+
+private:
+    std::int64_t least_, begin_ = -1;
+    std::vector<std::pair<std::int64_t, std::int64_t>> found_;
+};
 // A Layer III decoder's own delay: a frame's sound comes out this many samples late.
 constexpr std::int64_t decoder_delay = 529;
 // The most encoder delay LAME's tag can say (12 bits).
@@ -134,6 +159,7 @@ private:
     std::string why_;
     bool stopped_ = false;
     bool delay_placed_ = false;
+    std::int64_t kept_between_ = 0;  // the longest stretch kept between two changes
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
     std::optional<mp3_vbri_tag> vbri_;
@@ -236,12 +262,15 @@ bool splicer::compare(audio_source& before) {
     };
     // The first sample that differs from the start on, and the last one aligned at the end.
     std::int64_t first = -1, last = -1, at = 0;
+    kept_stretches kept(2 * (next_frames + 1) * spf_);
     samples block(4096 * ch);
     for (std::size_t n; (n = before.read(block.data(), 4096)) > 0;) {
         for (std::size_t k = 0; k < n; ++k, ++at) {
             const std::int16_t* sample = block.data() + k * ch;
-            if (first < 0 && !same(sample, at)) first = at;
-            if (!same(sample, at + change)) last = at;
+            const bool from_start = same(sample, at), from_end = same(sample, at + change);
+            if (first < 0 && !from_start) first = at;
+            if (!from_end) last = at;
+            kept.add(at, first >= 0 && (from_start || from_end));
         }
         if (!go(static_cast<int>(100 + 500 * at / std::max<std::int64_t>(expected, 1)))) return false;
     }
@@ -249,6 +278,7 @@ bool splicer::compare(audio_source& before) {
     old_length_ = expected;
     first_ = first < 0 ? std::min(expected, length()) : first;
     end_ = std::max(first_, last + 1 + change);
+    if (first >= 0) kept_between_ = kept.longest_between(first, last);
     return true;
 }
 
@@ -338,7 +368,11 @@ std::string splicer::beyond_neighbours() const {
         if (frames <= 0) continue;
         parts += (parts.empty() ? "" : " and ") + seconds_of(frames * spf_, rate_) + side;
     }
-    return parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
+    std::string told = parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
+    // Sound left as it was between two changes, beyond the frames next to each of them.
+    if (const std::int64_t between = kept_between_ - 2 * next_frames * spf_; between > spf_)
+        told += (told.empty() ? "" : "; ") + seconds_of(between, rate_) + " left as it was between two changes";
+    return told;
 }
 
 // Junk between frames that the decoder turned into sound (or lost frames at), a tag's frame

@@ -516,6 +516,29 @@ std::vector<int> frame_modes(const std::string& path) {
     return modes;
 }
 
+// Two fades far apart in one save: the splice takes one span from the first change to the
+// last, so the sound between them is encoded anew too, and the box says so; one fade alone
+// is told by no box.
+TEST_F(EditorRoundTrip, SoundLeftAsItWasBetweenTwoChangesIsToldWhenEncodedAnew) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const std::string wav = (folder.path() / "source.wav").string(), song = (folder.path() / "song.mp3").string();
+    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -ac 2 " + quoted(wav));
+    run("lame --quiet -b 128 " + quoted(wav) + " " + quoted(song));
+    edit_and_save(song, [&] {
+        mark_frames(44100, 44100 + 8000);
+        wave_fade_out(0);
+    });
+    EXPECT_EQ(saved, "0");
+    edit_and_save(song, [&] {
+        mark_frames(44100, 44100 + 8000);
+        wave_fade_out(0);
+        mark_frames(4 * 44100, 4 * 44100 + 8000);
+        wave_fade_out(0);
+    });
+    EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
+    EXPECT_NE(saved.find("left as it was between two changes"), std::string::npos) << saved;
+}
+
 // Songs that players accept but that are not clean, saved through the editor: unchanged, the
 // file stays as it was; faded, the frames away from the fade are copied (also past junk that
 // the decoder plays as noise, which stays as it was and is encoded into no new frame; each
