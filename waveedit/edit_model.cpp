@@ -120,11 +120,7 @@ wave_sample* wave_sample_pool::find(const std::string& name) {
 
 wave_sample* wave_sample_pool::find_or_load(const std::string& name) {
     if (wave_sample* s = find(name)) return s;
-    wave_sample sample;
-    sample.name = name;
-    sample.channels = 1;
-    if (!read_wav_data(sample, name)) return nullptr;
-    return add(std::move(sample));
+    return load(name);
 }
 
 wave_sample* wave_sample_pool::load(const std::string& path) {
