@@ -321,10 +321,39 @@ bool walk_folder(const std::string& path,
     return !native.empty() && walk_native(native, visit, stopped);
 }
 
+namespace {
+
+// True once the writer holds the lock on the temporary it has just made and the name is
+// still its file. A clearing of leftovers may have locked it first (and will remove it) or
+// already removed it: the writer then takes another name.
+bool hold_new_temporary(int fd, const std::string& temporary) {
+    struct stat opened {
+    }, named{};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
+           ::lstat(temporary.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// 0 when a save may put a file at `target`: nothing there, a regular file, or a link to
+// one or to nothing. A device, FIFO, socket or folder (also behind a link) is never
+// replaced: EISDIR or ENODEV.
+int unsafe_target(const std::string& target) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0 ? not_regular(st) : 0;
+}
+
+}  // namespace
+
 bool pending_file::open(const std::string& path, bool private_to_user) {
     discard();
     target_ = to_native(path);
     if (target_.empty()) return false;
+    // A name the system would cut short at its NUL names another file.
+    int refused = target_.find('\0') != std::string::npos ? EINVAL : unsafe_target(target_);
+    if (refused) {
+        target_.clear();
+        errno = refused;
+        return false;
+    }
     bool remade = false;
     for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
         temporary_ = temporary_name(target_);
@@ -332,6 +361,13 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
         record_.note(temporary_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      private_to_user ? 0600 : 0666);
+        // Held from its making through its rename: a clearing removes only temporaries no
+        // one holds.
+        if (fd_ >= 0 && !hold_new_temporary(fd_, temporary_)) {
+            ::close(fd_);
+            fd_ = -1;
+            errno = EEXIST;
+        }
         if (fd_ < 0) record_.drop();
         // One of our own folders that was deleted while we ran is made again.
         if (fd_ < 0 && errno == ENOENT && !remade) {
@@ -347,8 +383,6 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
         temporary_.clear();
         return false;
     }
-    // Held while the file is written: a later start removes only temporaries no one holds.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
     return true;
 }
 
@@ -356,19 +390,26 @@ bool pending_file::write(std::string_view bytes) { return fd_ >= 0 && write_all(
 
 bool pending_file::commit(bool replace) {
     if (fd_ < 0) return false;
+    // The temporary stays locked until it has its new name.
     bool ok = ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
+    if (ok && replace) {
+        // What came to the target meanwhile is looked at again.
+        if (const int refused = unsafe_target(target_)) {
+            errno = refused;
+            ok = false;
+        }
+    }
     if (ok) ok = replace ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : rename_no_replace(temporary_, target_);
+    const int error = errno;
+    if (!ok) ::unlink(temporary_.c_str());
+    ::close(fd_);  // the bytes are on the disk: fsync told any failure
+    fd_ = -1;
+    record_.drop();
     if (!ok) {
-        const int error = errno;
-        ::unlink(temporary_.c_str());
-        record_.drop();
         temporary_.clear();
         errno = error;
         return false;
     }
-    record_.drop();
     std::string folder, name;
     split_native(target_, folder, name);
     sync_folder(folder);
@@ -377,9 +418,10 @@ bool pending_file::commit(bool replace) {
 }
 
 void pending_file::discard() {
+    // Removed while still held, so no clearing takes another writer's file of that name.
+    if (fd_ >= 0 && !temporary_.empty()) ::unlink(temporary_.c_str());
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     record_.drop();
     temporary_.clear();
 }
@@ -391,37 +433,87 @@ bool is_temporary_name(const std::string& name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void remove_left_temporary(const std::string& native) {
-    std::string folder, name;
-    split_native(native, folder, name);
-    if (native.empty() || native[0] != '/' || !is_temporary_name(name)) return;
+namespace {
+
+// Removes `name` in the open folder `folder` when it is a temporary a killed writer left: a
+// regular file of this user (not a link) under a temporary's name that no writer holds.
+void remove_temporary_at(int folder, const std::string& name) {
     struct stat named {};
-    if (::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!is_temporary_name(name) || ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || named.st_uid != ::geteuid())
+        return;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
-    // A temporary whose writer still runs stays.
-    struct stat opened {};
+    // A writer holds its temporary from its making through its rename; the name must still
+    // be the file locked.
+    struct stat opened {
+    }, still{};
     if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(native.c_str());
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        still.st_dev == named.st_dev && still.st_ino == named.st_ino)
+        ::unlinkat(folder, name.c_str(), 0);
     ::close(fd);
 }
 
-void remove_left_temporaries(const std::string& native_folder, int depth) {
-    DIR* dir = ::opendir(native_folder.c_str());
-    if (!dir) return;
+// The folders of an absolute path: no NUL, no empty, "." or ".." names. False for any other.
+bool split_plain_path(const std::string& native, std::vector<std::string>& names) {
+    if (native.size() < 2 || native[0] != '/' || native.find('\0') != std::string::npos) return false;
+    for (std::size_t at = 1; at <= native.size();) {
+        const std::size_t end = std::min(native.find('/', at), native.size());
+        const std::string name = native.substr(at, end - at);
+        if (name.empty() || name == "." || name == "..") return false;
+        names.push_back(name);
+        at = end + 1;
+    }
+    return true;
+}
+
+void remove_left_temporaries_in(int folder, int depth) {
+    const int copy = ::dup(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(copy < 0 ? nullptr : ::fdopendir(copy), ::closedir);
+    if (!dir) {
+        if (copy >= 0) ::close(copy);
+        return;
+    }
     std::vector<std::string> folders;
-    while (const dirent* d = ::readdir(dir)) {
+    while (const dirent* d = ::readdir(dir.get())) {
         const std::string name = d->d_name;
         if (name == "." || name == "..") continue;
-        const std::string item = (native_folder == "/" ? "" : native_folder) + "/" + name;
-        struct stat st {};
-        if (::lstat(item.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode) && depth > 0) folders.push_back(item);
-        if (S_ISREG(st.st_mode)) remove_left_temporary(item);
+        if (d->d_type == DT_DIR || (d->d_type == DT_UNKNOWN && depth > 0)) folders.push_back(name);
+        if (d->d_type != DT_DIR) remove_temporary_at(folder, name);
     }
-    ::closedir(dir);
-    for (const std::string& folder : folders) remove_left_temporaries(folder, depth - 1);
+    if (depth <= 0) return;
+    for (const std::string& name : folders) {
+        // A link to a folder is not followed: its items are not ours.
+        const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) continue;
+        remove_left_temporaries_in(inner, depth - 1);
+        ::close(inner);
+    }
+}
+
+}  // namespace
+
+void remove_left_temporary(const std::string& native) {
+    std::vector<std::string> names;
+    if (!split_plain_path(native, names)) return;
+    // Folder by folder from the root, never through a link.
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; folder >= 0 && i + 1 < names.size(); ++i) {
+        const int inner = ::openat(folder, names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = inner;
+    }
+    if (folder < 0) return;
+    remove_temporary_at(folder, names.back());
+    ::close(folder);
+}
+
+void remove_left_temporaries(const std::string& native_folder, int depth) {
+    const int folder = ::open(native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    remove_left_temporaries_in(folder, depth);
+    ::close(folder);
 }
 
 namespace {

@@ -47,11 +47,14 @@ bool rename_no_replace(const std::string& from, const std::string& to);
 // Copies one file; fails when the target exists and overwrite is false.
 bool copy_file(const std::string& from, const std::string& to, bool overwrite = false);
 // A file put in place whole. open() makes a temporary file of this writer's own beside the
-// target (created exclusively, never through a link); the writer fills it, by its
-// descriptor or by name, holding a lock on it; commit() flushes it to the disk, renames it over the target and
-// flushes the folder. Until then the target is untouched; a pending file dropped without
-// commit() removes its temporary, and one whose writer is killed is in the record of
-// temporaries (temporary_record.h), which the next start clears.
+// target (created exclusively, never through a link) and locks it; the writer fills it, by its
+// descriptor or by name; commit() flushes it to the disk, renames it over the target and
+// flushes the folder, the lock held until the rename is done. Until then the target is
+// untouched; a pending file dropped without commit() removes its temporary, and one whose
+// writer is killed is in the record of temporaries (temporary_record.h), which the next start
+// clears. Only a regular file (or a link to one, which the new file replaces) is replaced: a
+// target that is a device, FIFO or socket fails with ENODEV, a folder with EISDIR, also behind
+// a link; a name with a NUL fails with EINVAL.
 class pending_file {
 public:
     pending_file() = default;
@@ -80,11 +83,13 @@ private:
 // hexadecimal digits.
 bool is_temporary_name(const std::string& name);
 // Removes a temporary that a writer killed before its commit left, by its native path: only a
-// regular file of this user under a temporary's name that no running writer holds.
+// regular file of this user under a temporary's name that no running writer holds, at exactly
+// that path. The path is absolute, without NUL, empty, "." or ".." names, and is walked from
+// the root without following any link; any other is left alone.
 void remove_left_temporary(const std::string& native);
 // Removes the temporaries that writers killed before their commit left in a native folder and,
-// down to `depth` levels, in its subfolders (links are not followed). A temporary that a
-// running writer holds stays.
+// down to `depth` levels, in its subfolders (links below the folder are not followed). A
+// temporary that a running writer holds stays.
 void remove_left_temporaries(const std::string& native_folder, int depth);
 
 // Writes a whole file through a pending_file: a failed write keeps the old file whole and

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -31,6 +32,17 @@ int create_entry(const std::string& folder, const std::string& entry) {
     return ::open(entry.c_str(), flags, 0600);
 }
 
+// The temporary by its folder's real path: the clearing follows no link on the way.
+std::string real_temporary(const std::string& temporary) {
+    const auto slash = temporary.rfind('/');
+    if (slash == std::string::npos || slash == 0) return temporary;
+    char* real = ::realpath(temporary.substr(0, slash).c_str(), nullptr);
+    if (!real) return temporary;
+    std::string out = real;
+    std::free(real);
+    return (out == "/" ? "" : out) + temporary.substr(slash);
+}
+
 std::string read_entry(int fd) {
     char path[4096];
     const ssize_t n = ::pread(fd, path, sizeof path, 0);
@@ -45,7 +57,8 @@ void clear_entry(int folder_fd, const char* name) {
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // A temporary renamed into place is gone from the recorded path.
+        // A temporary renamed into place is gone from the recorded path; an entry that
+        // names no plain path of a temporary goes without removing anything.
         remove_left_temporary(read_entry(fd));
         ::unlinkat(folder_fd, name, 0);
     }
@@ -67,7 +80,8 @@ bool recorded_temporary::note(const std::string& temporary) {
     // writer's and removes it: the write then goes unrecorded.
     struct stat st {};
     bool ok = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &st) == 0 && st.st_nlink > 0;
-    ok = ok && ::write(fd_, temporary.data(), temporary.size()) == static_cast<ssize_t>(temporary.size());
+    const std::string recorded = real_temporary(temporary);
+    ok = ok && ::write(fd_, recorded.data(), recorded.size()) == static_cast<ssize_t>(recorded.size());
     if (!ok && fd_ < 0) entry_.clear();
     if (!ok) drop();
     return ok;

@@ -257,6 +257,49 @@ TEST_F(FileSystem, WriteFileReplacesWholeOrLeavesNothing) {
     EXPECT_EQ(orvix::test::list_tree(dir.path()), before);
 }
 
+// A save never puts a file where a device, a FIFO or a folder is, also behind a link: the item
+// stays what it is, nothing is left beside it and the cause is told. The device is only ever
+// opened for a save, never committed to.
+TEST_F(FileSystem, ASaveNeverReplacesADeviceOrAFifo) {
+    const fs::path fifo = dir.path() / "fifo.m3u";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.path() / "null.m3u");
+    fs::create_symlink(fifo, dir.path() / "to-fifo.m3u");
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& item : fs::directory_iterator(dir.path())) out.push_back(item.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = names();
+    const std::pair<std::string, int> refused[] = {
+        {"/dev/null", ENODEV},    {(dir.path() / "null.m3u").string(), ENODEV},
+        {fifo.string(), ENODEV},  {(dir.path() / "to-fifo.m3u").string(), ENODEV},
+        {"T:\\null.m3u", ENODEV}, {std::string("T:\\a.m3u\0x", 10), EINVAL}};
+    for (const auto& [target, error] : refused) {
+        SCOPED_TRACE(target);
+        pending_file file;
+        errno = 0;
+        EXPECT_FALSE(file.open(target));
+        EXPECT_EQ(errno, error);
+        EXPECT_TRUE(file.temporary().empty());
+    }
+    EXPECT_FALSE(write_file(fifo.string(), "#EXTM3U\r\n"));
+    // A FIFO that comes to the target while the file is written.
+    pending_file late;
+    ASSERT_TRUE(late.open("T:\\late.m3u") && late.write("#EXTM3U\r\n"));
+    ASSERT_EQ(::mkfifo((dir.path() / "late.m3u").c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_FALSE(late.commit());
+    EXPECT_EQ(errno, ENODEV);
+    fs::remove(dir.path() / "late.m3u");
+
+    EXPECT_EQ(names(), before);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "null.m3u"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // Each writer has a temporary of its own, made exclusively: a name planted beside the
 // target (a link to another file) is never written through, and two writers of one file
 // never share their half-written bytes.

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -77,9 +81,10 @@ protected:
         return found;
     }
     // An entry as another writer of this user would leave it, naming `path`.
-    void plant_entry(const std::string& name, const fs::path& path) const {
+    void plant_entry(const std::string& name, const fs::path& path) const { plant_entry(name, path.string()); }
+    void plant_entry(const std::string& name, const std::string& bytes) const {
         fs::create_directories(record());
-        std::ofstream(record() / name, std::ios::binary) << path.string();
+        std::ofstream(record() / name, std::ios::binary) << bytes;
     }
 
     orvix::test::temp_folder dir;
@@ -119,6 +124,97 @@ TEST_F(temporary_record, a_clearing_removes_what_killed_writers_left_and_nothing
     remove_recorded_temporaries();
     EXPECT_TRUE(temporaries_of(list).empty());
     EXPECT_TRUE(fs::is_empty(record()));
+}
+
+// An entry names one absolute path to a temporary, reached without a link; an entry that
+// names a user's file any other way goes, and the file stays as it was.
+TEST_F(temporary_record, an_entry_naming_a_file_any_other_way_removes_nothing) {
+    const std::string temporary_like = ".mine.mp3.0123456789abcdef";
+    const fs::path song = dir.write("Downloads/song.mp3", "a song");
+    const fs::path look_alike = dir.write("Downloads/" + temporary_like, "the user's own file");
+    fs::create_directories(downloads() / "sub");
+    fs::create_directory_symlink(downloads(), dir.path() / "linked");
+    fs::create_symlink(song, downloads() / ".link.mp3.1111111111111111");
+    // Apart: a listing would wait on it.
+    const fs::path fifo = dir.path() / "pipes" / ".fifo.mp3.2222222222222222";
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(downloads() / ".folder.mp3.3333333333333333");
+    const std::string d = downloads().string();
+    const struct {
+        const char* what;
+        std::string entry;
+    } rows[] = {
+        {"a NUL before a temporary's name", song.string() + std::string("\0/.x.0123456789abcdef", 21)},
+        {"a NUL after a temporary's path", look_alike.string() + std::string("\0", 1)},
+        {"a way through ..", d + "/sub/../" + temporary_like},
+        {"a way through .", d + "/./" + temporary_like},
+        {"an empty name", d + "//" + temporary_like},
+        {"a linked folder", (dir.path() / "linked" / temporary_like).string()},
+        {"a relative path", "Downloads/" + temporary_like},
+        {"a link as the last name", d + "/.link.mp3.1111111111111111"},
+        {"a FIFO", fifo.string()},
+        {"a folder", d + "/.folder.mp3.3333333333333333"},
+        {"a file under another name", song.string()},
+    };
+    const orvix::test::working_directory inside(dir.path());
+    const auto before = orvix::test::list_tree(downloads());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        plant_entry("4444444444444444.1", row.entry);
+        remove_recorded_temporaries();
+        EXPECT_TRUE(fs::is_empty(record()));
+        EXPECT_EQ(orvix::test::list_tree(downloads()), before);
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+}
+
+// A temporary written through a linked folder is recorded by its real path, which a clearing
+// reaches without a link.
+TEST_F(temporary_record, a_temporary_in_a_linked_folder_is_cleared_by_its_real_path) {
+    fs::create_directory_symlink(downloads(), dir.path() / "linked");
+    writer_process killed(dir.path() / "linked" / "song.mp3");
+    ASSERT_TRUE(killed.started());
+    killed.kill();
+    ASSERT_EQ(temporaries_of(downloads() / "song.mp3").size(), 1u);
+    remove_recorded_temporaries();
+    EXPECT_TRUE(temporaries_of(downloads() / "song.mp3").empty());
+    EXPECT_TRUE(fs::is_empty(record()));
+}
+
+// Saves while a start on another display clears leftovers in the same folder: the writer
+// holds its temporary from its making through its rename, so no clearing takes it away.
+TEST_F(temporary_record, saves_beside_clearings_in_another_process_all_succeed) {
+    const std::string folder = downloads().string();
+    const pid_t clearing = ::fork();
+    if (clearing == 0) {
+        for (;;) {
+            remove_recorded_temporaries();
+            remove_left_temporaries(folder, 1);
+        }
+    }
+    ASSERT_GT(clearing, 0);
+    constexpr int writers = 4, saves = 250;
+    std::atomic<int> failed{0};
+    std::atomic<int> first_error{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            const std::string target = folder + "/list" + std::to_string(w) + ".m3u";
+            for (int i = 0; i < saves; ++i) {
+                if (write_file(target, "#EXTM3U\r\n" + std::to_string(i) + ".wav\r\n")) continue;
+                int none = 0;
+                first_error.compare_exchange_strong(none, errno);
+                ++failed;
+            }
+        });
+    for (auto& t : threads) t.join();
+    ::kill(clearing, SIGKILL);
+    ::waitpid(clearing, nullptr, 0);
+    EXPECT_EQ(failed, 0) << std::strerror(first_error);
+    for (int w = 0; w < writers; ++w)
+        EXPECT_EQ(orvix::test::read_file(downloads() / ("list" + std::to_string(w) + ".m3u")),
+                  "#EXTM3U\r\n" + std::to_string(saves - 1) + ".wav\r\n");
 }
 
 // A write that ends, put in place or not, leaves no entry; a record that cannot be kept (the
