@@ -325,12 +325,14 @@ namespace {
 
 // True once the writer holds the lock on the temporary it has just made and the name is
 // still its file. A clearing of leftovers may have locked it first (and will remove it) or
-// already removed it: the writer then takes another name.
+// already removed it: the writer then takes another name. On a file system without locks the
+// file is written unlocked, as no clearing can take it there either.
 bool hold_new_temporary(int fd, const std::string& temporary) {
-    struct stat opened {
-    }, named{};
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
-           ::lstat(temporary.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(temporary.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 // 0 when a save may put a file at `target`: nothing there, a regular file, or a link to
@@ -446,8 +448,8 @@ void remove_temporary_at(int folder, const std::string& name) {
     if (fd < 0) return;
     // A writer holds its temporary from its making through its rename; the name must still
     // be the file locked.
-    struct stat opened {
-    }, still{};
+    struct stat opened {};
+    struct stat still {};
     if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
         still.st_dev == named.st_dev && still.st_ino == named.st_ino)
