@@ -350,7 +350,7 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
     target_ = to_native(path);
     if (target_.empty()) return false;
     // A name the system would cut short at its NUL names another file.
-    int refused = target_.find('\0') != std::string::npos ? EINVAL : unsafe_target(target_);
+    const int refused = target_.find('\0') != std::string::npos ? EINVAL : unsafe_target(target_);
     if (refused) {
         target_.clear();
         errno = refused;

@@ -5,7 +5,8 @@
 // per temporary naming its native path. Its writer holds a lock on that file while the
 // temporary may exist; the lock goes with the writer, however it ends, so a start that finds
 // an entry it can lock knows the write is over and removes what it names. Nothing else is
-// ever removed: only the exact path recorded, and only while it is still a temporary.
+// ever removed: only the exact path recorded (absolute, by its folder's real path, reached
+// without following a link), and only while it is still a temporary.
 //
 // Without a data folder (the user folders are not in use) nothing is recorded.
 #include <string>
