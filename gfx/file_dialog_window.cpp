@@ -476,6 +476,7 @@ std::optional<std::string> show_drawn_file_dialog(const platform::dialog_request
     // A click on the owner just after a managed dialog closed could be lost: the file
     // dialogs stay ours alone.
     d.managed = false;
+    d.title_height = caption_h;
     run_modal(d, dialog_class, d.caption, owner, drawn_dialog_shown_hook());
     return d.answer;
 }

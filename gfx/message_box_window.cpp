@@ -236,6 +236,7 @@ platform::box_answer show_drawn_message_box(platform::window_handle owner, const
     box.icon = icon;
     box.kind = kind;
     box.buttons = buttons_of(kind);
+    box.title_height = caption_height;
     box.layout();
     box.draw();
     if (!run_modal(box, box_class, caption, owner, drawn_box_shown_hook())) return first_button(kind);

@@ -17,12 +17,69 @@ std::map<platform::window_handle, modal_window*>& open_windows() {
 
 modal_window* creating = nullptr;  // the modal window whose window is being created
 
+// How much of a dragged window's title stays on the screen across: enough to take it again.
+constexpr int title_kept_in_view = 80;
+
+// Puts the window where the pointer, as it is now, holds the grabbed point of its title. Not
+// where a move was queued: moves queued while the window followed earlier ones were measured
+// from where it stood then.
+void follow_pointer(modal_window& modal) {
+    using namespace platform;
+    point pointer;
+    get_cursor_pos(pointer);
+    const point size{modal.g.back_buffer.width(), modal.g.back_buffer.height()};
+    const point to = title_drag_place(pointer, *modal.title_grab, size, modal.title_height);
+    set_window_pos(modal.window, to.x, to.y, 0, 0, swp::no_size | swp::no_zorder | swp::no_activate);
+}
+
+void end_title_drag(modal_window& modal) {
+    follow_pointer(modal);
+    modal.title_grab.reset();
+    platform::release_capture();
+}
+
+// A left press on the title takes the pointer, its moves move the window, the release ends
+// it (as does a move with the button up: a release lost elsewhere). True when the message
+// was taken.
+bool drag_title(modal_window& modal, unsigned id, platform::wparam w, platform::lparam l) {
+    using namespace platform;
+    const point at{param_x(l), param_y(l)};
+    if ((id == msg::left_down || id == msg::left_double) && !modal.title_grab) {
+        if (at.y < 0 || at.y >= modal.title_height || at.x < 0 || at.x >= modal.g.back_buffer.width()) return false;
+        modal.title_grab = at;
+        // Released already (the program was busy): the pointer rests where the drag ended,
+        // and the moves and release queued meanwhile went to the windows they passed.
+        if (!key_down(vk::left_button)) {
+            end_title_drag(modal);
+            return true;
+        }
+        set_capture(modal.window);
+        return true;
+    }
+    if (!modal.title_grab) return false;
+    if (id == msg::mouse_move && (w & mk::left)) {
+        follow_pointer(modal);
+        return true;
+    }
+    if (id == msg::left_up) {
+        end_title_drag(modal);
+        return true;
+    }
+    if (id == msg::mouse_move || id == msg::cancel_mode) {
+        modal.title_grab.reset();
+        release_capture();
+        return true;
+    }
+    return false;
+}
+
 platform::lresult modal_procedure(platform::window_handle window, unsigned id, platform::wparam w,
                                   platform::lparam l) {
     auto& windows = open_windows();
     auto it = windows.find(window);
     if (it == windows.end() && creating) it = windows.emplace(window, creating).first;
     if (it == windows.end()) return platform::default_window_proc(window, id, w, l);
+    if (drag_title(*it->second, id, w, l)) return 0;
     if (id != platform::msg::paint) return it->second->handle(id, w, l);
     platform::begin_paint(window);
     it->second->show();
@@ -112,6 +169,15 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     destroy_window(modal.window);
     std::erase_if(open_windows(), [&](const auto& entry) { return entry.second == &modal; });
     return true;
+}
+
+platform::point title_drag_place(platform::point pointer, platform::point grab, platform::point size,
+                                 int title_height) {
+    const int screen_w = platform::screen_width(), screen_h = platform::screen_height();
+    const int kept = std::min({size.x, title_kept_in_view, screen_w});
+    const int x = std::clamp(pointer.x - grab.x, kept - size.x, screen_w - kept);
+    const int y = std::clamp(pointer.y - grab.y, 0, std::max(0, screen_h - title_height));
+    return {x, y};
 }
 
 bool modal_window_open() { return !open_windows().empty(); }

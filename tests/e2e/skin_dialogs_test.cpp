@@ -207,6 +207,48 @@ TEST_F(dialogs, a_message_box_has_its_title_and_takes_a_click_on_its_button) {
     EXPECT_EQ(status("S_Options"), "open");
 }
 
+// The drawn boxes and file dialogs have no frame of the window manager's: a drag on their
+// drawn title moves them, the display shows them at their new place, and they answer there.
+TEST_F(dialogs, a_drag_on_its_drawn_title_moves_a_message_box_or_a_file_dialog) {
+    ASSERT_TRUE(start()) << output();
+    // Drags the window of this title by its title strip; the window at its new place.
+    const auto drag_title = [&](const std::string& title, int dx, int dy) -> std::optional<x_input::area> {
+        const auto before = wait_for_window(title);
+        if (!before) return std::nullopt;
+        hands().drag({before->x + 60, before->y + 12}, {before->x + 60 + dx, before->y + 12 + dy});
+        std::optional<x_input::area> now;
+        const bool moved = eventually(
+            [&] {
+                now = hands().window_area(title);
+                return now && now->window == before->window && now->x == before->x + dx && now->y == before->y + dy;
+            },
+            5s);
+        EXPECT_TRUE(moved) << title << " from " << before->x << "," << before->y << " by " << dx << "," << dy
+                           << " is at " << (now ? now->x : -1) << "," << (now ? now->y : -1) << "\n"
+                           << hands().describe_windows();
+        // Its title strip is drawn there.
+        constexpr unsigned strip = 0x284678;
+        EXPECT_TRUE(moved && eventually([&] { return hands().pixel(now->x + 4, now->y + 2) == strip; }, 5s))
+            << std::hex << (now ? hands().pixel(now->x + 4, now->y + 2) : 0u);
+        return moved ? now : std::nullopt;
+    };
+
+    // The Open dialog, taken by its title and moved; then its Cancel, where it is now.
+    click_on("Button", "B_OpenList");
+    const auto dialog = drag_title("Open", 140, -90);
+    ASSERT_TRUE(dialog) << output();
+    hands().click(dialog->x + 560 - 10 - 45, dialog->y + 420 - 10 - 12);
+    EXPECT_TRUE(eventually([&] { return !hands().window_area("Open"); }, 5s)) << output();
+
+    // A message box, twice: a managed window that the window manager lets go where it is put.
+    ASSERT_TRUE(open_options()) << output();
+    click_on("Bitmap", "BM_ArchivSize");
+    ASSERT_TRUE(drag_title("ORVIX", -170, 130)) << output();
+    ASSERT_TRUE(drag_title("ORVIX", 60, -40)) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_EQ(status("S_Options"), "open");
+}
+
 TEST_F(dialogs, quit_in_the_options_ends_the_program_in_order_and_quietly) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_options()) << output();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gfx/font.h"
+#include "gfx/modal_window.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -20,10 +23,14 @@ using platform::box_icon;
 // Counts what reaches an ordinary window of the program while a box is open.
 int other_clicks = 0;
 int other_user_messages = 0;
+std::function<void()> other_seen;  // called when msg::user reaches it
 
 platform::lresult other_procedure(platform::window_handle w, unsigned id, platform::wparam wp, platform::lparam lp) {
     if (id == platform::msg::left_down) ++other_clicks;
-    if (id == platform::msg::user) ++other_user_messages;
+    if (id == platform::msg::user) {
+        ++other_user_messages;
+        if (other_seen) other_seen();
+    }
     return platform::default_window_proc(w, id, wp, lp);
 }
 
@@ -219,6 +226,101 @@ TEST_F(DrawnBox, ClickOnAButtonAndTheBoxIsDrawn) {
     for (int y = 24; y < 24 + 14 + 32; ++y)
         for (int x = 60; x < shown.width - 14; ++x) dark += shown.pixel(x, y) < 0x404040u;
     EXPECT_GT(dark, 20);  // the text, in black
+}
+
+// The box has no frame of the window manager's: its drawn title moves it. The pointer keeps
+// its place in the title, the title stays on the screen, a press below the title moves
+// nothing, and the moved box takes a click on its button where it now is. The drag is served
+// as it goes, or found whole in the queue (the program was busy), its release and moves gone
+// to the windows they passed.
+TEST_F(DrawnBox, ADragOnTheTitleMovesTheBox) {
+    const auto other = platform::create_window(0, "box test other", "main", platform::ws::popup | platform::ws::visible,
+                                               0, 0, 200, 100, 0);
+    ASSERT_NE(other, 0u);
+    const int w = platform::screen_width(), h = platform::screen_height();
+    using platform::point;
+    struct row {
+        const char* name;
+        point grab;                 // in the box
+        point to;                   // on the screen
+        std::optional<point> want;  // the box's place; none: where it was
+        box_answer answer;          // "No" clicked where the box is, else Escape
+        bool whole_in_queue = false;
+    } rows[] = {
+        {"within the screen", {100, 10}, {300, 500}, point{200, 490}, box_answer::no},
+        {"within the screen, whole in the queue", {250, 20}, {400, 60}, point{150, 40}, box_answer::no, true},
+        {"past the top", {100, 20}, {400, 3}, point{300, 0}, box_answer::no},
+        {"past the bottom right corner", {20, 5}, {w - 1, h - 1}, point{w - 80, h - 24}, box_answer::cancel, true},
+        {"pressed below the title", {100, 30}, {300, 500}, std::nullopt, box_answer::no},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::rect start, moved;
+        platform::window_handle shown = 0;
+        other_user_messages = 0;
+        const auto finish_drag = [&] {
+            platform::headless::move_mouse(r.to.x, r.to.y);
+            platform::headless::release_button(platform::vk::left_button);
+            platform::post_message(other, platform::msg::user, 0, 0);
+        };
+        drawn_box_shown_hook() = [&](platform::window_handle box) {
+            shown = box;
+            platform::get_window_rect(box, start);
+            const point from{start.left + r.grab.x, start.top + r.grab.y};
+            platform::headless::move_mouse(from.x, from.y);
+            platform::headless::press_button(platform::vk::left_button);
+            platform::headless::move_mouse((from.x + r.to.x) / 2, (from.y + r.to.y) / 2);
+            if (r.whole_in_queue) return finish_drag();
+            platform::post_message(other, platform::msg::user, 0, 0);
+        };
+        other_seen = [&] {
+            if (other_user_messages == 1 && !r.whole_in_queue) return finish_drag();
+            platform::get_window_rect(shown, moved);
+            // "No", the second of three buttons, where the box is now; a box that is not
+            // there is left with Escape.
+            const int buttons_w = 3 * 88 - 8;
+            const int no_x = moved.left + (moved.width() - buttons_w) / 2 + 88 + 40;
+            if (r.answer == box_answer::no) platform::headless::click(no_x, moved.bottom - 14 - 13);
+            platform::headless::type_key(platform::vk::escape);
+        };
+        const auto answer =
+            show_drawn_message_box(0, "Replace the file?", "Save", box_buttons::yes_no_cancel, box_icon::question);
+        EXPECT_EQ(answer, r.answer);
+        platform::headless::run_pending();  // the Escape that found no box
+        EXPECT_EQ(other_user_messages, r.whole_in_queue ? 1 : 2);
+        const point want = r.want.value_or(point{start.left, start.top});
+        EXPECT_EQ(moved.left, want.x);
+        EXPECT_EQ(moved.top, want.y);
+        EXPECT_EQ(moved.width(), start.width());
+        EXPECT_EQ(moved.height(), start.height());
+    }
+    other_seen = nullptr;
+    platform::destroy_window(other);
+}
+
+// A window dragged by its title stays under the pointer, but keeps all of the title's height
+// and at least 80 pixels of its width (the whole of a narrower one) on the screen.
+TEST(TitleDrag, TheTitleStaysOnTheScreen) {
+    platform::headless::reset();
+    const int w = platform::screen_width(), h = platform::screen_height();
+    using platform::point;
+    struct row {
+        const char* name;
+        point pointer, grab, size, want;
+    } rows[] = {
+        {"on the screen", {500, 300}, {100, 10}, {300, 150}, {400, 290}},
+        {"past the left edge", {5, 300}, {250, 10}, {300, 150}, {80 - 300, 290}},
+        {"past the right edge", {w - 1, 300}, {10, 10}, {300, 150}, {w - 80, 290}},
+        {"above the screen", {500, 2}, {100, 20}, {300, 150}, {400, 0}},
+        {"below the screen", {500, h - 1}, {100, 2}, {300, 150}, {400, h - 24}},
+        {"narrower than the piece kept", {0, 300}, {50, 10}, {60, 40}, {0, 290}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const point at = title_drag_place(r.pointer, r.grab, r.size, 24);
+        EXPECT_EQ(at.x, r.want.x);
+        EXPECT_EQ(at.y, r.want.y);
+    }
 }
 
 TEST_F(DrawnBox, ModalYetServingTheProgram) {
