@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -186,9 +187,16 @@ protected:
     void box_stays() {
         EXPECT_FALSE(progress_shown());
         const auto box = wait_for_window("ORVIX");
-        ASSERT_TRUE(box) << hands().describe_windows();
+        if (!box) {
+            ADD_FAILURE() << "no box\n" << hands().describe_windows();
+            return;
+        }
         std::this_thread::sleep_for(3s);
         EXPECT_TRUE(hands().still_shown(*box)) << hands().describe_windows();
+        // Seen, too: no window of the player covers its caption bar.
+        const auto bar = picture({box->x + 1, box->y + 1, box->width - 2, 20});
+        EXPECT_GT(std::count(bar.begin(), bar.end(), 0x284678u), static_cast<long>(bar.size() / 2))
+            << hands().describe_windows();
         EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     }
 
@@ -233,7 +241,7 @@ TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << told << "\n"
         << output().substr(seen);
-    ASSERT_NO_FATAL_FAILURE(box_stays());
+    box_stays();
     // The song as it was, or its new version whole; of the grab, no file but whole ones (none
     // had been finished).
     if (r.kind == job::editor_save && r.result_in_place) {
@@ -297,7 +305,7 @@ TEST_F(engine_job, an_effects_save_given_up_is_withdrawn_and_leaves_the_song_uns
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << output().substr(seen);
     EXPECT_EQ(output().find("end edit save", seen), std::string::npos);
-    ASSERT_NO_FATAL_FAILURE(box_stays());
+    box_stays();
     const std::string written = identity(song_);
     ASSERT_TRUE(eventually([&] { return engines().size() == 1 && engines()[0] != old[0]; }, 10s)) << output();
     // Longer than the new engine takes to apply the effects to the whole song.
