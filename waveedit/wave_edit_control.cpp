@@ -529,14 +529,13 @@ bool WaveEdit::save(const std::string& path, bool whole) {
                 break;
             }
         }
-        if (!answered) {
-            give_up_effects();
-            return false;
+        if (answered) {
+            set_path("Saved", "true");
+            sleep_for(500);
+            std::cout << "end edit save" << std::endl;
         }
-        set_path("Saved", "true");
-        sleep_for(500);
-        std::cout << "end edit save" << std::endl;
     }
+    if (!answered) give_up_effects();
     redraw_and_show();
     return answered;
 }
@@ -551,7 +550,6 @@ void WaveEdit::give_up_effects() {
     check_technik();
     log_line("job failed: " + texte::text(skin::T_Texte, "EngineStoppedWaveEditEffects"));
     message_box(box_owner(*this), "EngineStoppedWaveEditEffects", buttons_ok);
-    redraw_and_show();
 }
 
 // --- playing ------------------------------------------------------------------------------
