@@ -5,6 +5,7 @@
 #include "core/process_values.h"
 #include "framework/control_manager.h"
 #include "framework/native_window.h"
+#include "platform/file_system.h"
 #include "platform/window.h"
 #include "playback/player_command.h"
 
@@ -12,7 +13,30 @@ namespace orvix {
 
 namespace {
 constexpr std::string_view job_end = "#Ende#";
+
+// The version of a file that a job may replace: none when it is missing.
+struct file_version {
+    bool present = false;
+    platform::file_stamp stamp;
+};
+
+file_version version_of(const std::string& path) {
+    file_version v;
+    v.present = !path.empty() && platform::stamp_of(path, v.stamp);
+    return v;
 }
+
+// Another file now stands at the path: the job renamed its result into place. The time of
+// the last status change is left out, as a hard link to the song (its kept previous
+// version) moves it.
+bool replaced(const file_version& before, const file_version& now) {
+    if (!now.present) return false;
+    if (!before.present) return true;
+    const platform::file_stamp &a = before.stamp, &b = now.stamp;
+    return a.device != b.device || a.inode != b.inode || a.size != b.size || a.modified_ns != b.modified_ns;
+}
+
+}  // namespace
 
 job_run::job_run(std::string_view verb) : number_(take_job_number()), job_(verb) {}
 
@@ -21,10 +45,11 @@ bool job_run::full() const { return text().size() - job_end.size() > engine_job:
 std::string job_run::text() const { return engine_job_text(number_, job_.command_lines()); }
 
 bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word,
-                  const std::string& subject) const {
+                  const std::string& subject, const std::string& result) const {
     if (job_.refused()) return false;
     // The text goes out only once the dialog is open, after the stop that opening
     // sends; then the status is polled until the dialog closes.
+    const file_version before = version_of(result);
     hub.open_progress_dialog(text_key, job_word);
     job_engine engine;
     KomSetString(text().c_str(), 0);
@@ -35,7 +60,7 @@ bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::st
         if (platform::quit_posted())
             hub.StopProgressAction("Stop", "true");
         else if (engine.gone(platform::get_tick_count()))
-            hub.end_job_without_engine(text_key, subject);
+            hub.end_job_without_engine(text_key, subject, replaced(before, version_of(result)));
     }
     return true;
 }

@@ -28,9 +28,11 @@ public:
     // Opens the dialog, sends the text and waits while the dialog is open. A job refused for
     // a line break in a parameter opens nothing and sends nothing: false. The wait also ends
     // when the player is to end, or when no engine runs the job any more: then a box says
-    // so, naming `subject` (the one song the job works on) when it is given.
+    // so, naming `subject` (the one song the job works on) when it is given. `result` is the
+    // file the job puts in place, when it makes one: an engine that ended just after it did
+    // so leaves the job's work on the disk, and the box tells that instead.
     bool run(PlayerCommand& hub, const std::string& text_key, const std::string& job_word,
-             const std::string& subject = {}) const;
+             const std::string& subject = {}, const std::string& result = {}) const;
 
 private:
     int number_;

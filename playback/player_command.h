@@ -124,7 +124,9 @@ public:
     void poll_job_progress(const std::string& job_word);
     // The engine of the job shown under the dialog has gone: the job ends, and a box (the
     // text key's "EngineStopped" text, naming `subject` when there is one) tells the user.
-    void end_job_without_engine(const std::string& text_key, const std::string& subject);
+    // When the job's result stands in place all the same, the job counts as done and the
+    // text is the key's "EngineStopped...Done" one.
+    void end_job_without_engine(const std::string& text_key, const std::string& subject, bool result_in_place);
 
     // --- grab (player_command_grab.cpp) -------------------------------------------------
     bool Grab(const std::string& property, const std::string& value);

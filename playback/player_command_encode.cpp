@@ -98,7 +98,7 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);
     if (!platform::file_exists(editor_file)) log_line("cannot open");
-    if (!run.run(*this, "WaveEditSave", "encode", value)) return false;
+    if (!run.run(*this, "WaveEditSave", "encode", value, value)) return false;
     if (progress_succeeded) set_path("Encoded", "true");
     return true;
 }
@@ -107,7 +107,7 @@ bool PlayerCommand::DecodeFile(const std::string&, const std::string& value) {
     clear_command_channel(clearing_blanks);
     job_run run("decode");
     run.lines().file(0, value).file(1, editor_file);
-    return run.run(*this, "WaveEditLoad", "decode", value);
+    return run.run(*this, "WaveEditLoad", "decode", value, editor_file);
 }
 
 }  // namespace orvix

@@ -106,7 +106,8 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     tell_job_end(*this, code);
 }
 
-void PlayerCommand::end_job_without_engine(const std::string& text_key, const std::string& subject) {
+void PlayerCommand::end_job_without_engine(const std::string& text_key, const std::string& subject,
+                                           bool result_in_place) {
     log_line("stop " + progress_job + ": no engine runs it");
     // The clearing before the stop keeps an engine started from now on from taking the job up;
     // one that took it already is stopped.
@@ -114,7 +115,8 @@ void PlayerCommand::end_job_without_engine(const std::string& text_key, const st
     set("Break", "true");
     tell_progress("Close", name);
     check_technik();
-    const std::string key = "EngineStopped" + text_key;
+    progress_succeeded = result_in_place;
+    const std::string key = "EngineStopped" + text_key + (result_in_place ? "Done" : "");
     std::vector<message_arg> values;
     if (!subject.empty()) values.push_back(platform::to_native(subject));
     log_line("job failed: " + texte::text(skin::T_Texte, key, values));

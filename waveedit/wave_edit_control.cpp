@@ -9,10 +9,13 @@
 
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
+#include "core/log_line.h"
 #include "core/skin_names.h"
+#include "core/string_utils.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
 #include "framework/message_box.h"
+#include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "framework/previous_version.h"
 #include "gfx/font.h"
@@ -492,11 +495,13 @@ bool WaveEdit::save(const std::string& path, bool whole) {
     {
         platform::wait_cursor busy;
         std::cout << "editor save " << path << std::endl;
+        const bool effects = editor_effects_on();
         if (const int error = wave_save(path, whole)) {
             show_save_failure(path, error);
             return false;
         }
-        set_path("Saved", "true");
+        // With the effects on, the last job sent is the one that applies them to the file.
+        const int effects_job = next_job_number() - 1;
         sleep_for(500);
         // The engine applies its effects to the file while its state reads "editor_save".
         // An engine that stops answering, or that is gone, must not hold the main thread.
@@ -513,6 +518,9 @@ bool WaveEdit::save(const std::string& path, bool whole) {
             } else {
                 finished = true;
             }
+            // Until the engine has taken the job up, its status is the one from before (an
+            // engine that ended leaves its last one).
+            if (effects && parse_int_or_zero(status.field(1)) < effects_job) finished = false;
             sleep_for(100);
             waited += 100;
             if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
@@ -521,11 +529,27 @@ bool WaveEdit::save(const std::string& path, bool whole) {
                 break;
             }
         }
-        sleep_for(500);
-        std::cout << "end edit save" << std::endl;
+        if (answered) {
+            set_path("Saved", "true");
+            sleep_for(500);
+            std::cout << "end edit save" << std::endl;
+        }
     }
+    if (!answered) give_up_effects();
     redraw_and_show();
     return answered;
+}
+
+void WaveEdit::give_up_effects() {
+    // The job is withdrawn, as the progress dialog's stop does: the clearing before the stop
+    // keeps the engine the watchdog starts from taking it up and writing over the song long
+    // after this save was told; an engine that took it already is stopped. The file holds the
+    // song without its effects, which is not what the editor shows: the song stays unsaved.
+    send_editor_job("stop");
+    set_path("Saved", "false");
+    check_technik();
+    log_line("job failed: " + texte::text(skin::T_Texte, "EngineStoppedWaveEditEffects"));
+    message_box(box_owner(*this), "EngineStoppedWaveEditEffects", buttons_ok);
 }
 
 // --- playing ------------------------------------------------------------------------------

@@ -100,6 +100,8 @@ private:
     void show_error(int code);
     // The box for a save that wrote nothing, naming the cause.
     void show_save_failure(const std::string& path, int error);
+    // The engine did not finish the effects of a save: told, the job withdrawn.
+    void give_up_effects();
     void copy_to_screen();
     void place_scroll_bars();
     int scroll_value(const char* property) const;

@@ -1,9 +1,13 @@
-// A long job under the progress dialog whose engine is killed outright: within a few seconds a
-// box says that the job did not finish, the user's files are whole, the window answers, and
-// the same job runs again on the engine the watchdog starts. A SIGTERM during a job ends the
-// player in order, its engines with it.
+// A long job under the progress dialog whose engine is killed outright, early, halfway or
+// just after it renamed its result into place: within a few seconds a box says what the disk
+// holds and stays until it is answered, the user's files are whole, the window answers, and
+// the same job runs again on the engine the watchdog starts. An effects save given up on a
+// killed engine is withdrawn: the new engine writes nothing over the song. A SIGTERM during a
+// job ends the player in order, its engines with it.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -28,15 +32,21 @@ std::string noise(int seconds) {
 }
 
 enum class job { editor_save, editor_load, grab };
+// When the engine ends: killed once the progress dialog shows, killed once the job's
+// temporary is there, or by itself right after it renamed the job's result into place.
+enum class moment { early, midway, late };
 
 struct row {
     const char* name;
     job kind;
+    moment when;
     // Where the job's temporary appears (below the user's folder) and how its name begins.
     const char* folder;
     const char* temporary;
     // What the box says; "%s" stands for the song's path.
     const char* told;
+    // The job's result stands in place all the same: the song's new version, the decoded song.
+    bool result_in_place = false;
 };
 
 void PrintTo(const row& r, std::ostream* out) { *out << r.name; }
@@ -154,53 +164,161 @@ protected:
         return false;
     }
 
+    // Whether the editor counts its song unsaved: Load then first offers to save it, and
+    // Cancel keeps the song. Otherwise the load goes on under the progress dialog.
+    bool asks_to_save() {
+        editor_button("BM_EditLoad");
+        bool asked = false;
+        eventually(
+            [&] {
+                if (progress_shown()) return true;
+                asked = hands().window_area("ORVIX").has_value() && !progress_shown();
+                return asked;
+            },
+            10s);
+        if (asked) {
+            EXPECT_TRUE(click_box_button("ORVIX", 2, 3));
+        }
+        return asked;
+    }
+    // The progress dialog (whose window has the boxes' title) is open.
+    bool progress_shown() { return get("Dialog", "D_Dialog", "Current") == "S_Progress"; }
+    // The box that tells the job's end, on the screen 3 s after its line was logged.
+    void box_stays() {
+        EXPECT_FALSE(progress_shown());
+        const auto box = wait_for_window("ORVIX");
+        if (!box) {
+            ADD_FAILURE() << "no box\n" << hands().describe_windows();
+            return;
+        }
+        std::this_thread::sleep_for(3s);
+        EXPECT_TRUE(hands().still_shown(*box)) << hands().describe_windows();
+        // Seen, too: no window of the player covers its caption bar.
+        const auto bar = picture({box->x + 1, box->y + 1, box->width - 2, 20});
+        EXPECT_GT(std::count(bar.begin(), bar.end(), 0x284678u), static_cast<long>(bar.size() / 2))
+            << hands().describe_windows();
+        EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    }
+
     fs::path song_;
     std::string before_;
 };
 
+// A file's identity, size and time of change: what a write over it changes.
+std::string identity(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return "missing";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 class killed_job : public engine_job, public ::testing::WithParamInterface<row> {};
 
-TEST_P(killed_job, is_told_within_seconds_leaves_the_files_whole_and_runs_again_on_a_new_engine) {
+TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on_a_new_engine) {
     const row& r = GetParam();
+    // The switch is armed by a file, once the song is loaded, that the engine removes as it
+    // ends: the engines the watchdog starts after it live on.
+    const fs::path armed = user_folder() / "die after rename";
+    extra_environment["ORVIX_TEST_ENGINE_DIES_AFTER_RENAME"] = armed.string();
     ASSERT_NO_FATAL_FAILURE(prepare(r));
+    if (r.when == moment::late) std::ofstream(armed) << "armed";
     const std::vector<pid_t> old = engines();
     ASSERT_EQ(old.size(), 1u);
     const std::size_t seen = output().size();
     ASSERT_TRUE(start_job(r));
-    ASSERT_TRUE(temporary_made(r)) << output();
-    ASSERT_EQ(::kill(old[0], SIGKILL), 0);
+    if (r.when == moment::early) {
+        ASSERT_TRUE(scene_shown("S_Progress")) << output();
+    }
+    if (r.when == moment::midway) {
+        ASSERT_TRUE(temporary_made(r)) << output();
+    }
+    if (r.when != moment::late) {
+        ASSERT_EQ(::kill(old[0], SIGKILL), 0);
+    }
 
     std::string told = std::string("job failed: ") + r.told;
     if (const auto at = told.find("%s"); at != std::string::npos) told.replace(at, 2, song_.string());
-    EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 5s))
+    EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << told << "\n"
         << output().substr(seen);
-    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
-    // The song as it was; of the grab, no file but whole ones (none had been finished).
-    EXPECT_EQ(read_bytes(song_), before_);
+    box_stays();
+    // The song as it was, or its new version whole; of the grab, no file but whole ones (none
+    // had been finished).
+    if (r.kind == job::editor_save && r.result_in_place) {
+        EXPECT_NE(read_bytes(song_), before_);
+        EXPECT_EQ(std::system(("mpg123 -q -t '" + song_.string() + "' 2>/dev/null").c_str()), 0);
+    } else {
+        EXPECT_EQ(read_bytes(song_), before_);
+    }
     EXPECT_EQ(whole_files("Music"), 0);
+    if (r.kind == job::editor_load && r.result_in_place) {
+        EXPECT_TRUE(eventually([&] { return length() != "00:00:00" && !length().empty(); }, 10s));
+    }
     EXPECT_TRUE(answers_at_once(answer_times(display_name(), 1s)));
 
     ASSERT_TRUE(eventually([&] { return engines().size() == 1 && engines()[0] != old[0]; }, 10s)) << output();
+    // The editor counts the song saved when the disk holds the new version.
+    if (r.kind == job::editor_save) {
+        EXPECT_EQ(asks_to_save(), !r.result_in_place) << output().substr(seen);
+    }
     ASSERT_TRUE(start_job(r));
     EXPECT_TRUE(done_again(r)) << output().substr(seen);
     EXPECT_EQ(output().find("job failed:", output().find(told, seen) + told.size()), std::string::npos)
         << output().substr(seen);
 }
 
-INSTANTIATE_TEST_SUITE_P(jobs, killed_job,
-                         ::testing::Values(row{"editor_mp3_save", job::editor_save, "songs", ".long.mp3.",
-                                               "The song was not saved: the engine stopped. %s is as it was."},
-                                           row{"editor_mp3_load", job::editor_load, "data", ".decode.wav.",
-                                               "%s was not loaded into the editor: the engine stopped."},
-                                           row{"grab", job::grab, "Music", ".",
-                                               "The grab did not finish: the engine stopped."}),
-                         [](const ::testing::TestParamInfo<row>& info) { return std::string(info.param.name); });
+constexpr const char* not_saved = "The song was not saved: the engine stopped. %s is as it was.";
+constexpr const char* not_loaded = "%s was not loaded into the editor: the engine stopped.";
+
+INSTANTIATE_TEST_SUITE_P(
+    jobs, killed_job,
+    ::testing::Values(
+        row{"editor_mp3_save_early", job::editor_save, moment::early, "songs", ".long.mp3.", not_saved},
+        row{"editor_mp3_save_midway", job::editor_save, moment::midway, "songs", ".long.mp3.", not_saved},
+        row{"editor_mp3_save_late", job::editor_save, moment::late, "songs", ".long.mp3.",
+            "The engine stopped just after it had saved the song: %s holds the new version.", true},
+        row{"editor_mp3_load_early", job::editor_load, moment::early, "data", ".decode.wav.", not_loaded},
+        row{"editor_mp3_load_midway", job::editor_load, moment::midway, "data", ".decode.wav.", not_loaded},
+        row{"editor_mp3_load_late", job::editor_load, moment::late, "data", ".decode.wav.",
+            "The engine stopped just after it had decoded %s: the song is loaded into the editor.", true},
+        row{"grab", job::grab, moment::midway, "Music", ".", "The grab did not finish: the engine stopped."}),
+    [](const ::testing::TestParamInfo<row>& info) { return std::string(info.param.name); });
+
+// An effects save whose engine is killed: the box says so and stays, the song counts as
+// unsaved, and the job is withdrawn: the engine the watchdog starts writes nothing over the
+// song, however long it is watched.
+TEST_F(engine_job, an_effects_save_given_up_is_withdrawn_and_leaves_the_song_unsaved) {
+    song_ = song("long.wav", noise(60));
+    write("temp.m3u", "#EXTM3U\r\n" + song_.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(open_editor()) << output();
+    ASSERT_TRUE(loaded_and_changed()) << output();
+    editor_button("BM_EditEffects");
+    const std::vector<pid_t> old = engines();
+    ASSERT_EQ(old.size(), 1u);
+    const std::size_t seen = output().size();
+    editor_button("BM_EditSave");
+    ASSERT_TRUE(eventually([&] { return output().find("editor save ", seen) != std::string::npos; }, 10s));
+    ASSERT_EQ(::kill(old[0], SIGKILL), 0);
+
+    const std::string told = "job failed: The song was not saved with its effects: the engine stopped.";
+    EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
+        << output().substr(seen);
+    EXPECT_EQ(output().find("end edit save", seen), std::string::npos);
+    box_stays();
+    const std::string written = identity(song_);
+    ASSERT_TRUE(eventually([&] { return engines().size() == 1 && engines()[0] != old[0]; }, 10s)) << output();
+    // Longer than the new engine takes to apply the effects to the whole song.
+    const auto until = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < until && identity(song_) == written) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(identity(song_), written) << output().substr(seen);
+    EXPECT_TRUE(asks_to_save()) << output().substr(seen);
+}
 
 // A SIGTERM while the editor's MP3 save runs: the engine stops the job, the player ends in
 // order and takes its engines along; the song is as it was.
 TEST_F(engine_job, a_sigterm_during_a_job_ends_the_player_in_order) {
-    const row save{"editor_mp3_save", job::editor_save, "songs", ".long.mp3.", ""};
+    const row save{"editor_mp3_save", job::editor_save, moment::midway, "songs", ".long.mp3.", ""};
     ASSERT_NO_FATAL_FAILURE(prepare(save));
     ASSERT_TRUE(start_job(save));
     ASSERT_TRUE(temporary_made(save)) << output();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "companion/zun_kom.h"
+#include "core/engine_job.h"
 #include "graphics/drag_drop_control.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
@@ -394,16 +395,25 @@ TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives
     EXPECT_NE(out.find("end edit save\n"), std::string::npos) << out;
     EXPECT_EQ(read_file(folder.path() / "out.wav").size(), 44u + 176400u);
 
-    // The engine never leaves "editor_save": the poll stops at its limit and says so.
+    EXPECT_EQ(w.get("Saved"), "true");
+
+    // The engine never leaves "editor_save": the poll stops at its limit and says so in a box;
+    // the job is withdrawn (a stop follows the clearing) and the song is not saved.
     KomSetString(busy.c_str(), 1);
     sleeps.clear();
+    box_texts();
     wave_edit_sleep = [&](unsigned ms) { sleeps.push_back(ms); };
     testing::internal::CaptureStdout();
     w.activate("SaveFile", "late.wav");
     const std::string late = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(sleeps.size(), wave_save_poll_limit_ms / 100 + 2);
+    EXPECT_EQ(sleeps.size(), wave_save_poll_limit_ms / 100 + 1);
     EXPECT_NE(late.find("did not finish late.wav"), std::string::npos) << late;
-    EXPECT_NE(late.find("end edit save\n"), std::string::npos);
+    EXPECT_EQ(late.find("end edit save\n"), std::string::npos);
+    EXPECT_EQ(w.get("Saved"), "false");
+    EXPECT_EQ(box_texts().size(), 1u);
+    char channel[engine_status::buffer_size] = {};
+    KomGetString(channel, sizeof channel, 0);
+    EXPECT_NE(std::string(channel).find("command\rstop\r"), std::string::npos) << channel;
 
     // No engine holds the engine's lock (killed during the save): the wait ends within about a
     // second instead of at the limit.
@@ -418,6 +428,18 @@ TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives
     const std::string gone = testing::internal::GetCapturedStdout();
     EXPECT_LE(sleeps.size(), 2000 / 100 + 2u);
     EXPECT_NE(gone.find("did not finish gone.wav"), std::string::npos) << gone;
+
+    // With the effects on, a status of a job before theirs is no end: an engine killed before
+    // it took the job up left it. The wait ends on the missing engine, not on that status.
+    KomSetString(done.c_str(), 1);
+    editor_link().effects = true;
+    sleeps.clear();
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "untaken.wav");
+    const std::string untaken = testing::internal::GetCapturedStdout();
+    editor_link().effects = false;
+    EXPECT_NE(untaken.find("did not finish untaken.wav"), std::string::npos) << untaken;
+    EXPECT_EQ(w.get("Saved"), "false");
 }
 
 // Each save lowers the level by the mix factor: the version a save replaces is kept in the
