@@ -3,6 +3,7 @@
 // length to the sample; ffprobe reads the files back as another player would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -516,27 +517,98 @@ std::vector<int> frame_modes(const std::string& path) {
     return modes;
 }
 
-// Two fades far apart in one save: the splice takes one span from the first change to the
-// last, so the sound between them is encoded anew too, and the box says so; one fade alone
-// is told by no box.
-TEST_F(EditorRoundTrip, SoundLeftAsItWasBetweenTwoChangesIsToldWhenEncodedAnew) {
+// Whether the frames [first, end) of the song `was` lie byte for byte, one after the other, in
+// the song `now`.
+bool frames_copied(const std::string& was, const std::string& now, std::size_t first, std::size_t end) {
+    const auto song = technik::read_mp3_frames(was);
+    if (!song || end > song->audio.size() || first >= end) return false;
+    const auto from = song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[first].offset);
+    const auto to = end < song->audio.size() ? song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[end].offset)
+                                             : song->bytes.begin() + static_cast<std::ptrdiff_t>(song->end);
+    const std::string bytes = file_bytes(now);
+    return std::search(bytes.begin(), bytes.end(), from, to) != bytes.end();
+}
+
+// Two changes far apart in one save, the most common pair (a cut of the intro and a fade at
+// the end) and two fades, in songs of each rate, constant and variable: each change is
+// spliced on its own. The frames between the changes come back byte for byte (all but those
+// next to each change and those after it that its joins take), decoded by the player and
+// by ffmpeg the sound between them is the previous version's, and no box tells of anything
+// encoded anew. Two fades close together are spliced as one, and the box names the sound
+// between them.
+TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
-    const std::string wav = (folder.path() / "source.wav").string(), song = (folder.path() / "song.mp3").string();
-    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -ac 2 " + quoted(wav));
-    run("lame --quiet -b 128 " + quoted(wav) + " " + quoted(song));
-    edit_and_save(song, [&] {
-        mark_frames(44100, 44100 + 8000);
+    const auto fade = [](std::int32_t from, std::int32_t to) {
+        mark_frames(from, to);
         wave_fade_out(0);
-    });
-    EXPECT_EQ(saved, "0");
-    edit_and_save(song, [&] {
-        mark_frames(44100, 44100 + 8000);
-        wave_fade_out(0);
-        mark_frames(4 * 44100, 4 * 44100 + 8000);
-        wave_fade_out(0);
-    });
-    EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
-    EXPECT_NE(saved.find("left as it was between two changes"), std::string::npos) << saved;
+    };
+    // The edits (in the editor's frames at 44100 Hz), and where the sound kept between the
+    // changes lies in the song as saved: after the first change, up to the second.
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        double kept_from, kept_to;
+        bool told;
+    } edits[] = {
+        {"the intro cut and the end faded",
+         [&] {
+             mark_frames(0, 44100 * 6 / 10);
+             wave_cut();
+             fade(length() - 44100, length() - 44100 / 2);
+         },
+         0.0, 4.4, false},
+        {"two fades far apart",
+         [&] {
+             fade(44100, 44100 + 8000);
+             fade(44100 * 4, 44100 * 4 + 8000);
+         },
+         1.2, 4.0, false},
+        {"two fades close together",
+         [&] {
+             fade(44100, 44100 + 8000);
+             fade(44100 * 3 / 2, 44100 * 3 / 2 + 8000);
+         },
+         0, 0, true},
+    };
+    for (const auto& k : {lame_kinds[0], lame_kinds[1], lame_kinds[2]}) {
+        const std::string made = lame_song(folder.path(), k);
+        const int spf = 1152;
+        const auto ours = decoded_samples(made), theirs = ffmpeg_decoded(made);
+        ASSERT_FALSE(ours.empty());
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(k.name) + ", " + e.name);
+            const std::string song = (folder.path() / "song.mp3").string();
+            std::filesystem::copy_file(made, song, std::filesystem::copy_options::overwrite_existing);
+            edit_and_save(song, e.run);
+            if (e.told) {
+                EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
+                EXPECT_NE(saved.find("of sound you did not change, between the changes at 0:01 and 0:02"),
+                          std::string::npos)
+                    << saved;
+                continue;
+            }
+            EXPECT_EQ(saved, "0");
+            // The song's frames between the changes, but those next to each change and those
+            // the first one's joins take after it (the copied ones before a change may lend
+            // their unused bytes to its new frames).
+            const std::int64_t cut = static_cast<std::int64_t>(ours.size() - decoded_samples(song).size()) / 2;
+            const auto frame = [&](double seconds) {
+                return static_cast<std::size_t>((static_cast<std::int64_t>(seconds * k.rate) + cut) / spf);
+            };
+            const std::size_t first = frame(e.kept_from) + 24, end = frame(e.kept_to) - 4;
+            ASSERT_GT(end, first + 50);
+            EXPECT_TRUE(frames_copied(made, song, first, end)) << "frames " << first << " to " << end;
+            for (const auto& [decoder, before, after] :
+                 {std::tuple{"ours", &ours, decoded_samples(song)}, {"ffmpeg", &theirs, ffmpeg_decoded(song)}}) {
+                SCOPED_TRACE(decoder);
+                ASSERT_EQ(before->size() - after.size(), static_cast<std::size_t>(2 * cut));
+                const auto from = static_cast<std::ptrdiff_t>(2 * (e.kept_from * k.rate + 22 * spf)),
+                           to = static_cast<std::ptrdiff_t>(2 * (e.kept_to * k.rate - 2 * spf));
+                EXPECT_TRUE(std::equal(after.begin() + from, after.begin() + to, before->begin() + from + 2 * cut,
+                                       [](int a, int b) { return std::abs(a - b) <= 1; }));
+            }
+        }
+    }
 }
 
 // Songs that players accept but that are not clean, saved through the editor: unchanged, the
