@@ -148,30 +148,29 @@ std::optional<splice_result> run_splicer::run(const std::string& target) {
     const std::vector<step> plan = steps(*changes);
     // The versions between the steps lie beside the target, each a pending file's temporary
     // that goes when the save ends (or, left by a killed engine, at the player's next start).
-    std::vector<std::unique_ptr<platform::pending_file>> files;
+    // Each goes once the next step has read it.
+    std::unique_ptr<platform::pending_file> version;
     std::string current = previous_;
     for (std::size_t k = plan.size(); k-- > 0;) {
-        auto& wave = files.emplace_back(std::make_unique<platform::pending_file>());
-        if (!wave->open(target, true) || !write_step(current, plan[k], wave->temporary()))
+        platform::pending_file wave;
+        if (!wave.open(target, true) || !write_step(current, plan[k], wave.temporary()))
             return unsuited("its temporary files could not be written");
-        std::string to = target;
-        if (k > 0) {
-            auto& version = files.emplace_back(std::make_unique<platform::pending_file>());
-            if (!version->open(target, true)) return unsuited("its temporary files could not be made");
-            to = version->temporary();
-        }
+        auto next = k > 0 ? std::make_unique<platform::pending_file>() : nullptr;
+        if (next && !next->open(target, true)) return unsuited("its temporary files could not be made");
+        const std::string to = next ? next->temporary() : target;
         // Each step its share of the progress after the look for the runs.
         const auto part = static_cast<int>(plan.size() - 1 - k), parts = static_cast<int>(plan.size());
         std::string why;
         const splice_result result = splice_(
-            current, wave->temporary(), to, [&](int done) { return going_(100 + (900 * part + 9 * done / 10) / parts); },
-            &why, plan[k].told_from);
+            current, wave.temporary(), to,
+            [&](int done) { return going_(100 + (900 * part + 9 * done / 10) / parts); }, &why, plan[k].told_from);
         if (result != splice_result::written && result != splice_result::written_wider) {
             why_ = why;
             return result == splice_result::failed && k > 0 ? unsuited("its temporary files could not be written")
                                                             : result;
         }
         tell(why);
+        version = std::move(next);
         current = to;
     }
     return why_.empty() ? splice_result::written : splice_result::written_wider;
