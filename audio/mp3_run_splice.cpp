@@ -23,7 +23,7 @@ namespace {
 
 // Kept sound between two runs shorter than this many of the song's frames is spliced with
 // them: the frames next to each run, and those after a run that the joins take, fill it.
-constexpr std::int64_t least_kept_frames = splice_frames_before + splice_frames_after + 16;
+constexpr std::int64_t least_kept_frames = splice_frames_before + splice_frames_after + 4;
 
 // A sound held in memory, read as a decoder reads a file.
 class sound_source : public audio_source {

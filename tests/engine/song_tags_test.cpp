@@ -713,6 +713,52 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
     }
 }
 
+// Songs joined from two parts of other sample rates (and MPEG versions), each part at a
+// constant rate: saved unchanged, the file stays as it was; faded, the splice does not suit
+// it and it is encoded whole, which the box tells, at a constant rate: the first part's, at
+// its sample rate.
+TEST_F(EditorRoundTrip, AJoinedSongOfTwoRatesStaysAsItWasUnchangedAndConstantWhenEncodedWhole) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const struct {
+        const char* name;
+        int rate;
+        const char* lame;
+        int next_rate;
+        const char* next_lame;
+        int kbps;
+    } kinds[] = {
+        {"MPEG-1 at 44100 Hz joined to MPEG-2 at 22050 Hz", 44100, "-b 128", 22050, "-b 64", 128},
+        {"44100 Hz joined to 48000 Hz", 44100, "-b 160", 48000, "-b 128", 160},
+    };
+    const std::string song = (folder.path() / "song.mp3").string();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::string bytes;
+        for (const auto& [rate, options] : {std::pair{k.rate, k.lame}, {k.next_rate, k.next_lame}}) {
+            const std::string wav = (folder.path() / "part.wav").string(), mp3 = (folder.path() / "part.mp3").string();
+            run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
+                ":duration=2 -ac 2 " + quoted(wav));
+            run("lame --quiet " + std::string(options) + " " + quoted(wav) + " " + quoted(mp3));
+            bytes += file_bytes(mp3);
+        }
+        put_bytes(song, {bytes.begin(), bytes.end()});
+        edit_and_save(song, false);
+        EXPECT_EQ(saved, "0");
+        EXPECT_TRUE(file_bytes(song) == bytes);
+
+        edit_and_save(song, true, {44100 / 2, 44100});
+        EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
+        const auto frames = technik::read_mp3_frames(song);
+        ASSERT_TRUE(frames);
+        for (const technik::mp3_frame& f : frames->audio) {
+            ASSERT_EQ(f.header.kbps, k.kbps);
+            ASSERT_EQ(f.header.rate, k.rate);
+        }
+        EXPECT_EQ(technik::read_mp3_format(song).bit_rate.kind, technik::mp3_rate_kind::constant);
+        EXPECT_EQ(probe("stream=bit_rate", song), "bit_rate=" + std::to_string(k.kbps * 1000) + "\n");
+    }
+}
+
 // A 192 kbit/s song tagged by ffmpeg (a picture and a track number among the frames), faded
 // out over a range in its middle: the new file has the same encoding, the same ID3v2 tag byte
 // for byte, the same length, and outside the range the song's sound as it was (the frames
