@@ -361,19 +361,20 @@ TEST_F(EditorRoundTrip, ATrimKeepsTheFramesOfTheKeptMiddle) {
     }
 }
 
-// A save the splice cannot copy is told, never silent: here a trim with a fade in what it
-// kept, which moves the song's sound and changes it, is encoded anew whole.
+// A save the splice cannot copy is told, never silent: here a trim to less than a second
+// with a fade in what it kept (too short to save its changes one by one), which moves the
+// song's sound and changes it, is encoded anew whole.
 TEST_F(EditorRoundTrip, ATrimWithAnotherChangeIsToldAsEncodedAnew) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     const std::string song = lame_song(folder.path(), lame_kinds[0]);
     std::int32_t kept = 0;
     edit_and_save(song, [&] {
         const std::int32_t loaded = length();
-        mark_frames(loaded * 30 / 100 + 77, loaded * 70 / 100 + 77);
+        mark_frames(loaded * 30 / 100 + 77, loaded * 40 / 100 + 77);
         wave_view_range range;
         ASSERT_TRUE(wave_trim(range));
         kept = length();
-        mark_frames(kept / 2, kept / 2 + 20000);
+        mark_frames(kept / 2, kept / 2 + 4000);
         wave_fade_out(0);
     });
     EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
@@ -531,24 +532,25 @@ bool frames_copied(const std::string& was, const std::string& now, std::size_t f
 }
 
 // Two changes far apart in one save, the most common pair (a cut of the intro and a fade at
-// the end) and two fades, in songs of each rate, constant and variable: each change is
-// spliced on its own. The frames between the changes come back byte for byte (all but those
-// next to each change and those after it that its joins take), decoded by the player and
-// by ffmpeg the sound between them is the previous version's, and no box tells of anything
-// encoded anew. Two fades close together are spliced as one, and the box names the sound
-// between them.
+// the end), two fades, and a trim with a fade in what it kept, in songs of each rate,
+// constant and variable: each change is spliced on its own. The frames between the changes
+// come back byte for byte (all but those next to each change and those after it that its
+// joins take), decoded by the player and by ffmpeg the sound between them is the previous
+// version's, and no box tells of anything encoded anew. Two fades close together are spliced
+// as one, and the box names the sound between them.
 TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     const auto fade = [](std::int32_t from, std::int32_t to) {
         mark_frames(from, to);
         wave_fade_out(0);
     };
-    // The edits (in the editor's frames at 44100 Hz), and where the sound kept between the
-    // changes lies in the song as saved: after the first change, up to the second.
+    // The edits (in the editor's frames at 44100 Hz), about how much of the song's start they
+    // cut (in seconds), and where the sound kept between two changes lies in the song as
+    // saved.
     const struct {
         const char* name;
         std::function<void()> run;
-        double kept_from, kept_to;
+        double lead, kept_from, kept_to;
         bool told;
     } edits[] = {
         {"the intro cut and the end faded",
@@ -557,19 +559,27 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
              wave_cut();
              fade(length() - 44100, length() - 44100 / 2);
          },
-         0.0, 4.4, false},
+         0.6, 0.0, 4.4, false},
         {"two fades far apart",
          [&] {
              fade(44100, 44100 + 8000);
              fade(44100 * 4, 44100 * 4 + 8000);
          },
-         1.2, 4.0, false},
+         0, 1.2, 4.0, false},
+        {"a trim with a fade in what it kept",
+         [&] {
+             mark_frames(44100 * 18 / 10, 44100 * 54 / 10);
+             wave_view_range range;
+             ASSERT_TRUE(wave_trim(range));
+             fade(44100 * 24 / 10, 44100 * 29 / 10);
+         },
+         1.8, 0.0, 2.4, false},
         {"two fades close together",
          [&] {
              fade(44100, 44100 + 8000);
              fade(44100 * 3 / 2, 44100 * 3 / 2 + 8000);
          },
-         0, 0, true},
+         0, 0, 0, true},
     };
     for (const auto& k : {lame_kinds[0], lame_kinds[1], lame_kinds[2]}) {
         const std::string made = lame_song(folder.path(), k);
@@ -578,12 +588,13 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
         ASSERT_FALSE(ours.empty());
         for (const auto& e : edits) {
             SCOPED_TRACE(std::string(k.name) + ", " + e.name);
+            // The editor's form takes the span of two changes close together back to the
+            // song's rate whole: only a song in that form keeps the sound between them to
+            // tell of.
+            if (e.told && k.rate != 44100) continue;
             const std::string song = (folder.path() / "song.mp3").string();
             std::filesystem::copy_file(made, song, std::filesystem::copy_options::overwrite_existing);
             edit_and_save(song, e.run);
-            // The editor's form takes the span of the two changes back to the song's rate
-            // whole: only a song in that form keeps the sound between them to tell of.
-            if (e.told && k.rate != 44100) continue;
             if (e.told) {
                 EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
                 EXPECT_NE(saved.find("of sound you did not change, between the changes at 0:01 and 0:02"),
@@ -592,23 +603,25 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
                 continue;
             }
             EXPECT_EQ(saved, "0");
-            // The song's frames between the changes, but those next to each change and those
-            // the first one's joins take after it (the copied ones before a change may lend
-            // their unused bytes to its new frames).
-            const std::int64_t cut = static_cast<std::int64_t>(ours.size() - decoded_samples(song).size()) / 2;
-            const auto frame = [&](double seconds) {
-                return static_cast<std::size_t>((static_cast<std::int64_t>(seconds * k.rate) + cut) / spf);
-            };
-            const std::size_t first = frame(e.kept_from) + 24, end = frame(e.kept_to) - 4;
-            ASSERT_GT(end, first + 50);
-            EXPECT_TRUE(frames_copied(made, song, first, end)) << "frames " << first << " to " << end;
+            const auto at = [&](double seconds) { return static_cast<std::int64_t>(seconds * k.rate); };
             for (const auto& [decoder, before, after] :
                  {std::tuple{"ours", &ours, decoded_samples(song)}, {"ffmpeg", &theirs, ffmpeg_decoded(song)}}) {
                 SCOPED_TRACE(decoder);
-                ASSERT_EQ(before->size() - after.size(), static_cast<std::size_t>(2 * cut));
-                const auto from = static_cast<std::ptrdiff_t>(2 * (e.kept_from * k.rate + 22 * spf)),
-                           to = static_cast<std::ptrdiff_t>(2 * (e.kept_to * k.rate - 2 * spf));
-                EXPECT_TRUE(std::equal(after.begin() + from, after.begin() + to, before->begin() + from + 2 * cut,
+                // Where the saved song's sound begins in the previous version's.
+                const std::int64_t lead = kept_from(*before, after, 2, at(e.lead), spf);
+                ASSERT_GE(lead, 0) << "the kept sound is not the song's";
+                // The song's frames between the changes, but those next to each change and
+                // those the first one's joins take (the copied ones before a change may lend
+                // their unused bytes to its new frames).
+                if (std::string(decoder) == "ours") {
+                    const auto frame = [&](double seconds) { return static_cast<std::size_t>((at(seconds) + lead) / spf); };
+                    const std::size_t first = frame(e.kept_from) + 24, end = frame(e.kept_to) - 4;
+                    ASSERT_GT(end, first + 30);
+                    EXPECT_TRUE(frames_copied(made, song, first, end)) << "frames " << first << " to " << end;
+                }
+                const auto from = static_cast<std::ptrdiff_t>(2 * (at(e.kept_from) + 22 * spf)),
+                           to = static_cast<std::ptrdiff_t>(2 * (at(e.kept_to) - 2 * spf));
+                EXPECT_TRUE(std::equal(after.begin() + from, after.begin() + to, before->begin() + from + 2 * lead,
                                        [](int a, int b) { return std::abs(a - b) <= 1; }));
             }
         }
