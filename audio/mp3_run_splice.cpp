@@ -34,7 +34,8 @@ public:
         length_ = held_->frames();
     }
     std::size_t read(std::int16_t* out, std::size_t frames) override {
-        const auto count = static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - at_, 0, static_cast<std::int64_t>(frames)));
+        const auto count =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - at_, 0, static_cast<std::int64_t>(frames)));
         const auto from = held_->values.begin() + at_ * channels_;
         std::copy(from, from + static_cast<std::ptrdiff_t>(count) * channels_, out);
         at_ += static_cast<std::int64_t>(count);
@@ -65,6 +66,19 @@ std::shared_ptr<const sound> loaded_in(const std::string& song, int rate, int ch
     auto loaded = whole ? as_loaded(*whole, sound{{}, rate, channels}) : std::nullopt;
     if (length && whole) *length = whole->frames();
     return loaded ? std::make_shared<const sound>(std::move(*loaded)) : nullptr;
+}
+
+// `frames` frames of `from` (all it has left, when negative) into `to`, or passed over when
+// `to` is null. False when `from` ends before them or a write fails.
+bool pass_on(audio_source& from, std::int64_t frames, audio_writer* to) {
+    std::vector<std::int16_t> block(4096 * static_cast<std::size_t>(from.channels()));
+    while (frames != 0) {
+        const std::size_t n = from.read(block.data(), frames < 0 ? 4096 : std::min<std::int64_t>(frames, 4096));
+        if (n == 0) return frames < 0;
+        if (to && !to->write(block.data(), n)) return false;
+        if (frames > 0) frames -= static_cast<std::int64_t>(n);
+    }
+    return true;
 }
 
 // One splice: a run of the edit, in the form of the song or of the edit.
@@ -162,8 +176,8 @@ std::optional<splice_result> run_splicer::run(const std::string& target) {
         const auto part = static_cast<int>(plan.size() - 1 - k), parts = static_cast<int>(plan.size());
         std::string why;
         const splice_result result = splice_(
-            current, wave.temporary(), to,
-            [&](int done) { return going_(100 + (900 * part + 9 * done / 10) / parts); }, &why, plan[k].told_from);
+            current, wave.temporary(), to, [&](int done) { return going_(100 + (900 * part + 9 * done / 10) / parts); },
+            &why, plan[k].told_from);
         if (result != splice_result::written && result != splice_result::written_wider) {
             why_ = why;
             return result == splice_result::failed && k > 0 ? unsuited("its temporary files could not be written")
@@ -225,19 +239,10 @@ bool run_splicer::write_step(const std::string& current, const step& s, const st
     if (!before || (!s.run.cut() && (!edit || !edit->seek(s.run.new_first)))) return false;
     auto writer = make_wave_writer(path, before->rate(), before->channels());
     if (!writer) return false;
-    std::vector<std::int16_t> block(4096 * static_cast<std::size_t>(before->channels()));
-    // Up to `frames` frames (all, when negative) from `from` into the step.
-    const auto copy = [&](audio_source& from, std::int64_t frames, bool keep) {
-        for (std::size_t n; frames != 0 && (n = from.read(block.data(), static_cast<std::size_t>(
-                                                                            frames < 0 ? 4096 : std::min<std::int64_t>(frames, 4096)))) > 0;) {
-            if (keep && !writer->write(block.data(), n)) return false;
-            if (frames > 0) frames -= static_cast<std::int64_t>(n);
-        }
-        return frames <= 0;
-    };
-    return copy(*before, s.run.old_first, true) && copy(*before, s.run.old_end - s.run.old_first, false) &&
-           (s.run.cut() || copy(*edit, s.run.new_end - s.run.new_first, true)) && copy(*before, -1, true) &&
-           writer->finish();
+    return pass_on(*before, s.run.old_first, writer.get()) &&
+           pass_on(*before, s.run.old_end - s.run.old_first, nullptr) &&
+           (s.run.cut() || pass_on(*edit, s.run.new_end - s.run.new_first, writer.get())) &&
+           pass_on(*before, -1, writer.get()) && writer->finish();
 }
 
 splice_result run_splicer::unchanged(const std::string& target) const {

@@ -16,9 +16,9 @@ namespace technik {
 
 // One splice of a song, as splice_mp3 makes it; `told_from` moves the places `why` names
 // by as many seconds (where the run lies in the song as saved).
-using one_splice = std::function<splice_result(const std::string& previous, const std::string& edited,
-                                               const std::string& target, const std::function<bool(int)>& going,
-                                               std::string* why, double told_from)>;
+using one_splice =
+    std::function<splice_result(const std::string& previous, const std::string& edited, const std::string& target,
+                                const std::function<bool(int)>& going, std::string* why, double told_from)>;
 
 // `edited` (as splice_mp3 takes it) saved to `target`: the song's own bytes when it is
 // `previous` unchanged, else by `splice` once for each run of changed sound; none when it has

@@ -24,7 +24,8 @@ std::size_t read_all_of(audio_source& source, std::int16_t* out, std::size_t fra
 class frame_reader {
 public:
     explicit frame_reader(std::unique_ptr<audio_source> source)
-        : source_(std::move(source)), width_(static_cast<std::size_t>(source_->channels())),
+        : source_(std::move(source)),
+          width_(static_cast<std::size_t>(source_->channels())),
           block_(block_frames * width_) {}
     // Frame `frame`, none before the start or past the end. No frame before the last one
     // asked for may be asked again.
@@ -63,8 +64,7 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
     std::vector<std::int16_t> whole(chunk * width);
     std::size_t have = read_all_of(song, whole.data(), chunk);
     for (std::int64_t base = 0;;) {
-        if (const auto at = find_within(std::span(whole).first(have * width), window, channels))
-            return base + *at;
+        if (const auto at = find_within(std::span(whole).first(have * width), window, channels)) return base + *at;
         if (have < chunk) return std::nullopt;
         // The chunk's last frames begin the next one.
         std::copy(whole.end() - static_cast<std::ptrdiff_t>(overlap * width), whole.end(), whole.begin());
@@ -81,7 +81,8 @@ std::vector<kept> in_order(std::vector<kept> found) {
     });
     std::vector<kept> chosen;
     for (const kept& k : found) {
-        if (!chosen.empty() && (k.first < chosen.back().end || k.first + k.offset < chosen.back().end + chosen.back().offset))
+        if (!chosen.empty() &&
+            (k.first < chosen.back().end || k.first + k.offset < chosen.back().end + chosen.back().offset))
             continue;
         chosen.push_back(k);
     }
@@ -93,7 +94,8 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
     std::vector<sound_run> runs;
     std::int64_t old_at = 0, new_at = 0;
     for (const kept& k : stretches) {
-        if (k.first > old_at || k.first + k.offset > new_at) runs.push_back({old_at, k.first, new_at, k.first + k.offset});
+        if (k.first > old_at || k.first + k.offset > new_at)
+            runs.push_back({old_at, k.first, new_at, k.first + k.offset});
         old_at = k.end;
         new_at = k.end + k.offset;
     }

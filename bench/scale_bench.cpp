@@ -267,7 +267,8 @@ bool edited_copy(const std::string& song, const std::string& to, std::int64_t fr
             }
         }
         const std::int64_t first = std::max(at, from), last = std::min(at + static_cast<std::int64_t>(n), end);
-        if (first < last && !writer->write(block.data() + (first - at) * channels, static_cast<std::size_t>(last - first)))
+        if (first < last &&
+            !writer->write(block.data() + (first - at) * channels, static_cast<std::size_t>(last - first)))
             return false;
     }
     return writer->finish();

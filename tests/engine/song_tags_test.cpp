@@ -524,8 +524,9 @@ bool frames_copied(const std::string& was, const std::string& now, std::size_t f
     const auto song = technik::read_mp3_frames(was);
     if (!song || end > song->audio.size() || first >= end) return false;
     const auto from = song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[first].offset);
-    const auto to = end < song->audio.size() ? song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[end].offset)
-                                             : song->bytes.begin() + static_cast<std::ptrdiff_t>(song->end);
+    const auto to = end < song->audio.size()
+                        ? song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[end].offset)
+                        : song->bytes.begin() + static_cast<std::ptrdiff_t>(song->end);
     const std::string bytes = file_bytes(now);
     const std::string frames(from, to);
     return bytes.find(frames) != std::string::npos;
@@ -614,7 +615,9 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
                 // those the first one's joins take (the copied ones before a change may lend
                 // their unused bytes to its new frames).
                 if (std::string(decoder) == "ours") {
-                    const auto frame = [&](double seconds) { return static_cast<std::size_t>((at(seconds) + lead) / spf); };
+                    const auto frame = [&](double seconds) {
+                        return static_cast<std::size_t>((at(seconds) + lead) / spf);
+                    };
                     const std::size_t first = frame(e.kept_from) + 24, end = frame(e.kept_to) - 4;
                     ASSERT_GT(end, first + 30);
                     EXPECT_TRUE(frames_copied(made, song, first, end)) << "frames " << first << " to " << end;

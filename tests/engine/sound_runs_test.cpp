@@ -27,8 +27,7 @@ std::string wave(const std::filesystem::path& path, const samples& sound) {
 }
 
 bool operator==(const sound_run& a, const sound_run& b) {
-    return a.old_first == b.old_first && a.old_end == b.old_end && a.new_first == b.new_first &&
-           a.new_end == b.new_end;
+    return a.old_first == b.old_first && a.old_end == b.old_end && a.new_first == b.new_first && a.new_end == b.new_end;
 }
 
 TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
@@ -51,11 +50,14 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
     } rows[] = {
         {"the song itself", song, {}},
         {"a fade in the middle", faded(song, 40000, 41000), {{40000, 41000, 40000, 41000}}},
-        {"a cut at the start and a fade near the end", faded(cut(song, 0, 5000), 80000, 85000),
+        {"a cut at the start and a fade near the end",
+         faded(cut(song, 0, 5000), 80000, 85000),
          {{0, 5000, 0, 0}, {85000, 90000, 80000, 85000}}},
-        {"a cut near the start and a fade at the end", faded(cut(song, 3000, 7000), 90000, 96000),
+        {"a cut near the start and a fade at the end",
+         faded(cut(song, 3000, 7000), 90000, 96000),
          {{3000, 7000, 3000, 3000}, {94000, 100000, 90000, 96000}}},
-        {"two fades far apart", faded(faded(song, 10000, 12000), 70000, 71000),
+        {"two fades far apart",
+         faded(faded(song, 10000, 12000), 70000, 71000),
          {{10000, 12000, 10000, 12000}, {70000, 71000, 70000, 71000}}},
         {"a trim", cut(cut(song, 90000, 100000), 0, 20000), {{0, 20000, 0, 0}, {90000, 100000, 70000, 70000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
@@ -66,9 +68,9 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string edited = wave(folder.path() / "edited.wav", row.edited);
-        const auto changes = technik::find_changed_sound([&] { return technik::open_audio(path); },
-                                                         [&] { return technik::open_audio(edited); }, 4000,
-                                                         [](int) { return true; });
+        const auto changes =
+            technik::find_changed_sound([&] { return technik::open_audio(path); },
+                                        [&] { return technik::open_audio(edited); }, 4000, [](int) { return true; });
         ASSERT_TRUE(changes);
         EXPECT_EQ(changes->song_length, 100000);
         EXPECT_EQ(changes->edited_length, static_cast<std::int64_t>(row.edited.size() / 2));
