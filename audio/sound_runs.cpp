@@ -63,6 +63,8 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
     const std::size_t chunk = 256 * block_frames, overlap = window.size() / width + 2;
     std::vector<std::int16_t> whole(chunk * width);
     std::size_t have = read_all_of(song, whole.data(), chunk);
+    // The edit begins as the song does: nothing was cut at its start.
+    if (have * width >= window.size() && std::equal(window.begin(), window.end(), whole.begin())) return std::nullopt;
     for (std::int64_t base = 0;;) {
         if (const auto at = find_within(std::span(whole).first(have * width), window, channels)) return base + *at;
         if (have < chunk) return std::nullopt;
