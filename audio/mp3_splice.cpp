@@ -35,8 +35,9 @@ using samples = std::vector<std::int16_t>;
 constexpr std::int64_t next_frames = 2;
 
 // The stretches of a song that an edit left as they were (aligned with the song from its start
-// or from its end), of at least `least` samples: one between two changes is encoded anew with
-// them, as the splice takes one span from the first change to the last.
+// or from its end), of at least `least` samples: one between two changes too close together
+// to be spliced one by one is encoded anew with them, as the splice takes one span from the
+// first change to the last.
 class kept_stretches {
 public:
     explicit kept_stretches(std::int64_t least) : least_(least) {}
