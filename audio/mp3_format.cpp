@@ -7,7 +7,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -66,7 +65,11 @@ mp3_format read_mp3_format(const std::string& native_path) {
         return format;
     // The frames' headers say how the file was encoded; only the headers are read.
     std::int64_t sum = 0, frames = 0;
-    std::set<int> rates_seen;
+    // Songs joined into one (of other sample rates, MPEG versions or modes) are constant when
+    // each part is: the rate of the part the song begins with is its own.
+    bool parts_constant = true;
+    int first_kbps = 0;
+    mpg123_frameinfo last{};
     bool tagged_variable = false;
     for (int result; (result = mpg123_framebyframe_next(h.get())) == MPG123_OK || result == MPG123_NEW_FORMAT;) {
         mpg123_frameinfo info{};
@@ -82,7 +85,11 @@ mp3_format read_mp3_format(const std::string& native_path) {
             const int samples = info.version == MPG123_1_0 ? 1152 : 576;
             kbps = static_cast<int>((info.framesize * 8LL * info.rate + samples * 500) / (samples * 1000));
         }
-        rates_seen.insert(kbps);
+        if (frames == 0) first_kbps = kbps;
+        if (frames > 0 && info.rate == last.rate && info.mode == last.mode && kbps != last.bitrate)
+            parts_constant = false;
+        last = info;
+        last.bitrate = kbps;
         sum += kbps;
         ++frames;
     }
@@ -90,14 +97,14 @@ mp3_format read_mp3_format(const std::string& native_path) {
     if (frames == 0) return format;
     format.bitrate = static_cast<int>((sum + frames / 2) / frames);
     using kind = mp3_rate_kind;
-    format.bit_rate = {kind::constant, format.bitrate};
+    format.bit_rate = {kind::constant, parts_constant ? first_kbps : format.bitrate};
     // Only LAME's own extension says its rate control (0: none said) on its quality scale.
     const auto tag = read_info_tag(file.fd);
     const int method = tag && tag->lame_at >= 0 && tag->by_lame ? tag->method : 0;
     if (method == 2 || method == 9) {
         // 255 stands for that or more.
         format.bit_rate = {kind::average, tag->kbps > 0 && tag->kbps < 255 ? tag->kbps : format.bitrate};
-    } else if ((method >= 3 && method <= 6) || (method == 0 && (tagged_variable || rates_seen.size() > 1))) {
+    } else if ((method >= 3 && method <= 6) || (method == 0 && (tagged_variable || !parts_constant))) {
         format.bit_rate.kind = kind::variable;
         format.bit_rate.quality = method && tag->quality >= 0 && tag->quality <= 100
                                       ? std::clamp((100 - tag->quality) / 10, 0, 9)

@@ -20,7 +20,7 @@
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
-#include "audio/mp3_trim_splice.h"
+#include "audio/mp3_run_splice.h"
 #include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
 #include "platform/file_system.h"
@@ -35,8 +35,9 @@ using samples = std::vector<std::int16_t>;
 constexpr std::int64_t next_frames = 2;
 
 // The stretches of a song that an edit left as they were (aligned with the song from its start
-// or from its end), of at least `least` samples: one between two changes is encoded anew with
-// them, as the splice takes one span from the first change to the last.
+// or from its end), of at least `least` samples: one between two changes too close together
+// to be spliced one by one is encoded anew with them, as the splice takes one span from the
+// first change to the last.
 class kept_stretches {
 public:
     explicit kept_stretches(std::int64_t least) : least_(least) {}
@@ -101,7 +102,9 @@ bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1
 
 class splicer {
 public:
-    explicit splicer(const std::function<bool(int)>& going) : going_(going) {}
+    // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
+    // part of a larger edit saved later), for the places the box names.
+    splicer(const std::function<bool(int)>& going, double told_from) : going_(going), told_from_(told_from) {}
     splice_result run(const std::string& previous, const std::string& edited, const std::string& target, bool fast);
     const std::string& why() const { return why_; }
 
@@ -110,6 +113,7 @@ private:
     bool compare(audio_source& before);
     bool place_delay();
     bool place_end();
+    std::string time_of(std::int64_t at) const;
     std::string between_both_ends() const;
     std::string beyond_neighbours() const;
     bool place_in_run();
@@ -156,6 +160,7 @@ private:
     void raw_sound(std::int64_t from, std::int64_t frames, samples& out) const;
 
     const std::function<bool(int)>& going_;
+    double told_from_ = 0;
     std::string why_;
     bool stopped_ = false;
     bool delay_placed_ = false;
@@ -344,21 +349,30 @@ std::string seconds_of(std::int64_t samples, int rate) {
     return seconds;
 }
 
+// Where sample `at` of the edited sound lies in the song as saved, as a player shows it.
+std::string splicer::time_of(std::int64_t at) const {
+    const auto seconds = std::max<std::int64_t>(0, std::llround(static_cast<double>(at) / rate_ + told_from_));
+    char time[32];
+    std::snprintf(time, sizeof time, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return time;
+}
+
 // An edit the splice sees as the whole song that changed the song's length (a trim with
 // another change, changes at both ends) moved the sound it kept, which was then encoded anew
-// with the rest: how much beyond the frames next to the song's ends, and why; empty when
-// nothing was.
+// with the rest: how much beyond the frames next to the song's ends; empty when nothing was.
 std::string splicer::between_both_ends() const {
     if (first_ != 0 || end_ != length() || length() == old_length_) return "";
     const std::int64_t last = to_end_ ? frames_ - 1 : last_;
     const std::int64_t inner =
         std::min(last, frame_of(length() - 1) - next_frames - 1) - std::max(from_, frame_of(0) + next_frames + 1) + 1;
     if (inner <= 0) return "";
-    return seconds_of(inner * spf_, rate_) + " of the song, as the edit changed it at both ends";
+    return seconds_of(inner * spf_, rate_) +
+           " of sound you did not change, as changes at both ends of the song moved it along";
 }
 
 // How much of the song before and after the edit was encoded anew beyond the frames next to
-// each of its edges, and why; empty when nothing was.
+// each of its edges, and why, in the words of the box; empty when nothing was.
 std::string splicer::beyond_neighbours() const {
     if (std::string moved = between_both_ends(); !moved.empty()) return moved;
     const std::int64_t before = (delay_ + first_) / spf_ - next_frames - from_;
@@ -368,10 +382,13 @@ std::string splicer::beyond_neighbours() const {
         if (frames <= 0) continue;
         parts += (parts.empty() ? "" : " and ") + seconds_of(frames * spf_, rate_) + side;
     }
-    std::string told = parts.empty() ? "" : parts + " the edit, to join its new frames to the copied ones";
-    // Sound left as it was between two changes, beyond the frames next to each of them.
+    std::string told = parts.empty() ? ""
+                                     : parts + " the change at " + time_of(first_) +
+                                           ", so that the changed part fits between the sound kept as it was";
+    // Sound left as it was between two changes too close to be saved each on its own.
     if (const std::int64_t between = kept_between_ - 2 * next_frames * spf_; between > spf_)
-        told += (told.empty() ? "" : "; ") + seconds_of(between, rate_) + " left as it was between two changes";
+        told += (told.empty() ? "" : "; ") + seconds_of(between, rate_) + " of sound you did not change, between " +
+                "the changes at " + time_of(first_) + " and " + time_of(end_) + ", as they lie close together";
     return told;
 }
 
@@ -744,15 +761,15 @@ splice_result splicer::write(const std::string& target, const byte_string& bytes
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
                          const std::function<bool(int)>& going, std::string* why) {
     const auto one = [fast](const std::string& from, const std::string& to_sound, const std::string& to,
-                            const std::function<bool(int)>& on, std::string* because) {
-        splicer splice(on);
+                            const std::function<bool(int)>& on, std::string* because, double told_from) {
+        splicer splice(on, told_from);
         const splice_result result = splice.run(from, to_sound, to, fast);
         if (because) *because = splice.why();
         return result;
     };
-    // A trim changes the song at both ends: a splice for each.
-    if (const auto trimmed = splice_trim(previous, edited, target, going, why, one)) return *trimmed;
-    return one(previous, edited, target, going, why);
+    // Each run of changed sound a splice of its own; a song saved unchanged as it was.
+    if (const auto spliced = splice_runs(previous, edited, target, going, why, one)) return *spliced;
+    return one(previous, edited, target, going, why, 0);
 }
 
 }  // namespace technik

@@ -20,13 +20,14 @@
 // Decoded as the editor loaded it, the new version is then the previous one bit for bit
 // except from `splice_frames_before` frames before the first changed sample to at most
 // `splice_frames_after` frames after the last (where the copied and the new frames join; two
-// or three in most songs). An edit that changes the length copies the frames after it too,
-// moved by whole frames (the decoder's synthesis filter may then round them a step apart): a
-// change by part of a frame has its end placed on the song's frames, by less than one frame
+// or three in most songs) of each run of changed sound: runs far apart are spliced one by one
+// (audio/mp3_run_splice.h), and a song saved unchanged is written back as it was. An edit that changes the length
+// copies the frames after it too, moved by whole frames (the decoder's synthesis filter may then round them a step
+// apart): a change by part of a frame has its end placed on the song's frames, by less than one frame
 // (audio/edit_edges.h). Where the new frames need more room between the copied ones than
 // the frames next to the edit give, more is encoded anew (frames after it, or a side of it:
 // the start with a new encoder delay in LAME's tag, the end with a new padding), and the
-// result says so.
+// result says so, in words for the user's box: how much, near which change, and why.
 //
 // Before it is put in place, the new version is decoded and compared with the edited sound;
 // a song or an edit the splice does not suit (a decoder delay it cannot place, an edit at junk)

@@ -72,14 +72,13 @@ bool same_frame(const sound& a, std::int64_t i, const sound& b, std::int64_t j) 
     return std::equal(from, from + width, b.values.begin() + j * width);
 }
 
-// `song` as the editor loaded it into the form of `edited`; none when the resampler fails.
+}  // namespace
+
 std::optional<sound> as_loaded(const sound& song, const sound& edited) {
     auto loaded = resampled(song, edited.rate);
     if (loaded) *loaded = with_channels(*loaded, edited.channels);
     return loaded;
 }
-
-}  // namespace
 
 std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, const frame_grid& grid) {
     auto loaded = as_loaded(song, edited);

@@ -24,6 +24,10 @@ struct frame_grid {
     std::int64_t samples = 1152, offset = 0;
 };
 
+// `song` as the editor loaded it into the form (rate and channels) of `edited`; none when the
+// resampler fails.
+std::optional<sound> as_loaded(const sound& song, const sound& edited);
+
 // `edited`, an edit of `song` made in the editor, in the song's rate and channels; none when
 // the resampler fails.
 std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, const frame_grid& grid);

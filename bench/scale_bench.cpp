@@ -19,9 +19,14 @@
 //     scale_bench encode SECONDS       a.wav of SECONDS, then the engine's encode job at 128
 //                                      kbit/s: a.wav read and fed to the MP3 writer 4096
 //                                      frames a call, into a.mp3: seconds
+//     scale_bench splice SECONDS       song.mp3 of SECONDS at 128 kbit/s, saved by the wave
+//                                      editor's splice with a fade of 10 s in its middle and
+//                                      trimmed to its 10 % to 90 %, each in a process of its
+//                                      own: its peak RSS MB and wall seconds
 // Seconds are processor seconds where no "wall" is said.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,11 +35,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
+#include "audio/mp3_splice.h"
 #include "bench/cpu_time.h"
 #include "models/playlist_document.h"
 #include "models/playlist_file_model.h"
@@ -239,11 +246,83 @@ int encode(int seconds) {
     return ok ? 0 : 1;
 }
 
+// The song's sound as the editor hands it to a save: frames [from, to) of it, those of
+// [fade_from, fade_to) faded out. Read and written a block at a time.
+bool edited_copy(const std::string& song, const std::string& to, std::int64_t from, std::int64_t end,
+                 std::int64_t fade_from, std::int64_t fade_to) {
+    auto source = technik::open_audio(song);
+    auto writer = source ? technik::make_wave_writer(to, source->rate(), source->channels()) : nullptr;
+    if (!writer) return false;
+    const int channels = source->channels();
+    std::vector<std::int16_t> block(4096 * static_cast<std::size_t>(channels));
+    std::int64_t at = 0;
+    for (std::size_t n; (n = source->read(block.data(), 4096)) > 0; at += static_cast<std::int64_t>(n)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t frame = at + static_cast<std::int64_t>(i);
+            if (frame < fade_from || frame >= fade_to) continue;
+            const double gain = static_cast<double>(fade_to - frame) / static_cast<double>(fade_to - fade_from);
+            for (int c = 0; c < channels; ++c) {
+                auto& v = block[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                v = static_cast<std::int16_t>(v * gain);
+            }
+        }
+        const std::int64_t first = std::max(at, from), last = std::min(at + static_cast<std::int64_t>(n), end);
+        if (first < last &&
+            !writer->write(block.data() + (first - at) * channels, static_cast<std::size_t>(last - first)))
+            return false;
+    }
+    return writer->finish();
+}
+
+// One splice in a process of its own: false when it did not write; its peak RSS in MB and
+// wall seconds.
+bool splice_alone(const std::string& edited, double& peak_mb, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto result = technik::splice_mp3("song.mp3", edited, "saved.mp3", false, [](int) { return true; });
+        _exit(result == technik::splice_result::written || result == technik::splice_result::written_wider ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) return false;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int splice(int seconds) {
+    {
+        auto writer = technik::make_mp3_writer("song.mp3", frames_per_second, 2, technik::mp3_settings{});
+        if (!writer) return 1;
+        // The saw wave with noise on it, a minute at a time: no stretch of it repeats.
+        std::mt19937 random(11);
+        for (int minute = 0; minute * 60 < seconds; ++minute) {
+            auto sound = saw(std::min(60, seconds - minute * 60) * frames_per_second, 7 + minute % 5);
+            for (auto& v : sound) v = static_cast<std::int16_t>(v / 2 + static_cast<int>(random() % 4001) - 2000);
+            if (!writer->write(sound.data(), sound.size() / 2)) return 1;
+        }
+        if (!writer->finish()) return 1;
+    }
+    const std::int64_t frames = std::int64_t{seconds} * frames_per_second;
+    const std::int64_t middle = frames / 2, ten_seconds = 10 * frames_per_second;
+    if (!edited_copy("song.mp3", "fade.wav", 0, frames, middle, middle + ten_seconds) ||
+        !edited_copy("song.mp3", "trim.wav", frames / 10 + 777, frames * 9 / 10 + 777, 0, 0))
+        return 1;
+    bool ok = true;
+    for (const char* edit : {"fade", "trim"}) {
+        double peak = 0, took = 0;
+        ok = splice_alone(std::string(edit) + ".wav", peak, took) && ok;
+        std::printf("%s_peak_mb %.0f\n%s_seconds %.1f\n", edit, peak, edit, took);
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scale_bench playlist|insert|write_m3u|mixdown|encode ARGUMENT\n");
+        std::fprintf(stderr, "usage: scale_bench playlist|insert|write_m3u|mixdown|encode|splice ARGUMENT\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -252,6 +331,7 @@ int main(int argc, char** argv) {
     if (what == "write_m3u") return write_m3u(std::atoi(argv[2]));
     if (what == "mixdown") return mixdown(std::atoi(argv[2]));
     if (what == "encode") return encode(std::atoi(argv[2]));
+    if (what == "splice") return splice(std::atoi(argv[2]));
     std::fprintf(stderr, "scale_bench: unknown figure %s\n", what.c_str());
     return 2;
 }

@@ -101,9 +101,11 @@ void die_after_rename_when_asked() {
 splice_result splice_over(const conversion& c, bool fast, const std::function<bool(int)>& going, std::string& why) {
     errno = 0;
     const splice_result result = splice_mp3(c.previous, c.source, c.target, fast, going, &why);
-    // A song the splice does not suit is encoded whole, as the song was encoded.
-    if (result == splice_result::unsuited) log("encoding " + c.target + " whole: " + why);
-    if (result == splice_result::unsuited && why.empty()) why = "its frames cannot be copied";
+    // A song the splice does not suit is encoded whole, as the song was encoded; the box says
+    // so first, the splice's own reason after it.
+    if (result != splice_result::unsuited) return result;
+    log("encoding " + c.target + " whole: " + why);
+    why = "the whole song, as its frames could not be copied" + (why.empty() ? "" : " (" + why + ")");
     return result;
 }
 

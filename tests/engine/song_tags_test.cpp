@@ -3,6 +3,7 @@
 // length to the sample; ffprobe reads the files back as another player would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -360,19 +361,20 @@ TEST_F(EditorRoundTrip, ATrimKeepsTheFramesOfTheKeptMiddle) {
     }
 }
 
-// A save the splice cannot copy is told, never silent: here a trim with a fade in what it
-// kept, which moves the song's sound and changes it, is encoded anew whole.
+// A save the splice cannot copy is told, never silent: here a trim to less than a second
+// with a fade in what it kept (too short to save its changes one by one), which moves the
+// song's sound and changes it, is encoded anew whole.
 TEST_F(EditorRoundTrip, ATrimWithAnotherChangeIsToldAsEncodedAnew) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     const std::string song = lame_song(folder.path(), lame_kinds[0]);
     std::int32_t kept = 0;
     edit_and_save(song, [&] {
         const std::int32_t loaded = length();
-        mark_frames(loaded * 30 / 100 + 77, loaded * 70 / 100 + 77);
+        mark_frames(loaded * 30 / 100 + 77, loaded * 40 / 100 + 77);
         wave_view_range range;
         ASSERT_TRUE(wave_trim(range));
         kept = length();
-        mark_frames(kept / 2, kept / 2 + 20000);
+        mark_frames(kept / 2, kept / 2 + 4000);
         wave_fade_out(0);
     });
     EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
@@ -516,27 +518,117 @@ std::vector<int> frame_modes(const std::string& path) {
     return modes;
 }
 
-// Two fades far apart in one save: the splice takes one span from the first change to the
-// last, so the sound between them is encoded anew too, and the box says so; one fade alone
-// is told by no box.
-TEST_F(EditorRoundTrip, SoundLeftAsItWasBetweenTwoChangesIsToldWhenEncodedAnew) {
+// Whether the frames [first, end) of the song `was` lie byte for byte, one after the other, in
+// the song `now`.
+bool frames_copied(const std::string& was, const std::string& now, std::size_t first, std::size_t end) {
+    const auto song = technik::read_mp3_frames(was);
+    if (!song || end > song->audio.size() || first >= end) return false;
+    const auto from = song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[first].offset);
+    const auto to = end < song->audio.size()
+                        ? song->bytes.begin() + static_cast<std::ptrdiff_t>(song->audio[end].offset)
+                        : song->bytes.begin() + static_cast<std::ptrdiff_t>(song->end);
+    const std::string bytes = file_bytes(now);
+    const std::string frames(from, to);
+    return bytes.find(frames) != std::string::npos;
+}
+
+// Two changes far apart in one save, the most common pair (a cut of the intro and a fade at
+// the end), two fades, and a trim with a fade in what it kept, in songs of each rate,
+// constant and variable: each change is spliced on its own. The frames between the changes
+// come back byte for byte (all but those next to each change and those after it that its
+// joins take), decoded by the player and by ffmpeg the sound between them is the previous
+// version's, and no box tells of anything encoded anew. Two fades close together are spliced
+// as one, and the box names the sound between them.
+TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
-    const std::string wav = (folder.path() / "source.wav").string(), song = (folder.path() / "song.mp3").string();
-    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -ac 2 " + quoted(wav));
-    run("lame --quiet -b 128 " + quoted(wav) + " " + quoted(song));
-    edit_and_save(song, [&] {
-        mark_frames(44100, 44100 + 8000);
+    const auto fade = [](std::int32_t from, std::int32_t to) {
+        mark_frames(from, to);
         wave_fade_out(0);
-    });
-    EXPECT_EQ(saved, "0");
-    edit_and_save(song, [&] {
-        mark_frames(44100, 44100 + 8000);
-        wave_fade_out(0);
-        mark_frames(4 * 44100, 4 * 44100 + 8000);
-        wave_fade_out(0);
-    });
-    EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
-    EXPECT_NE(saved.find("left as it was between two changes"), std::string::npos) << saved;
+    };
+    // The edits (in the editor's frames at 44100 Hz), about how much of the song's start they
+    // cut (in seconds), and where the sound kept between two changes lies in the song as
+    // saved.
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        double lead, kept_from, kept_to;
+        bool told;
+    } edits[] = {
+        {"the intro cut and the end faded",
+         [&] {
+             mark_frames(0, 44100 * 6 / 10);
+             wave_cut();
+             fade(length() - 44100, length() - 44100 / 2);
+         },
+         0.6, 0.0, 4.4, false},
+        {"two fades far apart",
+         [&] {
+             fade(44100, 44100 + 8000);
+             fade(44100 * 4, 44100 * 4 + 8000);
+         },
+         0, 1.2, 4.0, false},
+        {"a trim with a fade in what it kept",
+         [&] {
+             mark_frames(44100 * 18 / 10, 44100 * 54 / 10);
+             wave_view_range range;
+             ASSERT_TRUE(wave_trim(range));
+             fade(44100 * 24 / 10, 44100 * 29 / 10);
+         },
+         1.8, 0.0, 2.4, false},
+        {"two fades close together",
+         [&] {
+             fade(44100, 44100 + 8000);
+             fade(44100 * 3 / 2, 44100 * 3 / 2 + 8000);
+         },
+         0, 0, 0, true},
+    };
+    for (const auto& k : {lame_kinds[0], lame_kinds[1], lame_kinds[2]}) {
+        const std::string made = lame_song(folder.path(), k);
+        const int spf = 1152;
+        const auto ours = decoded_samples(made), theirs = ffmpeg_decoded(made);
+        ASSERT_FALSE(ours.empty());
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(k.name) + ", " + e.name);
+            // The editor's form takes the span of two changes close together back to the
+            // song's rate whole: only a song in that form keeps the sound between them to
+            // tell of.
+            if (e.told && k.rate != 44100) continue;
+            const std::string song = (folder.path() / "song.mp3").string();
+            std::filesystem::copy_file(made, song, std::filesystem::copy_options::overwrite_existing);
+            edit_and_save(song, e.run);
+            if (e.told) {
+                EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
+                EXPECT_NE(saved.find("of sound you did not change, between the changes at 0:01 and 0:02"),
+                          std::string::npos)
+                    << saved;
+                continue;
+            }
+            EXPECT_EQ(saved, "0");
+            const auto at = [&](double seconds) { return static_cast<std::int64_t>(seconds * k.rate); };
+            for (const auto& [decoder, before, after] :
+                 {std::tuple{"ours", &ours, decoded_samples(song)}, {"ffmpeg", &theirs, ffmpeg_decoded(song)}}) {
+                SCOPED_TRACE(decoder);
+                // Where the saved song's sound begins in the previous version's.
+                const std::int64_t lead = kept_from(*before, after, 2, at(e.lead), spf);
+                ASSERT_GE(lead, 0) << "the kept sound is not the song's";
+                // The song's frames between the changes, but those next to each change and
+                // those the first one's joins take (the copied ones before a change may lend
+                // their unused bytes to its new frames).
+                if (std::string(decoder) == "ours") {
+                    const auto frame = [&](double seconds) {
+                        return static_cast<std::size_t>((at(seconds) + lead) / spf);
+                    };
+                    const std::size_t first = frame(e.kept_from) + 24, end = frame(e.kept_to) - 4;
+                    ASSERT_GT(end, first + 30);
+                    EXPECT_TRUE(frames_copied(made, song, first, end)) << "frames " << first << " to " << end;
+                }
+                const auto from = static_cast<std::ptrdiff_t>(2 * (at(e.kept_from) + 22 * spf)),
+                           to = static_cast<std::ptrdiff_t>(2 * (at(e.kept_to) - 2 * spf));
+                EXPECT_TRUE(std::equal(after.begin() + from, after.begin() + to, before->begin() + from + 2 * lead,
+                                       [](int a, int b) { return std::abs(a - b) <= 1; }));
+            }
+        }
+    }
 }
 
 // Songs that players accept but that are not clean, saved through the editor: unchanged, the
@@ -634,6 +726,52 @@ TEST_F(EditorRoundTrip, AnUncleanSongKeepsItsFrames) {
             with_vbri_tag(made);
             EXPECT_TRUE(file_bytes(made) == file_bytes(song));
         }
+    }
+}
+
+// Songs joined from two parts of other sample rates (and MPEG versions), each part at a
+// constant rate: saved unchanged, the file stays as it was; faded, the splice does not suit
+// it and it is encoded whole, which the box tells, at a constant rate: the first part's, at
+// its sample rate.
+TEST_F(EditorRoundTrip, AJoinedSongOfTwoRatesStaysAsItWasUnchangedAndConstantWhenEncodedWhole) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const struct {
+        const char* name;
+        int rate;
+        const char* lame;
+        int next_rate;
+        const char* next_lame;
+        int kbps;
+    } kinds[] = {
+        {"MPEG-1 at 44100 Hz joined to MPEG-2 at 22050 Hz", 44100, "-b 128", 22050, "-b 64", 128},
+        {"44100 Hz joined to 48000 Hz", 44100, "-b 160", 48000, "-b 128", 160},
+    };
+    const std::string song = (folder.path() / "song.mp3").string();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::string bytes;
+        for (const auto& [rate, options] : {std::pair{k.rate, k.lame}, {k.next_rate, k.next_lame}}) {
+            const std::string wav = (folder.path() / "part.wav").string(), mp3 = (folder.path() / "part.mp3").string();
+            run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
+                ":duration=2 -ac 2 " + quoted(wav));
+            run("lame --quiet " + std::string(options) + " " + quoted(wav) + " " + quoted(mp3));
+            bytes += file_bytes(mp3);
+        }
+        put_bytes(song, {bytes.begin(), bytes.end()});
+        edit_and_save(song, false);
+        EXPECT_EQ(saved, "0");
+        EXPECT_TRUE(file_bytes(song) == bytes);
+
+        edit_and_save(song, true, {44100 / 2, 44100});
+        EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
+        const auto frames = technik::read_mp3_frames(song);
+        ASSERT_TRUE(frames);
+        for (const technik::mp3_frame& f : frames->audio) {
+            ASSERT_EQ(f.header.kbps, k.kbps);
+            ASSERT_EQ(f.header.rate, k.rate);
+        }
+        EXPECT_EQ(technik::read_mp3_format(song).bit_rate.kind, technik::mp3_rate_kind::constant);
+        EXPECT_EQ(probe("stream=bit_rate", song), "bit_rate=" + std::to_string(k.kbps * 1000) + "\n");
     }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The runs of changed sound in an edit of a song: the stretches the edit kept as they were
+// (from the song's start on, up to its end, or after a cut at its start as a trim makes it)
+// and what lies between them. A save that copies the song's MP3 frames splices each run on
+// its own and copies the frames of the kept stretches between them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/audio_source.h"
+
+namespace technik {
+
+// The song's samples [old_first, old_end) became the edited sound's [new_first, new_end).
+struct sound_run {
+    std::int64_t old_first = 0, old_end = 0, new_first = 0, new_end = 0;
+
+    bool cut() const { return new_first == new_end; }
+};
+
+struct changed_sound {
+    std::vector<sound_run> runs;  // in order; none when the edit is the song
+    std::int64_t song_length = 0, edited_length = 0;
+};
+
+// A fresh decoder of the song or of the edited sound, read from its start.
+using source_maker = std::function<std::unique_ptr<audio_source>()>;
+
+// The runs between stretches of at least `least` samples that the edit left as they were;
+// both sounds in one form. `going` hears the progress in thousandths and returns false to
+// stop; none when a sound cannot be read or it said stop.
+std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
+                                                std::int64_t least, const std::function<bool(int)>& going);
+
+}  // namespace technik

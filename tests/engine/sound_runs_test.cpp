@@ -1,0 +1,86 @@
+// The runs of changed sound in an edit of a song, read from WAV files as a save reads them:
+// none for the song itself, one for a single change, and one for each change far from the
+// others (a cut at the start and a fade at the end, two fades, a trim's two cuts).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/audio_source.h"
+#include "audio/audio_writer.h"
+#include "audio/sound_runs.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvix::test {
+namespace {
+
+using samples = std::vector<std::int16_t>;
+using technik::sound_run;
+
+std::string wave(const std::filesystem::path& path, const samples& sound) {
+    auto writer = technik::make_wave_writer(path.string(), 44100, 2);
+    if (!writer || !writer->write(sound.data(), sound.size() / 2) || !writer->finish()) return {};
+    return path.string();
+}
+
+bool operator==(const sound_run& a, const sound_run& b) {
+    return a.old_first == b.old_first && a.old_end == b.old_end && a.new_first == b.new_first && a.new_end == b.new_end;
+}
+
+TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
+    // 100 000 stereo frames of noise (no stretch repeats elsewhere).
+    samples song;
+    std::mt19937 random(3);
+    for (int i = 0; i < 2 * 100000; ++i) song.push_back(static_cast<std::int16_t>(random() % 20000 - 10000));
+    const auto cut = [](samples s, std::int64_t from, std::int64_t to) {
+        s.erase(s.begin() + 2 * from, s.begin() + 2 * to);
+        return s;
+    };
+    const auto faded = [](samples s, std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = 2 * from; i < 2 * to; ++i) s[static_cast<std::size_t>(i)] /= 2;
+        return s;
+    };
+    const struct {
+        const char* name;
+        samples edited;
+        std::vector<sound_run> runs;
+    } rows[] = {
+        {"the song itself", song, {}},
+        {"a fade in the middle", faded(song, 40000, 41000), {{40000, 41000, 40000, 41000}}},
+        {"a cut at the start and a fade near the end",
+         faded(cut(song, 0, 5000), 80000, 85000),
+         {{0, 5000, 0, 0}, {85000, 90000, 80000, 85000}}},
+        {"a cut near the start and a fade at the end",
+         faded(cut(song, 3000, 7000), 90000, 96000),
+         {{3000, 7000, 3000, 3000}, {94000, 100000, 90000, 96000}}},
+        {"two fades far apart",
+         faded(faded(song, 10000, 12000), 70000, 71000),
+         {{10000, 12000, 10000, 12000}, {70000, 71000, 70000, 71000}}},
+        {"a trim", cut(cut(song, 90000, 100000), 0, 20000), {{0, 20000, 0, 0}, {90000, 100000, 70000, 70000}}},
+        // Kept sound shorter than `least` between two changes joins them into one run.
+        {"two fades close together", faded(faded(song, 10000, 12000), 13000, 14000), {{10000, 14000, 10000, 14000}}},
+    };
+    temp_folder folder;
+    const std::string path = wave(folder.path() / "song.wav", song);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string edited = wave(folder.path() / "edited.wav", row.edited);
+        const auto changes =
+            technik::find_changed_sound([&] { return technik::open_audio(path); },
+                                        [&] { return technik::open_audio(edited); }, 4000, [](int) { return true; });
+        ASSERT_TRUE(changes);
+        EXPECT_EQ(changes->song_length, 100000);
+        EXPECT_EQ(changes->edited_length, static_cast<std::int64_t>(row.edited.size() / 2));
+        ASSERT_EQ(changes->runs.size(), row.runs.size());
+        for (std::size_t k = 0; k < row.runs.size(); ++k)
+            EXPECT_TRUE(changes->runs[k] == row.runs[k])
+                << k << ": " << changes->runs[k].old_first << " " << changes->runs[k].old_end << " "
+                << changes->runs[k].new_first << " " << changes->runs[k].new_end;
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test
