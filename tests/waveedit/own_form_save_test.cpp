@@ -1,0 +1,187 @@
+// A WAV song of another form than the editor's (8, 16, 24-bit or float samples, 22050 to
+// 48000 Hz, mono or stereo, a plain or an extensible header, a LIST chunk) loaded, faded over
+// a part, cut elsewhere and saved: ffprobe finds the same form and title, every sample the
+// edits left alone is the song's own (after the cut, moved by it), and the faded span is the
+// editor's mix taken back to the song's form (as sox resamples it).
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/command_output.h"
+#include "tests/support/temp_folder.h"
+#include "tests/waveedit/edit_fixture.h"
+
+namespace orvix::test {
+namespace {
+
+struct form_case {
+    const char* name;
+    int format;  // libsndfile's
+    int rate, channels;
+};
+
+// The song's samples, normalised: equal values are equal samples at the song's own width.
+struct song_sound {
+    std::vector<double> values;
+    int rate = 0, channels = 0;
+    std::int64_t frames() const { return static_cast<std::int64_t>(values.size()) / channels; }
+    double at(std::int64_t frame, int channel) const {
+        return values[static_cast<std::size_t>(frame * channels + channel)];
+    }
+};
+
+song_sound read_song(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return {};
+    song_sound s{std::vector<double>(static_cast<std::size_t>(info.frames * info.channels)), info.samplerate,
+                 info.channels};
+    s.values.resize(static_cast<std::size_t>(sf_readf_double(file, s.values.data(), info.frames) * info.channels));
+    sf_close(file);
+    return s;
+}
+
+// A second of a tone with a little noise below 16 bits, titled through a LIST chunk.
+void write_song(const std::string& path, const form_case& c) {
+    SF_INFO info{};
+    info.samplerate = c.rate;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_set_string(file, SF_STR_TITLE, "Kept title");
+    std::vector<double> values;
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < c.rate; ++i) {
+        for (int ch = 0; ch < c.channels; ++ch) {
+            noise = noise * 1664525u + 1013904223u;
+            const double hiss = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 1e-4;
+            values.push_back(0.5 * std::sin(2 * M_PI * (440 + 110 * ch) * i / c.rate) + hiss);
+        }
+    }
+    sf_writef_double(file, values.data(), c.rate);
+    sf_close(file);
+}
+
+// The chunks of a RIFF file in order: id, then body.
+std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& bytes) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        out.emplace_back(bytes.substr(at, 4), bytes.substr(at + 8, size));
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+std::string ffprobe_form(const std::string& path) {
+    return run(
+        "ffprobe -v error -show_entries "
+        "stream=codec_name,codec_tag_string,sample_rate,channels,bits_per_sample:format_tags=title "
+        "-of default=noprint_wrappers=1 " +
+        quoted(path));
+}
+
+class OwnFormSave : public edit_fixture, public ::testing::WithParamInterface<form_case> {
+protected:
+    temp_folder folder;
+};
+
+// Song frame of an editor frame.
+std::int64_t song_at(std::int64_t editor_frame, int rate) { return std::llround(editor_frame * (rate / 44100.0)); }
+
+TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
+    const form_case& c = GetParam();
+    const std::string song = (folder.path() / "song.wav").string();
+    const std::string before = (folder.path() / "before.wav").string();
+    const std::string mix = (folder.path() / "mix.wav").string();
+    write_song(song, c);
+    std::filesystem::copy_file(song, before);
+    ASSERT_TRUE(wave_load_file(song));
+    // A fade out over 0.2 to 0.4 s and a cut of 0.6 to 0.7 s (editor frames).
+    constexpr std::int32_t fade_from = 8820, fade_to = 17640, cut_from = 26460, cut_to = 30870;
+    mark_frames(fade_from, fade_to);
+    wave_fade_out(0);
+    mark_frames(cut_from, cut_to);
+    wave_cut();
+    ASSERT_EQ(length(), 44100 - (cut_to - cut_from));
+    ASSERT_TRUE(render_wav(mix, 0, length()));
+    ASSERT_EQ(wave_save(song, true), 0);
+
+    // The same form and title, the header's chunks as they were.
+    const std::string form = ffprobe_form(song);
+    EXPECT_EQ(form, ffprobe_form(before));
+    EXPECT_NE(form.find("title=Kept title"), std::string::npos) << form;
+    auto old_chunks = chunks_of(read_file(before));
+    std::erase_if(old_chunks, [](const auto& chunk) { return chunk.first == "PEAK"; });
+    const auto new_chunks = chunks_of(read_file(song));
+    ASSERT_EQ(new_chunks.size(), old_chunks.size());
+    for (std::size_t i = 0; i < old_chunks.size(); ++i) {
+        EXPECT_EQ(new_chunks[i].first, old_chunks[i].first);
+        if (old_chunks[i].first != "data" && old_chunks[i].first != "fact") {
+            EXPECT_EQ(new_chunks[i].second, old_chunks[i].second) << old_chunks[i].first;
+        }
+    }
+
+    const song_sound was = read_song(before), now = read_song(song);
+    ASSERT_EQ(now.rate, c.rate);
+    ASSERT_EQ(now.channels, c.channels);
+    for (const auto& [id, body] : new_chunks) {
+        std::uint32_t counted = 0;
+        if (id == "fact") std::memcpy(&counted, body.data(), 4);
+        if (id == "fact") EXPECT_EQ(counted, now.frames());
+    }
+    const std::int64_t cut = song_at(cut_to - cut_from, c.rate);
+    EXPECT_NEAR(now.frames(), was.frames() - cut, 1);
+    // Every sample before the fade, between it and the cut, and (aligned at the end) after the
+    // cut is the song's own.
+    const auto differing = [&](std::int64_t from, std::int64_t to, std::int64_t shift) {
+        std::int64_t count = 0;
+        for (std::int64_t f = from; f < to; ++f)
+            for (int ch = 0; ch < c.channels; ++ch) count += now.at(f, ch) != was.at(f + shift, ch);
+        return count;
+    };
+    const std::int64_t slack = 2;
+    EXPECT_EQ(differing(0, song_at(fade_from, c.rate) - slack, 0), 0) << "before the fade";
+    EXPECT_EQ(differing(song_at(fade_to + 8, c.rate), song_at(cut_from, c.rate) - slack, 0), 0) << "between";
+    EXPECT_EQ(differing(song_at(cut_from, c.rate) + slack, now.frames(), was.frames() - now.frames()), 0)
+        << "after the cut";
+    // The fade is the mix at the song's rate and channels.
+    const std::string taken_back = (folder.path() / "mix_back.wav").string();
+    run("sox " + quoted(mix) + " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
+        quoted(taken_back));
+    const song_sound expected = read_song(taken_back);
+    ASSERT_GE(expected.frames(), song_at(fade_to, c.rate));
+    double worst = 0;
+    for (std::int64_t f = song_at(fade_from, c.rate); f < song_at(fade_to, c.rate); ++f)
+        for (int ch = 0; ch < c.channels; ++ch) worst = std::max(worst, std::abs(now.at(f, ch) - expected.at(f, ch)));
+    EXPECT_LT(worst, 0.01);
+    // It faded: the last stretch of it is far quieter than the song was.
+    const std::int64_t late = song_at(fade_to - 441, c.rate);
+    EXPECT_LT(std::abs(now.at(late, 0)), 0.06);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OwnFormSave,
+    ::testing::Values(form_case{"u8_22050_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1},
+                      form_case{"u8_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 48000, 2},
+                      form_case{"s16_48000_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1},
+                      form_case{"s16_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
+                      form_case{"s16_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1},
+                      form_case{"s24_48000_stereo_extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2},
+                      form_case{"s24_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1},
+                      form_case{"s24_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 2},
+                      form_case{"f32_44100_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
+                      form_case{"f32_22050_mono_extensible", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 22050, 1},
+                      form_case{"f32_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2}),
+    [](const ::testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvix::test
