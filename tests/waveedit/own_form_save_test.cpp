@@ -133,10 +133,12 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     const song_sound was = read_song(before), now = read_song(song);
     ASSERT_EQ(now.rate, c.rate);
     ASSERT_EQ(now.channels, c.channels);
+    // A fact chunk counts the frames anew.
     for (const auto& [id, body] : new_chunks) {
+        if (id != "fact") continue;
         std::uint32_t counted = 0;
-        if (id == "fact") std::memcpy(&counted, body.data(), 4);
-        if (id == "fact") EXPECT_EQ(counted, now.frames());
+        std::memcpy(&counted, body.data(), 4);
+        EXPECT_EQ(counted, now.frames());
     }
     const std::int64_t cut = song_at(cut_to - cut_from, c.rate);
     EXPECT_NEAR(now.frames(), was.frames() - cut, 1);
@@ -166,6 +168,73 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     // It faded: the last stretch of it is far quieter than the song was.
     const std::int64_t late = song_at(fade_to - 441, c.rate);
     EXPECT_LT(std::abs(now.at(late, 0)), 0.06);
+}
+
+class OwnFormSaveSteps : public edit_fixture {
+protected:
+    OwnFormSaveSteps() {
+        write_song(song, {"s24_48000_stereo_extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2});
+        std::filesystem::copy_file(song, before);
+        was = read_song(before);
+    }
+    // Frames of the saved song from `from` on that differ from the song as it was, `count` of
+    // them from its frame `was_from`.
+    std::int64_t differing(std::int64_t from, std::int64_t count, std::int64_t was_from) const {
+        const song_sound now = read_song(song);
+        std::int64_t n = 0;
+        for (std::int64_t f = 0; f < count; ++f)
+            n += now.at(from + f, 0) != was.at(was_from + f, 0) || now.at(from + f, 1) != was.at(was_from + f, 1);
+        return n;
+    }
+    temp_folder folder;
+    const std::string song = (folder.path() / "song.wav").string();
+    const std::string before = (folder.path() / "before.wav").string();
+    song_sound was;
+};
+
+TEST_F(OwnFormSaveSteps, SavedUnchangedTheSongComesBackByteForByte) {
+    ASSERT_TRUE(wave_load_file(song));
+    ASSERT_EQ(wave_save(song, true), 0);
+    EXPECT_EQ(read_file(song), read_file(before));
+}
+
+TEST_F(OwnFormSaveSteps, PastedAndMovedSoundIsCopiedFromTheSongAsLoadedEvenAfterASave) {
+    // Editor frames that are song frames too (441 of them are 480 at 48000 Hz).
+    const auto at = [](std::int64_t editor_frame) { return editor_frame / 441 * 480; };
+    ASSERT_TRUE(wave_load_file(song));
+    // 0.1 to 0.2 s pasted over 0.7 to 0.8 s, then 0.1 s of silence inserted at 0.3 s.
+    mark_frames(4410, 8820);
+    wave_copy();
+    wave_unmark_all();  // as a new press does
+    mark_frames(30870, 35280);
+    wave_paste();
+    wave_unmark_all();
+    mark_frames(13230, 17640);
+    wave_insert_silence();
+    ASSERT_EQ(length(), 44100 + 4410);
+    ASSERT_EQ(wave_save(song, true), 0);
+    EXPECT_EQ(read_song(song).frames(), 48000 + 4800);
+    // The song before the silence, the silence, the song after it, the pasted part and the
+    // song's end, each as it was.
+    EXPECT_EQ(differing(0, at(13230), 0), 0);
+    // The silence, resampled with the song's edges next to it, rings there a little.
+    const song_sound now = read_song(song);
+    double loudest = 0;
+    for (std::int64_t f = at(13230); f < at(17640); ++f) loudest = std::max(loudest, std::abs(now.at(f, 0)));
+    EXPECT_LT(loudest, 0.005);
+    EXPECT_EQ(now.at((at(13230) + at(17640)) / 2, 0), 0.0);
+    EXPECT_EQ(differing(at(17640), at(35280) - at(17640), at(13230)), 0);
+    EXPECT_EQ(differing(at(35280), at(4410), at(4410)), 0);
+    EXPECT_EQ(differing(at(39690), at(48510) - at(39690), at(35280)), 0);
+    // A fade at the start saved next: the rest still comes from the song as it was loaded,
+    // though its file now holds the first save.
+    wave_unmark_all();
+    mark_frames(0, 4410);
+    wave_fade_in(0);
+    ASSERT_EQ(wave_save(song, true), 0);
+    EXPECT_EQ(differing(at(4410) + 8, at(13230) - at(4410) - 8, at(4410) + 8), 0);
+    EXPECT_EQ(differing(at(39690), at(48510) - at(39690), at(35280)), 0);
+    EXPECT_LT(std::abs(read_song(song).at(0, 0)), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(
