@@ -1,15 +1,17 @@
 // A WAV song of another form than the editor's (8, 16, 24-bit or float samples, 22050 to
 // 48000 Hz, mono or stereo, a plain or an extensible header, a LIST chunk) loaded, faded over
-// a part, cut elsewhere and saved: ffprobe finds the same form and title, every sample the
-// edits left alone is the song's own (after the cut, moved by it), and the faded span is the
-// editor's mix taken back to the song's form (as sox resamples it).
+// a part, cut elsewhere and saved: sox finds the same form, the chunks stay as they were, every
+// sample the edits left alone is the song's own (after the cut, moved by it), and the faded
+// span is the editor's mix taken back to the song's form (as sox resamples it).
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct form_case {
     int format;  // libsndfile's
     int rate, channels;
 };
+
+void PrintTo(const form_case& c, std::ostream* os) { *os << c.name; }
 
 // The song's samples, normalised: equal values are equal samples at the song's own width.
 struct song_sound {
@@ -81,12 +85,14 @@ std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& by
     return out;
 }
 
-std::string ffprobe_form(const std::string& path) {
-    return run(
-        "ffprobe -v error -show_entries "
-        "stream=codec_name,codec_tag_string,sample_rate,channels,bits_per_sample:format_tags=title "
-        "-of default=noprint_wrappers=1 " +
-        quoted(path));
+// The form sox finds in a file: channels, rate, precision and sample encoding.
+std::string sox_form(const std::string& path) {
+    std::string form;
+    std::istringstream lines(run("soxi " + quoted(path)));
+    for (std::string line; std::getline(lines, line);)
+        for (const char* key : {"Channels", "Sample Rate", "Precision", "Sample Encoding"})
+            if (line.rfind(key, 0) == 0) form += line + "\n";
+    return form;
 }
 
 class OwnFormSave : public edit_fixture, public ::testing::WithParamInterface<form_case> {
@@ -115,13 +121,16 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     ASSERT_TRUE(render_wav(mix, 0, length()));
     ASSERT_EQ(wave_save(song, true), 0);
 
-    // The same form and title, the header's chunks as they were.
-    const std::string form = ffprobe_form(song);
-    EXPECT_EQ(form, ffprobe_form(before));
-    EXPECT_NE(form.find("title=Kept title"), std::string::npos) << form;
+    // The same form, the header and the other chunks (the title's LIST among them) as they were.
+    const std::string form = sox_form(song);
+    EXPECT_EQ(form, sox_form(before));
+    EXPECT_NE(form.find(std::to_string(c.rate)), std::string::npos) << form;
     auto old_chunks = chunks_of(read_file(before));
     std::erase_if(old_chunks, [](const auto& chunk) { return chunk.first == "PEAK"; });
     const auto new_chunks = chunks_of(read_file(song));
+    EXPECT_TRUE(std::any_of(new_chunks.begin(), new_chunks.end(), [](const auto& chunk) {
+        return chunk.first == "LIST" && chunk.second.find("Kept title") != std::string::npos;
+    }));
     ASSERT_EQ(new_chunks.size(), old_chunks.size());
     for (std::size_t i = 0; i < old_chunks.size(); ++i) {
         EXPECT_EQ(new_chunks[i].first, old_chunks[i].first);
