@@ -7,6 +7,7 @@
 
 #include "core/random_generator.h"
 #include "waveedit/wave_file.h"
+#include "waveedit/wave_splice.h"
 
 namespace orvix {
 
@@ -220,6 +221,8 @@ bool wave_load_file(const std::string& path) {
     ed.loaded = true;
     wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
+    ed.song_sample = sample->name;
+    ed.song_file = wave_source_file::open(path);
     wave_update_length();
     ed.mark.clear_marks();
     wave_set_play_position(0.0, true);
@@ -233,6 +236,8 @@ void wave_reset_song(int track) {
     if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
     // The song's samples go, but for those a copy or an undo step still plays.
     ed.current_song.reset();
+    ed.song_file.reset();
+    ed.song_sample.clear();
     wave_forget_unused_samples();
     // A new song.
     ed.current_song = wave_song::make_new();

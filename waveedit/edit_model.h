@@ -38,6 +38,8 @@ double snap_seconds(double seconds);
 
 // ---- records ------------------------------------------------------------------------------
 
+class wave_source_file;
+
 struct wave_sample {
     std::string name;                 // the WAV file's path, or a built-in's name; the pool's key
     sample_values data;               // channels interleaved, when the sample holds them itself
@@ -241,6 +243,10 @@ struct wave_editor_state {
     bool changed = false;
     bool changed_before_edit = true;  // what an Undo of the last edit goes back to
     std::string kept_chunks;  // the loaded file's tag chunks, written back by a whole save
+    // The loaded file, kept open when a whole save keeps its own form (another rate, width or
+    // channel count), and the name of its sample in the pool.
+    std::shared_ptr<const wave_source_file> song_file;
+    std::string song_sample;
     std::int32_t song_length_frames = 0;
     double song_length_bars = 0.0;
     bool stereo = true;

@@ -11,6 +11,7 @@
 #include "waveedit/edit_model.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/wave_file.h"
+#include "waveedit/wave_splice.h"
 
 namespace orvix {
 namespace {
@@ -377,7 +378,10 @@ int wave_save(const std::string& path, bool whole) {
     const wave_track* t = track0();
     if (!t || t->segment_count() == 0) return 0;
     bool rendered = false;
-    if (whole) {
+    if (whole && ed.song_file && !ed.song_file->editor_form()) {
+        if (const int error = save_in_own_form(path, *ed.song_file, ed.song_sample)) return error;
+        rendered = true;
+    } else if (whole) {
         if (!render_wav(path, 0, ed.song_length_frames, ed.kept_chunks)) return errno;
         rendered = true;
     } else if (ed.mark.tracks_marked()) {

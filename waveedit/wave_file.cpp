@@ -44,27 +44,6 @@ struct editor_source {
     std::size_t data_offset = 0;
 };
 
-std::uint32_t get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
-std::uint32_t get32(const std::uint8_t* at) { return get16(at) | (get16(at + 2) << 16); }
-
-// Hands each chunk of the RIFF WAVE file on `fd` to visit(header, body_at, size), the header
-// being its 8 bytes (id and size), until visit returns false or the file ends; false for a
-// file that is no RIFF WAVE file.
-template <class Visit>
-bool walk_chunks(int fd, Visit&& visit) {
-    std::uint8_t head[12];
-    if (platform::read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return false;
-    for (std::int64_t at = 12;;) {
-        std::uint8_t header[8];
-        if (platform::read_at(fd, header, 8, at) != 8) return true;
-        const std::uint32_t size = get32(header + 4);
-        if (!visit(static_cast<const std::uint8_t*>(header), at + 8, size)) return true;
-        at += 8 + std::int64_t{size} + (size & 1);
-    }
-}
-
 // Where a RIFF file of 16-bit PCM samples at the editor's rate keeps them; 0 for every other
 // form, which is converted as it is read.
 std::size_t plain_data_offset(int fd, int channels) {
@@ -137,6 +116,23 @@ bool read_resampled(editor_source& source, sample_values& data) {
 constexpr std::uint32_t max_kept_chunk = 16 << 20;
 
 }  // namespace
+
+std::uint32_t get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
+std::uint32_t get32(const std::uint8_t* at) { return get16(at) | (get16(at + 2) << 16); }
+
+bool walk_chunks(int fd, const chunk_visit& visit) {
+    std::uint8_t head[12];
+    if (platform::read_at(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return false;
+    for (std::int64_t at = 12;;) {
+        std::uint8_t header[8];
+        if (platform::read_at(fd, header, 8, at) != 8) return true;
+        const std::uint32_t size = get32(header + 4);
+        if (!visit(static_cast<const std::uint8_t*>(header), at + 8, size)) return true;
+        at += 8 + std::int64_t{size} + (size & 1);
+    }
+}
 
 std::string read_kept_chunks(const std::string& path) {
     std::string kept;

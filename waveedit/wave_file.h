@@ -5,6 +5,7 @@
 // (other rates are resampled).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvix {
@@ -26,6 +27,14 @@ bool read_wav_data(wave_sample& sample, const std::string& path);
 // The chunks of a WAV file that say what the song is (LIST and "id3 "), as they are in the
 // file, padding included; the editor changes none of them. Empty when there are none.
 std::string read_kept_chunks(const std::string& path);
+// Little-endian fields of a RIFF file.
+std::uint32_t get16(const std::uint8_t* at);
+std::uint32_t get32(const std::uint8_t* at);
+// Hands each chunk of the RIFF WAVE file on `fd` to visit(header, body_at, size), the header
+// being its 8 bytes (id and size), until visit returns false or the file ends; false for a
+// file that is no RIFF WAVE file.
+using chunk_visit = std::function<bool(const std::uint8_t* header, std::int64_t body_at, std::uint32_t size)>;
+bool walk_chunks(int fd, const chunk_visit& visit);
 // The 44-byte header of a file whose samples are followed by `extra` bytes of other chunks.
 void add_riff_extra(wav_header& header, std::uint32_t extra);
 

@@ -1,0 +1,265 @@
+// A WAV song of another form than the editor's (8, 16, 24-bit or float samples, 22050 to
+// 48000 Hz, mono or stereo, a plain or an extensible header, a LIST chunk) loaded, faded over
+// a part, cut elsewhere and saved: sox finds the same form, the chunks stay as they were, every
+// sample the edits left alone is the song's own (after the cut, moved by it), and the faded
+// span is the editor's mix taken back to the song's form (as sox resamples it).
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/command_output.h"
+#include "tests/support/temp_folder.h"
+#include "tests/waveedit/edit_fixture.h"
+
+namespace orvix::test {
+namespace {
+
+struct form_case {
+    const char* name;
+    int format;  // libsndfile's
+    int rate, channels;
+};
+
+void PrintTo(const form_case& c, std::ostream* os) { *os << c.name; }
+
+// The song's samples, normalised: equal values are equal samples at the song's own width.
+struct song_sound {
+    std::vector<double> values;
+    int rate = 0, channels = 0;
+    std::int64_t frames() const { return static_cast<std::int64_t>(values.size()) / channels; }
+    double at(std::int64_t frame, int channel) const {
+        return values[static_cast<std::size_t>(frame * channels + channel)];
+    }
+};
+
+song_sound read_song(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return {};
+    song_sound s{std::vector<double>(static_cast<std::size_t>(info.frames * info.channels)), info.samplerate,
+                 info.channels};
+    s.values.resize(static_cast<std::size_t>(sf_readf_double(file, s.values.data(), info.frames) * info.channels));
+    sf_close(file);
+    return s;
+}
+
+// A second of a tone with a little noise below 16 bits, titled through a LIST chunk.
+void write_song(const std::string& path, const form_case& c) {
+    SF_INFO info{};
+    info.samplerate = c.rate;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_set_string(file, SF_STR_TITLE, "Kept title");
+    std::vector<double> values;
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < c.rate; ++i) {
+        for (int ch = 0; ch < c.channels; ++ch) {
+            noise = noise * 1664525u + 1013904223u;
+            const double hiss = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 1e-4;
+            values.push_back(0.5 * std::sin(2 * M_PI * (440 + 110 * ch) * i / c.rate) + hiss);
+        }
+    }
+    sf_writef_double(file, values.data(), c.rate);
+    sf_close(file);
+}
+
+// The chunks of a RIFF file in order: id, then body.
+std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& bytes) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        out.emplace_back(bytes.substr(at, 4), bytes.substr(at + 8, size));
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+// The form sox finds in a file: channels, rate, precision and sample encoding.
+std::string sox_form(const std::string& path) {
+    std::string form;
+    std::istringstream lines(run("soxi " + quoted(path)));
+    for (std::string line; std::getline(lines, line);)
+        for (const char* key : {"Channels", "Sample Rate", "Precision", "Sample Encoding"})
+            if (line.rfind(key, 0) == 0) form += line + "\n";
+    return form;
+}
+
+class OwnFormSave : public edit_fixture, public ::testing::WithParamInterface<form_case> {
+protected:
+    temp_folder folder;
+};
+
+// Song frame of an editor frame.
+std::int64_t song_at(std::int64_t editor_frame, int rate) { return std::llround(editor_frame * (rate / 44100.0)); }
+
+TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
+    const form_case& c = GetParam();
+    const std::string song = (folder.path() / "song.wav").string();
+    const std::string before = (folder.path() / "before.wav").string();
+    const std::string mix = (folder.path() / "mix.wav").string();
+    write_song(song, c);
+    std::filesystem::copy_file(song, before);
+    ASSERT_TRUE(wave_load_file(song));
+    // A fade out over 0.2 to 0.4 s and a cut of 0.6 to 0.7 s (editor frames).
+    constexpr std::int32_t fade_from = 8820, fade_to = 17640, cut_from = 26460, cut_to = 30870;
+    mark_frames(fade_from, fade_to);
+    wave_fade_out(0);
+    mark_frames(cut_from, cut_to);
+    wave_cut();
+    ASSERT_EQ(length(), 44100 - (cut_to - cut_from));
+    ASSERT_TRUE(render_wav(mix, 0, length()));
+    ASSERT_EQ(wave_save(song, true), 0);
+
+    // The same form, the header and the other chunks (the title's LIST among them) as they were.
+    const std::string form = sox_form(song);
+    EXPECT_EQ(form, sox_form(before));
+    EXPECT_NE(form.find(std::to_string(c.rate)), std::string::npos) << form;
+    auto old_chunks = chunks_of(read_file(before));
+    std::erase_if(old_chunks, [](const auto& chunk) { return chunk.first == "PEAK"; });
+    const auto new_chunks = chunks_of(read_file(song));
+    EXPECT_TRUE(std::any_of(new_chunks.begin(), new_chunks.end(), [](const auto& chunk) {
+        return chunk.first == "LIST" && chunk.second.find("Kept title") != std::string::npos;
+    }));
+    ASSERT_EQ(new_chunks.size(), old_chunks.size());
+    for (std::size_t i = 0; i < old_chunks.size(); ++i) {
+        EXPECT_EQ(new_chunks[i].first, old_chunks[i].first);
+        if (old_chunks[i].first != "data" && old_chunks[i].first != "fact") {
+            EXPECT_EQ(new_chunks[i].second, old_chunks[i].second) << old_chunks[i].first;
+        }
+    }
+
+    const song_sound was = read_song(before), now = read_song(song);
+    ASSERT_EQ(now.rate, c.rate);
+    ASSERT_EQ(now.channels, c.channels);
+    // A fact chunk counts the frames anew.
+    for (const auto& [id, body] : new_chunks) {
+        if (id != "fact") continue;
+        std::uint32_t counted = 0;
+        std::memcpy(&counted, body.data(), 4);
+        EXPECT_EQ(counted, now.frames());
+    }
+    const std::int64_t cut = song_at(cut_to - cut_from, c.rate);
+    EXPECT_NEAR(now.frames(), was.frames() - cut, 1);
+    // Every sample before the fade, between it and the cut, and (aligned at the end) after the
+    // cut is the song's own.
+    const auto differing = [&](std::int64_t from, std::int64_t to, std::int64_t shift) {
+        std::int64_t count = 0;
+        for (std::int64_t f = from; f < to; ++f)
+            for (int ch = 0; ch < c.channels; ++ch) count += now.at(f, ch) != was.at(f + shift, ch);
+        return count;
+    };
+    const std::int64_t slack = 2;
+    EXPECT_EQ(differing(0, song_at(fade_from, c.rate) - slack, 0), 0) << "before the fade";
+    EXPECT_EQ(differing(song_at(fade_to + 8, c.rate), song_at(cut_from, c.rate) - slack, 0), 0) << "between";
+    EXPECT_EQ(differing(song_at(cut_from, c.rate) + slack, now.frames(), was.frames() - now.frames()), 0)
+        << "after the cut";
+    // The fade is the mix at the song's rate and channels.
+    const std::string taken_back = (folder.path() / "mix_back.wav").string();
+    run("sox " + quoted(mix) + " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
+        quoted(taken_back));
+    const song_sound expected = read_song(taken_back);
+    ASSERT_GE(expected.frames(), song_at(fade_to, c.rate));
+    double worst = 0;
+    for (std::int64_t f = song_at(fade_from, c.rate); f < song_at(fade_to, c.rate); ++f)
+        for (int ch = 0; ch < c.channels; ++ch) worst = std::max(worst, std::abs(now.at(f, ch) - expected.at(f, ch)));
+    EXPECT_LT(worst, 0.01);
+    // It faded: the last stretch of it is far quieter than the song was.
+    const std::int64_t late = song_at(fade_to - 441, c.rate);
+    EXPECT_LT(std::abs(now.at(late, 0)), 0.06);
+}
+
+class OwnFormSaveSteps : public edit_fixture {
+protected:
+    OwnFormSaveSteps() {
+        write_song(song, {"s24_48000_stereo_extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2});
+        std::filesystem::copy_file(song, before);
+        was = read_song(before);
+    }
+    // Frames of the saved song from `from` on that differ from the song as it was, `count` of
+    // them from its frame `was_from`.
+    std::int64_t differing(std::int64_t from, std::int64_t count, std::int64_t was_from) const {
+        const song_sound now = read_song(song);
+        std::int64_t n = 0;
+        for (std::int64_t f = 0; f < count; ++f)
+            n += now.at(from + f, 0) != was.at(was_from + f, 0) || now.at(from + f, 1) != was.at(was_from + f, 1);
+        return n;
+    }
+    temp_folder folder;
+    const std::string song = (folder.path() / "song.wav").string();
+    const std::string before = (folder.path() / "before.wav").string();
+    song_sound was;
+};
+
+TEST_F(OwnFormSaveSteps, SavedUnchangedTheSongComesBackByteForByte) {
+    ASSERT_TRUE(wave_load_file(song));
+    ASSERT_EQ(wave_save(song, true), 0);
+    EXPECT_EQ(read_file(song), read_file(before));
+}
+
+TEST_F(OwnFormSaveSteps, PastedAndMovedSoundIsCopiedFromTheSongAsLoadedEvenAfterASave) {
+    // Editor frames that are song frames too (441 of them are 480 at 48000 Hz).
+    const auto at = [](std::int64_t editor_frame) { return editor_frame / 441 * 480; };
+    ASSERT_TRUE(wave_load_file(song));
+    // 0.1 to 0.2 s pasted over 0.7 to 0.8 s, then 0.1 s of silence inserted at 0.3 s.
+    mark_frames(4410, 8820);
+    wave_copy();
+    wave_unmark_all();  // as a new press does
+    mark_frames(30870, 35280);
+    wave_paste();
+    wave_unmark_all();
+    mark_frames(13230, 17640);
+    wave_insert_silence();
+    ASSERT_EQ(length(), 44100 + 4410);
+    ASSERT_EQ(wave_save(song, true), 0);
+    EXPECT_EQ(read_song(song).frames(), 48000 + 4800);
+    // The song before the silence, the silence, the song after it, the pasted part and the
+    // song's end, each as it was.
+    EXPECT_EQ(differing(0, at(13230), 0), 0);
+    // The silence, resampled with the song's edges next to it, rings there a little.
+    const song_sound now = read_song(song);
+    double loudest = 0;
+    for (std::int64_t f = at(13230); f < at(17640); ++f) loudest = std::max(loudest, std::abs(now.at(f, 0)));
+    EXPECT_LT(loudest, 0.005);
+    EXPECT_EQ(now.at((at(13230) + at(17640)) / 2, 0), 0.0);
+    EXPECT_EQ(differing(at(17640), at(35280) - at(17640), at(13230)), 0);
+    EXPECT_EQ(differing(at(35280), at(4410), at(4410)), 0);
+    EXPECT_EQ(differing(at(39690), at(48510) - at(39690), at(35280)), 0);
+    // A fade at the start saved next: the rest still comes from the song as it was loaded,
+    // though its file now holds the first save.
+    wave_unmark_all();
+    mark_frames(0, 4410);
+    wave_fade_in(0);
+    ASSERT_EQ(wave_save(song, true), 0);
+    EXPECT_EQ(differing(at(4410) + 8, at(13230) - at(4410) - 8, at(4410) + 8), 0);
+    EXPECT_EQ(differing(at(39690), at(48510) - at(39690), at(35280)), 0);
+    EXPECT_LT(std::abs(read_song(song).at(0, 0)), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OwnFormSave,
+    ::testing::Values(form_case{"u8_22050_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1},
+                      form_case{"u8_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 48000, 2},
+                      form_case{"s16_48000_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1},
+                      form_case{"s16_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
+                      form_case{"s16_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1},
+                      form_case{"s24_48000_stereo_extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2},
+                      form_case{"s24_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1},
+                      form_case{"s24_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 2},
+                      form_case{"f32_44100_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
+                      form_case{"f32_22050_mono_extensible", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 22050, 1},
+                      form_case{"f32_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2}),
+    [](const ::testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvix::test
