@@ -41,6 +41,7 @@
 #include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "framework/startup_window.h"
+#include "framework/window_control.h"
 #include "framework/window_map.h"
 #include "framework/window_procedure.h"
 #include "gfx/bitmap.h"
@@ -89,11 +90,11 @@ void fatal_box_closing_engines(const std::string& text, const std::string& capti
     close_engine_link();
 }
 
-// SIGINT and SIGTERM close the main window, so the run ends in order.
+// SIGINT and SIGTERM close the main window, so the run ends in order. The session is ending:
+// nobody is there to answer a question.
 void close_main_window() {
-    auto& manager = control_manager::instance();
-    if (manager.find_control(skin::W_MainScreen))
-        manager.set("Window", skin::W_MainScreen, "Command", "Close");
+    if (Window* main = as_window(control_manager::instance().find_control(skin::W_MainScreen)))
+        main->native.quit();
     else
         platform::post_quit_message(0);
 }

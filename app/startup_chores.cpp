@@ -142,6 +142,17 @@ void install_main_window_links() {
     links.minimize_main_screen = minimize_main_screen;
 }
 
+// The user closes the player: the editor's unsaved edits are offered for saving first, by the
+// script that asks before a load. Its verdict is "MayClose"; a script that gave none lets the
+// player close rather than trap the user in it.
+bool editor_lets_close() {
+    control* script = control_manager::instance().find_control(skin::PY_EditSzene);
+    if (!script) return true;
+    script->set("MayClose", "");
+    control_manager::instance().set("Script", skin::PY_EditSzene, "AskClose", "true");
+    return script->get("MayClose") != "false";
+}
+
 void install_application_links() {
     auto& links = application_links();
     links.copy_language_files = copy_language_files;
@@ -152,6 +163,7 @@ void install_application_links() {
         platform::finish_background_writes();
         single_instance_mutex().release();
     };
+    links.may_close = editor_lets_close;
 }
 
 }  // namespace orvix

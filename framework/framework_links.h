@@ -73,6 +73,8 @@ struct application_link {
     std::function<void(bool on)> set_main_screen_topmost;
     // Frees the single-instance lock, so a restarted program finds no running one.
     std::function<void()> release_instance_lock;
+    // Asked before the user's close ends the run; false keeps it running.
+    std::function<bool()> may_close;
 };
 
 script_link& script_links();

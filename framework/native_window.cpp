@@ -9,6 +9,7 @@
 #include "core/skin_names.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
+#include "framework/framework_links.h"
 #include "framework/progress_event_filter.h"
 #include "framework/window_map.h"
 #include "framework/window_scaler.h"
@@ -310,6 +311,21 @@ void native_window::minimize() { show_window(handle, show_command::minimize_no_a
 void native_window::quit() {
     kill_timer(handle, 0);
     post_quit_message(0);
+}
+
+bool user_lets_close() {
+    const auto& may_close = application_links().may_close;
+    // Once the user let the run end, it ends: the close that follows (a restart's) asks nothing.
+    static bool agreed = false;
+    static bool asking = false;
+    if (!may_close || agreed) return true;
+    if (asking) return false;
+    asking = true;
+    struct done_asking {
+        ~done_asking() { asking = false; }
+    } done;
+    agreed = may_close();
+    return agreed;
 }
 
 }  // namespace orvix

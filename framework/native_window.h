@@ -44,6 +44,7 @@ public:
     void show();
     void hide();
     void minimize();
+    // Ends the run: the main loop ends, and the program shuts down in order.
     void quit();
 
     // The Window control that contains this native window (set on its "Engine" = "new").
@@ -85,6 +86,11 @@ native_window* native_window_of(const control* window_control);
 // The native window that owns a control's message boxes: its window's; 0 lets a box fall
 // back to the main window.
 platform::window_handle box_owner(control& c);
+
+// Asked before a close by the user (the skin's close button, the window manager's close,
+// Alt+F4) ends the run: false when the application keeps it running (the user keeps unsaved
+// work). A close asked for while the question is open keeps it too. A session's end asks nothing.
+bool user_lets_close();
 
 // Fills the window side of the control framework (window_links()): subscriptions, capture,
 // the menu and quick-tip handlers, the window's gc. Done by every native window's

@@ -59,7 +59,7 @@ bool Window::Command(const std::string& property, const std::string& value) {
         if (native.maximized) restore();
         else maximize();
     } else if (value == "Close") {
-        native.quit();
+        if (user_lets_close()) native.quit();
     }
     return true;
 }

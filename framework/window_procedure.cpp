@@ -274,8 +274,12 @@ lresult handle(native_window& nw, window_handle h, unsigned m, wparam w, lparam 
             hook(static_cast<int>(low_word(static_cast<std::uintptr_t>(l))),
                  static_cast<int>(high_word(static_cast<std::uintptr_t>(l))));
         return 1;
+    case msg::close:
+        // The window manager's close: the run ends as the window goes, when the user lets it.
+        if (!user_lets_close()) return 1;
+        return default_proc(h, m, w, l);
     case msg::sys_key_down:
-        if (w == static_cast<wparam>(vk::f4)) nw.quit();
+        if (w == static_cast<wparam>(vk::f4) && user_lets_close()) nw.quit();
         key_down(nw, w);
         return 1;
     case msg::key_down:

@@ -158,6 +158,8 @@ bool PlayerCommand::BuildShuffle(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::Restart(const std::string&, const std::string&) {
+    // Unsaved work the user keeps keeps this run, and no second one starts beside it.
+    if (!user_lets_close()) return true;
     // The new instance must find no running one, or it would hand "restart" over to us.
     if (const auto& release = application_links().release_instance_lock) release();
     // Its result is not examined: the program closes either way.

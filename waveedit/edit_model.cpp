@@ -265,15 +265,17 @@ void wave_forget_unused_samples() {
 
 void wave_mark_saved() {
     auto& ed = wave_editor();
-    ed.changed = false;
-    // An Undo now leads away from what the file holds.
-    ed.changed_before_edit = true;
+    ed.saved_revision = ed.current_song ? ed.current_song->revision : 0;
 }
 
 void wave_mark_changed() {
     auto& ed = wave_editor();
-    ed.changed = true;
-    ed.changed_before_edit = true;
+    if (ed.current_song) ed.current_song->revision = ++ed.last_revision;
+}
+
+bool wave_song_changed() {
+    const auto& ed = wave_editor();
+    return ed.loaded && ed.current_song && ed.current_song->revision != ed.saved_revision;
 }
 
 std::unique_ptr<wave_song> wave_remix(std::unique_ptr<wave_song> song) {

@@ -131,6 +131,9 @@ struct wave_track {
 
 struct wave_song {
     std::vector<wave_track> tracks;
+    // Which state of the edits this is: every change gives the song a new number, and a copy
+    // (an undo step) keeps it, so an Undo puts the earlier number back with the earlier song.
+    std::uint64_t revision = 0;
 
     // One default track.
     static std::unique_ptr<wave_song> make_new();
@@ -239,9 +242,8 @@ struct wave_editor_state {
     double clipboard_bars = 0.0;                // length of the last copied line range
     std::array<std::unique_ptr<wave_song>, undo_slot_count> undo_slots;
     bool loaded = false;
-    // The song has edits that are not in its file: changed since the last load or save.
-    bool changed = false;
-    bool changed_before_edit = true;  // what an Undo of the last edit goes back to
+    std::uint64_t last_revision = 0;   // the newest number a change gave a song
+    std::uint64_t saved_revision = 0;  // the song's number when its file was last read or written
     std::string kept_chunks;  // the loaded file's tag chunks, written back by a whole save
     // The loaded file, kept open when a whole save keeps its own form (another rate, width or
     // channel count), and the name of its sample in the pool.
@@ -282,9 +284,12 @@ void wave_reset_song(int track);
 // Releases the pooled samples that no song refers to: neither the current song, the segment
 // clipboard nor an undo slot. The built-in silences stay.
 void wave_forget_unused_samples();
-// The song's file holds it now (a load or a whole save), or it was changed without an undo step.
+// The song's file holds it now (a load or a whole save).
 void wave_mark_saved();
+// The song was changed: every change counts, with an undo step or without one.
 void wave_mark_changed();
+// The loaded song has edits its file does not hold.
+bool wave_song_changed();
 std::unique_ptr<wave_song> wave_remix(std::unique_ptr<wave_song> song);
 std::int32_t wave_song_extent(const wave_song& song);
 void wave_update_length();

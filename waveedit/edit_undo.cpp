@@ -13,7 +13,11 @@ wave_undo_ring& wave_undo_state() {
     return ring;
 }
 
-void wave_undo_reset() { wave_undo_state() = wave_undo_ring{}; }
+void wave_undo_reset() {
+    wave_undo_state() = wave_undo_ring{};
+    // The songs kept for Undo go too, and with them the samples only they still play.
+    for (auto& slot : wave_editor().undo_slots) slot = wave_song::make_empty();
+}
 
 namespace {
 
@@ -67,20 +71,16 @@ void wave_snapshot() {
     ring.saved_view = edit_view::range();
     ring.saved_mark = wave_editor().mark;
     ring.available = true;
-    auto& ed = wave_editor();
-    ed.changed_before_edit = ed.changed;
-    ed.changed = true;
+    wave_mark_changed();
 }
 
 void wave_undo() {
     auto& ring = wave_undo_state();
     if (wave_editor_playing() || !ring.available) return;
     auto& ed = wave_editor();
+    // The song before the last edit comes back with its revision: unchanged when its file
+    // holds it.
     wave_undo_pop();
-    // Back before the last edit: unchanged when that edit was the first since the song's file
-    // was written.
-    ed.changed = ed.changed_before_edit;
-    ed.changed_before_edit = true;
     if (ed.current_song && ed.current_song->track_count() > 0) {
         for (auto& s : ed.current_song->track(0).segments) s.clear_marked();
     }

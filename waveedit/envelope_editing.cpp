@@ -99,6 +99,8 @@ void envelope_insert(int track, int x, int y) {
     if (t <= 0.0f) return;
     const float v = static_cast<float>(row_to_value(y, state.row_top, state.row_bottom));
     line->add_point({t, v});
+    // A point added by a drag takes no undo step, yet it is a change all the same.
+    wave_mark_changed();
     for (int i = 1; i < line->point_count(); ++i) {
         if (line->points[i].time == t && line->points[i].value == v) {
             state.grabbed = track;
@@ -163,6 +165,7 @@ bool envelope_drag(int x, int y) {
         const double v = std::clamp(row_to_value(y + state.grab_dy, state.row_top, state.row_bottom), 0.0, 1.0);
         line->points[state.point_index] = {static_cast<float>(t), static_cast<float>(v)};
         envelope_keep_order();
+        wave_mark_changed();
         envelope_redraw_row();
         return true;
     }
@@ -205,7 +208,10 @@ void envelope_release(int, int) {
                 removed = true;
             }
         }
-        if (removed) envelope_redraw_row();
+        if (removed) {
+            wave_mark_changed();
+            envelope_redraw_row();
+        }
     }
     state.grabbed = -1;
     state.insertion_armed = false;

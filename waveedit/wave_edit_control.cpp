@@ -397,6 +397,8 @@ bool WaveEdit::SelectLine(const std::string&, const std::string& value) {
 bool WaveEdit::Undo(const std::string&, const std::string&) {
     wave_undo();
     redraw_view(true);
+    // The song's length may have changed back.
+    update_time_texts(true, true, true);
     return true;
 }
 
@@ -437,6 +439,9 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         show_error(3);
         return true;
     }
+    // The undo steps belong to the song before: one put back over this song would then be
+    // saved under its name. They go with it, and so do the samples only they still play.
+    wave_undo_reset();
     bool loaded = false;
     {
         platform::wait_cursor busy;
@@ -444,9 +449,6 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     }
     if (loaded) {
         set_path("Loaded", "true");
-        // The undo steps belong to the song before: one put back over this song would then
-        // be saved under its name.
-        wave_undo_state().available = false;
     } else {
         show_error(2);
     }
@@ -468,11 +470,11 @@ void WaveEdit::show_save_failure(const std::string& path, int error) {
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
 
 bool WaveEdit::AskSave(const std::string&, const std::string&) {
-    // Asked before another song replaces this one. Its own property gives the caller the
-    // answer: "yes" save first, "no" go on without saving, "cancel" keep the song (Cancel,
-    // Escape, the box closed); "unchanged" when there is nothing to save.
+    // Asked before another song replaces this one, and before the user closes the player. Its own
+    // property gives the caller the answer: "yes" save first, "no" go on without saving, "cancel"
+    // keep the song (Cancel, Escape, the box closed); "unchanged" when there is nothing to save.
     std::string answer = "unchanged";
-    if (wave_editor().loaded && wave_editor().changed) {
+    if (wave_song_changed()) {
         const int button = message_box(box_owner(*this), "EditorSongChanged", buttons_yes_no_cancel);
         answer = button == answer_yes ? "yes" : button == answer_no ? "no" : "cancel";
     }

@@ -1,5 +1,7 @@
 #include "tests/e2e/desktop.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +53,9 @@ void desktop::SetUp() {
 
 void desktop::TearDown() {
     if (run_ && run_->running()) {
-        send({"set", "Window", "W_MainScreen", "Command", "Close"});
+        // As a session's end: the program ends in order without asking about what the test
+        // left unsaved.
+        kill(run_->pid(), SIGTERM);
         run_->wait(15s);
     }
     // Whatever the user did, the skin named no control it lacks and no text it lacks.

@@ -549,6 +549,101 @@ TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
     EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "three.wav"), tone_wave(3));
 }
 
+// --- closing the player over unsaved edits ------------------------------------------------
+
+class editor_close : public wave_editor {
+protected:
+    // The player with a three-second song loaded into the editor and cut to two seconds.
+    void cut_song() {
+        three_ = song("three.wav", tone_wave(3));
+        write("temp.m3u", "#EXTM3U\r\n" + three_.string() + "\r\n");
+        ASSERT_TRUE(start()) << output();
+        ASSERT_TRUE(load_first_song()) << output();
+        ASSERT_TRUE(length_is("00:00:03")) << output();
+        mark(0.0, 0.5);
+        edit(cut_);
+        ASSERT_TRUE(length_is("00:00:02")) << output();
+    }
+    // The question the close asks: it has the keyboard.
+    std::optional<x_input::area> question() {
+        auto box = wait_for_window("ORVIX");
+        if (box && !eventually([&] { return hands().has_keyboard(*box); }, 5s)) return std::nullopt;
+        return box;
+    }
+    void close_by_window_manager() {
+        const auto main = hands().window_area(main_title);
+        ASSERT_TRUE(main) << hands().describe_windows();
+        hands().close(*main);
+    }
+    fs::path three_;
+};
+
+// Escape and the question's own close keep the player running with the edit, whichever close
+// asked; a session's end (SIGTERM) then asks nothing and ends the player at once, in order,
+// the song's file as it was.
+TEST_F(editor_close, the_question_kept_the_player_and_a_sigterm_ends_it_without_asking) {
+    ASSERT_NO_FATAL_FAILURE(cut_song());
+    click_on("Button", "B_Close");
+    auto box = question();
+    ASSERT_TRUE(box) << output();
+    hands().key("Escape");
+    ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << output();
+    EXPECT_TRUE(length_is("00:00:02")) << output();
+
+    ASSERT_NO_FATAL_FAILURE(close_by_window_manager());
+    box = question();
+    ASSERT_TRUE(box) << output();
+    hands().close(*box);
+    ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << output();
+    EXPECT_TRUE(length_is("00:00:02")) << output();
+    EXPECT_TRUE(hands().window_area(main_title)) << hands().describe_windows();
+
+    ASSERT_EQ(::kill(program_pid(), SIGTERM), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_for_end(), 0) << output();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_EQ(read_bytes(three_), tone_wave(3));
+}
+
+// "No" ends the player with the song's file as it was; "Yes" saves the edited song over its
+// file first (the old one kept in the trash), as the save button does, then ends it.
+struct close_row {
+    const char* name;
+    bool by_window_manager;
+    int button;  // 0 Yes, 1 No
+};
+
+class editor_close_answered : public editor_close, public ::testing::WithParamInterface<close_row> {};
+
+TEST_P(editor_close_answered, ends_the_player_after_the_answer) {
+    const close_row& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(cut_song());
+    if (row.by_window_manager) {
+        ASSERT_NO_FATAL_FAILURE(close_by_window_manager());
+    } else {
+        click_on("Button", "B_Close");
+    }
+    ASSERT_TRUE(question()) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", row.button, 3)) << output();
+    EXPECT_EQ(wait_for_end(), 0) << output();
+    if (row.button == 1) {
+        EXPECT_EQ(read_bytes(three_), tone_wave(3));
+        EXPECT_EQ(output().find("end edit save"), std::string::npos) << output();
+        return;
+    }
+    EXPECT_NE(output().find("end edit save"), std::string::npos) << output();
+    // Another program reads the two seconds the editor kept.
+    const auto saved = ffmpeg_decoded(three_.string());
+    EXPECT_GT(saved.size(), 2u * 44100) << output();
+    EXPECT_LT(saved.size(), 2u * 44100 * 2) << output();
+    EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "three.wav"), tone_wave(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, editor_close_answered,
+                         ::testing::Values(close_row{"no_to_the_skins_close", false, 1},
+                                           close_row{"yes_to_the_window_managers_close", true, 0}),
+                         [](const ::testing::TestParamInfo<close_row>& info) { return std::string(info.param.name); });
+
 // --- saves killed halfway ----------------------------------------------------------------
 
 // Saves killed halfway in a folder of the user's own, neither the program's nor the music

@@ -348,12 +348,13 @@ TEST_F(EditOperations, UndoRingKeepsTheElevenNewest) {
     EXPECT_EQ(points(pan_line).size(), 13u) << "back to before the 12th edit";
 }
 
-// Whether the song holds edits its file does not: an edit changes it; Undo of the first edit
-// since the song was loaded or saved goes back to the file's state, any other Undo does not.
+// Whether the song holds edits its file does not: every change counts, with an undo step or
+// without one; Undo back to the song its file holds leaves it unchanged, any other does not.
 TEST_F(EditOperations, TheSongCountsAsChangedUntilSavedOrUndoneToItsFile) {
-    // Steps: c cut, s saved, u undo.
+    // Steps: c cut, p a point added without an undo step (as a drag adds one), s saved, u undo.
     const std::pair<const char*, bool> rows[] = {
-        {"", false}, {"c", true}, {"cu", false}, {"ccu", true}, {"cs", false}, {"csu", true}, {"cscu", false},
+        {"", false},     {"c", true}, {"cu", false}, {"ccu", true},  {"cs", false}, {"csu", true},
+        {"cscu", false}, {"p", true}, {"sp", true},  {"cpu", false}, {"pcu", true}, {"cpsu", true},
     };
     for (const auto& [steps, changed] : rows) {
         SCOPED_TRACE(steps);
@@ -368,11 +369,14 @@ TEST_F(EditOperations, TheSongCountsAsChangedUntilSavedOrUndoneToItsFile) {
                 wave_cut();
             } else if (*step == 's') {
                 wave_mark_saved();
+            } else if (*step == 'p') {
+                wave_add_point(0, pan_line, bars(5000), 0.2);
+                wave_mark_changed();
             } else {
                 wave_undo();
             }
         }
-        EXPECT_EQ(wave_editor().changed, changed);
+        EXPECT_EQ(wave_song_changed(), changed);
     }
 }
 

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "companion/zun_kom.h"
@@ -491,6 +495,110 @@ TEST_F(wave_edit_test, edit_function_errors_show_their_message_and_leave_the_son
     EXPECT_NE(texts[0].find("WaveEdit4"), std::string::npos) << texts[0];
     ASSERT_EQ(song().track(0).segment_count(), 1);
     EXPECT_EQ(wave_song_length_ms(), 1000);
+}
+
+// A load forgets the song before with its undo steps: the samples only they played, and the
+// files those lie in, are let go (the work file of an MP3 is removed while the editor runs).
+TEST_F(wave_edit_test, a_load_lets_the_undo_steps_of_the_song_before_go_with_its_samples) {
+    WaveEdit& w = open_loaded(88200);
+    band(w, 260, 100, 360, 100);
+    w.activate("EditFunction", "silence");
+    ASSERT_TRUE(wave_undo_state().available);
+    std::filesystem::remove(folder.path() / "song.wav");
+    folder.write("other.wav", wav_bytes(22050, 2));
+    w.activate("LoadFile", "other.wav");
+    std::vector<std::string> pooled;
+    for (int i = 0; i < wave_editor().pool.size(); ++i) pooled.push_back(wave_editor().pool.at(i).name);
+    std::sort(pooled.begin(), pooled.end());
+    EXPECT_EQ(pooled, (std::vector<std::string>{"other.wav", "silence_mono", "silence_stereo"}));
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+    EXPECT_EQ(mapped.find((folder.path() / "song.wav").string()), std::string::npos) << mapped;
+}
+
+// Every change to the song counts as unsaved, whether it took an undo step or not; looking,
+// marking and copying do not. AskSave tells: "unchanged" asks nothing.
+TEST_F(wave_edit_test, every_change_to_the_song_counts_as_unsaved) {
+    struct row {
+        const char* name;
+        std::function<void(WaveEdit&)> act;
+        bool changed;
+    };
+    const row rows[] = {
+        {"a point added by a drag across the line",
+         [](WaveEdit&) {
+             envelope_press(300, 245);
+             envelope_drag(310, 240);
+             envelope_drag(320, 205);  // from below the line to above it
+             envelope_release(320, 205);
+         },
+         true},
+        {"a point added by a press near the line",
+         [](WaveEdit& w) {
+             auto down = mouse<base::mousedownevent>(360, 220);
+             w.on_mousedown(down);
+             auto up = mouse<base::mouseupevent>(360, 220);
+             w.on_mouseup(up);
+         },
+         true},
+        {"a cut", [](WaveEdit& w) { band(w, 260, 100, 360, 100), w.activate("EditFunction", "cut"); }, true},
+        {"the Delete key",
+         [](WaveEdit& w) {
+             band(w, 260, 100, 360, 100);
+             auto del = key(0, base::key_delete);
+             w.on_keydown(del);
+         },
+         true},
+        {"a silence", [](WaveEdit& w) { band(w, 260, 100, 360, 100), w.activate("EditFunction", "silence"); }, true},
+        {"a dropped sample",
+         [](WaveEdit& w) {
+             drop_request d;
+             d.type = base::type_of<base::dropevent>();
+             d.x = 383;
+             d.y = 100;
+             d.what = "song.wav";
+             d.dropped = true;
+             w.on_drop(d);
+         },
+         true},
+        {"a remix", [](WaveEdit& w) { w.activate("Remix", "true"); }, true},
+        {"a cut undone",
+         [](WaveEdit& w) {
+             band(w, 260, 100, 360, 100);
+             w.activate("EditFunction", "cut");
+             w.activate("Undo", "true");
+         },
+         false},
+        {"a copy", [](WaveEdit& w) { band(w, 260, 100, 360, 100), w.activate("EditFunction", "copy"); }, false},
+        {"a zoom", [](WaveEdit& w) { w.activate("ZoomX", "3"), w.activate("ZoomY", "800"); }, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh();
+        reset_editor();
+        WaveEdit& w = open_loaded(88200);
+        w.activate("AskSave", "true");
+        ASSERT_EQ(w.get("AskSave"), "unchanged");
+        r.act(w);
+        platform::push_message_box_answer(platform::box_answer::cancel);
+        w.activate("AskSave", "true");
+        EXPECT_EQ(w.get("AskSave"), r.changed ? "cancel" : "unchanged");
+        EXPECT_EQ(box_texts().size(), r.changed ? 1u : 0u);
+        // Saved, the song is unchanged until the next change.
+        w.activate("SongSaved", "true");
+        w.activate("AskSave", "true");
+        EXPECT_EQ(w.get("AskSave"), "unchanged");
+    }
+}
+
+// The length shown follows an Undo at once, without waiting for the next click.
+TEST_F(wave_edit_test, undo_shows_the_length_it_brings_back) {
+    WaveEdit& w = open_loaded(88200);
+    band(w, 200, 100, 400, 100);
+    w.activate("EditFunction", "cut");
+    ASSERT_EQ(last_write("TO_Length", "SetText"), "00:00:01");
+    w.activate("Undo", "true");
+    EXPECT_EQ(last_write("TO_Length", "SetText"), "00:00:02");
 }
 
 TEST_F(wave_edit_test, fades_follow_the_fade_option_and_every_function_refreshes_the_texts) {

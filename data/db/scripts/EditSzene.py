@@ -1,7 +1,8 @@
 # The script behind "PY_EditSzene": the wave editor's song. "LoadFile" (from the player's
 # "WaveEdit" command) loads a song into the editor "C_Wave", after offering to save the
 # edits of the song it replaces; "Save" writes it back to the file it came from;
-# "SaveRange" writes the marked range beside it as "<name> (part).wav".
+# "SaveRange" writes the marked range beside it as "<name> (part).wav". "AskClose" offers the
+# edits for saving before the player closes and answers in "MayClose".
 # The editor reads and writes WAV files only: an MP3 song goes through the engine's decode
 # job into "decode.wav" beside the user's data, and is saved into it and encoded back.
 import os
@@ -60,6 +61,11 @@ class EditSzene:
         # A refused song leaves the editor's song, and the file it is saved to, as they were.
         if loaded:
             self.path = value
+
+    def onAskClose(self, value):
+        # The user closes the player: the same question as before a load. Cancel, and a save
+        # that did not happen, keep the player running with the song.
+        self.control.store("MayClose", "true" if self.may_replace() else "false")
 
     def may_replace(self):
         # A song with unsaved edits is offered for saving first; Cancel keeps it in the editor,
