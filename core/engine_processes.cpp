@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +26,35 @@
 namespace orvix {
 namespace {
 
+// Set once the engines are told to end: their end is no reason to start them again.
+std::atomic<bool> engines_closing{false};
+
+// The watchdog's period: 52 ticks of 40 ms.
+constexpr std::int64_t watchdog_look_up_ms = 52 * 40;
+
+void request_look_up(bool after_running_one);
+
+// An engine that crashed or was killed is replaced at once, not at the watchdog's next
+// look-up; an engine that ended by itself (the program's "ende", another one running) is not.
+// At most once a watchdog period, so that an engine that dies as it starts does not spin.
+void engine_ended(int status) {
+    const bool died = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    if (!died || engines_closing) return;
+    static std::atomic<std::int64_t> last_ms{-watchdog_look_up_ms};
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    std::int64_t last = last_ms;
+    if (now - last < watchdog_look_up_ms || !last_ms.compare_exchange_strong(last, now)) return;
+    log_line("an engine ended unasked: looked up at once");
+    request_look_up(true);
+}
+
 void start_engine(const char* program, bool own_output) {
     platform::spawn_options options;
     options.working_folder = ".";
     options.own_output = own_output;
+    options.on_exit = engine_ended;
     platform::spawn_detached(program, {}, options);  // a failure is tried again by the watchdog
 }
 
@@ -98,6 +124,7 @@ void start_technik_alone(int blanks, bool restart) {
 }  // namespace
 
 void start_technik_threads() {
+    engines_closing = false;
     // Jobs from now on are for the engines being started, until one is seen running.
     next_job_while_running = next_job_number();
     // Cleared here, before the caller goes on: a clearing from the start threads could come
@@ -227,15 +254,11 @@ bool engines_seen_running(engine_watch& w) {
     return true;
 }
 
-}  // namespace
-
-void check_technik() {
-    // The look-up waits on the engines' sockets, so it never runs on the caller's (main)
-    // thread, unless the kept window tables answer it at once; a check still running makes
-    // this one unnecessary.
+// Hands a look-up to the watchdog's thread. A check still running makes it unnecessary,
+// unless it may have seen an engine that has ended since: then another follows it.
+void request_look_up(bool after_running_one) {
     engine_watch& w = watch();
-    if (!w.checking && engines_seen_running(w)) return;
-    if (w.checking.exchange(true)) return;
+    if (w.checking.exchange(true) && !after_running_one) return;
     std::lock_guard<std::mutex> guard(w.lock);
     if (!w.start()) {
         w.checking = false;
@@ -243,6 +266,16 @@ void check_technik() {
     }
     w.wanted = true;
     w.poke();
+}
+
+}  // namespace
+
+void check_technik() {
+    // The look-up waits on the engines' sockets, so it never runs on the caller's (main)
+    // thread, unless the kept window tables answer it at once.
+    engine_watch& w = watch();
+    if (!w.checking && engines_seen_running(w)) return;
+    request_look_up(false);
 }
 
 bool engines_guarded() { return watch().guarded; }
@@ -272,6 +305,7 @@ bool job_engine::gone(std::uint32_t now_ms) {
 }
 
 void close_technik() {
+    engines_closing = true;
     char dropped[engine_status::buffer_size];
     KomGetString(dropped, sizeof dropped, 1);
     engine_job job("ende");

@@ -23,7 +23,9 @@ void restart_technik_2();
 // The watchdog's look-up: restarts a missing technik2, then a missing technik. Returns at
 // once; the look-up runs on a thread of its own unless the engines' kept window tables show
 // both running. An engine that does not answer in time counts as running. A restart keeps a
-// job written since technik was last seen running.
+// job written since technik was last seen running. An engine that crashes or is killed has
+// this look-up at once, from the thread that collects its end (at most once a watchdog
+// period), and is so replaced without waiting for the watchdog's ticks.
 void check_technik();
 // The restarts with a blank run of `blanks` (none when 0) instead of the start's.
 void restart_technik_1_clearing(int blanks);
@@ -59,7 +61,8 @@ private:
     std::uint32_t free_since_ = 0;
 };
 
-// Shutdown of the link: drop the status, blank run, job "ende", 200 ms, close the library.
+// Shutdown of the link (from then on an engine's end starts no look-up): drop the status, blank run, job "ende", 200
+// ms, close the library.
 void close_technik();
 
 }  // namespace orvix

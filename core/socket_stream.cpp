@@ -87,10 +87,16 @@ void socket_streambuf::abandon() {
     socket_->interrupt();
 }
 
-socket_istream::socket_istream(const std::string& host, int port, time_point deadline)
-    : std::istream(nullptr), buffer_(connection_.socket) {
+socket_istream::socket_istream(const std::string& host, int port, time_point deadline) : socket_istream(deadline) {
+    connect(host, port);  // a throw here destroys the members: nothing stays open
+}
+
+socket_istream::socket_istream(time_point deadline) : std::istream(nullptr), buffer_(connection_.socket) {
     connection_.socket.set_deadline(deadline);
-    connection_.connect(host, port);  // a throw here destroys the members: nothing stays open
+}
+
+void socket_istream::connect(const std::string& host, int port) {
+    connection_.connect(host, port);
     rdbuf(&buffer_);
 }
 

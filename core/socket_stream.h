@@ -85,6 +85,11 @@ public:
     // Connects; throws the connect_failure of socket_connection::connect, leaving nothing open. Past
     // `deadline` connecting, sending and receiving fail (see set_deadline).
     socket_istream(const std::string& host, int port, time_point deadline = time_point::max());
+    // Not connected yet: connect() follows, and interrupt() from another thread already
+    // breaks off its wait.
+    explicit socket_istream(time_point deadline);
+    // Throws as the connecting constructor does.
+    void connect(const std::string& host, int port);
 
     socket_streambuf* buffer() { return &buffer_; }
     bool broken() const { return buffer_.broken(); }

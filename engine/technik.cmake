@@ -3,7 +3,7 @@
 add_library(technik_common STATIC
   technik/job_reader.cpp technik/song_player.cpp technik/engine_loop.cpp technik/message_client.cpp
   technik/long_jobs.cpp technik/editor_ring.cpp technik/stream_source.cpp technik/deck.cpp
-  technik/song_opener.cpp technik/engine_lock.cpp)
+  technik/song_opener.cpp technik/engine_lock.cpp technik/open_cancel.cpp)
 # The player converts rates and speeds through libsamplerate.
 pkg_check_modules(ORVIX_SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 target_link_libraries(technik_common PUBLIC zun_kom platform_kernel core_link audio_decode audio_cd audio_output

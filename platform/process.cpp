@@ -78,6 +78,7 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
             int status = 0;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+            if (options.on_exit) options.on_exit(status);
         }).detach();
     } catch (const std::system_error&) {
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Starting other programs: detached, with an argument vector, never through a shell.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ std::string executable_name(const std::string& program);
 struct spawn_options {
     std::string working_folder = ".";  // the program is looked up here too
     bool own_output = false;           // keep our standard output (else /dev/null, new session)
+    // Called with the child's wait status once it has ended, on the thread that collected it.
+    std::function<void(int status)> on_exit = {};
 };
 
 // Starts `program` (a Windows-style name or a path, relative to the working folder) with the

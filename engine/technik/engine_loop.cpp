@@ -169,7 +169,7 @@ song_entry engine::entry_for(const std::string& key, const std::string& where) {
     song_entry entry;
     entry.key = key;
     entry.where = where;
-    entry.open = [where] { return open_song(where); };
+    entry.open = [where](open_cancel& cancel) { return open_song(where, &cancel); };
     return entry;
 }
 

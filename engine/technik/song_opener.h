@@ -9,7 +9,8 @@ namespace technik {
 
 // Failure words: "missing", "unreadable", "notaudio" for files; "refused",
 // "connect:<cause>:<host:port>", "http:<code>", "silent", "notaudio" for streams.
-opened_song open_song(const std::string& path_or_url);
+// A `cancel` from another thread breaks off a stream's opening.
+opened_song open_song(const std::string& path_or_url, open_cancel* cancel = nullptr);
 opened_song open_file(const std::string& native_path);
 
 }  // namespace technik

@@ -29,27 +29,19 @@ std::pair<float, float> fade_gains(int type, double t) {
 
 }  // namespace
 
-// An entry being opened on a thread of its own. The player may leave it (a stop while a
-// stream connects): the thread then drops the song when it is done.
+// An entry being opened on a thread of its own, which ends before the opening is destroyed.
+// The player may leave it (a stop while a stream connects): it cancels the opening, whose
+// thread then drops the song and ends soon.
 class song_player::pending_open {
 public:
-    static std::shared_ptr<pending_open> start(const std::function<opened_song()>& open) {
-        auto pending = std::make_shared<pending_open>();
-        std::thread([pending, open] {
-            opened_song result;
-            try {
-                if (open) result = open();
-            } catch (...) {
-                result = {};
-            }
-            if (!result.source && result.failure.empty()) result.failure = "notaudio";
-            std::lock_guard guard(pending->mutex_);
-            pending->result_ = std::move(result);
-            pending->done_ = true;
-            pending->ready_.notify_all();
-        }).detach();
-        return pending;
+    explicit pending_open(const std::function<opened_song(open_cancel&)>& open)
+        : thread_([this, open] { run(open); }) {}
+    ~pending_open() {
+        cancel();
+        thread_.join();
     }
+    pending_open(const pending_open&) = delete;
+    pending_open& operator=(const pending_open&) = delete;
 
     // Waits for the song; false when `stop` came first (its setter then calls cancel).
     bool wait(const std::atomic<bool>& stop) {
@@ -57,10 +49,15 @@ public:
         ready_.wait(lock, [&] { return done_ || stop; });
         return done_;
     }
-    // A waiter whose `stop` was set lets go at once.
+    // The opening is broken off, and a waiter whose `stop` was set lets go at once.
     void cancel() {
+        opening_.cancel();
         { std::lock_guard guard(mutex_); }  // a waiter is either asleep or sees `stop`
         ready_.notify_all();
+    }
+    bool done() {
+        std::lock_guard guard(mutex_);
+        return done_;
     }
     opened_song take() {
         std::lock_guard guard(mutex_);
@@ -68,10 +65,26 @@ public:
     }
 
 private:
+    void run(const std::function<opened_song(open_cancel&)>& open) {
+        opened_song result;
+        try {
+            if (open) result = open(opening_);
+        } catch (...) {
+            result = {};
+        }
+        if (!result.source && result.failure.empty()) result.failure = "notaudio";
+        std::lock_guard guard(mutex_);
+        result_ = std::move(result);
+        done_ = true;
+        ready_.notify_all();
+    }
+
+    open_cancel opening_;
     std::mutex mutex_;
     std::condition_variable ready_;
     bool done_ = false;
     opened_song result_;
+    std::thread thread_;  // last: it starts once the rest is there
 };
 
 struct song_player::fade_state {
@@ -82,7 +95,11 @@ struct song_player::fade_state {
 
 song_player::song_player(std::unique_ptr<audio_output> output) : output_(std::move(output)) {}
 
-song_player::~song_player() { stop(); }
+// Openings still under way are broken off and waited for: no thread of the player outlives it.
+song_player::~song_player() {
+    stop();
+    left_.clear();
+}
 
 void song_player::start(std::unique_ptr<audio_source> source, const std::string& key) {
     song_entry entry;
@@ -144,7 +161,10 @@ void song_player::halt(bool silence) {
         upcoming_.reset();
     }
     fade_.reset();
-    ahead_.reset();  // an entry still opening is dropped by its own thread
+    // An entry still opening was cancelled above: its thread ends soon and is joined later,
+    // so that a stop never waits for a server.
+    if (ahead_) left_.push_back(std::move(ahead_));
+    std::erase_if(left_, [](const std::unique_ptr<pending_open>& p) { return p->done(); });
     entries_.clear();
     running_ = false;
     paused_ = false;
@@ -218,7 +238,7 @@ void song_player::fail(const song_entry& entry, const std::string& reason) {
 void song_player::prefetch() {
     if (ahead_ || next_ >= entries_.size()) return;
     ahead_entry_ = next_++;
-    auto pending = pending_open::start(entries_[ahead_entry_].open);
+    auto pending = std::make_unique<pending_open>(entries_[ahead_entry_].open);
     std::lock_guard guard(decks_mutex_);
     ahead_ = std::move(pending);
 }
@@ -229,11 +249,14 @@ bool song_player::resolve_upcoming() {
         if (!ahead_) return false;  // no entry left
         if (!ahead_->wait(stop_)) return false;
         opened_song opened = ahead_->take();
+        std::unique_ptr<pending_open> done;  // its thread is joined outside the lock
         {
             std::lock_guard guard(decks_mutex_);
-            ahead_.reset();
+            done = std::move(ahead_);
         }
+        done.reset();
         if (!opened.source) {
+            if (stop_) return false;  // broken off by the stop: nothing failed
             fail(entries_[ahead_entry_], opened.failure);
             continue;
         }

@@ -17,6 +17,7 @@
 #include "audio/audio_output.h"
 #include "audio/audio_source.h"
 #include "audio/sound_effects.h"
+#include "engine/technik/open_cancel.h"
 
 namespace technik {
 
@@ -33,8 +34,8 @@ struct song_entry {
     std::string key;    // what the status shows while it plays
     std::string where;  // the path or URL, for a failure's report
     // Opens the song; called on a thread of its own, so a stream that is slow to answer
-    // holds nothing else back.
-    std::function<opened_song()> open;
+    // holds nothing else back. The player cancels it when it no longer wants the song.
+    std::function<opened_song(open_cancel&)> open;
     int fade_type = 0;  // 0: the next song follows without a gap; 2 linear; others equal-power
     int fade_ms = 0;
 };
@@ -128,7 +129,8 @@ private:
     // The list and what the song thread plays; the song thread's own while it runs.
     std::vector<song_entry> entries_;
     std::size_t next_ = 0;                 // the first entry not yet opening
-    std::shared_ptr<pending_open> ahead_;  // an entry opening
+    std::unique_ptr<pending_open> ahead_;  // an entry opening
+    std::vector<std::unique_ptr<pending_open>> left_;  // cancelled, their threads not yet joined
     std::size_t ahead_entry_ = 0;
     std::mutex decks_mutex_;           // guards the decks and ahead_ against stop()'s interrupt
     std::unique_ptr<deck> upcoming_;   // opened, not yet playing

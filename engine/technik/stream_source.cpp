@@ -31,6 +31,8 @@ std::string connect_reason(const orvix::connect_failure& failure) {
 
 class stream_source : public audio_source {
 public:
+    // The connection exists from the start: interrupt() reaches its connect too.
+    stream_source() : in_(std::make_unique<orvix::socket_istream>(stall_deadline())) {}
     ~stream_source() override {
         if (handle_) mpg123_delete(handle_);
     }
@@ -43,7 +45,7 @@ public:
         address.split(text);
         if (address.host.empty()) return "refused";
         try {
-            in_ = std::make_unique<orvix::socket_istream>(address.host, address.port, stall_deadline());
+            in_->connect(address.host, address.port);
         } catch (const orvix::connect_failure& failure) {
             return connect_reason(failure);
         }
@@ -87,9 +89,7 @@ public:
     }
 
     bool seek(std::int64_t) override { return false; }
-    void interrupt() override {
-        if (in_) in_->interrupt();
-    }
+    void interrupt() override { in_->interrupt(); }
 
 private:
     std::size_t decode(std::int16_t* out, std::size_t frames) {
@@ -137,11 +137,21 @@ private:
 
 void set_stream_stall_limit(std::chrono::milliseconds limit) { stall_limit_ms = limit.count(); }
 
-std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure) {
+std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure, open_cancel* cancel) {
     std::string why;
     try {
         auto source = std::make_unique<stream_source>();
+        // The cancel lets go of the source before it goes, however the opening ends.
+        struct watched {
+            open_cancel* cancel;
+            ~watched() {
+                if (cancel) cancel->forget();
+            }
+        } watch{cancel};
+        if (cancel) cancel->on_cancel([at = source.get()] { at->interrupt(); });
         why = source->open(url);
+        // A stream opened as it was cancelled may have its connection broken off: dropped.
+        if (why.empty() && cancel && cancel->cancelled()) why = "silent";
         if (why.empty()) return source;
     } catch (...) {
         why = "notaudio";  // a hostile server's answer is an unplayable song, never the engine's end

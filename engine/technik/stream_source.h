@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/audio_source.h"
+#include "engine/technik/open_cancel.h"
 
 namespace technik {
 
@@ -14,7 +15,9 @@ namespace technik {
 // than 200 ("http:404"), or sends a head past its bounds or nothing that decodes ("notaudio").
 // A chunked body is decoded. A stream that does not deliver its next piece within the stall
 // limit has ended.
-std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure = nullptr);
+// A `cancel` from another thread breaks off the connect and the wait for the server's answer.
+std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure = nullptr,
+                                          open_cancel* cancel = nullptr);
 
 // The stall limit (10 s; tests shorten it).
 void set_stream_stall_limit(std::chrono::milliseconds limit);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,21 +127,20 @@ TEST_F(engine_link, play_stop_restart_and_end) {
     EXPECT_EQ(stopped.state(), "stop");
     EXPECT_EQ(stopped.progress(), 0);
 
-    // technik killed: the watchdog's look-up starts it (and technik2) again.
+    // technik killed: its end starts the look-up, which starts it (and technik2) again.
     int old_technik = technik_window().process;
     int old_technik2 = technik2_window().process;
     platform::kill_process(old_technik);
-    ASSERT_TRUE(eventually([] { return !technik_window(); }));
-    orvix::check_technik();
     ASSERT_TRUE(eventually([&] { return technik_window() && technik_window().process != old_technik; }));
     EXPECT_EQ(technik2_window().process, old_technik2);  // a second technik2 does no harm
 
-    // Only technik2 gone: only technik2 is started.
+    // Only technik2 gone: only technik2 is started (by its end's look-up or the watchdog's).
     int technik_now = technik_window().process;
     platform::kill_process(old_technik2);
-    ASSERT_TRUE(eventually([] { return !technik2_window(); }));
-    orvix::check_technik();
-    ASSERT_TRUE(eventually([] { return bool(technik2_window()); }));
+    ASSERT_TRUE(eventually([&] {
+        orvix::check_technik();
+        return technik2_window() && technik2_window().process != old_technik2;
+    }));
     EXPECT_EQ(technik_window().process, technik_now);
 
     // "ende" ends both.
@@ -159,8 +159,14 @@ TEST_F(engine_link, a_restart_keeps_a_job_no_technik_has_read) {
     start_engines();
     write_wav(folder.path() / "song.wav", 300);
     const int old_technik = technik_window().process;
+    // Gone from the program folder for a while: the look-up at the killed engine's end
+    // starts none.
+    fs::rename(folder.path() / "technik", folder.path() / "technik.away");
     platform::kill_process(old_technik);
-    ASSERT_TRUE(eventually([] { return !technik_window(); }));
+    ASSERT_TRUE(eventually([&] { return !platform::process_alive(old_technik); }));
+    std::this_thread::sleep_for(100ms);
+    fs::rename(folder.path() / "technik.away", folder.path() / "technik");
+    ASSERT_FALSE(technik_window());
     orvix::engine_job play("play");
     play.file(0, platform::from_native((folder.path() / "song.wav").string()));
     orvix::send_engine_job(play, {});
@@ -170,6 +176,29 @@ TEST_F(engine_link, a_restart_keeps_a_job_no_technik_has_read) {
     ASSERT_TRUE(eventually([&] { return technik_window() && technik_window().process != old_technik; }));
     EXPECT_TRUE(eventually([] { return orvix::engine_status::read().state() == "play"; }));
     testing::internal::GetCapturedStdout();
+}
+
+// A killed (or crashed) engine is replaced at once: its end, seen by the thread that started
+// it, starts the look-up; no tick of a window asks for one here. An engine that ends by
+// itself, as "ende" ends it, is not started again.
+TEST_F(engine_link, a_killed_engine_is_replaced_without_waiting_for_the_watchdog) {
+    testing::internal::CaptureStdout();
+    start_engines();
+    const int old_technik = technik_window().process;
+    platform::kill_process(old_technik);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return technik_window() && technik_window().process != old_technik; }));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+
+    const int t1 = technik_window().process, t2 = technik2_window().process;
+    orvix::close_technik();
+    ASSERT_TRUE(eventually([&] { return !platform::process_alive(t1) && !platform::process_alive(t2); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(technik_window());
+    EXPECT_FALSE(technik2_window());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("an engine ended unasked: looked up at once"), std::string::npos) << out;
+    std::printf("replaced after %lld ms\n", static_cast<long long>(took.count()));
 }
 
 // While both engines run, the look-up finds them in their kept window tables and the

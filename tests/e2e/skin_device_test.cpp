@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -145,6 +148,33 @@ TEST_F(device, pause_is_silent_at_once_and_resume_seek_forward_and_back_sound_at
     const long before = tone_after(back, 500);
     EXPECT_GE(before, 0) << output();
     EXPECT_LE(before, 150);
+}
+
+// The place a seek goes to is what sounds next, soon: what the output held of the old place
+// is dropped. The song's second half has another tone than its first; a click in the middle
+// of the position bar brings it.
+TEST_F(device, a_seek_sounds_at_its_new_place_soon) {
+    const std::string low = tone("low.wav", 500, 10), high = tone("high.wav", 1500, 10);
+    auto samples = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes.substr(44);
+    };
+    const std::string both = file("halves.wav", wave_bytes(1, 2, rate, 16, samples(low) + samples(high)));
+    playlist_of({{both, ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("Name", 0).find("halves.wav") == 0; }, 5s)) << output();
+    const long first = sounds_after(play_first_row());
+    ASSERT_GE(first, 0) << output();
+    std::this_thread::sleep_for(1s);
+    const auto bar = point_in("MultiBitmap", "MBM_POSITION",
+                              std::atoi(get("MultiBitmap", "MBM_POSITION", "Width").c_str()) * 3 / 4, 13);
+    const std::size_t sought = server().frames();
+    hands().click(bar.x, bar.y);
+    const long there = tone_after(sought, 1500);
+    std::printf("first sound %ld ms, seek to sound %ld ms\n", first, there);
+    EXPECT_GE(there, 0) << output();
+    EXPECT_LE(there, 600) << "the old place played on";
 }
 
 TEST_F(device, a_volume_change_is_heard_within_the_output_buffer) {

@@ -1,6 +1,6 @@
-// An engine that dies while a song plays: the watchdog starts a new one and the song plays on
-// from where it was, shown as the playing song throughout; a paused song comes back paused
-// at its place.
+// An engine that dies while a song plays: a new one is started at once (within seconds, not at
+// the watchdog's next look-up) and the song plays on from where it was, shown as the playing
+// song throughout; a paused song comes back paused at its place.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,12 +62,12 @@ protected:
         hands().click(row.x, row.y);
         hands().click(row.x, row.y);
     }
-    // Kills the engine with SIGKILL and waits for the watchdog's new one.
+    // Kills the engine with SIGKILL and waits for the new one.
     ::testing::AssertionResult kill_engine() {
         const auto old = technik();
         if (!old) return ::testing::AssertionFailure() << "no engine window";
         platform::kill_process(old.process);
-        if (!eventually([&] { return technik() && technik().process != old.process; }, 10s))
+        if (!eventually([&] { return technik() && technik().process != old.process; }, 5s))
             return ::testing::AssertionFailure() << "no new engine";
         return ::testing::AssertionSuccess();
     }
@@ -107,7 +107,7 @@ TEST_F(engine_restart, a_song_plays_on_from_its_place_after_its_engine_is_killed
     const auto old = technik();
     ASSERT_TRUE(old);
     platform::kill_process(old.process);
-    ASSERT_TRUE(eventually([&] { return technik() && technik().process != old.process; }, 10s)) << output();
+    ASSERT_TRUE(eventually([&] { return technik() && technik().process != old.process; }, 5s)) << output();
 
     // Played from the start it would need as long again to get back there.
     EXPECT_TRUE(eventually([&] { return shown_seconds() >= before; }, 4s)) << shown_seconds() << "\n" << output();

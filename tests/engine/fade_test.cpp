@@ -33,7 +33,7 @@ technik::song_entry entry(const std::string& key, const std::string& path, int t
     technik::song_entry e;
     e.key = key;
     e.where = path;
-    e.open = [path] { return technik::open_song(path); };
+    e.open = [path](technik::open_cancel&) { return technik::open_song(path); };
     e.fade_type = type;
     e.fade_ms = ms;
     return e;

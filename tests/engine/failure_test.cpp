@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "companion/zun_kom.h"
@@ -155,6 +159,67 @@ TEST_F(engine_failure, a_stream_that_never_answers_holds_no_job_back) {
     engine.handle({61, "stop", {"dummy", "dummy"}});
     EXPECT_EQ(field(2), "stop");
     EXPECT_EQ(field(14), "");
+}
+
+// Engines ended while a stream still opens, each in a process of its own and many at once:
+// the opener is broken off and joined before the process's statics go, so none crashes on its
+// way out. The server's system takes the connection and no one ever answers; the ends come at
+// once or a few milliseconds on, so the opener is met at its start, its connect, its request
+// or its wait.
+TEST(engine_end, an_engine_ended_while_a_stream_opens_ends_cleanly) {
+    kernel_scope kernel;
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(server, 4096), 0);
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/live";
+    const std::string scope = std::getenv("ORVIX_KERNEL_SCOPE");
+    // The children are forked: no thread of this process may be running.
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}), 1);
+    constexpr int ends = 500, at_once = 12;
+    std::map<pid_t, int> slots;  // running children and their slots
+    std::vector<std::string> failures;
+    auto reap = [&] {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid <= 0) return -1;
+        const int slot = slots[pid];
+        slots.erase(pid);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            failures.push_back(WIFSIGNALED(status) ? strsignal(WTERMSIG(status))
+                                                   : "exit code " + std::to_string(WEXITSTATUS(status)));
+        return slot;
+    };
+    for (int i = 0; i < ends; ++i) {
+        const int slot = static_cast<int>(slots.size()) < at_once ? static_cast<int>(slots.size()) : reap();
+        ASSERT_GE(slot, 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Each child in the kernel scope of its slot, inside this test's; its log unseen.
+            setenv("ORVIX_KERNEL_SCOPE", (scope + "_c" + std::to_string(slot)).c_str(), 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            int code = 0;
+            {
+                technik::engine engine;
+                if (!engine.handle({1, "playhttp", {"file000", url}})) code = 3;
+                std::this_thread::sleep_for(std::chrono::milliseconds(i % 4));
+                if (engine.handle({2, "ende", {"dummy", "dummy"}})) code = 4;
+            }
+            std::exit(code);  // the statics go as the engine program's do when its main returns
+        }
+        slots[pid] = slot;
+    }
+    while (!slots.empty()) reap();
+    close(server);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << ends
+                                  << " ends failed, the first: " << failures.front();
 }
 
 }  // namespace
