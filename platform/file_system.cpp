@@ -377,11 +377,13 @@ bool pending_file::commit(bool replace) {
 }
 
 void pending_file::discard() {
+    const int error = errno;  // the cause of the failure that led here stays
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     record_.drop();
     temporary_.clear();
+    errno = error;
 }
 
 bool is_temporary_name(const std::string& name) {
