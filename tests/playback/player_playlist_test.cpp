@@ -85,6 +85,7 @@ protected:
     }
     const std::string reload = "C_PlaylistFileLister:Visible=reload.0";
 
+    class_override texts_class{"Texte", &make_control<control>};
     class_override classes_[7] = {{"PlaylistFileLister", &make_control<recorder>},
                                   {"PlaylistLister", &make_control<recorder>},
                                   {"Button", &make_control<recorder>},
