@@ -166,9 +166,9 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     // A file that could not be written counts as not saved, so that nobody clears
     // the playlist believing it safe.
     if (!playlist_save_as(target)) {
-        const std::string reason = std::strerror(errno != 0 ? errno : EIO);
-        std::cerr << "cannot save the playlist as " << target << ": " << reason << "\n";
-        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {platform::shown_path(target), reason});
+        const std::string reason = std::strerror(errno != 0 ? errno : EIO), shown = platform::shown_path(target);
+        std::cerr << "cannot save the playlist as " << shown << ": " << reason << "\n";
+        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {shown, reason});
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);
         return false;
