@@ -115,23 +115,40 @@ void keep_aside_cut_copies() {
     }
 }
 
-// The first line of "language"; nothing when the file is not there (no earlier start).
+// The first line of "language"; nothing when the file is not there (no earlier start). A code
+// typed by hand ("DE ") is taken in lower case, without the blanks around it.
 std::optional<std::string> remembered_language() {
     std::ifstream remembered(platform::to_native("language"), std::ios::binary);
     if (!remembered) return std::nullopt;
     std::string line;
     std::getline(remembered, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto first = line.find_first_not_of(" \t\r");
+    line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    to_lower(line);
     return line;
 }
 
-// A code of the language table, or one the program folder has a text table for.
+// A code of the language table or of a locale's language, or one the program folder has a
+// text table for.
 bool names_a_language(const std::string& code) {
     for (const auto& entry : language_table)
         if (entry.code == code) return true;
+    for (const auto& language : locale_languages)
+        if (language.name == code) return true;
     const bool letters =
         !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     return letters && platform::file_exists("lang\\texte." + code);
+}
+
+// The language whose table the user's "texte.txt" was copied from, as the stamp names it; ""
+// when it names none.
+std::string stamped_language() {
+    const std::string line = stamped_line(stamp_lines(), "texte.txt");
+    const std::string source = std::string(" lang\\texte.");
+    const auto at = line.find(source);
+    if (at == std::string::npos) return "";
+    const std::string code = line.substr(at + source.size(), line.find(' ', at + source.size()) - at - source.size());
+    return language_with_texts(code) == code ? code : "";
 }
 
 // A later start keeps the remembered code, its texts copied anew when the program folder's
@@ -180,8 +197,13 @@ std::string select_language() {
     if (std::optional<std::string> line = remembered_language()) {
         if (names_a_language(*line)) return later_start(*line);
         // A file naming no language is damaged: kept aside and told, and the start goes on as
-        // the first one, with the user's language.
+        // the first one, in the language of the texts there are: the user's edit of them stays.
         platform::keep_damaged_aside(platform::to_native("language"));
+        if (const std::string code = stamped_language(); !code.empty()) {
+            if (!platform::write_file("language", code + "\r\n")) return "en";
+            copy_files(code, false);
+            return code;
+        }
     }
     // First start: a folder that cannot take "language" gets English and no copies.
     std::string code = language_with_texts(language_code(user_language_id()));

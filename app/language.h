@@ -12,9 +12,11 @@ namespace orvix {
 // brings its texts, a user's edit of "texte.txt" stays meanwhile), or on the first start the user's language
 // (copying its files and writing "language"). A language without a text table in "lang"
 // gives English, and a later start without "texte.txt" copies the English table. "en" when
-// "language" cannot be written. A "language" naming no language (neither one of the table
-// nor one with a text table) is damaged: kept aside and told, then the start is a first one;
-// so is a copied table or help page cut to 0 bytes, which is then copied anew.
+// "language" cannot be written. The remembered code counts without regard to case. A
+// "language" naming no language (neither one of the table or of a locale, nor one with a text
+// table) is damaged: kept aside and told, then the start is a first one, in the language the
+// user's "texte.txt" was copied from when the stamp names one (an edit of it stays); a copied
+// table or help page cut to 0 bytes is damaged too, and copied anew.
 std::string select_language();
 
 // The text table the start reads its texts from: the user's copy "texte.txt", else (its

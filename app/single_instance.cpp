@@ -15,6 +15,7 @@
 #include "core/shown_name.h"
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
+#include "platform/backend.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/window_registry.h"
@@ -38,9 +39,15 @@ std::filesystem::path native_argument(const std::string& argument, const std::st
 }
 
 // One argument as the player takes it: a native path in Windows form, a relative one when it
-// names an existing item; URLs and other texts unchanged.
+// names an existing item, and so a local "file:" URI (a desktop's way to name a file) whose
+// path can travel on a line; other URLs and other texts unchanged.
 std::string windows_form(const std::string& argument, const std::string& start_folder) {
     if (argument.front() == '/') return platform::from_native(argument);
+    if (argument.compare(0, 5, "file:") == 0) {
+        const std::vector<std::string> paths = platform::detail::decode_uri_list(argument);
+        if (paths.size() == 1 && paths.front().find_first_of("\r\n") == std::string::npos)
+            return platform::from_native(paths.front());
+    }
     if (is_url(argument) || start_folder.empty()) return argument;
     std::error_code failed;
     const std::filesystem::path there = std::filesystem::path(start_folder) / argument;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/desktop_link.h"
@@ -131,8 +132,8 @@ void require_engine_link() {
     char status[2];
     if (KomGetString(status, sizeof status, 1)) return;
     std::string why = "no link to the engines: their shared memory cannot be made";
-    if (const std::uint64_t limit = platform::file_size_limit())
-        why += " under the file-size limit (ulimit -f) of " + std::to_string(limit) + " bytes";
+    if (const std::optional<std::uint64_t> limit = platform::file_size_limit())
+        why += " under the file-size limit (ulimit -f) of " + std::to_string(*limit) + " bytes";
     fail_start(why);
 }
 

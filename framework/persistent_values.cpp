@@ -60,8 +60,8 @@ void read_pcd(const std::string& native_path, const std::function<void(const pcd
         use(parsed);
         good += line + "\r\n";
     }
-    // A save with nothing to keep leaves no file: one of 0 bytes was cut off.
-    if (damaged || content.empty()) platform::mend_damaged_settings(native_path, good);
+    // A file of 0 bytes is what earlier versions wrote for a control with nothing to keep.
+    if (damaged) platform::mend_damaged_settings(native_path, good);
 }
 
 bool has_line_end(const std::string& text) {
@@ -92,7 +92,7 @@ void save_persistent(property_table& table) {
         platform::write_file(file, text);
         return;
     }
-    // No file rather than one of 0 bytes, which the next start takes as damaged.
+    // No file rather than one of 0 bytes: nothing is kept either way.
     std::error_code failed;
     std::filesystem::remove(file, failed);
     if (failed) platform::note_failed_write(file, failed.value());

@@ -199,7 +199,12 @@ void dialog_window::accept(const std::string& path) {
 }
 
 void dialog_window::accept_typed() {
+    // A name without its drive is taken below the folder shown; the list of drives has none.
     const std::string path = browser.resolve(name);
+    if (path.empty() && browser.folder().empty()) {
+        tell(name + "\nNo folder is shown to find it in.\nChoose a drive, or type the whole path (C:\\...).");
+        return;
+    }
     if (path.empty()) {
         tell("The file name is not valid.");
         return;

@@ -151,6 +151,10 @@ bool run_modal(modal_window& modal, const char* class_name, const std::string& c
     // A control that took the pointer (the button that asked) would keep every click from
     // reaching the modal window, whose loop drops other windows' input.
     release_capture();
+    // Over a window of ours alone (a file dialog) a managed one would be stacked below it,
+    // unseen, yet take the keys: it is ours alone too.
+    const auto owning = open_windows().find(owner);
+    if (owning != open_windows().end() && !owning->second->managed) modal.managed = false;
     creating = &modal;
     modal.window = create_window(ws_ex::topmost | (modal.managed ? ws_ex::dialog : 0u), class_name, caption, ws::popup | ws::visible, at.x,
                                  at.y, w, h, owner);

@@ -13,11 +13,10 @@
 #include "framework/control_manager.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/user_folders.h"
 
 namespace orvix {
 namespace {
-
-constexpr const char* fallback_folder = "c:\\Ombrel";
 
 const folder_model_traits archiv_traits{
     true,           "Archiv",           "Script.PY_Options.Option.ArchivPath", "ArchivTree", skin::C_Archiv,
@@ -90,19 +89,20 @@ folder_tree_model::folder_tree_model(const folder_model_traits& kind, bool folde
     }
     base = normalize_path(base);
     std::string working = traits.archive ? normalize_path(base + "\\New") : std::string();
-    // A folder that cannot be made gives way to the fallback folder.
+    // A folder that cannot be made gives way to a folder of the user's own.
+    const std::string fallback = platform::fallback_work_folder();
     if (!path_exists(base)) create_folder(base);
     if (!path_exists(base)) {
-        create_folder(fallback_folder);
-        base = fallback_folder;
+        create_folder(fallback);
+        base = fallback;
         working = base + "\\New";
         manager.set_value(traits.option_key, base);
     }
     if (!traits.archive) working = base + "\\New";
     if (!path_exists(working)) create_folder(working);
     if (!path_exists(working)) {
-        create_folder(fallback_folder);
-        working = fallback_folder;
+        create_folder(fallback);
+        working = fallback;
     }
     if (traits.archive) {
         base = normalize_path(base);

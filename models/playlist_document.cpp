@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -43,14 +46,20 @@ std::string new_entry_lines(const std::vector<playlist_entry>& added) {
 // The working copy whose last write failed, until the player has told the user. Set by the
 // writer's thread.
 std::mutex failed_write_lock;
-std::string failed_write;
+playlist_write_failure failed_write;
 
-void note_failed_write(const std::string& file) {
-    {
-        std::lock_guard guard(failed_write_lock);
-        failed_write = file;
+// `error` is the errno value of the failure. The file is named as the user finds it: its full
+// native path.
+void note_failed_write(const std::string& file, int error) {
+    playlist_write_failure failure{file, std::strerror(error != 0 ? error : EIO)};
+    if (!file.empty()) {
+        failure.file = platform::to_native(file);
+        std::error_code ignored;
+        if (failure.file[0] != '/') failure.file = std::filesystem::absolute(failure.file, ignored).string();
     }
-    std::cerr << "cannot write the playlist " << file << "\n";
+    std::cerr << "cannot write the playlist " << failure.file << ": " << failure.reason << "\n";
+    std::lock_guard guard(failed_write_lock);
+    failed_write = std::move(failure);
 }
 
 // On the writer's thread, as a write of a document's own file ends.
@@ -59,7 +68,7 @@ void tell_write_ended(const std::string& file, platform::write_state state) {
         log_line("playlist saved: " + file);
         return;
     }
-    note_failed_write(file);
+    note_failed_write(file, errno);
     // The player tells it at a tick, and its ticks may rest until the loop has work.
     platform::queue_on_main_thread([] {});
 }
@@ -383,7 +392,7 @@ bool playlist_document::append_to_own_file(const std::vector<playlist_entry>& ad
 bool playlist_document::save() {
     if (file_name.empty()) {
         behind = true;
-        note_failed_write(file_name);
+        note_failed_write(file_name, 0);
         return false;
     }
     if (holds_lone_info) {
@@ -440,14 +449,14 @@ bool playlist_document::finish_saving() {
     return !behind;
 }
 
-std::string playlist_take_failed_write() {
+playlist_write_failure playlist_take_failed_write() {
     std::lock_guard guard(failed_write_lock);
-    return std::exchange(failed_write, std::string());
+    return std::exchange(failed_write, playlist_write_failure());
 }
 
 bool playlist_failed_write_waiting() {
     std::lock_guard guard(failed_write_lock);
-    return !failed_write.empty();
+    return !failed_write.file.empty();
 }
 
 bool playlist_document::insert(const std::string& path, int position) {

@@ -192,9 +192,14 @@ extern std::string playlist_total_time;
 
 std::string current_playlist_path();
 bool playlist_is_modified();
-// The file of the working copy whose last write failed (a full disk, a read-only folder),
-// cleared by the call; "" when every write since the last call went through.
-std::string playlist_take_failed_write();
+// A write of the working copy that failed (a full disk, a read-only folder): its full native
+// path and the system's cause.
+struct playlist_write_failure {
+    std::string file;    // "" when every write went through
+    std::string reason;  // the system's text for the error
+};
+// The last such failure, cleared by the call.
+playlist_write_failure playlist_take_failed_write();
 // Whether such a failed write waits to be told.
 bool playlist_failed_write_waiting();
 

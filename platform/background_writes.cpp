@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -123,8 +124,10 @@ private:
             }
             pending_file out;
             const bool ok = out.open(job.target) && job.fill(out) && out.commit();
+            const int error = errno;
             file_stamp stamp;
             const write_state state = ok && stamp_of(job.target, stamp) ? write_state::written : write_state::failed;
+            errno = error;
             if (job.ended) job.ended(state);
             ended(job, state, stamp);
         }

@@ -34,7 +34,7 @@ private:
 // Fills the opened pending file with the target's content; false when it could not.
 using file_filler = std::function<bool(pending_file&)>;
 // Called on the writer's thread as the write ends (written or failed, never when dropped),
-// before waiters see its state.
+// before waiters see its state; after a failure errno holds the system's cause.
 using write_ended = std::function<void(write_state)>;
 
 // Queues a whole write of `path` (Windows form or native). A relative path names the file below

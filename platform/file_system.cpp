@@ -420,12 +420,14 @@ bool pending_file::commit(bool replace) {
 }
 
 void pending_file::discard() {
+    const int error = errno;  // the cause of the failure that led here stays
     // Removed while still held, so no clearing takes another writer's file of that name.
     if (fd_ >= 0 && !temporary_.empty()) ::unlink(temporary_.c_str());
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     record_.drop();
     temporary_.clear();
+    errno = error;
 }
 
 bool is_temporary_name(const std::string& name) {

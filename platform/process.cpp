@@ -95,9 +95,9 @@ void end_with_parent() {
 
 void fail_writes_past_file_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
 
-std::uint64_t file_size_limit() {
+std::optional<std::uint64_t> file_size_limit() {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
     return limit.rlim_cur;
 }
 

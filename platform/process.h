@@ -2,6 +2,7 @@
 // Starting other programs: detached, with an argument vector, never through a shell.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ void end_with_parent();
 // A write past the file-size limit (`ulimit -f`) fails with EFBIG, told like a full disk,
 // instead of ending the process with SIGXFSZ. Programs started later inherit it.
 void fail_writes_past_file_size_limit();
-// That limit in bytes; 0 when there is none.
-std::uint64_t file_size_limit();
+// That limit in bytes (0 too: no file may grow); nothing when there is none.
+std::optional<std::uint64_t> file_size_limit();
 
 // Folder of the running executable (for finding the program folder).
 std::string executable_folder();

@@ -32,7 +32,7 @@ std::string keep_damaged_aside(const std::string& native_file);
 // or a last line without its end.
 std::vector<std::string> setting_lines(const std::string& content, bool (*of_form)(const std::string&), bool& damaged);
 // Keeps a damaged file aside and writes `good` in its place (when it could be moved and there
-// is any). The settings writers leave no file of 0 bytes, so the readers take one as damaged.
+// is any).
 void mend_damaged_settings(const std::string& native_file, const std::string& good);
 
 std::vector<settings_notice> take_settings_notices();

@@ -33,7 +33,7 @@ constexpr written_item written_items[] = {
     {"debug", place::config},       {"debug_log", place::config},   {"temp.m3u", place::data},
     {"cddb.db", place::data},       {"uptmp", place::cache},        {"records", place::data},
     {"Playlist", place::data},      {"Archive", place::music},      {"play", place::runtime},
-    {"decode.wav", place::data},    {"burn.lst", place::data},
+    {"decode.wav", place::data},    {"burn.lst", place::data},      {"Ombrel", place::data},
 };
 
 // Windows names compare without regard to case.
@@ -215,6 +215,13 @@ std::string user_place(std::string native) {
     const written_item* item = find_item(std::string(inside.substr(0, slash)));
     if (!item) return native;
     return mapped(f, *item, slash == std::string_view::npos ? std::string() : std::string(inside.substr(slash + 1)));
+}
+
+std::string fallback_work_folder() {
+    std::string native = to_native("Ombrel");
+    std::error_code failed;
+    if (native[0] != '/') native = fs::absolute(native, failed).lexically_normal().string();
+    return from_native(native);
 }
 
 void take_over_program_files() {

@@ -5,6 +5,7 @@
 // (to_native, paths.h) sends each of them below the user's folders instead:
 //   settings ("config", "language", "texte.txt", "sound.txt", ...)  -> config folder
 //   lists and caches ("temp.m3u", "cddb.db", "Playlist", ...)      -> data folder
+//   the fallback for new files ("Ombrel")                          -> data folder
 //   the downloaded version file ("uptmp")                          -> cache folder
 //   the archive ("Archive")                                        -> the music folder
 //   the hand-over file ("play")                                    -> the runtime folder
@@ -47,6 +48,10 @@ bool remake_own_folder(const std::string& native_folder);
 // folders; any other path comes back unchanged. Relative paths are taken from the program
 // folder (the working folder of the program).
 std::string user_place(std::string native);
+
+// The folder that takes new files when the one the user chose cannot be made, in Windows
+// form: "Ombrel" in the user's data folder (without a mapping, in the program folder).
+std::string fallback_work_folder();
 
 // Copies what an earlier run wrote into the program folder to the user's folders, without
 // replacing anything there; done once per user (a mark in the config folder remembers it).

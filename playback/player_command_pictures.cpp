@@ -8,15 +8,13 @@
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
 #include "framework/window_procedure.h"
-#include "playback/player_command.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "playback/player_command.h"
 
 namespace orvix {
 namespace {
-
-// Where new files go when the chosen folder cannot take a "New" folder.
-const std::string fallback_working_folder = "c:\\Ombrel";
 
 bool path_exists(const std::string& path) { return platform::file_exists(path) || platform::folder_exists(path); }
 
@@ -31,8 +29,10 @@ std::string working_folder(const std::string& folder) {
     std::string work = normalize_path(folder + "\\New");
     if (!path_exists(work)) create_folder(work);
     if (path_exists(work)) return work;
-    create_folder(fallback_working_folder);
-    return fallback_working_folder;
+    // Else a folder of the user's own.
+    const std::string fallback = platform::fallback_work_folder();
+    create_folder(fallback);
+    return fallback;
 }
 
 // Lets the user choose a folder and gives it, with its working folder, to a tree.

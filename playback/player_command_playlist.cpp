@@ -1,6 +1,8 @@
 // Playlist commands: files dropped from the desktop or named by a script join the current
 // playlist; the playlist is emptied, saved under a name, or replaced by a handed-over file.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "framework/window_procedure.h"
 #include "models/playlist_document.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "playback/player_command.h"
@@ -65,8 +68,9 @@ void copy_to_working_copy(const std::string& path) {
 }  // namespace
 
 void PlayerCommand::tell_failed_playlist_write() {
-    const std::string file = playlist_take_failed_write();
-    if (!file.empty()) message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {file});
+    const playlist_write_failure failure = playlist_take_failed_write();
+    if (!failure.file.empty())
+        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {failure.file, failure.reason});
 }
 
 void PlayerCommand::append_dropped_files() {
@@ -162,8 +166,9 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     // A file that could not be written counts as not saved, so that nobody clears
     // the playlist believing it safe.
     if (!playlist_save_as(target)) {
-        std::cerr << "cannot save the playlist as " << target << "\n";
-        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {target});
+        const std::string reason = std::strerror(errno != 0 ? errno : EIO), shown = platform::shown_path(target);
+        std::cerr << "cannot save the playlist as " << shown << ": " << reason << "\n";
+        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {shown, reason});
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);
         return false;

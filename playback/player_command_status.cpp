@@ -146,8 +146,8 @@ bool PlayerCommand::on_command(base::event& e) {
     if (!kept_sound_given()) give_kept_sound();
     // A write of the playlist's working copy that failed (a full disk) is told at once,
     // whatever edit made it, with the tick's other boxes.
-    if (const std::string file = playlist_take_failed_write(); !file.empty())
-        queued_boxes.push_back({"SavePlaylistFailed", {file}});
+    if (const playlist_write_failure failure = playlist_take_failed_write(); !failure.file.empty())
+        queued_boxes.push_back({"SavePlaylistFailed", {failure.file, failure.reason}});
     // Settings that cannot be written, or a damaged settings file kept aside.
     for (const platform::settings_notice& notice : platform::take_settings_notices())
         queued_boxes.push_back(

@@ -166,6 +166,43 @@ TEST_F(language_files, edited_texts_stay_until_an_upgrade_brings_new_ones) {
     EXPECT_EQ(read_file(folder.path() / "ombrel.html"), "help");
 }
 
+// A code typed by hand, in capitals or of a language without a table, is a language: the
+// user's edited table stays byte for byte and is what the texts come from.
+TEST_F(language_files, a_code_typed_by_hand_keeps_the_users_edited_texts) {
+    struct row {
+        const char *remembered, *code;
+    } rows[] = {{"ja\r\n", "ja"}, {"DE\r\n", "de"}, {" De \n", "de"}};
+    locale_environment env(nullptr, nullptr, "fr_FR");
+    folder.write("language", "de\r\n");
+    ASSERT_EQ(select_language(), "de");
+    const std::string edited = "deutsch, vom Nutzer \xE4\r\n";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.remembered);
+        platform::forget_settings_notices();
+        folder.write("texte.txt", edited);
+        folder.write("language", r.remembered);
+        EXPECT_EQ(select_language(), r.code);
+        EXPECT_EQ(read_file(folder.path() / "texte.txt"), edited);
+        EXPECT_EQ(read_file(folder.path() / "language"), r.remembered);
+        EXPECT_EQ(text_table(r.code), "texte.txt");
+        EXPECT_FALSE(platform::settings_notices_waiting());
+    }
+}
+
+// A "language" that is damaged does not take the user's edit of the texts either: the start
+// goes on in the language they were copied from.
+TEST_F(language_files, a_damaged_file_keeps_the_users_edited_texts) {
+    locale_environment env(nullptr, nullptr, "de_DE");
+    folder.write("language", "en\r\n");
+    ASSERT_EQ(select_language(), "en");
+    folder.write("texte.txt", "english, edited");
+    folder.write("language", "\x01junk\r\n");
+    EXPECT_EQ(select_language(), "en");
+    EXPECT_EQ(read_file(folder.path() / "texte.txt"), "english, edited");
+    EXPECT_EQ(read_file(folder.path() / "language"), "en\r\n");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "language.damaged"));
+}
+
 // An earlier run remembered a language whose table it never had, or the table was deleted.
 TEST_F(language_files, a_later_start_without_texts_copies_them_again) {
     struct row {

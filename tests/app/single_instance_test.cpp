@@ -46,6 +46,11 @@ TEST(single_instance, the_arguments_are_taken_in_windows_form) {
         {{"orvix", "restart"}, "restart"},
         {{"orvix", "songs/a b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},
         {{"orvix", "songs/missing.mp3"}, "songs/missing.mp3"},
+        // A desktop names files as "file:" URIs: their local paths; one whose name holds a
+        // line break stays a URI, for the player to refuse.
+        {{"orvix", "file://" + start + "/songs/a%20b.mp3"}, platform::from_native(start + "/songs/a b.mp3")},
+        {{"orvix", "file:///m/x%0Ay.mp3"}, "file:///m/x%0Ay.mp3"},
+        {{"orvix", "file://elsewhere/m/x.mp3"}, "file://elsewhere/m/x.mp3"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.args.size() > 1 ? r.args[1] : "(none)");

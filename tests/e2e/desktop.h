@@ -95,8 +95,8 @@ protected:
     std::filesystem::path user_folder() const { return folder_.path(); }
     // Variables added to the program's environment at start() ("ORVIX_DRIVES").
     std::map<std::string, std::string> extra_environment;
-    // The `ulimit -f` of start() and run_again(), in bytes; 0: none.
-    std::uint64_t file_size_limit = 0;
+    // The `ulimit -f` of start() and run_again(), in bytes; none when unset.
+    std::optional<std::uint64_t> file_size_limit;
     // The whole environment a start() gives the program, for a second program of this user.
     std::map<std::string, std::string> environment() const;
 

@@ -18,7 +18,7 @@ namespace orvix::test {
 
 program_run::program_run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
-                         const std::filesystem::path& output, std::uint64_t file_size_limit)
+                         const std::filesystem::path& output, std::optional<std::uint64_t> file_size_limit)
     : output_(output) {
     std::vector<std::string> args{program.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -50,8 +50,8 @@ program_run::program_run(const std::filesystem::path& program, const std::vector
         dup2(out, 2);
     }
     if (chdir(folder.c_str()) != 0) _exit(127);
-    const rlimit size{file_size_limit, file_size_limit};
-    if (file_size_limit > 0 && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
+    const rlimit size{file_size_limit.value_or(RLIM_INFINITY), file_size_limit.value_or(RLIM_INFINITY)};
+    if (file_size_limit && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
@@ -88,7 +88,7 @@ std::string program_run::output() const { return read_file(output_); }
 
 std::string run_to_end(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
-                       int& code, std::chrono::milliseconds limit, std::uint64_t file_size_limit) {
+                       int& code, std::chrono::milliseconds limit, std::optional<std::uint64_t> file_size_limit) {
     temp_folder out;
     program_run run(program, arguments, folder, environment, out.path() / "output", file_size_limit);
     code = run.wait(limit);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,10 +18,10 @@ namespace orvix::test {
 class program_run {
 public:
     // Starts `program` (a path) with the arguments, in `folder`, with the extra environment;
-    // a `file_size_limit` above 0 is its `ulimit -f`, in bytes.
+    // a `file_size_limit` is its `ulimit -f`, in bytes (0 too).
     program_run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                 const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
-                const std::filesystem::path& output, std::uint64_t file_size_limit = 0);
+                const std::filesystem::path& output, std::optional<std::uint64_t> file_size_limit = {});
     ~program_run();  // a child still running is ended
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;
@@ -41,7 +42,7 @@ private:
 std::string run_to_end(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
                        int& code, std::chrono::milliseconds limit = std::chrono::seconds(10),
-                       std::uint64_t file_size_limit = 0);
+                       std::optional<std::uint64_t> file_size_limit = {});
 
 // Ends the engine programs of this kernel scope that a failed run left behind.
 void end_stray_engines();

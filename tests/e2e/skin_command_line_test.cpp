@@ -73,6 +73,34 @@ TEST_F(command_line, several_files_join_the_end_of_the_list_and_the_first_of_the
     EXPECT_EQ(lines().at(1), titled);
 }
 
+// A name with a line break cannot be a row of the list: handed over, it is refused with a box
+// and enters neither the list nor its working copy. A "file:" URI is kept as its local path.
+TEST_F(command_line, a_handed_over_name_is_refused_whole_or_kept_as_a_local_path) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("kept.wav") + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    auto count = [&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count"); };
+    ASSERT_TRUE(eventually([&] { return count() == "1"; }, 5s)) << count();
+
+    int code = -1;
+    const std::string said = run_again({song("new\nline.wav")}, code);
+    EXPECT_EQ(code, 0) << said;
+    ASSERT_TRUE(wait_for_window("ORVIX")) << output();
+    EXPECT_NE(output().find("line break"), std::string::npos) << output();
+    click_box_button("ORVIX", 0, 1);
+    EXPECT_EQ(count(), "1");
+    EXPECT_EQ(songs(), std::vector<std::string>{"kept.wav"});
+
+    const std::string uri = "file://" + user_folder().string() + "/songs/u%20v.wav";
+    song("u v.wav");
+    const std::string said_again = run_again({uri}, code);
+    EXPECT_EQ(code, 0) << said_again;
+    EXPECT_TRUE(plays(song("u v.wav"))) << output();
+    ASSERT_TRUE(eventually([&] { return songs().size() == 2; }, 5s)) << output();
+    EXPECT_EQ(songs(), (std::vector<std::string>{"kept.wav", "u v.wav"}));
+    for (const std::string& line : lines()) EXPECT_FALSE(line.starts_with("file:")) << line;
+    EXPECT_EQ(count(), "2");
+}
+
 TEST_F(command_line, a_file_the_player_cannot_use_is_named_in_a_box_that_takes_return) {
     const fs::path list = user_folder() / "list.pls";
     std::ofstream(list, std::ios::binary) << "[playlist]\nFile1=" << song("a.wav") << "\nNumberOfEntries=1\n";

@@ -363,7 +363,8 @@ TEST_F(faults, a_grab_into_a_read_only_folder_names_the_cause) {
 }
 
 // A file-size limit (`ulimit -f`) ends no run. A start under a limit too small for the link
-// to its engines says so on standard error and ends with a code of its own, not a signal.
+// to its engines says so on standard error, naming the limit, and ends with a code of its own,
+// not a signal.
 TEST_F(faults, a_start_under_a_tiny_file_size_limit_says_why_and_ends_without_a_signal) {
     file_size_limit = 16 * 1024;
     int code = -1;
@@ -373,6 +374,15 @@ TEST_F(faults, a_start_under_a_tiny_file_size_limit_says_why_and_ends_without_a_
                         "file-size limit (ulimit -f) of 16384 bytes"),
               std::string::npos)
         << said;
+
+    // No file may grow at all: the limit is named too. What the program says goes through a
+    // pipe, which no such limit bounds.
+    const std::string shell = "set -o pipefail; (ulimit -f 0; exec \"$0\") 2>&1 | cat";
+    const std::string said_at_0 =
+        run_to_end("/bin/bash", {"-c", shell, (program_folder() / "orvix").string()}, program_folder(), environment(),
+                   code, 20s);
+    EXPECT_EQ(code, 1) << said_at_0;
+    EXPECT_NE(said_at_0.find("under the file-size limit (ulimit -f) of 0 bytes"), std::string::npos) << said_at_0;
 }
 
 // A list longer than the limit: an add that would grow it past the limit is told like a full

@@ -87,7 +87,8 @@ TEST_F(full_disk, a_handed_over_song_and_an_emptied_list_are_told_and_stay_on_sc
     const std::string old_text = read_file(working_copy());
 
     ASSERT_EQ(second_start(song("b.wav")), 0);
-    ASSERT_TRUE(told("cannot write the playlist")) << output();
+    // Named by its full path, with the system's cause.
+    ASSERT_TRUE(told("cannot write the playlist " + working_copy().string() + ": No space left on device")) << output();
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     EXPECT_EQ(read_file(working_copy()), old_text);
     // The handed song stays in the list shown.
@@ -120,7 +121,7 @@ TEST_F(full_disk, saving_over_a_playlist_is_told_and_keeps_the_old_file) {
     hands().type(mine.string());
     hands().key("Return");
     ASSERT_TRUE(click_box_button("Confirm Save As", 0, 2)) << output();  // replace it
-    ASSERT_TRUE(told("cannot save the playlist as")) << output();
+    ASSERT_TRUE(told("cannot save the playlist as " + mine.string() + ": No space left on device")) << output();
     ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     EXPECT_EQ(read_file(mine), old_list);
     EXPECT_EQ(count(), "1");

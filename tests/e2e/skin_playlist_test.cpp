@@ -189,6 +189,44 @@ TEST_F(playlist, open_starts_in_the_playlists_folder_then_where_a_playlist_was_l
     EXPECT_TRUE(count_is("1")) << output();
 }
 
+// A relative name that names nothing in the folder shown is told in a box in front of the
+// dialog, which has the keys; once it is closed the dialog has them again, and one Escape ends
+// it: no second dialog is left behind.
+TEST_F(playlist, a_relative_name_not_found_is_told_in_front_and_the_dialog_keeps_the_keys) {
+    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+    const fs::path playlists = user_folder() / "data" / "orvix" / "Playlist";
+    fs::create_directories(playlists);
+    std::ofstream(playlists / "favourites.m3u") << "#EXTM3U\r\n" << song("three.wav") << "\r\n";
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+
+    press_open();
+    const auto dialog = wait_for_window("Open");
+    ASSERT_TRUE(dialog) << output();
+    hands().type("missing.m3u");
+    hands().key("Return");
+    // The frontmost "Open" is another window: the box, in front, with the keyboard.
+    std::optional<x_input::area> box;
+    ASSERT_TRUE(eventually(
+        [&] {
+            box = hands().window_area("Open");
+            return box && box->window != dialog->window;
+        },
+        5s))
+        << hands().describe_windows();
+    ASSERT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s)) << hands().describe_windows();
+    hands().key("Return");
+    ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << hands().describe_windows();
+    ASSERT_TRUE(eventually([&] { return hands().has_keyboard(*dialog); }, 5s)) << hands().describe_windows();
+
+    // The keys reach the name field again: the name typed now is taken in the folder shown.
+    for (std::size_t i = 0; i < std::string("missing.m3u").size(); ++i) hands().key("BackSpace");
+    hands().type("favourites.m3u");
+    hands().key("Return");
+    ASSERT_TRUE(eventually([&] { return !hands().window_area("Open").has_value(); }, 5s)) << hands().describe_windows();
+    EXPECT_TRUE(count_is("1")) << output();
+}
+
 // Whatever its name: a list once used to carry several command-line files is no exception.
 TEST_F(playlist, a_list_named_command_line_m3u_opened_by_hand_replaces_the_list) {
     write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -53,10 +54,10 @@ TEST(update_program, reads_uptmp_in_the_users_cache_folder) {
         std::filesystem::create_directories(home.path() / "program");
         home.write(r.file, "3.1\r\nhttps://example.org/get\r\n");
         const std::string h = home.path().string();
-        std::string command = "cd '" + h + "/program' && env -u XDG_CACHE_HOME HOME='" + h +
-                              "' XDG_CONFIG_HOME='" + h + "/config' XDG_DATA_HOME='" + h + "/data' " +
-                              (r.cache_variable ? "XDG_CACHE_HOME='" + h + "/cache' " : "") +
-                              "ORVIX_KERNEL_SCOPE=update-notice-" + std::to_string(getpid()) +
+        std::string command = "cd '" + h + "/program' && env -u XDG_CACHE_HOME HOME='" + h + "' XDG_CONFIG_HOME='" + h +
+                              "/config' XDG_DATA_HOME='" + h + "/data' " +
+                              (r.cache_variable ? "XDG_CACHE_HOME='" + h + "/cache' " : "") + "ORVIX_KERNEL_SCOPE='" +
+                              std::string(std::getenv("ORVIX_KERNEL_SCOPE")) + "_update'" +
                               " ORVIX_DISPLAY=headless '" + std::string(ORVIX_PROGRAM_DIR) + "/update'";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_TRUE(pipe);

@@ -66,8 +66,8 @@ TEST_F(framework_test, pcd_lines_are_read_by_their_property_part) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd.damaged"));
 }
 
-// A file with lines of another form, or cut to 0 bytes, is kept aside, not written over by the
-// next save: the user is told once, and the values that could be read stay.
+// A file with lines of another form is kept aside, not written over by the next save: the
+// user is told once, and the values that could be read stay.
 TEST_F(framework_test, a_damaged_pcd_file_is_kept_aside_told_once_and_its_readable_values_stay) {
     const std::string good = "Other.Control.Volume=7\r\n";
     const struct {
@@ -81,7 +81,6 @@ TEST_F(framework_test, a_damaged_pcd_file_is_kept_aside_told_once_and_its_readab
         {"bytes that are no text", good + std::string("Probe.B_Play.Empty=\0\x01\r\n", 23), "7", good.c_str()},
         {"a last line cut short", good + "Probe.B_Play.State=lo", "7", good.c_str()},
         {"nothing readable", "no settings\r\n", "3", nullptr},
-        {"0 bytes", "", "3", nullptr},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -123,6 +122,19 @@ TEST_F(framework_test, a_save_with_nothing_to_keep_leaves_no_file) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd"));
     load_all_pcd_files();
     EXPECT_FALSE(platform::settings_notices_waiting());
+}
+
+// Earlier versions wrote a file of 0 bytes for a control with nothing to keep: it keeps nothing
+// and is no damage.
+TEST_F(framework_test, a_pcd_file_of_0_bytes_keeps_nothing_and_is_not_told) {
+    folder.write("config/B_Play.pcd", "");
+    platform::forget_settings_notices();
+    load(persistent_db);
+    control* c = manager().get_control("Probe", "B_Play");
+    EXPECT_EQ(c->get("Volume"), "3");
+    load_all_pcd_files();
+    EXPECT_FALSE(platform::settings_notices_waiting());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "config/B_Play.pcd.damaged"));
 }
 
 TEST_F(framework_test, start_up_load_puts_every_line_into_the_database) {

@@ -37,8 +37,8 @@ bool holds_control_bytes(const std::string& line) {
 // the last one cut short) is skipped and marks the file damaged; empty lines do not.
 pcd_values reference_values(const std::string& file, bool& damaged) {
     pcd_values r;
-    // A file of 0 bytes was cut off: no save writes one.
-    damaged = file.empty();
+    // A file of 0 bytes keeps nothing: earlier versions wrote one for a control without values.
+    damaged = false;
     std::istringstream in(file);
     for (std::string line; std::getline(in, line);) {
         if (in.eof()) {

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/user_folders.h"
 #include "tests/trees/tree_model_fixture.h"
 
 namespace orvix::test {
@@ -80,15 +81,23 @@ TEST_F(folder_model_test, an_unset_base_folder_is_made_below_the_program_folder)
     }
 }
 
-TEST_F(folder_model_test, a_base_folder_that_cannot_be_made_falls_back_to_ombrel) {
+// The fallback is a folder the user can make: in his data folder, not at the root.
+TEST_F(folder_model_test, a_base_folder_that_cannot_be_made_falls_back_to_the_users_data_folder) {
+    platform::user_folders folders;
+    folders.program = native("prog").string();
+    folders.config = native("config").string();
+    folders.data = native("data").string();
+    folders.music = native("music").string();
+    platform::use_user_folders(folders);
     base_folders("C:\\missing\\deeper\\Music", "");
     archiv_model m(true);
-    EXPECT_EQ(option("ArchivPath"), "c:\\Ombrel");
-    EXPECT_EQ(manager().get("ArchivTree", "C_Archiv", "ArchivPath"), "c:\\Ombrel");
-    EXPECT_EQ(manager().get("ArchivTree", "C_Archiv", "WorkingPath"), "c:\\Ombrel\\New");
-    EXPECT_TRUE(std::filesystem::is_directory(native("Ombrel/New")));
+    platform::stop_user_folders();
+    EXPECT_EQ(option("ArchivPath"), "C:\\data\\Ombrel");
+    EXPECT_EQ(manager().get("ArchivTree", "C_Archiv", "ArchivPath"), "C:\\data\\Ombrel");
+    EXPECT_EQ(manager().get("ArchivTree", "C_Archiv", "WorkingPath"), "C:\\data\\Ombrel\\New");
+    EXPECT_TRUE(std::filesystem::is_directory(native("data/Ombrel/New")));
     EXPECT_FALSE(std::filesystem::exists(native("missing")));
-    EXPECT_EQ(m.get("Current"), "c:\\Ombrel");
+    EXPECT_EQ(m.get("Current"), "C:\\data\\Ombrel");
 }
 
 TEST_F(folder_model_test, tree_mode_lists_folders_with_their_properties_in_order) {

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "tests/playback/player_fixture.h"
 
 namespace orvix::test {
@@ -21,7 +22,7 @@ protected:
              "(Window\n(W_MainScreen\n.X = 0\n)\n)\n",
              "stand_ins.db");
         platform::take_shown_dialogs();
-        // Drive C: is the test folder, so the fallback "c:\Ombrel" lands there too.
+        // Drive C: is the test folder.
         platform::set_drive({"C:", platform::drive_kind::fixed, folder.path().string(), ""});
     }
     void TearDown() override {
@@ -121,14 +122,21 @@ TEST_F(pictures_test, a_chosen_folder_and_its_new_folder_go_to_the_tree) {
     EXPECT_EQ(shown[0].kind, platform::dialog_kind::folder);
 }
 
-TEST_F(pictures_test, a_folder_without_room_for_new_gets_the_fallback) {
+TEST_F(pictures_test, a_folder_without_room_for_new_gets_a_fallback_in_the_users_data_folder) {
     // A drive that is not there (a medium taken out) cannot take a "New" folder.
+    platform::user_folders folders;
+    folders.program = (folder.path() / "prog").string();
+    folders.config = (folder.path() / "config").string();
+    folders.data = (folder.path() / "data").string();
+    folders.music = (folder.path() / "music").string();
+    platform::use_user_folders(folders);
     PlayerCommand& p = player();
     platform::push_dialog_answer({"Q:\\Music", {}});
     EXPECT_TRUE(p.SetArchiv("SetArchiv", ""));
-    EXPECT_EQ(writes_to("C_Archiv"),
-              (std::vector<std::string>{"C_Archiv:ArchivPath=Q:\\Music", "C_Archiv:WorkingPath=c:\\Ombrel"}));
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Ombrel"));
+    platform::stop_user_folders();
+    EXPECT_EQ(writes_to("C_Archiv"), (std::vector<std::string>{"C_Archiv:ArchivPath=Q:\\Music",
+                                                               "C_Archiv:WorkingPath=" + windows_path("data/Ombrel")}));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "data/Ombrel"));
 }
 
 TEST_F(pictures_test, a_cancelled_folder_choice_changes_nothing) {

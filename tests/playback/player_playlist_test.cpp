@@ -25,16 +25,19 @@ class playlist_commands : public player_test {
 protected:
     void SetUp() override {
         player_test::SetUp();
-        load("(PlaylistFileLister\n(C_PlaylistFileLister\n.X = 0\n)\n)\n"
-             "(PlaylistLister\n(C_PlaylistLister\n.X = 0\n)\n)\n"
-             "(Button\n(B_NewList\n.X = 0\n)\n(B_SaveList\n.X = 0\n)\n)\n"
-             "(Bitmap\n(BM_Playlist\n.X = 0\n)\n)\n"
-             "(Window\n(W_MainScreen\n.X = 0\n)\n)\n"
-             "(Probe\n(C_ExplorerLister\n.X = 0\n)\n(C_Archiv\n.X = 0\n)\n)\n"
-             "(DragDrop\n(DND_Main\n.X = 0\n)\n)\n"
-             "(PlayerCommand\n(PC_PlayerCommand\n.Window = W_MainScreen\n.DragDrop.AddToList.Allow = all\n"
-             ".DragDrop.AddToList.Attribute.Default = FullPath\n)\n)\n",
-             "stand_ins.db");
+        load(
+            "(PlaylistFileLister\n(C_PlaylistFileLister\n.X = 0\n)\n)\n"
+            "(PlaylistLister\n(C_PlaylistLister\n.X = 0\n)\n)\n"
+            "(Button\n(B_NewList\n.X = 0\n)\n(B_SaveList\n.X = 0\n)\n)\n"
+            "(Bitmap\n(BM_Playlist\n.X = 0\n)\n)\n"
+            "(Window\n(W_MainScreen\n.X = 0\n)\n)\n"
+            "(Probe\n(C_ExplorerLister\n.X = 0\n)\n(C_Archiv\n.X = 0\n)\n)\n"
+            "(DragDrop\n(DND_Main\n.X = 0\n)\n)\n"
+            "(Texte\n(T_Texte\n.SavePlaylistFailed.Type = Error\n"
+            ".SavePlaylistFailed.Text = The playlist could not be saved as %s: %s.\n)\n)\n"
+            "(PlayerCommand\n(PC_PlayerCommand\n.Window = W_MainScreen\n.DragDrop.AddToList.Allow = all\n"
+            ".DragDrop.AddToList.Attribute.Default = FullPath\n)\n)\n",
+            "stand_ins.db");
         // Drive C: is the test folder.
         platform::set_drive({"C:", platform::drive_kind::fixed, folder.path().string(), ""});
         current_playlist = playlist_document();
@@ -82,6 +85,7 @@ protected:
     }
     const std::string reload = "C_PlaylistFileLister:Visible=reload.0";
 
+    class_override texts_class{"Texte", &make_control<control>};
     class_override classes_[7] = {{"PlaylistFileLister", &make_control<recorder>},
                                   {"PlaylistLister", &make_control<recorder>},
                                   {"Button", &make_control<recorder>},
@@ -348,16 +352,34 @@ TEST_F(playlist_commands, save_asks_before_the_added_extension_replaces_a_file) 
     EXPECT_TRUE(shown_boxes().empty());
 }
 
+// The box names the file as the user finds it and the system's cause.
 TEST_F(playlist_commands, a_save_that_cannot_be_written_counts_as_not_saved) {
     start_with(2, true);
     platform::push_message_box_answer(box_answer::yes);
     platform::push_dialog_answer({"C:\\no such folder\\x.m3u", {}});
     command("ResetPlaylist", "true");
-    EXPECT_EQ(shown_boxes().size(), 2u) << "the question, then the failure";
+    const auto boxes = platform::take_shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 2u) << "the question, then the failure";
+    EXPECT_EQ(boxes[1].text, "The playlist could not be saved as " + (folder.path() / "no such folder/x.m3u").string() +
+                                 ": No such file or directory.");
     EXPECT_EQ(player().get("SavePlaylist"), "");
     EXPECT_EQ(paths(), (std::vector<std::string>{"a0.mp3", "a1.mp3"}));
     EXPECT_TRUE(playlist_is_modified());
     EXPECT_EQ(current_playlist_path(), "");
+}
+
+// A working copy that cannot be written (its folder is a file here) is told with its full
+// path and the system's cause.
+TEST_F(playlist_commands, a_working_copy_that_cannot_be_written_is_told_with_its_path_and_cause) {
+    folder.write("blocker", "a file, not a folder");
+    current_playlist.set_file_name("blocker\\temp.m3u");
+    command("InfoAddToList", "C:\\a.mp3");
+    ASSERT_FALSE(current_playlist.finish_saving());
+    command("InfoAddToList", "C:\\b.mp3");
+    const auto boxes = platform::take_shown_message_boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "The playlist could not be saved as " + (folder.path() / "blocker/temp.m3u").string() +
+                                     ": Not a directory.");
 }
 
 TEST_F(playlist_commands, save_reloads_the_playlist_lister_only_while_it_is_live_and_enabled) {

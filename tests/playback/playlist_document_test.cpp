@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -375,12 +377,16 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         doc.set_file_name("temp.m3u");
         if (!doc.load()) return 10;
         if (!doc.insert("new.mp3", 1) || doc.finish_saving()) return 11;
-        if (playlist_take_failed_write() != "temp.m3u") return 12;
-        if (!playlist_take_failed_write().empty()) return 13;
+        // Named by its full path, with the system's cause.
+        const playlist_write_failure failure = playlist_take_failed_write();
+        if (failure.file.empty() || failure.file[0] != '/' || !failure.file.ends_with("/temp.m3u") ||
+            failure.reason != std::strerror(EFBIG))
+            return 12;
+        if (!playlist_take_failed_write().file.empty()) return 13;
         if (doc.entries().size() != 3 || doc.entries().at(1).path.find("new.mp3") == std::string::npos) return 14;
         bool ok = true;
         edited(doc).erase(0);
-        ok = ok && doc.save() && !doc.finish_saving() && playlist_take_failed_write() == "temp.m3u";
+        ok = ok && doc.save() && !doc.finish_saving() && playlist_take_failed_write().file.ends_with("/temp.m3u");
         if (!ok || read_file(folder.path() / "temp.m3u") != old_text) return 15;
         // A reload (the lister's) reads no stale file over the list shown.
         if (!doc.load() || doc.entries().size() != 2 ||

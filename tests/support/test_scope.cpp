@@ -1,6 +1,8 @@
 // Built into every test program. A test program that was given no kernel scope takes one of
 // its own, so it never meets the user's player or a test running beside it, and removes what
 // is left in that scope when it ends: an engine a test killed cannot unlink its own blocks.
+// A whole run of the suite names a base (ORVIX_TEST_SCOPE_BASE) that every such scope starts
+// with, so that the run finds what its tests left and nothing of anyone else's.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +17,8 @@ public:
     own_kernel_scope() {
         if (std::getenv("ORVIX_KERNEL_SCOPE")) return;
         owner_ = getpid();
-        name_ = "test" + std::to_string(owner_);
+        const char* base = std::getenv("ORVIX_TEST_SCOPE_BASE");
+        name_ = (base && *base ? std::string(base) + "_" : std::string()) + "test" + std::to_string(owner_);
         setenv("ORVIX_KERNEL_SCOPE", name_.c_str(), 1);
     }
     ~own_kernel_scope() {

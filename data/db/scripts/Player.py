@@ -249,11 +249,12 @@ class Player:
 
     # A file handed over from the command line or a second start joins the playlist
     # before it plays (the trigger of the player command's "PlayShell"). Several files, one
-    # per line, the player command adds itself.
+    # per line, the player command adds itself, and so it refuses a "file:" URI: a name that
+    # no line can carry.
     def onShellFile(self, value):
         prefix = "PlayerCommand.PC_PlayerCommand.PlayShell."
         path = value[len(prefix):] if value.startswith(prefix) else value
-        if "\n" not in path and path.lower().endswith(MUSIC):
+        if "\n" not in path and not path.startswith("file:") and path.lower().endswith(MUSIC):
             Engine.player("InfoAddToList", path)
             self.remember(self.entries() - 1)
 
