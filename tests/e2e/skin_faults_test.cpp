@@ -285,6 +285,7 @@ struct damaged_settings {
     std::optional<std::string> content;  // written before the start; none: a fresh install
     std::string held;                    // what the file holds once the player read it
     std::array<const char*, 4> value;    // a value the player then holds: type, name, property, value
+    bool damaged = true;                 // false: the content is no damage, nothing is told
 };
 
 void PrintTo(const damaged_settings& row, std::ostream* out) { *out << row.name; }
@@ -300,7 +301,7 @@ TEST_P(damaged_settings_file, is_told_mended_and_its_defaults_taken) {
         std::ofstream(file, std::ios::binary) << *row.content;
     }
     ASSERT_TRUE(start()) << output();
-    if (row.content) {
+    if (row.content && row.damaged) {
         ASSERT_TRUE(told("damaged settings file kept aside: " + file.string())) << output();
         ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
         EXPECT_EQ(read_file(file.string() + ".damaged"), *row.content);
@@ -311,7 +312,7 @@ TEST_P(damaged_settings_file, is_told_mended_and_its_defaults_taken) {
     ASSERT_EQ(wait_for_end(), 0) << output();
     const std::string log = output();
     const auto notice = log.find("damaged settings file");
-    EXPECT_EQ(notice != std::string::npos, row.content.has_value()) << log;
+    EXPECT_EQ(notice != std::string::npos, row.content && row.damaged) << log;
     if (notice != std::string::npos) {
         EXPECT_EQ(log.find("damaged settings file", notice + 1), std::string::npos) << log;
     }
@@ -334,12 +335,14 @@ INSTANTIATE_TEST_SUITE_P(
                          sound_settings + junk_lines(402) + "no setting\r\n",
                          sound_settings,
                          {"Options", "O_SoundControl", "Option.EqualizerStyle.Value", "Rock"}},
-        // The file is written at the end of the run: until then there is none.
+        // Earlier versions wrote one of 0 bytes for a control with nothing to keep: it keeps
+        // nothing, and is no damage.
         damaged_settings{"a_volume_file_of_0_bytes",
                          "config/PC_PlayerCommand.pcd",
                          "",
                          "",
-                         {"PlayerCommand", "PC_PlayerCommand", "SetVolume", "80"}},
+                         {"PlayerCommand", "PC_PlayerCommand", "SetVolume", "80"},
+                         false},
         damaged_settings{"a_language_file_of_junk",
                          "language",
                          "\x01\x7Fjunk\r\n",
