@@ -45,6 +45,15 @@ protected:
         hands().key("Delete");
         ASSERT_TRUE(count_is("1")) << output();
     }
+    // Starts on a list of two songs, with a list of one in the user's playlists folder.
+    void start_with_a_favourite_list() {
+        write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
+        const fs::path playlists = user_folder() / "data" / "orvix" / "Playlist";
+        fs::create_directories(playlists);
+        std::ofstream(playlists / "favourites.m3u") << "#EXTM3U\r\n" << song("three.wav") << "\r\n";
+        ASSERT_TRUE(start()) << output();
+        ASSERT_TRUE(count_is("2")) << output();
+    }
     // Types a name into the file dialog of this title and takes it.
     bool choose_in_dialog(const std::string& title, const std::string& path) {
         if (!wait_for_window(title)) return false;
@@ -164,13 +173,7 @@ TEST_F(playlist, is_saved_to_a_file_and_opened_again) {
 }
 
 TEST_F(playlist, open_starts_in_the_playlists_folder_then_where_a_playlist_was_last_saved) {
-    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
-    // A playlist in the user's playlists folder.
-    const fs::path playlists = user_folder() / "data" / "orvix" / "Playlist";
-    fs::create_directories(playlists);
-    std::ofstream(playlists / "favourites.m3u") << "#EXTM3U\r\n" << song("three.wav") << "\r\n";
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(count_is("2")) << output();
+    start_with_a_favourite_list();
 
     // Its bare name is found where the dialog starts.
     press_open();
@@ -193,12 +196,7 @@ TEST_F(playlist, open_starts_in_the_playlists_folder_then_where_a_playlist_was_l
 // dialog, which has the keys; once it is closed the dialog has them again, and one Escape ends
 // it: no second dialog is left behind.
 TEST_F(playlist, a_relative_name_not_found_is_told_in_front_and_the_dialog_keeps_the_keys) {
-    write("temp.m3u", "#EXTM3U\r\n" + song("one.wav") + "\r\n" + song("two.wav") + "\r\n");
-    const fs::path playlists = user_folder() / "data" / "orvix" / "Playlist";
-    fs::create_directories(playlists);
-    std::ofstream(playlists / "favourites.m3u") << "#EXTM3U\r\n" << song("three.wav") << "\r\n";
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(count_is("2")) << output();
+    start_with_a_favourite_list();
 
     press_open();
     const auto dialog = wait_for_window("Open");
