@@ -718,17 +718,21 @@ protected:
         mark(0.0, 0.5);
         edit(cut_);
         ASSERT_TRUE(eventually([&] { return length() < "00:01:00"; }, 5s)) << output();
-        file(save_);
-        ASSERT_TRUE(temporary_made(mp3)) << output();
-        // The player held meanwhile: its watchdog would start the engine again.
-        ::kill(program_pid(), SIGSTOP);
+        // The engine is found before the save, so that it is held the moment its temporary shows:
+        // on a busy machine the encode could otherwise end before the kill.
+        platform::found_window engine;
         {
             const display_of_the_program looking_on{display_name()};
-            const auto engine = platform::find_window("OmbrelORVIX", "OmbrelORVIXw1");
-            ASSERT_TRUE(engine) << output();
-            platform::kill_process(engine.process);
-            ASSERT_TRUE(eventually([&] { return !platform::process_alive(engine.process); }, 5s));
+            engine = platform::find_window("OmbrelORVIX", "OmbrelORVIXw1");
         }
+        ASSERT_TRUE(engine) << output();
+        file(save_);
+        ASSERT_TRUE(temporary_made(mp3)) << output();
+        ::kill(engine.process, SIGSTOP);
+        // The player held meanwhile: its watchdog would start the engine again.
+        ::kill(program_pid(), SIGSTOP);
+        platform::kill_process(engine.process);
+        ASSERT_TRUE(eventually([&] { return !platform::process_alive(engine.process); }, 5s));
         kill_program();
     }
 };
