@@ -304,6 +304,8 @@ bool job_engine::gone(std::uint32_t now_ms) {
     return now_ms - free_since_ >= grace_ms;
 }
 
+bool job_engine::replaced() const { return technik_restarts() != restarts_; }
+
 void close_technik() {
     engines_closing = true;
     char dropped[engine_status::buffer_size];

@@ -50,6 +50,9 @@ public:
     // for `grace_ms` (an engine that starts takes it at once): no engine runs the job.
     // `now_ms` is the caller's clock.
     bool gone(std::uint32_t now_ms);
+    // True once the watchdog has started another engine: a status read after this came from
+    // the new engine, not from the one the job went to.
+    bool replaced() const;
 
     static constexpr std::uint32_t grace_ms = 1000;
 

@@ -498,6 +498,8 @@ bool WaveEdit::save(const std::string& path, bool whole) {
         platform::wait_cursor busy;
         std::cout << "editor save " << path << std::endl;
         const bool effects = editor_effects_on();
+        // The engine an effects job goes to: the one running before it is sent.
+        job_engine engine;
         if (const int error = wave_save(path, whole)) {
             show_save_failure(path, error);
             return false;
@@ -507,9 +509,11 @@ bool WaveEdit::save(const std::string& path, bool whole) {
         sleep_for(500);
         // The engine applies its effects to the file while its state reads "editor_save".
         // An engine that stops answering, or that is gone, must not hold the main thread.
-        job_engine engine;
         std::uint32_t waited = 0;
         for (bool finished = false; !finished;) {
+            // Asked before the status is read: a status read before the watchdog's restart is
+            // the engine's that took the job; one read after it tells nothing of the job.
+            const bool replaced = engine.replaced();
             const engine_status status = engine_status::read();
             if (status.fields.size() >= 5) {
                 std::cout << status.fields[2] << std::endl;
@@ -522,7 +526,7 @@ bool WaveEdit::save(const std::string& path, bool whole) {
             }
             // Until the engine has taken the job up, its status is the one from before (an
             // engine that ended leaves its last one).
-            if (effects && parse_int_or_zero(status.field(1)) < effects_job) finished = false;
+            if (effects && (replaced || parse_int_or_zero(status.field(1)) < effects_job)) finished = false;
             sleep_for(100);
             waited += 100;
             if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
