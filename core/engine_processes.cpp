@@ -51,6 +51,8 @@ void engine_ended(int status) {
 }
 
 void start_engine(const char* program, bool own_output) {
+    // A look-up still under way when the engines were told to end starts none.
+    if (engines_closing) return;
     platform::spawn_options options;
     options.working_folder = ".";
     options.own_output = own_output;

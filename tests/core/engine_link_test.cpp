@@ -64,6 +64,8 @@ protected:
     }
 
     void TearDown() override {
+        // Told to end first, so that the kills below start no engine that outlives the test.
+        orvix::close_technik();
         for (auto w : {technik_window(), technik2_window()})
             if (w) platform::kill_process(w.process);
         orvix::close_engine_done_event();
