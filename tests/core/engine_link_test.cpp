@@ -289,6 +289,8 @@ TEST_F(engine_link, a_stream_handed_to_the_engine_reaches_its_server_at_once) {
         orvix::engine_job stop("stop");
         stop.line("dummy").line("dummy");
         send(stop);
+        // Told to end first: a killed engine is otherwise replaced at once.
+        orvix::close_technik();
         for (auto w : {technik_window(), technik2_window()})
             if (w) platform::kill_process(w.process);
         ASSERT_TRUE(eventually([] { return !technik_window() && !technik2_window(); }));
