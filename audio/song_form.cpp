@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "audio/sound_within.h"
 #include "platform/resampler.h"
 
 namespace technik {
@@ -116,18 +115,6 @@ std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, c
     }
     out.values.insert(out.values.end(), song.values.begin() + to * width, song.values.end());
     return out;
-}
-
-std::optional<std::pair<std::int64_t, std::int64_t>> trimmed_range(const sound& edited, const sound& song) {
-    const auto loaded = as_loaded(song, edited);
-    const auto first = loaded ? find_within(loaded->values, edited.values, edited.channels) : std::nullopt;
-    if (!first) return std::nullopt;
-    // The editor's trim in the song's samples, which it keeps as they were.
-    const double scale = static_cast<double>(song.rate) / edited.rate;
-    const auto at = [&](std::int64_t frame) {
-        return std::clamp<std::int64_t>(std::llround(static_cast<double>(frame) * scale), 1, song.frames() - 1);
-    };
-    return std::pair{at(*first), at(*first + edited.frames())};
 }
 
 }  // namespace technik

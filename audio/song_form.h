@@ -32,9 +32,4 @@ std::optional<sound> as_loaded(const sound& song, const sound& edited);
 // the resampler fails.
 std::optional<sound> edit_in_song_form(const sound& edited, const sound& song, const frame_grid& grid);
 
-// The song's samples [first, end) that `edited`, in the song's form or the editor's, keeps of
-// `song` when it is a trim of it: the song's own sound from neither its start nor its end;
-// none otherwise.
-std::optional<std::pair<std::int64_t, std::int64_t>> trimmed_range(const sound& edited, const sound& song);
-
 }  // namespace technik
