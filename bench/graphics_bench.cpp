@@ -1,6 +1,6 @@
 // Drawing throughput: a full-window blit (800x600, 1920x1080) and a back-buffer paste beside
 // memcpy of the same bytes; text drawing in glyphs per second at 12 px (plain) and 20 px
-// (supersampled). Run by hand: build/bench/graphics_bench
+// (supersampled), Latin and CJK (glyphs from a fallback face). Run by hand: build/bench/graphics_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -101,10 +101,25 @@ void BM_text(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * line.size()), benchmark::Counter::kIsRate);
 }
 
+// A CJK file name in the Latin list font: its glyphs come from another installed face.
+void BM_text_cjk(benchmark::State& state) {
+    const std::string line = "音楽フォルダ/歌曲 01 - 夜明けの歌.mp3";
+    gc g;
+    g.set_text_color(0xFFFFFF);
+    bitmap target;
+    target.create(600, 40);
+    orvix::font f;
+    f.height = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(g.draw_text(target, 2, 2, f, line, 590, 36));
+    state.counters["glyphs/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * orvix::decode_text(line).size()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_memcpy)->Arg(0)->Arg(1);
 BENCHMARK(BM_blit)->Arg(0)->Arg(1);
 BENCHMARK(BM_paste)->Arg(0)->Arg(1);
 BENCHMARK(BM_text)->Arg(12)->Arg(20);
+BENCHMARK(BM_text_cjk)->Arg(12)->Arg(20);
 
 }  // namespace
 

@@ -1,20 +1,17 @@
 #include "gfx/font.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <numbers>
 #include <tuple>
 #include <utility>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
 #include "gfx/font_face.h"
+#include "gfx/font_match.h"
 #include "platform/text_encoding.h"
 
 namespace orvix {
@@ -34,59 +31,6 @@ FT_Library library() {
     return lib;
 }
 
-struct face_file {
-    std::string path;
-    int index = 0;
-    bool embolden = false;
-};
-
-std::string lower_bytes(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-using face_key = std::tuple<std::string, int, bool>;
-
-std::map<face_key, face_file>& resolved_faces() {
-    static auto* m = new std::map<face_key, face_file>;
-    return *m;
-}
-
-// fontconfig's best installed match for the face, weight and slant.
-face_file match_face(const std::string& face, int weight, bool italic) {
-    static const bool cleanup = [] { return std::atexit(FcFini) == 0; }();
-    (void)cleanup;
-    face_file found;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found.path = reinterpret_cast<char*>(file);
-        FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
-        FcBool embolden = FcFalse;
-        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-        found.embolden = embolden;
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return found;
-}
-
-face_file resolve_face(const std::string& face, int weight, bool italic) {
-    const std::string lower = lower_bytes(face);
-    if (lower == "tahoma" && std::filesystem::exists("Tahoma.ttf")) return {"Tahoma.ttf", 0, false};
-    face_key key{lower, weight, italic};
-    auto& cache = resolved_faces();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    return cache[key] = match_face(face, weight, italic);
-}
-
 int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
 // Tenths of a degree folded into 0 to 3599.
@@ -97,15 +41,27 @@ void close_face(font_face::library_face* f) {
     delete f;
 }
 
-std::shared_ptr<const font_face> load_face(const face_file& file, const font& f) {
+// The size of the face at the font's height: the cell height when positive, the character
+// height when negative; or, with `em` (26.6 pixels), that em size.
+void size_face(FT_Face ft, int h, FT_Long em) {
+    FT_Size_RequestRec request{h > 0 && em == 0 ? FT_SIZE_REQUEST_TYPE_REAL_DIM : FT_SIZE_REQUEST_TYPE_NOMINAL, 0,
+                               em != 0 ? em : static_cast<FT_Long>(h > 0 ? h : -h) * 64, 0, 0};
+    FT_Request_Size(ft, &request);
+}
+
+// The em of a sized face in 26.6 pixels.
+FT_Long em_of(FT_Face ft) {
+    if (ft->units_per_EM == 0) return ft->size->metrics.y_ppem * 64L;
+    return FT_MulFix(ft->units_per_EM, ft->size->metrics.y_scale);
+}
+
+std::shared_ptr<font_face> load_face(const face_file& file, const font& f, FT_Long em = 0) {
     auto result = std::make_shared<font_face>();
     FT_Face ft = nullptr;
     if (file.path.empty() || FT_New_Face(library(), file.path.c_str(), file.index, &ft) != 0) return result;
     result->ft = {new font_face::library_face{ft}, close_face};
     const int h = f.height == 0 ? 12 : f.height;
-    FT_Size_RequestRec request{h > 0 ? FT_SIZE_REQUEST_TYPE_REAL_DIM : FT_SIZE_REQUEST_TYPE_NOMINAL, 0,
-                               static_cast<FT_Long>(h > 0 ? h : -h) * 64, 0, 0};
-    FT_Request_Size(ft, &request);
+    size_face(ft, h, em);
     const FT_Size_Metrics& m = ft->size->metrics;
     result->ascent = ceil_pixels(m.ascender);
     result->line_height = h > 0 ? h : result->ascent + ceil_pixels(-m.descender);
@@ -123,6 +79,30 @@ std::shared_ptr<const font_face> load_face(const face_file& file, const font& f)
     return result;
 }
 
+}  // namespace
+
+// The fallback faces are loaded when first needed, in the order of the font's list, at the
+// em size of the face they stand in for: their glyphs sit on its baseline at its size.
+struct font_face::fallback_faces {
+    font request;
+    FT_Long em = 0;
+    std::shared_ptr<fallback_files> files;
+    std::vector<std::shared_ptr<const font_face>> loaded;  // files->files[i] at this size
+
+    const font_face* find(char32_t code) {
+        for (std::size_t i = 0;; ++i) {
+            if (i == files->files.size() && !add_fallback_file(*files, code)) return nullptr;
+            if (i == loaded.size()) loaded.push_back(load_face(files->files[i], request, em));
+            const font_face& other = *loaded[i];
+            if (other.ft && FT_Get_Char_Index(other.ft->face, code) != 0) return &other;
+        }
+    }
+};
+
+namespace {
+
+void close_fallback(font_face::fallback_faces* f) { delete f; }
+
 // Sized faces by file, size and style: a text call's working copy finds the glyphs that
 // earlier calls rendered.
 std::shared_ptr<const font_face> open_face(const font& f) {
@@ -132,7 +112,12 @@ std::shared_ptr<const font_face> open_face(const font& f) {
     key k{file.path, file.index, f.height, f.weight, f.underline != 0, normal_escapement(f.escapement)};
     if (auto it = faces->find(k); it != faces->end()) return it->second;
     if (faces->size() >= 64) faces->clear();
-    return (*faces)[k] = load_face(file, f);
+    auto face = load_face(file, f);
+    if (face->ft)
+        face->fallback = {new font_face::fallback_faces{
+                              font(f), em_of(face->ft->face), fallback_files_of(f.face, f.weight, f.italic != 0), {}},
+                          close_fallback};
+    return (*faces)[k] = std::move(face);
 }
 
 // The text in lines, split at CR LF, LF or CR.
@@ -279,21 +264,20 @@ void draw_lines(const platform::pixel_view& t, const font_face& f, const std::st
 
 }  // namespace
 
-const glyph& font_face::get(char32_t code) const {
-    if (auto it = glyphs.find(code); it != glyphs.end()) return it->second;
-    if (glyphs.size() > 4096) glyphs.clear();
-    glyph& g = glyphs[code];
-    if (!ft || code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) return g;
-    FT_Face f = ft->face;
-    if (FT_Load_Char(f, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return g;
-    if (embolden) FT_GlyphSlot_Embolden(f->glyph);
-    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
+namespace {
+
+// Renders the character from the face into the glyph; an empty glyph when it cannot.
+void render_glyph(const font_face& from, char32_t code, glyph& g) {
+    FT_Face f = from.ft->face;
+    if (FT_Load_Char(f, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return;
+    if (from.embolden) FT_GlyphSlot_Embolden(f->glyph);
+    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& b = f->glyph->bitmap;
     g.left = f->glyph->bitmap_left;
     g.top = f->glyph->bitmap_top;
     g.width = static_cast<int>(b.width);
     g.rows = static_cast<int>(b.rows);
-    if (escapement == 0) {
+    if (from.escapement == 0) {
         g.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
         g.pen_x = static_cast<long>(g.advance) * 64;
     } else {
@@ -305,6 +289,19 @@ const glyph& font_face::get(char32_t code) const {
     g.coverage.resize(static_cast<std::size_t>(g.width) * g.rows);
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.width; ++c) g.coverage[r * g.width + c] = b.buffer[r * b.pitch + c];
+}
+
+}  // namespace
+
+const glyph& font_face::get(char32_t code) const {
+    if (auto it = glyphs.find(code); it != glyphs.end()) return it->second;
+    if (glyphs.size() > 4096) glyphs.clear();
+    glyph& g = glyphs[code];
+    if (!ft || code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) return g;
+    const font_face* from = this;
+    if (FT_Get_Char_Index(ft->face, code) == 0 && fallback)
+        if (const font_face* other = fallback->find(code)) from = other;
+    render_glyph(*from, code, g);
     return g;
 }
 
@@ -351,19 +348,6 @@ void draw_text_coverage(const font& f, const platform::pixel_view& plane, const 
     if (!plane.data) return;
     std::shared_ptr<const font_face> keep;
     draw_lines(plane, face_of(f, keep), text, w, h);
-}
-
-void prepare_fonts() { FcInit(); }
-
-bool add_font_resource(const std::string& file) {
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) return false;
-    resolved_faces().clear();
-    return true;
-}
-
-void remove_font_resource(const std::string&) {
-    FcConfigAppFontClear(nullptr);
-    resolved_faces().clear();
 }
 
 }  // namespace orvix

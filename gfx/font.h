@@ -2,7 +2,8 @@
 // Fonts and the text drawing step. Texts are 8-bit bytes: a text that is valid UTF-8 is
 // shown as UTF-8, any other as Windows-1252. Faces are found through fontconfig ("Arial"
 // and "Tahoma" resolve to installed faces; "Tahoma.ttf" in the working folder is used for
-// "Tahoma" when present). Main thread only.
+// "Tahoma" when present). A character the face lacks is drawn, and measured, from the closest
+// installed face that has it. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -23,6 +23,9 @@ struct glyph {
 struct font_face {
     struct library_face;  // the FreeType face, owned
     std::unique_ptr<library_face, void (*)(library_face*)> ft{nullptr, nullptr};
+    // Faces of other files, at this face's size, for the characters it lacks.
+    struct fallback_faces;
+    std::unique_ptr<fallback_faces, void (*)(fallback_faces*)> fallback{nullptr, nullptr};
     int ascent = 0;
     int line_height = 0;
     bool underline = false;
@@ -32,6 +35,8 @@ struct font_face {
     int escapement = 0;  // tenths of a degree counter-clockwise, 0 to 3599; glyphs come rotated
     mutable std::unordered_map<char32_t, glyph> glyphs;
 
+    // The character's glyph from this face or, when it lacks it, from the first installed face
+    // that has it (this face's .notdef box when none has).
     const glyph& get(char32_t code) const;
 };
 
