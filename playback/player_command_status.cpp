@@ -112,6 +112,7 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
             return {"PlayFailedConnect", {path, rest.substr(colon + 1) + " (" + rest.substr(0, colon) + ")"}};
     }
     if (reason == "silent") return {"PlayFailedSilent", {path}};
+    if (reason == "stalled") return {"PlayFailedStalled", {path}};
     if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
     return {"PlayFailedUnreadable", {path}};
 }
