@@ -8,6 +8,8 @@
 //
 // With --big-list, the player starts on a big current list instead and the probe also follows
 // its processes through /proc until they settle, and times mpv reading the same list. With
+// --skip, Play on a big current list of missing songs is timed to the player's word that none
+// could be played, its message channel asked meanwhile. With
 // --use, it follows the idle player (and Audacious) and the playing player (and mpv) on their
 // second start: processor use and wake-ups.
 #include <X11/Xlib.h>
@@ -20,12 +22,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +37,7 @@
 #include <vector>
 
 #include "bench/process_tree.h"
+#include "engine/technik/message_client.h"
 #include "tests/support/xvfb.h"
 
 extern char** environ;
@@ -507,6 +512,115 @@ int big_list(site& s, int entries, int runs, const std::string& mpv) {
     return ok ? 0 : 1;
 }
 
+// --- Play on a list of missing songs ------------------------------------------------------------
+
+// The player's message channel, as another program of the user asks it: the site's
+// environment becomes this probe's.
+void take_site_environment(const site& s) {
+    for (const auto& [name, value] : s.env) {
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+// One request through the channel; the answer's value line (the fourth), nothing when no
+// answer came. `took_ms`: how long the answer took, 10 s when none came.
+std::optional<std::string> ask_player(const std::vector<std::string>& request, double* took_ms = nullptr) {
+    technik::message_client client;
+    std::vector<std::string> answer;
+    const auto asked = clock_type::now();
+    const bool answered = client.open() && client.exchange(request, answer, 10000);
+    if (took_ms) *took_ms = answered ? ms_since(asked, clock_type::now()) : 10000.0;
+    if (!answered) return std::nullopt;
+    return answer.size() > 3 ? answer[3] : std::string();
+}
+
+std::size_t file_size_of(const fs::path& file) {
+    std::error_code failed;
+    const auto size = fs::file_size(file, failed);
+    return failed ? 0 : static_cast<std::size_t>(size);
+}
+
+bool log_holds_after(const fs::path& log, std::size_t from, const std::string& line) {
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find(line) != std::string::npos;
+}
+
+struct skip_run {
+    double skip_ms = -1;     // from the request to the player's word that nothing could play
+    double slowest_ms = -1;  // the slowest answer of the channel meanwhile
+};
+
+// The player on a current list of missing songs, all rows listed, is asked to play the first
+// (as the Play button does with nothing chosen): the wall time until it has passed over every
+// row and says that no song could be played, and the slowest answer of its channel, asked every
+// 50 ms meanwhile.
+skip_run play_missing_songs(const site& s, int entries) {
+    skip_run out;
+    write_current_list(s.current_list(), entries);
+    const std::size_t log_from = file_size_of(s.log);
+    process p = s.start_player();
+    if (!p.pid) return out;
+    orvix::bench::process_tree tree(p.pid);
+    const std::string count = std::to_string(entries);
+    bool listed = false;
+    for (const auto end = clock_type::now() + idle_limit; !listed && clock_type::now() < end;) {
+        listed = ask_player({"set", "PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count"}) &&
+                 ask_player({"get", "PlaylistFileLister", "C_PlaylistFileLister", "Model"}) == count;
+        if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (listed) {
+        std::atomic<bool> done{false};
+        double slowest = 0;
+        std::thread pings([&] {
+            while (!done) {
+                double took = 0;
+                ask_player({"get", "Szene", "S_Main", "Status"}, &took);
+                slowest = std::max(slowest, took);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        const auto t0 = clock_type::now();
+        ask_player({"set", "PlayerCommand", "PC_PlayerCommand", "PlayModel", "C_PlaylistFileLister.0"});
+        while (clock_type::now() - t0 < std::chrono::seconds(120)) {
+            if (log_holds_after(s.log, log_from, "no song of the playlist could be played")) {
+                out.skip_ms = ms_since(t0, clock_type::now());
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        done = true;
+        pings.join();
+        out.slowest_ms = slowest;
+    }
+    tree.sample();
+    p.stop();
+    for (pid_t pid : tree.live_descendants()) kill(pid, SIGTERM);
+    return out;
+}
+
+// startup_bench --skip ENTRIES [runs]: Play on a current list of ENTRIES missing songs, as
+// "name value" lines (medians and least of the times, the slowest answer of all runs).
+int skip(site& s, int entries, int runs) {
+    take_site_environment(s);
+    std::vector<double> times;
+    double slowest = 0;
+    for (int i = 0; i < runs; ++i) {
+        const skip_run r = play_missing_songs(s, entries);
+        times.push_back(r.skip_ms);
+        slowest = std::max(slowest, r.slowest_ms < 0 ? 10000.0 : r.slowest_ms);
+    }
+    const bool ok = std::none_of(times.begin(), times.end(), [](double v) { return v < 0; });
+    std::printf("skip_entries %d\nskip_runs %d\nskip_ms %.1f\nskip_ms_min %.1f\nskip_slowest_answer_ms %.1f\n", entries,
+                runs, median_of(times), times.empty() ? -1 : *std::min_element(times.begin(), times.end()), slowest);
+    if (!ok) std::fprintf(stderr, "some runs did not end with the word in time; the output is in %s\n", s.log.c_str());
+    return ok ? 0 : 1;
+}
+
 // --- a quiet or playing program --------------------------------------------------------------
 
 struct use_figures {
@@ -737,8 +851,9 @@ int main(int argc, char** argv) {
     const bool as_figures = !args.empty() && args[0] == "--figures";
     if (as_figures) args.erase(args.begin());
     const bool as_big_list = args.size() >= 2 && args[0] == "--big-list";
+    const bool as_skip = args.size() >= 2 && args[0] == "--skip";
     int entries = 0;
-    if (as_big_list) {
+    if (as_big_list || as_skip) {
         entries = std::max(0, std::atoi(args[1].c_str()));
         args.erase(args.begin(), args.begin() + 2);
     }
@@ -758,10 +873,16 @@ int main(int argc, char** argv) {
         *option->second = args[i + 1];
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     }
-    const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : (as_big_list ? 1 : as_use ? 3 : 5);
+    int runs = as_big_list || as_skip ? 1 : as_use ? 3 : 5;
+    if (!args.empty()) runs = std::max(1, std::atoi(args[0].c_str()));
 
     site s;
     if (!s.open()) return 1;
+    if (as_skip) {
+        const int result = skip(s, entries, runs);
+        if (result == 0) fs::remove_all(s.folder);
+        return result;
+    }
     if (as_big_list || as_use) {
         use_options o{audacious, song, peer, pulseaudio, runs};
         if (!play_seconds.empty()) o.play_span = std::chrono::seconds(std::max(1, std::atoi(play_seconds.c_str())));

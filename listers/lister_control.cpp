@@ -245,12 +245,17 @@ bool lister_control::Fill(const std::string&, const std::string& value) {
 
 bool lister_control::SavePosition(const std::string&, const std::string& value) {
     saved_key.clear();
+    passed_top_key.clear();
     if (!ready()) return false;
     const std::string top = view->get("Ystart");
     if (top.empty()) return false;
     std::int32_t r = decimal_value(top);
     // The selected entry may be the one that goes away.
-    if (list_model->selection.count() > 0 && r == list_model->selection.nth(0)) ++r;
+    if (list_model->selection.count() > 0 && r == list_model->selection.nth(0)) {
+        if (r >= 0 && r < list_model->count() && list_model->go_to(static_cast<std::uint32_t>(r)))
+            passed_top_key = list_model->get(value);
+        ++r;
+    }
     if (r < 0 || r >= list_model->count()) return false;
     list_model->go_to(static_cast<std::uint32_t>(r));
     saved_key = list_model->get(value);
@@ -275,6 +280,10 @@ bool lister_control::LoadPosition(const std::string&, const std::string& value) 
             --saved_occurrence;
         }
     }
+    // The selected top entry did not go: it stays the top row (a save, a move, an open).
+    if (found > 0 && !passed_top_key.empty() && list_model->go_to(static_cast<std::uint32_t>(found - 1)) &&
+        list_model->get(value) == passed_top_key)
+        --found;
     set_view_number("Ystart", found < 0 ? 0 : found);
     return true;
 }

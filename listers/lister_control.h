@@ -94,6 +94,9 @@ public:
     std::unique_ptr<orvix::model> list_model;  // owned
     std::string saved_key;                     // remembered by "SavePosition"
     std::int32_t saved_occurrence = 0;         // earlier entries with a matching value
+    // The selected top entry that "SavePosition" passed over, as it may go away; when it
+    // is still right above the remembered one, "LoadPosition" keeps it at the top.
+    std::string passed_top_key;
     const lister_traits& traits;
     void (lister_control::*selection_update)() = &lister_control::selection_changed;
     // Where a class tells someone else of a row the keys chose (property, row in decimal);

@@ -248,6 +248,12 @@ void PlaylistFileLister::move_dropped_rows(std::int32_t boundary) {
     for (int k = 0; k < moved.rows; ++k) list_model->selection.insert(moved.first_row + k);
     show_time_list();
     run_action("LoadPosition", "FullPath");
+    // Rows dropped on the top edge of the view land above the entry that stays at the top:
+    // the view starts at them instead.
+    if (moved.rows > 0 && moved.first_row < view_number("Ystart")) {
+        set_view_number("Ystart", moved.first_row);
+        redraw();
+    }
     if (control* fade = manager().find_control(skin::PY_FadeSzene)) fade->activate("ShowFade", "0");
 }
 

@@ -345,6 +345,12 @@ bool m3u_snapshot::write(platform::pending_file& out) const { return out.write(t
 
 namespace {
 
+// "#EXTINF:" in any letter case: the line gives the length and title of the path after it.
+bool is_info_line(const std::string& line) { return starts_without_case(line, "#extinf:"); }
+
+// Any other line that starts with "#".
+bool is_comment_line(const std::string& line) { return !line.empty() && line[0] == '#' && !is_info_line(line); }
+
 // Hands each entry of the lines to `take`, in order; relative entries become full paths below
 // `folder` when it is not empty. False when the lines end in an info line without its path.
 template <class Take>
@@ -356,15 +362,17 @@ bool parse_m3u_lines(std::istream& in, const std::filesystem::path& folder, Take
         if (first && line.compare(0, 3, utf8_mark) == 0) line.erase(0, 3);
         if (line.compare(0, 7, m3u_header) == 0) continue;
         playlist_entry entry;
-        if (!line.empty() && line[0] == '#') {
-            // The line after an info line is its path, whatever it holds; only the option
-            // lines other players put between "#EXTINF:" and the path ("#EXTVLCOPT:...") are
-            // passed over, as they read them.
+        if (is_info_line(line)) {
+            // The line after an info line is its path, whatever it holds; only the comment
+            // and option lines other players put between "#EXTINF:" and the path
+            // ("#EXTVLCOPT:...", "#EXTALB:...") are passed over, as they read them.
             entry.info = line;
             if (!reader.next(entry.path)) return false;
-            const bool extinf = line.compare(0, 8, "#EXTINF:") == 0;
-            while (extinf && !entry.path.empty() && entry.path[0] == '#' && entry.path.compare(0, 8, "#EXTINF:") != 0)
+            while (is_comment_line(entry.path))
                 if (!reader.next(entry.path)) return false;
+        } else if (is_comment_line(line)) {
+            // Other players' list lines ("#PLAYLIST:", "#EXTGRP:") and comments name no song.
+            continue;
         } else {
             entry.path = line;
         }

@@ -38,8 +38,9 @@ void build_extinf_line(playlist_entry& entry, const std::string& duration, const
 void parse_extinf_line(const playlist_entry& entry, std::string& duration, std::string& title,
                        std::string& fade_type, std::string& fade_time);
 
-// The file's entries in file order; false for a file that cannot be read. An info line takes
-// the next line as its path; an info line at the end of the file is dropped. A UTF-8
+// The file's entries in file order; false for a file that cannot be read. An info line
+// ("#EXTINF:") takes the next line that is no comment as its path; an info line at the end of
+// the file is dropped. Every other line starting with "#" is a comment. A UTF-8
 // byte-order mark is skipped. "file:" URIs (percent-decoded; no host or "localhost") and
 // native absolute paths come back in the drive form. With `full_paths` (a list of the user's
 // or of another program) an entry written relative to the file's folder, as M3U files have

@@ -175,6 +175,13 @@ void playlist_file_model::first() {
     cursor = 0;
 }
 
+bool playlist_file_model::go_to(std::uint32_t index) {
+    if (index > static_cast<std::uint32_t>(count())) return false;
+    first();
+    cursor = std::min<std::size_t>(index, rows_.size());
+    return !at_end();
+}
+
 void playlist_file_model::follow_document() {
     if (generation_ != current_playlist.generation) sync_rows();
 }

@@ -36,6 +36,9 @@ public:
     std::string icon() override;
     // Builds the rows when none are held, then the cursor goes to the first.
     void first() override;
+    // As the shared go_to, straight to the row: a walk from the first row would make every
+    // query of a long list's later rows, and a pass over them, slow.
+    bool go_to(std::uint32_t index) override;
     void set(const std::string& property, const std::string& value) override;
     std::string get(const std::string& property) override;
 

@@ -17,6 +17,7 @@ add_library(playback_classes_player_command OBJECT
   player_command_radio.cpp
   player_command_rename.cpp
   player_command_shell.cpp
+  player_command_skip.cpp
   player_command_songs.cpp
   player_command_status.cpp
   player_command_transport.cpp

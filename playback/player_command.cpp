@@ -1,5 +1,5 @@
-// Construction of the player's command hub: the 68 commands in their binding order and the
-// timer's command event.
+// Construction of the player's command hub: the 68 commands in their binding order, the search
+// past missing songs, and the timer's command event.
 #include "playback/player_command.h"
 
 #include <algorithm>
@@ -79,6 +79,7 @@ PlayerCommand::PlayerCommand() {
     bind("SeekForward", &PlayerCommand::SeekForward);
     bind("WaveEdit", &PlayerCommand::WaveEdit);
     bind("StopProgressAction", &PlayerCommand::StopProgressAction);
+    bind("SkipMissing", &PlayerCommand::SkipMissing);
     set_handler(base::type_of<base::commandevent>(), &PlayerCommand::on_command);
     tick_need = static_cast<tick_query>(&PlayerCommand::wants_ticks);
 }

@@ -10,6 +10,7 @@
 //   player_command_play.cpp       Play, PlayModel, PlayList, PlaySingle
 //   player_command_songs.cpp      song focus and navigation, Pause, GetSongFokus
 //   player_command_radio.cpp      radio streams
+//   player_command_skip.cpp       passing over missing songs of the playlist
 //   player_command_status.cpp     the engine status on the timer
 //   player_command_transport.cpp  stop, seek, volume, pitch, jog, cancel
 //   player_command_life_cycle.cpp "Engine": new, load, save, delete
@@ -58,6 +59,16 @@ public:
     // --- radio (player_command_radio.cpp) -----------------------------------------------
     bool StartRadio(const std::string& property, const std::string& value);
     bool ResetRadio(const std::string& property, const std::string& value);
+
+    // --- passing over missing songs (player_command_skip.cpp) ----------------------------
+    // "row.limit" from the player script: looks from that row of the playlist for the first
+    // entry whose file is there (a stream counts as there), passing over at most `limit`
+    // missing ones. One slice now, the rest on the ticks; the end goes to the script's
+    // "Skipped" as "passed.row" (row: the one found, or where the search stopped).
+    bool SkipMissing(const std::string& property, const std::string& value);
+    // One slice of the search under way: true when it ended and the script was told.
+    bool skip_slice();
+    bool row_missing(int row);
 
     // --- engine status on the timer (player_command_status.cpp) -------------------------
     bool on_command(base::event& e);
@@ -238,6 +249,15 @@ public:
     std::string resume_key;           // song key of the job resent after a restart, until it plays
     int resume_at = 0;                // thousandths of the song it is sought to then
     bool resume_held = false;         // that song was paused: it is paused again once it plays
+    // The search for a song whose file is there, while it lasts: the next row to look at, how
+    // many rows it may still pass over and how many it has.
+    struct skip_search {
+        bool active = false;
+        int row = 0;
+        int left = 0;
+        int passed = 0;
+    };
+    skip_search skip;
     // Boxes the tick still has to show: the text key and its values.
     std::vector<std::pair<std::string, std::vector<std::string>>> queued_boxes;
 };

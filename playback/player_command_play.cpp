@@ -133,6 +133,8 @@ bool start_item(PlayerCommand& player, const play_item& item, const item_query& 
 }
 
 bool play_selection(PlayerCommand& player, const std::string& value, bool single) {
+    // A request of the user's ends a search past missing songs.
+    player.skip = {};
     if (offer_to_script(player)) return true;
     const bool accepted = player.drop_allowed(value, "Play");
     const std::string source_typ = player.drag_source_typ;
@@ -178,6 +180,7 @@ void PlayerCommand::keep_playing_job(const engine_job& job) {
 }
 
 bool PlayerCommand::PlayModel(const std::string&, const std::string& value) {
+    skip = {};
     if (offer_to_script(*this)) return true;
     // The value is "lister.index"; pieces after the index are ignored.
     std::vector<std::string> pieces;

@@ -112,6 +112,7 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
             return {"PlayFailedConnect", {path, rest.substr(colon + 1) + " (" + rest.substr(0, colon) + ")"}};
     }
     if (reason == "silent") return {"PlayFailedSilent", {path}};
+    if (reason == "stalled") return {"PlayFailedStalled", {path}};
     if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
     return {"PlayFailedUnreadable", {path}};
 }
@@ -179,6 +180,8 @@ bool PlayerCommand::on_command(base::event& e) {
         NextSong("NextSong", "true");
         now_playing().next_song_sent = true;
     }
+    // The search past missing songs goes on; its end asks for a song as the end of one does.
+    if (skip.active && skip_slice()) now_playing().next_song_sent = true;
     const bool result = follow_status(status);
     // The player script gives up on a playlist of which no song could be played.
     if ((now_playing().next_song_sent || failed_song_key != failed_before) &&
@@ -193,8 +196,8 @@ bool PlayerCommand::on_command(base::event& e) {
 }
 
 bool PlayerCommand::wants_ticks() const {
-    if (!queued_boxes.empty() || unsent_song_failed || !resume_key.empty() || update_available || !kept_sound_given() ||
-        technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting() ||
+    if (!queued_boxes.empty() || unsent_song_failed || skip.active || !resume_key.empty() || update_available ||
+        !kept_sound_given() || technik_restarts() != seen_technik_restarts || playlist_failed_write_waiting() ||
         platform::settings_notices_waiting())
         return true;
     const engine_status status = engine_status::read();

@@ -34,6 +34,7 @@ int integer_part(const std::string& text) {
 }  // namespace
 
 bool PlayerCommand::Stop(const std::string&, const std::string&) {
+    skip = {};
     set("PlayFade", "false");
     set_property("Script", skin::PY_Player, "Stop", "true");
     set_property("MultiBitmap", skin::MBM_POSITION, "StepTo", "0");

@@ -338,7 +338,10 @@ std::size_t song_player::mix_period(std::size_t frames) {
         converting_ = now_->converting();
         done += got;
         if (got < limit) {
-            // The song has ended: the next one follows in the same period, without a gap.
+            // The song has ended: the next one follows in the same period, without a gap. A
+            // stream that stopped coming is told as a song that could not be played.
+            if (const std::string why = now_->source().end_failure(); !why.empty() && !stop_)
+                fail(entries_[now_entry_], why);
             std::lock_guard guard(decks_mutex_);
             now_.reset();
         }

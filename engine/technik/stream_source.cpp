@@ -90,6 +90,7 @@ public:
 
     bool seek(std::int64_t) override { return false; }
     void interrupt() override { in_->interrupt(); }
+    std::string end_failure() const override { return stalled_ ? "stalled" : ""; }
 
 private:
     std::size_t decode(std::int16_t* out, std::size_t frames) {
@@ -117,7 +118,11 @@ private:
         if (window_bytes_ == 0) window_end_ = stall_deadline();
         in_->set_deadline(window_end_);
         const std::size_t n = body_->read_some(chunk, sizeof chunk);
-        if (n == 0 || in_->broken()) return false;
+        if (n == 0 || in_->broken()) {
+            // Once it plays, a stream that breaks off rather than ending has stalled.
+            stalled_ = in_->broken() && handle_ && fed_ > 0;
+            return false;
+        }
         window_bytes_ += n;
         fed_ += n;
         if (window_bytes_ >= sizeof chunk) window_bytes_ = 0;
@@ -131,6 +136,7 @@ private:
     std::size_t window_bytes_ = 0;
     std::size_t fed_ = 0;
     clock_type::time_point window_end_;
+    bool stalled_ = false;
 };
 
 }  // namespace

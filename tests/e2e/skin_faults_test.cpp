@@ -1,17 +1,18 @@
 // The player under faults a user meets: two starts at the same moment, writes and grabs killed
 // halfway, a data folder deleted while it runs, a settings folder that cannot be made, damaged
 // settings files, a grab into a read-only folder, a long grab started through the message
-// channel. Nothing is
-// lost, nothing stays behind, the window keeps answering and every failure names its true
-// cause.
+// channel, Play on a long playlist whose disk is gone. Nothing is lost, nothing stays behind,
+// the window keeps answering and every failure names its true cause.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -427,6 +428,48 @@ TEST_F(faults, a_grab_past_the_file_size_limit_is_told_and_leaves_nothing) {
     ASSERT_TRUE(told("could not be written: File too large", seen)) << output().substr(seen);
     EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
     EXPECT_TRUE(temporaries(grab_folder()).empty()) << testing::PrintToString(temporaries(grab_folder()));
+}
+
+// Play on a long playlist whose disk is gone: every song is passed over as missing while the
+// window keeps answering, and the player stops with its word that no song could be played.
+TEST_F(faults, play_on_a_long_list_of_missing_songs_stops_with_a_word_and_the_window_answers) {
+    constexpr int songs = 100000;
+    std::string list = "#EXTM3U\r\n";
+    const std::string gone = (user_folder() / "unmounted").string();
+    for (int i = 0; i < songs; ++i)
+        list += gone + "/album " + std::to_string(i / 12) + "/song " + std::to_string(i) + ".mp3\r\n";
+    fs::create_directories(data());
+    std::ofstream(data() / "temp.m3u", std::ios::binary) << list;
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually(
+        [&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Count") == std::to_string(songs); },
+        60s))
+        << output();
+    const std::size_t seen = output().size();
+    click_on("Button", "B_Play");
+    const auto stopped = [&] {
+        return output().find("no song of the playlist could be played", seen) != std::string::npos;
+    };
+    std::vector<std::chrono::milliseconds> times;
+    for (const auto end = std::chrono::steady_clock::now() + 120s;
+         !stopped() && std::chrono::steady_clock::now() < end;) {
+        const auto more = answer_times(display_name(), 1s);
+        times.insert(times.end(), more.begin(), more.end());
+    }
+    ASSERT_TRUE(stopped()) << output().substr(seen);
+    ASSERT_FALSE(times.empty());
+    const auto slowest = *std::max_element(times.begin(), times.end());
+    EXPECT_LT(slowest, 500ms) << "the slowest of " << times.size() << " answers took " << slowest.count() << " ms";
+    // One song was tried; the engine was asked for no other.
+    const std::string after = output().substr(seen);
+    const auto first_failure = after.find("cannot play ");
+    EXPECT_NE(first_failure, std::string::npos) << after;
+    EXPECT_EQ(after.find("cannot play ", first_failure + 1), std::string::npos) << after;
+    // The box of that song, then the word that no song could be played.
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    // Nothing plays: the play button is not lit.
+    EXPECT_EQ(get("Button", "B_Play", "State"), "Passiv");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "tests/e2e/desktop.h"
 #include "tests/support/file_bytes.h"
@@ -240,6 +241,58 @@ TEST_F(playlist, a_list_named_command_line_m3u_opened_by_hand_replaces_the_list)
     const std::string working = read_file(user_folder() / "data" / "orvix" / "temp.m3u");
     EXPECT_NE(working.find("three.wav"), std::string::npos) << working;
     EXPECT_EQ(working.find("one.wav"), std::string::npos) << working;
+}
+
+// The first song stays in view, its row chosen, through a drag of a row to the top, a save of
+// the list and an open of it: the view starts at the first row after each.
+TEST_F(playlist, the_first_song_stays_in_view_after_a_drag_to_the_top_a_save_and_an_open) {
+    std::string list = "#EXTM3U\r\n";
+    for (int i = 0; i < 30; ++i) list += song("s" + std::to_string(i) + ".wav") + "\r\n";
+    write("temp.m3u", list);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("30")) << output();
+    const fs::path saved = user_folder() / "lists" / "mine.m3u";
+    fs::create_directories(saved.parent_path());
+    const auto top = [&] { return get("ListView", "LV_PlaylistFileLister", "Ystart"); };
+    const auto first = [&] { return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "File.0"); };
+    struct action {
+        const char* what;
+        int chosen;  // the row chosen first
+        std::function<bool()> act;
+    };
+    const action actions[] = {
+        {"its fifth row dragged onto the top of the first", 5,
+         [&] {
+             const auto from = row_point("PlaylistFileLister", "C_PlaylistFileLister", 5, 54);
+             auto to = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0, 44);
+             to.y -= 3;
+             hands().drag(from, to);
+             return eventually([&] { return first() == "s5.wav"; }, 5s);
+         }},
+        {"Save...", 0,
+         [&] {
+             press_save();
+             return choose_in_dialog("Save As", saved.string()) &&
+                    eventually([&] { return read_file(saved).find("s29.wav") != std::string::npos; }, 5s);
+         }},
+        {"Open...", 0,
+         [&] {
+             press_open();
+             return choose_in_dialog("Open", saved.string()) &&
+                    eventually(
+                        [&] { return output().find("playmodel from C_PlaylistFileLister") != std::string::npos; }, 5s);
+         }},
+    };
+    for (const action& a : actions) {
+        SCOPED_TRACE(a.what);
+        ASSERT_EQ(top(), "0") << output();
+        const auto row = row_point("PlaylistFileLister", "C_PlaylistFileLister", a.chosen, 44);
+        hands().click(row.x, row.y);
+        ASSERT_TRUE(a.act()) << output();
+        EXPECT_TRUE(count_is("30")) << output();
+        EXPECT_EQ(first(), "s5.wav");
+        EXPECT_EQ(top(), "0") << output();
+    }
 }
 
 }  // namespace

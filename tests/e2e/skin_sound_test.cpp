@@ -2,10 +2,10 @@
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played (also an entry no job can name) say why while the next one
-// plays, a playlist of which no song plays stops after one pass and says so, a stream's
-// address pasted into the radio window from another program's clipboard plays (a clipboard
-// without text says so), and a stream started with the radio window closed plays without a
-// fault in the log.
+// plays, a stream that stalls while it plays says so, a playlist of which no song plays stops
+// after one pass and says so, a stream's address pasted into the radio window from another
+// program's clipboard plays (a clipboard without text says so), and a stream started with the
+// radio window closed plays without a fault in the log.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -176,6 +176,27 @@ TEST_F(sound, a_stream_started_with_the_radio_window_closed_logs_no_fatal_fault)
     ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
     EXPECT_EQ(get("Bitmap", "BM_NOTHING", "Text.Label"), "CONNECTING ");
     EXPECT_EQ(output().find("FATAL"), std::string::npos) << output();
+}
+
+// A radio stream that stops coming while it plays ends with a box that says so, as one that
+// cannot start does.
+TEST_F(sound, a_stream_that_stalls_while_it_plays_says_so) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    http_reply reply;
+    reply.bytes = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n";
+    for (int i = 0; i < 20; ++i) reply.bytes += frames;
+    reply.ending = http_reply::hang;
+    http_test_server server({reply});
+    ASSERT_TRUE(start()) << output();
+    const std::string address = server.url("/live");
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", address});
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
+    // The engine waits ten seconds for more before it gives the stream up.
+    EXPECT_TRUE(
+        eventually([&] { return output().find("cannot play " + address + " (stalled): ") != std::string::npos; }, 30s))
+        << output();
+    EXPECT_NE(output().find(address + " has stopped: the stream sent no more sound."), std::string::npos) << output();
+    EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
 }
 
 TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {

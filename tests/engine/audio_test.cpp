@@ -405,6 +405,8 @@ TEST_F(engine_audio, an_http_stream_plays_as_it_arrives_and_errors_are_refused) 
     std::int64_t total = 0;
     for (std::size_t n; (n = stream->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
     EXPECT_NEAR(total, 44100, 44100 / 8);
+    // The server ended it: no fault.
+    EXPECT_EQ(stream->end_failure(), "");
     EXPECT_EQ(technik::open_stream(radio.url("/missing")), nullptr);
     EXPECT_EQ(technik::open_stream(radio.url("/noise")), nullptr);
     EXPECT_EQ(technik::open_stream("http://127.0.0.1:1/"), nullptr);
@@ -435,9 +437,56 @@ TEST_F(engine_audio, hostile_streams_end_or_are_refused) {
         for (std::size_t n; (n = stream->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
         EXPECT_GT(total, 0);
         EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+        EXPECT_EQ(stream->end_failure(), "stalled");
     }
     EXPECT_EQ(technik::open_stream(radio.url("/colons")), nullptr);
     EXPECT_EQ(technik::open_stream(radio.url("/endless")), nullptr);
+    technik::set_stream_stall_limit(10s);
+}
+
+// A stream that stops coming while it plays is the song's failure, named with its address,
+// as one that cannot be opened is; one the server ends, or the user stops, is none.
+TEST_F(engine_audio, a_stream_that_stalls_while_it_plays_fails_its_song) {
+    // Long enough that the stop comes while the stream waits.
+    technik::set_stream_stall_limit(2s);
+    const std::string mp3 = mp3_bytes(44100, 1.0);
+    http_test_server radio({
+        {"ICY 200 OK\r\n\r\n" + mp3.substr(0, mp3.size() / 2), http_reply::hang},
+        {"ICY 200 OK\r\n\r\n" + mp3},
+        {"ICY 200 OK\r\n\r\n" + mp3.substr(0, mp3.size() / 2), http_reply::hang},
+    });
+    const struct {
+        const char* path;
+        bool stop;
+        const char* reason;
+    } rows[] = {{"/stalls", false, "stalled"}, {"/ends", false, ""}, {"/stopped", true, ""}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        technik::song_player player(technik::make_silent_output(true));
+        technik::song_entry entry;
+        entry.key = "7";
+        entry.where = radio.url(r.path);
+        entry.open = [url = entry.where](technik::open_cancel& cancel) {
+            technik::opened_song song;
+            song.source = technik::open_stream(url, &song.failure, &cancel);
+            return song;
+        };
+        std::vector<technik::song_entry> list;
+        list.push_back(std::move(entry));
+        player.play(std::move(list));
+        if (r.stop) {
+            ASSERT_TRUE(eventually([&] { return player.position_ms() > 0; }));
+            player.stop();
+        } else {
+            ASSERT_TRUE(eventually([&] { return player.progress() == 1000; }, 10s));
+        }
+        const technik::song_failure failed = player.last_failure();
+        EXPECT_EQ(failed.reason, r.reason);
+        if (*r.reason) {
+            EXPECT_EQ(failed.key, "7");
+            EXPECT_EQ(failed.where, radio.url(r.path));
+        }
+    }
     technik::set_stream_stall_limit(10s);
 }
 

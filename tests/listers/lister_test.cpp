@@ -188,6 +188,8 @@ TEST_F(lister_test, reload_keeps_the_top_entry_of_the_view_in_place) {
         {"the top entry goes: back to the start", {}, 5, 0},
         {"the selected top entry: the one below it is kept", {5}, 5, 5},
         {"nothing changed", {7}, -1, 5},
+        {"nothing changed, the top entry selected: it stays the top", {5}, -1, 5},
+        {"an entry above the selected top entry goes: it stays the top", {5}, 2, 4},
     };
     int round = 0;
     for (const row& r : rows) {

@@ -157,6 +157,10 @@ TEST_F(playlist_file_model_test, each_kind_of_entry_gets_its_texts_and_kind) {
     EXPECT_TRUE(m.at_end());
     EXPECT_EQ(m.get("Name"), "");
     EXPECT_EQ(m.text(), "");
+    // Past the end the cursor stays where it was.
+    EXPECT_TRUE(m.go_to(2));
+    EXPECT_FALSE(m.go_to(99));
+    EXPECT_EQ(m.current_index(), 2);
 }
 
 // A song that is not where the list says stays in the list, shown as missing.

@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <tuple>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "companion/zun_kom.h"
@@ -42,6 +45,11 @@ public:
         static std::vector<playlist_entry> list;
         return list;
     }
+    // How long the question whether a song is there takes: a disk that is gone may answer slowly.
+    static std::chrono::microseconds& missing_delay() {
+        static std::chrono::microseconds delay{0};
+        return delay;
+    }
     playlist_stand_in() {
         bind("Model", &playlist_stand_in::Model);
         bind("DragDrop", &playlist_stand_in::DragDrop);
@@ -68,7 +76,10 @@ private:
         if (property == "Text") return "Title " + std::to_string(n);
         if (property == "FadeTyp") return e.fade_type;
         if (property == "FadeTime") return e.fade_type.empty() ? "" : e.fade_time;
-        if (property == "Missing") return e.missing ? "true" : "";
+        if (property == "Missing") {
+            std::this_thread::sleep_for(missing_delay());
+            return e.missing ? "true" : "";
+        }
         return {};
     }
 };
@@ -102,6 +113,7 @@ protected:
         now_playing() = {};
         reset_job_counter();
         playlist_stand_in::entries().clear();
+        playlist_stand_in::missing_delay() = {};
         platform::take_shown_message_boxes();
         load("(Script\n(PY_Player\n.SubTyp = ScriptControl\n.Class = Player.Player\n.Playing = false\n)\n"
              "(PY_Options\n.SubTyp = ScriptControl\n.Class = probe.Recorder\n)\n)\n"
@@ -152,6 +164,10 @@ protected:
         if (!failure.empty()) text += "error\r";
         for (const auto& f : failure) text += f + "\r";
         tick(text);
+    }
+    // Ticks over the same status while the hub looks for a song whose file is there.
+    void tick_while_skipping(const std::string& key, int progress, const std::vector<std::string>& failure = {}) {
+        for (int i = 0; i < 100000 && hub->skip.active; ++i) tick_play(key, progress, failure);
     }
     // The keys of a fade job: every fourth line after the verb.
     static std::vector<std::string> keys_of(const std::vector<std::string>& lines) {
@@ -266,15 +282,20 @@ TEST_F(player_script, after_a_fade_list_the_entry_after_its_last_song_plays) {
 }
 
 TEST_F(player_script, a_pass_over_a_playlist_that_plays_nothing_stops_with_a_message) {
+    const std::string stream = "http://radio.example/live.mp3";
     const struct {
         const char* what;
         int count;
         std::vector<int> present;  // rows whose file is there
         std::vector<std::vector<std::string>> jobs_after_failure;
         bool dead;
+        int stream_row = -1;  // a row holding a stream, missing as a file
     } rows[] = {
         {"every file missing", 1000, {}, {}, true},
+        {"every file of a long list missing", 100000, {}, {}, true},
         {"a file further down plays", 50, {40}, {plain_play(40)}, false},
+        {"a file far down plays", 100000, {99990}, {plain_play(99990)}, false},
+        {"a stream counts as there", 50, {}, {{"command", "play", "file000", stream}}, false, 30},
         {"one song alone, missing", 1, {}, {}, true},
     };
     for (const auto& r : rows) {
@@ -282,6 +303,7 @@ TEST_F(player_script, a_pass_over_a_playlist_that_plays_nothing_stops_with_a_mes
         fill(r.count);
         for (auto& e : playlist_stand_in::entries()) e.missing = true;
         for (int row : r.present) playlist_stand_in::entries()[static_cast<std::size_t>(row)].missing = false;
+        if (r.stream_row >= 0) playlist_stand_in::entries()[static_cast<std::size_t>(r.stream_row)].path = stream;
         platform::take_shown_message_boxes();
         hub->Stop("Stop", "true");
         jobs();
@@ -290,6 +312,8 @@ TEST_F(player_script, a_pass_over_a_playlist_that_plays_nothing_stops_with_a_mes
         const std::string key = std::to_string(next_job_number() - 1);
         EXPECT_THAT(jobs(), ElementsAre(plain_play(0)));
         tick_play(key, 1000, {key, "missing", path(0)});
+        // The missing rows are passed over a slice a tick.
+        tick_while_skipping(key, 1000, {key, "missing", path(0)});
 
         EXPECT_EQ(jobs(), r.jobs_after_failure);
         const auto boxes = platform::take_shown_message_boxes();
@@ -299,6 +323,42 @@ TEST_F(player_script, a_pass_over_a_playlist_that_plays_nothing_stops_with_a_mes
         // Nothing more is tried.
         tick_play(key, 1000, {key, "missing", path(0)});
         EXPECT_THAT(jobs(), IsEmpty());
+    }
+}
+
+// The search past missing songs leaves the window between its slices; a stop or another
+// song the user asks for meanwhile ends it.
+TEST_F(player_script, a_stop_or_a_new_song_ends_the_search_past_missing_songs) {
+    const struct {
+        const char* what;
+        std::function<void(PlayerCommand&)> act;
+        std::vector<std::vector<std::string>> jobs;
+    } rows[] = {
+        {"stop", [](PlayerCommand& hub) { hub.Stop("Stop", "true"); }, {{"command", "stop", "dummy", "dummy"}}},
+        {"another song",
+         [](PlayerCommand& hub) { hub.PlayModel("PlayModel", "C_PlaylistFileLister.7"); },
+         {plain_play(7)}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        fill(2000);
+        for (auto& e : playlist_stand_in::entries()) e.missing = true;
+        playlist_stand_in::missing_delay() = std::chrono::microseconds(200);
+        platform::take_shown_message_boxes();
+        hub->Stop("Stop", "true");
+        manager().set("PlayerCommand", "PC_PlayerCommand", "PlayModel", "C_PlaylistFileLister.0");
+        const std::string key = std::to_string(next_job_number() - 1);
+        jobs();
+        tick_play(key, 1000, {key, "missing", path(0)});
+        ASSERT_TRUE(hub->skip.active) << "the search took no more than one slice";
+        EXPECT_TRUE(hub->wants_ticks());
+        r.act(*hub);
+        EXPECT_FALSE(hub->skip.active);
+        tick_play(key, 1000, {key, "missing", path(0)});
+        EXPECT_EQ(jobs(), r.jobs);
+        const auto boxes = platform::take_shown_message_boxes();
+        EXPECT_FALSE(
+            std::any_of(boxes.begin(), boxes.end(), [](const auto& b) { return b.text == "no song could be played"; }));
     }
 }
 

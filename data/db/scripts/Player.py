@@ -1,7 +1,8 @@
 # The player script behind the control "PY_Player". The player command tells it of every
 # play request ("Play"), of the playlist entry it is about to play ("PlayFadeNr", "PlayFade"),
 # of the end of a song ("NextSong"), of a request it could not serve ("FindNextSong"), of a
-# song the engine could not play ("Failed") and of "Stop". The script plays the current
+# song the engine could not play ("Failed"), of the rows it passed over on its search for a song
+# whose file is there ("Skipped") and of "Stop". The script plays the current
 # playlist ("C_PlaylistFileLister") in order: at the end of a song the entry after the one
 # that played, and after the last entry nothing.
 # An entry with a fade, and the entries it fades into, the script plays itself as one fade
@@ -93,12 +94,6 @@ class Player:
             return "", ""
         return kind, self.item(n, "FadeTime") or "0"
 
-    def missing(self, n):
-        # A stream is no file on the disk: only the engine can tell whether it plays.
-        if self.path_of(n).lower().startswith("http://"):
-            return False
-        return self.item(n, "Missing") == "true"
-
     def remember(self, n):
         self.current = n
         self.current_path = self.path_of(n) if n >= 0 else ""
@@ -168,15 +163,10 @@ class Player:
 
     def play_onwards(self, n):
         """Plays row n, or the first row after it whose file is there; rows without their
-        file count as songs that could not be played."""
+        file count as songs that could not be played. The player looks for that row a slice
+        at a time, so that the window keeps answering, and tells it as "Skipped"."""
         count = self.entries()
-        while n < count and self.missing(n) and self.failed_run < count:
-            self.failed_run += 1
-            n += 1
-        if count > 0 and self.failed_run >= count:
-            self.give_up()
-            return
-        self.play(n)
+        Engine.player("SkipMissing", "%d.%d" % (n, max(count - self.failed_run, 0)))
 
     # --- the player command's protocol -------------------------------------------------
 
@@ -221,6 +211,17 @@ class Player:
             if not self.attempt_failed:
                 self.failed_run = 0
             self.play_onwards(self.playing_row() + 1)
+
+    def onSkipped(self, value):
+        """The player has passed over the missing rows: "passed.row", row being the first
+        whose file is there or the end of the list."""
+        passed, _, row = str(value).partition(".")
+        self.failed_run += max(number(passed), 0)
+        count = self.entries()
+        if count > 0 and self.failed_run >= count:
+            self.give_up()
+            return
+        self.play(number(row))
 
     # The transport's "forward": the entry after the one that played last.
     def onNext(self, value):
