@@ -217,10 +217,12 @@ class killed_job : public engine_job, public ::testing::WithParamInterface<row> 
 
 TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on_a_new_engine) {
     const row& r = GetParam();
-    // The switch is armed by a file, once the song is loaded, that the engine removes as it
-    // ends: the engines the watchdog starts after it live on.
+    // The engine's end after its rename is armed by a file, once the song is loaded, that the
+    // engine removes as it ends: the engines the watchdog starts after it live on.
     const fs::path armed = user_folder() / "die after rename";
-    extra_environment["ORVIX_TEST_ENGINE_DIES_AFTER_RENAME"] = armed.string();
+    extra_environment["LD_PRELOAD"] = ORVIX_DIES_AFTER_RENAME_LIBRARY;
+    extra_environment["ORVIX_DIES_AFTER_RENAME_PROGRAM"] = "technik";
+    extra_environment["ORVIX_DIES_AFTER_RENAME"] = armed.string();
     ASSERT_NO_FATAL_FAILURE(prepare(r));
     if (r.when == moment::late) std::ofstream(armed) << "armed";
     const std::vector<pid_t> old = engines();
