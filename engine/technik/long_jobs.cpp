@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -84,15 +82,6 @@ std::vector<std::string> first_disc_tracks() {
 void log(const std::string& line) {
     std::printf("technik: %s\n", line.c_str());
     std::fflush(stdout);
-}
-
-// A test switch: ORVIX_TEST_ENGINE_DIES_AFTER_RENAME names a file; while it is there, the
-// engine that has just renamed a job's result into place removes it and ends outright, before
-// it reports anything: the moment in which a crash leaves the new version on the disk unbeknown
-// to the program. The engines started after it live on.
-void die_after_rename_when_asked() {
-    const char* armed = std::getenv("ORVIX_TEST_ENGINE_DIES_AFTER_RENAME");
-    if (armed && *armed && std::remove(armed) == 0) std::raise(SIGKILL);
 }
 
 // The wave editor's sound saved over the MP3 file it came from, the frames the edit left
@@ -242,8 +231,6 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
             const splice_result spliced = splice_over(c, settings.fast, going, anew);
             // Frames encoded anew beyond those next to the edit are told as a whole encode is.
             if (spliced == splice_result::written_wider) report_notice("anew:" + c.target + "\t" + anew);
-            if (spliced == splice_result::written || spliced == splice_result::written_wider)
-                die_after_rename_when_asked();
             if (spliced == splice_result::written || spliced == splice_result::written_wider || cancelled_) continue;
             if (spliced == splice_result::failed) {
                 report_write_failure(c.target);
@@ -288,7 +275,6 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
             all = false;
             continue;
         }
-        die_after_rename_when_asked();
         if (!anew.empty()) {
             report_notice("anew:" + c.target + "\t" + anew);
         }

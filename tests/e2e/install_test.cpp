@@ -86,6 +86,18 @@ TEST_F(installed, binaries_search_only_their_own_folder_and_are_stripped) {
     EXPECT_GT(binaries, 0);
 }
 
+// What the tests add to the programs they start stays with the tests: no installed file knows
+// a switch of theirs, nor the library they preload.
+TEST_F(installed, holds_nothing_of_the_tests) {
+    for (const auto& item : fs::recursive_directory_iterator(prefix())) {
+        if (!item.is_regular_file()) continue;
+        SCOPED_TRACE(item.path().string());
+        const std::string bytes = read_file(item.path());
+        for (const char* trace : {"ORVIX_TEST", "ORVIX_DIES_AFTER_RENAME", "dies_after_rename"})
+            EXPECT_EQ(bytes.find(trace), std::string::npos) << trace;
+    }
+}
+
 TEST_F(installed, every_file_is_read_only_and_programs_run) {
     const auto write_bits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     for (const auto& item : fs::recursive_directory_iterator(prefix())) {

@@ -1,6 +1,7 @@
 #include "tests/e2e/program_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_programs.h"
 
 extern char** environ;
 
@@ -20,6 +22,8 @@ program_run::program_run(const std::filesystem::path& program, const std::vector
                          const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
                          const std::filesystem::path& output, std::optional<std::uint64_t> file_size_limit)
     : output_(output) {
+    // A system program the test counts on is one that scripts/setup installs.
+    if (const std::string trouble = program_trouble(program.string()); !trouble.empty()) ADD_FAILURE() << trouble;
     std::vector<std::string> args{program.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

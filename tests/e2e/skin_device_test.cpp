@@ -20,6 +20,7 @@
 #include "tests/e2e/song_desktop.h"
 #include "tests/e2e/sound_server.h"
 #include "tests/e2e/tool_window.h"
+#include "tests/support/command_output.h"
 
 namespace orvix::test {
 namespace {
@@ -247,7 +248,7 @@ TEST_F(device, a_typed_stream_address_plays_at_once_and_a_radio_button_keeps_it)
         "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i sine=frequency=1000:duration=5 "
         "-af volume=12dB -ac 2 -ar 44100 -c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0 '" +
         mp3.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(exit_code_of(make), 0);
     const std::string frames = read_file(mp3);
     http_reply reply;
     reply.bytes = "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + frames;

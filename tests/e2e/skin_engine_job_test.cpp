@@ -19,6 +19,7 @@
 
 #include "tests/e2e/answer_time.h"
 #include "tests/e2e/tool_window.h"
+#include "tests/support/command_output.h"
 
 namespace orvix::test {
 namespace {
@@ -71,7 +72,7 @@ protected:
     fs::path mp3_song() {
         const fs::path wav = song("long.wav", noise(90));
         const fs::path mp3 = wav.parent_path() / "long.mp3";
-        EXPECT_EQ(std::system(("lame --quiet -b 128 '" + wav.string() + "' '" + mp3.string() + "'").c_str()), 0);
+        EXPECT_EQ(exit_code_of("lame --quiet -b 128 " + quoted(wav) + " " + quoted(mp3)), 0);
         fs::remove(wav);
         write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
         return mp3;
@@ -216,10 +217,12 @@ class killed_job : public engine_job, public ::testing::WithParamInterface<row> 
 
 TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on_a_new_engine) {
     const row& r = GetParam();
-    // The switch is armed by a file, once the song is loaded, that the engine removes as it
-    // ends: the engines the watchdog starts after it live on.
+    // The engine's end after its rename is armed by a file, once the song is loaded, that the
+    // engine removes as it ends: the engines the watchdog starts after it live on.
     const fs::path armed = user_folder() / "die after rename";
-    extra_environment["ORVIX_TEST_ENGINE_DIES_AFTER_RENAME"] = armed.string();
+    extra_environment["LD_PRELOAD"] = ORVIX_DIES_AFTER_RENAME_LIBRARY;
+    extra_environment["ORVIX_DIES_AFTER_RENAME_PROGRAM"] = "technik";
+    extra_environment["ORVIX_DIES_AFTER_RENAME"] = armed.string();
     ASSERT_NO_FATAL_FAILURE(prepare(r));
     if (r.when == moment::late) std::ofstream(armed) << "armed";
     const std::vector<pid_t> old = engines();
@@ -246,7 +249,7 @@ TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on
     // had been finished).
     if (r.kind == job::editor_save && r.result_in_place) {
         EXPECT_NE(read_bytes(song_), before_);
-        EXPECT_EQ(std::system(("mpg123 -q -t '" + song_.string() + "' 2>/dev/null").c_str()), 0);
+        EXPECT_EQ(exit_code_of("mpg123 -q -t " + quoted(song_) + " 2>/dev/null"), 0);
     } else {
         EXPECT_EQ(read_bytes(song_), before_);
     }

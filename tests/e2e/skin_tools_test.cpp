@@ -413,7 +413,7 @@ TEST_F(wave_editor, an_mp3_encoded_anew_keeps_its_rate_and_bit_rate_and_the_user
     fs::create_directories(mp3.parent_path());
     const fs::path wav = user_folder() / "high.wav";
     ASSERT_TRUE(write_tone(technik::make_wave_writer(wav.string(), 48000, 2)));
-    ASSERT_EQ(std::system(("lame --quiet -t -b 160 '" + wav.string() + "' '" + mp3.string() + "'").c_str()), 0);
+    ASSERT_EQ(exit_code_of("lame --quiet -t -b 160 " + quoted(wav) + " " + quoted(mp3)), 0);
     const auto format = [&] {
         const technik::mp3_format f = technik::read_mp3_format(mp3.string());
         return std::to_string(f.rate) + " Hz " + std::to_string(f.bitrate) + " kbit/s";
@@ -704,10 +704,7 @@ protected:
             const auto frames = tone_frames(seconds);  // at 48 kHz: 64 s and 2 s
             ASSERT_TRUE(writer && writer->write(frames.data(), frames.size() / 2) && writer->finish());
             writer.reset();
-            ASSERT_EQ(std::system(("lame --quiet " + std::string(lame) + " '" + wav.string() + "' '" +
-                                   part.string() + "'")
-                                      .c_str()),
-                      0);
+            ASSERT_EQ(exit_code_of("lame --quiet " + std::string(lame) + " " + quoted(wav) + " " + quoted(part)), 0);
             joined += read_bytes(part);
         }
         std::ofstream(mp3, std::ios::binary) << joined;

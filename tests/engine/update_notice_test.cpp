@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/command_output.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -59,12 +60,8 @@ TEST(update_program, reads_uptmp_in_the_users_cache_folder) {
                               (r.cache_variable ? "XDG_CACHE_HOME='" + h + "/cache' " : "") + "ORVIX_KERNEL_SCOPE='" +
                               std::string(std::getenv("ORVIX_KERNEL_SCOPE")) + "_update'" +
                               " ORVIX_DISPLAY=headless '" + std::string(ORVIX_PROGRAM_DIR) + "/update'";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_TRUE(pipe);
-        std::string output;
-        char buffer[256];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        const int status = pclose(pipe);
+        int status = -1;
+        const std::string output = orvix::test::run(command, &status);
         EXPECT_EQ(status == 0, r.found) << output;
         EXPECT_EQ(output.find("ORVIX 3.1 is available.\nGet it from https://example.org/get") != std::string::npos,
                   r.found)

@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+
+#include "tests/support/test_programs.h"
 
 extern char** environ;
 
@@ -21,8 +24,13 @@ namespace orvix::test {
 namespace {
 
 // A program with its output to /dev/null; `close_fd` (a pipe's reading end, or -1) is not
-// inherited. `environment` null: ours.
+// inherited. `environment` null: ours. One that scripts/setup does not install is not started:
+// the reason goes to the standard error.
 pid_t spawn(std::vector<std::string> args, int close_fd, char** environment = environ) {
+    if (const std::string trouble = program_trouble(args[0]); !trouble.empty()) {
+        std::fprintf(stderr, "%s\n", trouble.c_str());
+        return 0;
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -110,7 +118,8 @@ bool xvfb::start_window_manager(std::string& why) {
     envp.push_back(nullptr);
     wm_pid_ = spawn({"openbox", "--sm-disable"}, -1, envp.data());
     if (!wm_pid_) {
-        why = "openbox is missing (scripts/setup installs it)";
+        why = program_trouble("openbox");
+        if (why.empty()) why = "openbox did not start";
         stop_window_manager();
         return false;
     }
