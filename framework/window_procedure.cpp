@@ -1,7 +1,9 @@
 // The window procedure and message translation.
 #include "framework/window_procedure.h"
 
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -73,17 +75,10 @@ lresult default_proc(window_handle h, unsigned m, wparam w, lparam l) {
 }
 
 // The hand-over of a second instance.
-void serve_song_update() {
-    std::ifstream play(to_native("play"), std::ios::binary);
-    if (!play) return;
-    // One file per line; "play" is a text file: its lines end in CR LF, and the CR is not part
-    // of the name.
-    std::string files;
-    for (std::string line; std::getline(play, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
-    }
-    if (auto& hook = window_procedure_links().play_shell) hook(files);
+void serve_song_update(lparam id) {
+    const std::optional<std::string> files = take_hand_over(id);
+    if (!files) return;
+    if (auto& hook = window_procedure_links().play_shell) hook(*files);
 }
 
 // Wheel records go to the window under the cursor.
@@ -350,7 +345,7 @@ lresult window_proc(window_handle h, unsigned m, wparam w, lparam l) {
     if (!nw) return default_proc(h, m, w, l);
     // The hand-over, unless a progress dialog is open.
     if (procedure_state().song_update_message && m == procedure_state().song_update_message && !progress_open) {
-        serve_song_update();
+        serve_song_update(l);
         return 1;
     }
     if (!procedure_state().wheel_message) procedure_state().wheel_message = register_window_message("MSWHEEL_ROLLMSG");
@@ -378,6 +373,31 @@ void dispatch_to(base::event_type as, base::event& e, native_window& window) {
 
 void update_windows() {
     for_each_native_window([](native_window& w) { update_window(w.handle); });
+}
+
+std::string hand_over_file(std::int64_t id) {
+    const std::string play = to_native("play");
+    if (id == hand_over_legacy_id) return play;
+    char name[32];
+    std::snprintf(name, sizeof name, "play.%016llx", static_cast<unsigned long long>(id));
+    return (std::filesystem::path(play).parent_path() / name).string();
+}
+
+std::optional<std::string> take_hand_over(std::int64_t id) {
+    const std::string file = hand_over_file(id);
+    std::ifstream play(file, std::ios::binary);
+    if (!play) return std::nullopt;
+    // One file per line; the hand-over is a text file: its lines end in CR LF, and the CR is
+    // not part of the name.
+    std::string files;
+    for (std::string line; std::getline(play, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
+    }
+    play.close();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return files;
 }
 
 void read_drop_files(wparam drop) {
