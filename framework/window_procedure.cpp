@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include "core/control_database.h"
 #include "core/engine_processes.h"
@@ -79,6 +80,11 @@ void serve_song_update(lparam id) {
     const std::optional<std::string> files = take_hand_over(id);
     if (!files) return;
     if (auto& hook = window_procedure_links().play_shell) hook(*files);
+}
+
+// What came while a progress dialog was open, now that none is.
+void serve_held_hand_overs() {
+    for (const std::int64_t id : std::exchange(procedure_state().held_hand_overs, {})) serve_song_update(id);
 }
 
 // Wheel records go to the window under the cursor.
@@ -210,6 +216,8 @@ lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lpa
     if (progress_open) {
         if (procedure_state().progress_tick_counter-- >= 0) return default_proc(h, m, w, l);
         procedure_state().progress_tick_counter = 2;
+    } else {
+        serve_held_hand_overs();
     }
     windows_key_shortcut();
     quick_tip_check(nw);
@@ -343,9 +351,14 @@ lresult window_proc(window_handle h, unsigned m, wparam w, lparam l) {
     // Windows still inside their creation call have no native window yet.
     native_window* nw = find_native_window(h);
     if (!nw) return default_proc(h, m, w, l);
-    // The hand-over, unless a progress dialog is open.
-    if (procedure_state().song_update_message && m == procedure_state().song_update_message && !progress_open) {
-        serve_song_update(l);
+    // The hand-over; one that comes while a progress dialog is open waits for its end.
+    if (procedure_state().song_update_message && m == procedure_state().song_update_message) {
+        if (progress_open) {
+            procedure_state().held_hand_overs.push_back(l);
+        } else {
+            serve_held_hand_overs();
+            serve_song_update(l);
+        }
         return 1;
     }
     if (!procedure_state().wheel_message) procedure_state().wheel_message = register_window_message("MSWHEEL_ROLLMSG");

@@ -28,6 +28,8 @@ struct window_procedure_state {
     bool quick_tip_pending = false;
     std::string quick_tip_debug_text;
     std::vector<std::string> drop_list;
+    // Hand-overs (their ids) that came while a progress dialog was open, in order.
+    std::vector<std::int64_t> held_hand_overs;
     platform::point drop_point;
     bool left_button_released = false;
     bool cddb_ask_flag = true;
