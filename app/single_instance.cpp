@@ -156,11 +156,11 @@ bool hand_over(const std::string& files, const std::string& window_class, const 
     // which reads it once and removes it.
     if (!files.empty()) {
         const std::int64_t id = write_hand_over_file(files);
+        // A player that ended or did not answer in time: the file is taken back and the files
+        // go again, unless it took them meanwhile.
         if (!platform::post_registered_message(window, message_name, hand_over_parameter, id)) {
-            // The player ended or hangs: nothing is left behind for another start's message.
-            std::error_code ignored;
-            std::filesystem::remove(hand_over_file(id), ignored);
-            return false;
+            std::error_code failed;
+            if (std::filesystem::remove(hand_over_file(id), failed) || failed) return false;
         }
     }
     platform::bring_window_to_front(window);

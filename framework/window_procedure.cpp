@@ -397,9 +397,15 @@ std::string hand_over_file(std::int64_t id) {
 }
 
 std::optional<std::string> take_hand_over(std::int64_t id) {
-    const std::string file = hand_over_file(id);
+    // Claimed first: a start that gave up on its message takes back only what is not read.
+    const std::string file = hand_over_file(id) + ".taken";
+    if (std::rename(hand_over_file(id).c_str(), file.c_str()) != 0) return std::nullopt;
+    std::error_code ignored;
     std::ifstream play(file, std::ios::binary);
-    if (!play) return std::nullopt;
+    if (!play) {
+        std::filesystem::remove(file, ignored);
+        return std::nullopt;
+    }
     // One file per line; the hand-over is a text file: its lines end in CR LF, and the CR is
     // not part of the name.
     std::string files;
@@ -408,7 +414,6 @@ std::optional<std::string> take_hand_over(std::int64_t id) {
         if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
     }
     play.close();
-    std::error_code ignored;
     std::filesystem::remove(file, ignored);
     return files;
 }

@@ -78,7 +78,8 @@ void dispatch(base::event& e, native_window& window) {
 constexpr std::int64_t hand_over_legacy_id = 100000;
 std::string hand_over_file(std::int64_t id);
 // Reads and removes the hand-over of this id, so no later message takes it again; nothing
-// when there is none.
+// when there is none. The file is renamed before it is read ("<file>.taken"), so a start
+// that removes its file instead knows the player did not get it.
 std::optional<std::string> take_hand_over(std::int64_t id);
 
 // UpdateWindow of every native window, in window_map order.
