@@ -389,7 +389,7 @@ void update_windows() {
 }
 
 std::string hand_over_file(std::int64_t id) {
-    const std::string play = to_native("play");
+    std::string play = to_native("play");
     if (id == hand_over_legacy_id) return play;
     char name[32];
     std::snprintf(name, sizeof name, "play.%016llx", static_cast<unsigned long long>(id));
