@@ -1,13 +1,14 @@
 #include "app/single_instance.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "core/shown_name.h"
 #include "core/skin_names.h"
 #include "framework/control_manager.h"
+#include "framework/window_procedure.h"
 #include "platform/backend.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -78,11 +80,33 @@ std::string native_path_of(const std::string& file, const std::string& start_fol
     return native_argument(file, start_folder).lexically_normal().string();
 }
 
-// "play": one file per line, each line ending in CR LF, put in place whole.
-void write_play_file(const std::string& files) {
+// A number no other start picks: the name of its hand-over file. Never the id of the file of
+// earlier versions.
+std::int64_t new_hand_over_id() {
+    static std::random_device device;
+    for (;;) {
+        const std::uint64_t bits = (std::uint64_t(device()) << 32) ^ device();
+        const auto id = static_cast<std::int64_t>(bits >> 2);
+        if (id != hand_over_legacy_id) return id;
+    }
+}
+
+// The start's own hand-over file: one file per line, each line ending in CR LF, put in place
+// whole and never over another start's. Its id; throws hand_over_failure when it cannot be
+// written.
+std::int64_t write_hand_over_file(const std::string& files) {
     std::string text;
     for (const char c : files) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    platform::write_file("play", text + "\r\n");
+    text += "\r\n";
+    for (;;) {
+        const std::int64_t id = new_hand_over_id();
+        const std::string file = hand_over_file(id);
+        platform::pending_file out;
+        if (out.open(file, true) && out.write(text) && out.commit(false)) return id;
+        const int error = errno;
+        if (error == EEXIST) continue;  // taken by another start: another name
+        throw hand_over_failure("cannot write " + shown_name(file) + ": " + std::strerror(error));
+    }
 }
 
 }  // namespace
@@ -128,10 +152,16 @@ bool hand_over(const std::string& files, const std::string& window_class, const 
                const std::string& message_name) {
     platform::found_window window = platform::find_window(window_class, window_title);
     if (!window) return false;
-    // The files travel through the play file; the message tells the player to read it.
+    // The files travel in a file of this start's own; the message names it to the player,
+    // which reads it once and removes it.
     if (!files.empty()) {
-        write_play_file(files);
-        platform::post_registered_message(window, message_name, hand_over_parameter, hand_over_parameter);
+        const std::int64_t id = write_hand_over_file(files);
+        // A player that ended or did not answer in time: the file is taken back and the files
+        // go again, unless it took them meanwhile.
+        if (!platform::post_registered_message(window, message_name, hand_over_parameter, id)) {
+            std::error_code failed;
+            if (std::filesystem::remove(hand_over_file(id), failed) || failed) return false;
+        }
     }
     platform::bring_window_to_front(window);
     return true;
@@ -142,7 +172,13 @@ void hand_over_to_running_instance(const std::string& files, const std::string& 
     // A player that started at the same moment shows its window only once it has loaded:
     // until then the files wait here. A player that ended meanwhile leaves the lock to us.
     const auto give_up = std::chrono::steady_clock::now() + hand_over_wait;
-    while (!hand_over(files, window_class, window_title, message_name)) {
+    for (;;) {
+        try {
+            if (hand_over(files, window_class, window_title, message_name)) break;
+        } catch (const hand_over_failure& failure) {
+            std::cerr << "orvix: the files were not handed to the running player: " << failure.what() << std::endl;
+            std::_Exit(1);
+        }
         if (acquire_single_instance()) return;
         if (std::chrono::steady_clock::now() > give_up) {
             std::cerr << "orvix: the player that is starting showed no window; "

@@ -1,9 +1,11 @@
 #pragma once
 // One running instance at a time. The lock "MutexORVIX" (an flock, taken atomically, freed
 // when the process ends) marks the running instance; a second start hands its files over,
-// one per line, through the file "play" and the registered message "ORVIX Song Update"
-// to the running instance's main window, and ends. Two starts at the same moment both reach
-// the player: the second waits for the first one's window.
+// one per line, through a hand-over file of its own (hand_over_file, window_procedure.h) and
+// the registered message "ORVIX Song Update" to the running instance's main window, and ends.
+// Any number of starts at the same moment all reach the player: those after the first wait
+// for its window.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,21 @@ std::vector<std::string> command_line_files(int argc, char** argv, const std::st
 // "file:" URI, which the player decodes and refuses.
 std::string parse_command_line(int argc, char** argv, const std::string& start_folder);
 
+// A hand-over file that cannot be written; what() names the file and the cause.
+class hand_over_failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // What a second instance does, without ending: false when no window of that class and title
-// runs. With files: "play" := the files, each line ending in CR LF, then the message. The
-// window is brought to the front in every case.
+// runs, or its process did not take the message. With files: a new hand-over file holds them,
+// each line ending in CR LF, and the message names it; throws hand_over_failure when the file
+// cannot be written. The window is brought to the front once it has them.
 bool hand_over(const std::string& files, const std::string& window_class, const std::string& window_title,
                const std::string& message_name);
 // hand_over, then the process ends with exit code 0. A player that is still starting is
-// waited for until its window shows (exit code 1 when it never does). Returns only when the
+// waited for until its window shows (exit code 1 when it never does); a hand-over that
+// cannot be written is told on standard error, with exit code 1. Returns only when the
 // running player ended meanwhile and this start took the lock: it then runs as the player.
 void hand_over_to_running_instance(const std::string& files, const std::string& window_class,
                                    const std::string& window_title, const std::string& message_name);

@@ -41,6 +41,7 @@
 #include "framework/framework_links.h"
 #include "framework/message_box.h"
 #include "framework/native_window.h"
+#include "framework/persistent_values.h"
 #include "framework/startup_window.h"
 #include "framework/window_control.h"
 #include "framework/window_map.h"
@@ -58,6 +59,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/settings_trouble.h"
 #include "platform/shared_memory.h"
 #include "platform/window.h"
 #include "platform/window_registry.h"
@@ -67,6 +69,8 @@ namespace {
 
 std::atomic<bool> engines_started{false};
 std::atomic<bool> engine_link_closed{false};
+// Set by a termination signal: the session is ending, nobody answers a box.
+std::atomic<bool> session_ending{false};
 
 // The shared memory of this player and its engines goes with the run; a player that gave
 // its lock away (a restart) leaves them to the next one.
@@ -94,6 +98,7 @@ void fatal_box_closing_engines(const std::string& text, const std::string& capti
 // SIGINT and SIGTERM close the main window, so the run ends in order. The session is ending:
 // nobody is there to answer a question.
 void close_main_window() {
+    session_ending = true;
     if (Window* main = as_window(control_manager::instance().find_control(skin::W_MainScreen)))
         main->native.quit();
     else
@@ -364,11 +369,25 @@ void start_with_engines(const std::string& files, const std::string& language) {
     add_font_resource("Tahoma.ttf");
 }
 
+void save_settings_at_exit(bool ask) {
+    control_manager& manager = control_manager::instance();
+    manager.set("Szene", skin::S_Main, "Engine", "save");
+    // The controls write their persistent values again as they go, their windows with them:
+    // written here first, a folder that refuses them is told while the windows are there.
+    for (control* c : manager.live_controls()) save_persistent(*c->properties);
+    // The writers logged what failed.
+    for (const platform::settings_notice& notice : platform::take_settings_notices()) {
+        if (!ask) continue;
+        const bool unwritable = notice.what == platform::settings_notice::kind::unwritable;
+        message_box_main(unwritable ? "SettingsUnsaved" : "SettingsDamaged", buttons_ok, {notice.place, notice.detail});
+    }
+}
+
 void shutdown() {
     shutting_down = true;
     // Save the main scene and delete the controls before the engines go.
     try {
-        control_manager::instance().set("Szene", skin::S_Main, "Engine", "save");
+        save_settings_at_exit(!session_ending);
         control_manager::instance().delete_controls();
     } catch (...) {
         log_line("saving the controls at shutdown failed: " + current_failure());

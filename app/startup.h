@@ -35,6 +35,12 @@ void message_loop();
 // calls do nothing. Every exit after the engines were started goes through it.
 void close_engine_link();
 
+// Saves the main scene's place and every control's persistent values at the end of a run,
+// before the controls go. A settings folder that could not take them (or a damaged settings
+// file met meanwhile) is told in a box when `ask`; a session's end asks nothing, the writers
+// only log it.
+void save_settings_at_exit(bool ask);
+
 // The shutdown steps after the loop; never returns.
 [[noreturn]] void shutdown();
 

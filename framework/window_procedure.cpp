@@ -1,10 +1,13 @@
 // The window procedure and message translation.
 #include "framework/window_procedure.h"
 
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include "core/control_database.h"
 #include "core/engine_processes.h"
@@ -73,17 +76,15 @@ lresult default_proc(window_handle h, unsigned m, wparam w, lparam l) {
 }
 
 // The hand-over of a second instance.
-void serve_song_update() {
-    std::ifstream play(to_native("play"), std::ios::binary);
-    if (!play) return;
-    // One file per line; "play" is a text file: its lines end in CR LF, and the CR is not part
-    // of the name.
-    std::string files;
-    for (std::string line; std::getline(play, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
-    }
-    if (auto& hook = window_procedure_links().play_shell) hook(files);
+void serve_song_update(lparam id) {
+    const std::optional<std::string> files = take_hand_over(id);
+    if (!files) return;
+    if (auto& hook = window_procedure_links().play_shell) hook(*files);
+}
+
+// What came while a progress dialog was open, now that none is.
+void serve_held_hand_overs() {
+    for (const std::int64_t id : std::exchange(procedure_state().held_hand_overs, {})) serve_song_update(id);
 }
 
 // Wheel records go to the window under the cursor.
@@ -215,6 +216,8 @@ lresult timer_tick(native_window& nw, window_handle h, unsigned m, wparam w, lpa
     if (progress_open) {
         if (procedure_state().progress_tick_counter-- >= 0) return default_proc(h, m, w, l);
         procedure_state().progress_tick_counter = 2;
+    } else {
+        serve_held_hand_overs();
     }
     windows_key_shortcut();
     quick_tip_check(nw);
@@ -348,9 +351,14 @@ lresult window_proc(window_handle h, unsigned m, wparam w, lparam l) {
     // Windows still inside their creation call have no native window yet.
     native_window* nw = find_native_window(h);
     if (!nw) return default_proc(h, m, w, l);
-    // The hand-over, unless a progress dialog is open.
-    if (procedure_state().song_update_message && m == procedure_state().song_update_message && !progress_open) {
-        serve_song_update();
+    // The hand-over; one that comes while a progress dialog is open waits for its end.
+    if (procedure_state().song_update_message && m == procedure_state().song_update_message) {
+        if (progress_open) {
+            procedure_state().held_hand_overs.push_back(l);
+        } else {
+            serve_held_hand_overs();
+            serve_song_update(l);
+        }
         return 1;
     }
     if (!procedure_state().wheel_message) procedure_state().wheel_message = register_window_message("MSWHEEL_ROLLMSG");
@@ -378,6 +386,36 @@ void dispatch_to(base::event_type as, base::event& e, native_window& window) {
 
 void update_windows() {
     for_each_native_window([](native_window& w) { update_window(w.handle); });
+}
+
+std::string hand_over_file(std::int64_t id) {
+    std::string play = to_native("play");
+    if (id == hand_over_legacy_id) return play;
+    char name[32];
+    std::snprintf(name, sizeof name, "play.%016llx", static_cast<unsigned long long>(id));
+    return (std::filesystem::path(play).parent_path() / name).string();
+}
+
+std::optional<std::string> take_hand_over(std::int64_t id) {
+    // Claimed first: a start that gave up on its message takes back only what is not read.
+    const std::string file = hand_over_file(id) + ".taken";
+    if (std::rename(hand_over_file(id).c_str(), file.c_str()) != 0) return std::nullopt;
+    std::error_code ignored;
+    std::ifstream play(file, std::ios::binary);
+    if (!play) {
+        std::filesystem::remove(file, ignored);
+        return std::nullopt;
+    }
+    // One file per line; the hand-over is a text file: its lines end in CR LF, and the CR is
+    // not part of the name.
+    std::string files;
+    for (std::string line; std::getline(play, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) files += (files.empty() ? "" : "\n") + line;
+    }
+    play.close();
+    std::filesystem::remove(file, ignored);
+    return files;
 }
 
 void read_drop_files(wparam drop) {

@@ -5,6 +5,7 @@
 // command. Main thread only; re-entered from the modal loops of handlers.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct window_procedure_state {
     bool quick_tip_pending = false;
     std::string quick_tip_debug_text;
     std::vector<std::string> drop_list;
+    // Hand-overs (their ids) that came while a progress dialog was open, in order.
+    std::vector<std::int64_t> held_hand_overs;
     platform::point drop_point;
     bool left_button_released = false;
     bool cddb_ask_flag = true;
@@ -67,6 +70,17 @@ template <class E>
 void dispatch(base::event& e, native_window& window) {
     dispatch_to(base::type_of<E>(), e, window);
 }
+
+// The hand-over of a second start: the files it names, one per line ("\n" between them), and
+// the native path they travel in. Each start writes a file of its own ("play." and the id in
+// 16 hex digits) beside "play", the file of earlier versions (id hand_over_legacy_id), and
+// names the id in the message's second parameter.
+constexpr std::int64_t hand_over_legacy_id = 100000;
+std::string hand_over_file(std::int64_t id);
+// Reads and removes the hand-over of this id, so no later message takes it again; nothing
+// when there is none. The file is renamed before it is read ("<file>.taken"), so a start
+// that removes its file instead knows the player did not get it.
+std::optional<std::string> take_hand_over(std::int64_t id);
 
 // UpdateWindow of every native window, in window_map order.
 void update_windows();

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/window_procedure.h"
 #include "platform/headless.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "platform/window.h"
 #include "platform/window_registry.h"
 #include "tests/framework/framework_fixture.h"
@@ -174,32 +180,91 @@ protected:
     platform::window_handle window = 0;
 };
 
-TEST_F(hand_over_test, a_file_is_written_to_play_and_announced_to_the_main_window) {
+// Each start's files travel in a file of its own, named by the message; the player takes it
+// once and removes it, so a message that comes again finds nothing.
+TEST_F(hand_over_test, each_hand_over_is_a_file_of_its_own_that_is_taken_once) {
     ASSERT_TRUE(hand_over("C:\\music\\a b.mp3", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
-    EXPECT_EQ(read_file(folder.path() / "play"), "C:\\music\\a b.mp3\r\n");
-    ASSERT_TRUE(pump_until([] { return !received().empty(); }));
-    EXPECT_EQ(received()[0].id, platform::register_window_message("ORVIX Song Update"));
-    EXPECT_EQ(received()[0].w, 100000u);
-    EXPECT_EQ(received()[0].l, 100000);
+    ASSERT_TRUE(hand_over("C:\\music\\a.wav\nC:\\music\\b c.wav", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
+    ASSERT_TRUE(pump_until([] { return received().size() == 2; }));
+    const std::vector<std::string> written = {"C:\\music\\a b.mp3\r\n", "C:\\music\\a.wav\r\nC:\\music\\b c.wav\r\n"};
+    const std::vector<std::string> taken = {"C:\\music\\a b.mp3", "C:\\music\\a.wav\nC:\\music\\b c.wav"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const platform::message& m = received()[i];
+        EXPECT_EQ(m.id, platform::register_window_message("ORVIX Song Update"));
+        EXPECT_EQ(m.w, 100000u);
+        EXPECT_NE(m.l, hand_over_legacy_id);
+        EXPECT_EQ(read_file(hand_over_file(m.l)), written[i]);
+        EXPECT_EQ(take_hand_over(m.l), taken[i]);
+        EXPECT_EQ(take_hand_over(m.l), std::nullopt);
+    }
+    EXPECT_NE(received()[0].l, received()[1].l);
+    // The file of earlier versions' starts, taken the same way.
+    folder.write("play", "C:\\music\\old.mp3\r\n");
+    EXPECT_EQ(take_hand_over(hand_over_legacy_id), "C:\\music\\old.mp3");
+    EXPECT_EQ(take_hand_over(hand_over_legacy_id), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
-TEST_F(hand_over_test, several_files_are_written_one_per_line) {
-    ASSERT_TRUE(hand_over("C:\\music\\a.wav\nC:\\music\\b c.wav", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
-    EXPECT_EQ(read_file(folder.path() / "play"), "C:\\music\\a.wav\r\nC:\\music\\b c.wav\r\n");
-    EXPECT_TRUE(pump_until([] { return !received().empty(); }));
+// Starts at the same moment (a file manager opening several files) each reach the player with
+// their own files, none lost and none twice.
+TEST_F(hand_over_test, starts_at_the_same_moment_hand_over_every_file_once) {
+    constexpr int starts = 8;
+    std::vector<std::thread> threads;
+    std::vector<char> handed(starts, 0);
+    for (int i = 0; i < starts; ++i)
+        threads.emplace_back([i, &handed] {
+            const std::string n = std::to_string(i);
+            handed[i] =
+                hand_over("C:\\" + n + "a.wav\nC:\\" + n + "b.wav", "window 0", "Ombrel ORVIX", "ORVIX Song Update");
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(handed, std::vector<char>(starts, 1));
+    ASSERT_TRUE(pump_until([] { return received().size() >= starts; }));
+    std::vector<std::string> files;
+    for (const platform::message& m : received()) files.push_back(take_hand_over(m.l).value_or("(none)"));
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < starts; ++i)
+        expected.push_back("C:\\" + std::to_string(i) + "a.wav\nC:\\" + std::to_string(i) + "b.wav");
+    EXPECT_EQ(files, expected);
+}
+
+// A start whose hand-over cannot be written says why and sends nothing: no earlier hand-over
+// reaches the player again in its place.
+TEST_F(hand_over_test, a_hand_over_that_cannot_be_written_is_refused_and_nothing_is_sent) {
+    ASSERT_TRUE(hand_over("C:\\first.wav", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
+    ASSERT_TRUE(pump_until([] { return received().size() == 1; }));
+    // The runtime folder is a file: nothing can be written below it.
+    folder.write("runtime", "");
+    platform::user_folders places;
+    places.program = folder.path().string();
+    places.config = places.data = places.cache = (folder.path() / "user").string();
+    places.runtime = (folder.path() / "runtime").string();
+    platform::use_user_folders(places, false);
+    try {
+        hand_over("C:\\second.wav", "window 0", "Ombrel ORVIX", "ORVIX Song Update");
+        ADD_FAILURE() << "the hand-over was written";
+    } catch (const hand_over_failure& failure) {
+        const std::string why = failure.what();
+        EXPECT_NE(why.find(places.runtime + "/play."), std::string::npos) << why;
+        EXPECT_NE(why.find("Not a directory"), std::string::npos) << why;
+    }
+    platform::stop_user_folders();
+    pump_until([] { return received().size() > 1; });
+    EXPECT_EQ(received().size(), 1u);
 }
 
 TEST_F(hand_over_test, without_a_file_only_the_window_comes_to_the_front) {
     ASSERT_FALSE(platform::is_window_visible(window));
     ASSERT_TRUE(hand_over("", "window 0", "Ombrel ORVIX", "ORVIX Song Update"));
     EXPECT_TRUE(pump_until([&] { return platform::is_window_visible(window); }));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "play"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     EXPECT_TRUE(received().empty());
 }
 
 TEST_F(hand_over_test, without_the_running_window_nothing_is_handed_over) {
     EXPECT_FALSE(hand_over("C:\\a.mp3", "window 0", "Another Title", "ORVIX Song Update"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "play"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 class play_shell_test : public test::framework_test {};

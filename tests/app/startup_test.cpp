@@ -7,6 +7,8 @@
 #include "framework/window_map.h"
 #include "gfx/gc.h"
 #include "platform/message_box.h"
+#include "platform/settings_trouble.h"
+#include "platform/user_folders.h"
 #include "tests/framework/framework_fixture.h"
 
 namespace orvix {
@@ -98,6 +100,50 @@ TEST_F(startup_steps, boxes_belong_to_the_main_window_and_switched_off_controls_
     window_links().dim_rect(window, 2, 2, 10, 10, false);
     EXPECT_EQ(window.back_buffer.row(3)[3 * 3 + 2], 100);
     EXPECT_EQ(window.back_buffer.row(1)[3 * 3 + 2], 200);
+}
+
+// Settings the exit cannot write are told in a box that names the folder and the cause, while
+// the windows are still there; at a session's end nobody answers: they are only logged.
+TEST_F(startup_steps, settings_the_exit_cannot_save_are_told_unless_the_session_ends) {
+    test::class_override scenes{"Szene", &make_control<test::probe>};
+    test::class_override texts{"Texte", &make_control<test::probe>};
+    load(
+        "(Szene\n(S_Main\n.Persistent = X\n.X = 1\n)\n)\n(Texte\n(T_Texte\n.SettingsUnsaved.Type = Error\n"
+        ".SettingsUnsaved.Header = ORVIX\n.SettingsUnsaved.Text = not saved in %s: %s\n)\n)\n");
+    // A file stands where the settings folder's "config" belongs (mode bits would not stop root).
+    folder.write("settings/config", "");
+    platform::user_folders places;
+    places.program = folder.path().string();
+    places.config = (folder.path() / "settings").string();
+    places.data = places.cache = (folder.path() / "data").string();
+    platform::use_user_folders(places, false);
+    const struct {
+        const char* name;
+        bool ask;
+    } rows[] = {{"closed by the user", true}, {"the session ends", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forget_settings_notices();
+        platform::take_shown_message_boxes();
+        calls().clear();
+        testing::internal::CaptureStdout();
+        save_settings_at_exit(r.ask);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(calls(), testing::Contains("S_Main:Engine=save"));
+        const std::string why = places.config + ": Not a directory";
+        EXPECT_NE(logged.find("settings cannot be written in " + why), std::string::npos) << logged;
+        const auto boxes = platform::take_shown_message_boxes();
+        if (!r.ask) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ORVIX");
+        EXPECT_EQ(boxes[0].text, "not saved in " + why);
+        EXPECT_EQ(boxes[0].icon, platform::box_icon::error);
+    }
+    platform::stop_user_folders();
+    platform::forget_settings_notices();
 }
 
 }  // namespace

@@ -649,7 +649,6 @@ TEST_F(program, a_second_start_hands_its_file_to_the_first_and_ends) {
     std::string second =
         test::run_to_end(prefix / "bin" / "orvix", {"a b.mp3"}, folder.path() / "songs", environment(), code, 10s);
     EXPECT_EQ(code, 0) << second;
-    EXPECT_EQ(read_file(fs::path(platform::private_runtime_folder()) / "play"), song + "\r\n");
     EXPECT_EQ(second.find("commander"), std::string::npos) << "the second start loaded the databases";
     // The first instance plays it: the player's state names the song (lower case, Windows form).
     std::string lower = song;
@@ -659,6 +658,9 @@ TEST_F(program, a_second_start_hands_its_file_to_the_first_and_ends) {
     }, 5s)) << first->output();
     EXPECT_NE(first->output().find("PC_PlayerCommand -> control::set ( PlayShell , " + song + " )"), std::string::npos)
         << first->output();
+    // The player took the hand-over and removed it: none is left for a later message.
+    for (const auto& item : fs::directory_iterator(platform::private_runtime_folder()))
+        EXPECT_FALSE(item.path().filename().string().starts_with("play")) << item.path();
     close_main_window();
     EXPECT_EQ(first->wait(15s), 0);
     EXPECT_TRUE(engines_gone());

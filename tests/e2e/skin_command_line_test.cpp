@@ -2,8 +2,10 @@
 // player: several songs join the end of the current list, which keeps its rows, titles and
 // fades, and the first of them plays; a file the player cannot use and an unknown option say
 // why.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/paths.h"
 #include "tests/e2e/desktop.h"
@@ -71,6 +73,73 @@ TEST_F(command_line, several_files_join_the_end_of_the_list_and_the_first_of_the
     ASSERT_TRUE(eventually([&] { return songs().size() == 6; }, 5s)) << output();
     EXPECT_EQ(songs(), (std::vector<std::string>{"kept one.wav", "kept two.wav", "a.wav", "b.wav", "c.wav", "d.wav"}));
     EXPECT_EQ(lines().at(1), titled);
+}
+
+// A file manager opening several files starts the program once for each: every start hands
+// its files over and ends with 0, and every file joins the list once, each start's in order.
+class starts_at_once : public command_line, public ::testing::WithParamInterface<int> {};
+
+TEST_P(starts_at_once, hand_every_file_over_once) {
+    const int starts = GetParam();
+    write("temp.m3u", "#EXTM3U\r\n" + song("kept.wav") + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    std::vector<std::vector<std::string>> files;
+    for (int i = 0; i < starts; ++i)
+        files.push_back({song(std::to_string(i) + " a.wav"), song(std::to_string(i) + " b.wav")});
+    std::vector<std::unique_ptr<program_run>> runs;
+    for (int i = 0; i < starts; ++i)
+        runs.push_back(std::make_unique<program_run>(program_folder() / "orvix", files[i], program_folder(),
+                                                     environment(),
+                                                     user_folder() / ("start " + std::to_string(i) + ".out")));
+    for (auto& run : runs) EXPECT_EQ(run->wait(60s), 0) << run->output();
+    const std::size_t all = 1 + 2 * static_cast<std::size_t>(starts);
+    ASSERT_TRUE(eventually([&] { return songs().size() >= all; }, 20s)) << output();
+    std::vector<std::string> listed = songs(), expected{"kept.wav"};
+    for (int i = 0; i < starts; ++i)
+        for (const char* half : {" a.wav", " b.wav"}) expected.push_back(std::to_string(i) + half);
+    EXPECT_EQ(listed.front(), "kept.wav");
+    for (int i = 0; i < starts; ++i) {
+        const auto a = std::find(listed.begin(), listed.end(), std::to_string(i) + " a.wav");
+        EXPECT_TRUE(a != listed.end() && a + 1 != listed.end() && a[1] == std::to_string(i) + " b.wav") << i;
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(command_line, starts_at_once, ::testing::Values(4, 8));
+
+// A start that cannot write its hand-over (a file-size limit of 0) says why on standard error
+// and fails; nothing handed over before comes again in its place.
+TEST_F(command_line, a_hand_over_that_cannot_be_written_is_told_and_nothing_earlier_comes_again) {
+    write("temp.m3u", "#EXTM3U\r\n");
+    ASSERT_TRUE(start()) << output();
+    const std::string first = song("first.wav"), refused = song("refused.wav"), last = song("last.wav");
+    int code = -1;
+    const std::string said_first = run_again({first}, code);
+    EXPECT_EQ(code, 0) << said_first;
+    ASSERT_TRUE(eventually([&] { return songs().size() == 1; }, 10s)) << output();
+
+    // Its standard error goes through a pipe, which the limit does not bound.
+    const std::string said = run_to_end("/bin/bash",
+                                        {"-c", R"(set -o pipefail; (ulimit -f 0 && exec "$0" "$@") 2>&1 | cat)",
+                                         (program_folder() / "orvix").string(), refused},
+                                        program_folder(), environment(), code, 20s);
+    EXPECT_NE(code, 0) << said;
+    EXPECT_NE(said.find("not handed to the running player"), std::string::npos) << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+
+    const std::string said_last = run_again({last}, code);
+    EXPECT_EQ(code, 0) << said_last;
+    // A hand-over sent in the refused start's place would have come before this one.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto s = songs();
+            return !s.empty() && s.back() == "last.wav";
+        },
+        10s))
+        << output();
+    EXPECT_EQ(songs(), (std::vector<std::string>{"first.wav", "last.wav"}));
 }
 
 // A name with a line break cannot be a row of the list: handed over, it is refused with a box

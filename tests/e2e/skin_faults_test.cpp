@@ -278,6 +278,43 @@ INSTANTIATE_TEST_SUITE_P(faults, unmade_settings_folder,
                                            blocked_folder{"a_file_in_place_of_its_parent", "config"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Settings the player cannot write at its end (a file stands where its folder of settings
+// files belongs) are told in a box over its windows, which names the folder and the cause;
+// OK ends the run. A session's end asks nothing: the failure is only logged.
+struct exit_close {
+    const char* name;
+    bool session_ends;
+};
+
+void PrintTo(const exit_close& row, std::ostream* out) { *out << row.name; }
+
+class settings_lost_at_exit : public faults, public ::testing::WithParamInterface<exit_close> {};
+
+TEST_P(settings_lost_at_exit, are_told_before_the_windows_go) {
+    ASSERT_TRUE(start()) << output();
+    const fs::path settings = user_folder() / "config" / "orvix";
+    fs::remove_all(settings / "config");
+    std::ofstream(settings / "config") << "a file where a folder belongs";
+    const std::string notice = "settings cannot be written in " + settings.string() + ": Not a directory";
+    if (GetParam().session_ends) {
+        ::kill(program_pid(), SIGTERM);
+        ASSERT_EQ(wait_for_end(), 0) << output();
+        EXPECT_NE(output().find(notice), std::string::npos) << output();
+        return;
+    }
+    click_on("Button", "B_Close");
+    ASSERT_TRUE(told(notice)) << output();
+    ASSERT_TRUE(wait_for_window("ORVIX")) << output();
+    EXPECT_TRUE(hands().window_area(main_title).has_value()) << hands().describe_windows();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    ASSERT_EQ(wait_for_end(), 0) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(faults, settings_lost_at_exit,
+                         ::testing::Values(exit_close{"closed_by_the_user", false},
+                                           exit_close{"the_session_ends", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Settings files found damaged at the start are told in a box and mended: only what reads as
 // settings stays, and what could not be read takes its default. A fresh install tells nothing.
 struct damaged_settings {

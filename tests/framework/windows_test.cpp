@@ -1,7 +1,8 @@
 // Native windows, the window procedure and event delivery, driven by injected input through
 // the headless window system.
-#include <sstream>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -526,6 +527,24 @@ TEST_F(delivery, progress_dialog_thins_the_timer_and_holds_back_the_hand_over) {
     progress_open = false;
     platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 100000);
     EXPECT_THAT(handed, ElementsAre("C:\\music\\a.mp3\nsecond"));
+}
+
+// A hand-over held back by a progress dialog is taken once the dialog has closed, at the next
+// tick, and only once.
+TEST_F(delivery, a_hand_over_held_back_by_a_progress_dialog_comes_after_it) {
+    procedure_state().song_update_message = platform::register_window_message("ORVIX Song Update");
+    std::vector<std::string> handed;
+    window_procedure_links().play_shell = [&](const std::string& files) { handed.push_back(files); };
+    folder.write(hand_over_file(7), "C:\\music\\a.wav\r\n");
+    progress_open = true;
+    platform::send_message(w1->handle, procedure_state().song_update_message, 100000, 7);
+    platform::send_message(w1->handle, platform::msg::timer, 0, 0);
+    EXPECT_TRUE(handed.empty());
+    progress_open = false;
+    platform::send_message(w1->handle, platform::msg::timer, 0, 0);
+    platform::send_message(w1->handle, platform::msg::timer, 0, 0);
+    EXPECT_THAT(handed, ElementsAre("C:\\music\\a.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / hand_over_file(7)));
 }
 
 // One file per line, read in text mode: the CR of each line end is no part of a name.
