@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/wave_file.h"
@@ -331,35 +333,57 @@ int mix_frames(std::int16_t* buffer, std::int32_t n) {
     return 0;
 }
 
-bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count, const std::string& chunks) {
-    mixer_state& m = wave_mixer();
+namespace {
+
+// The WAV file of `count` frames from `first_frame`, the raw `chunks` after the samples, into
+// the temporary of `part`; false with the cause in errno.
+bool render_into(const platform::pending_file& part, std::int32_t first_frame, std::int32_t count,
+                 const std::string& chunks) {
     count = std::max(count, 0);
     mix_start(first_frame, first_frame + count, false, false);
+    std::ofstream file(part.temporary(), std::ios::binary);
+    if (!file) return false;
+    // Header.
+    wav_header header{};
+    build_wav_header(header, static_cast<std::uint32_t>(count) * 4u, 2, frames_per_second, 16);
+    add_riff_extra(header, static_cast<std::uint32_t>(chunks.size()));
+    file.write(reinterpret_cast<const char*>(header.data()), header.size());
+    // Blocks of at most 10000 frames.
+    std::vector<std::int16_t> block(2 * render_block_frames);
+    for (std::int32_t done = 0; done < count && file;) {
+        const std::int32_t n = std::min(render_block_frames, count - done);
+        mix_frames(block.data(), n);
+        file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n) * 4);
+        done += n;
+    }
+    // The loaded file's tags follow the samples, which still begin at byte 44.
+    file.write(chunks.data(), static_cast<std::streamsize>(chunks.size()));
+    file.close();
+    return !file.fail();
+}
+
+// A whole save with the effects on, between its two steps: the mix in a work file beside
+// the song, to which the engine applies its effects.
+struct effects_work {
+    platform::pending_file mix;
+    std::string target;
+};
+
+effects_work& waiting_save() {
+    static effects_work work;
+    return work;
+}
+
+}  // namespace
+
+bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count, const std::string& chunks) {
+    mixer_state& m = wave_mixer();
     // Put in place whole: a failed render leaves no half file.
     platform::pending_file part;
     bool ok = false;
     int error = 0;  // the cause of the first step that failed, for the caller's message
     if (part.open(path)) {
-        std::ofstream file(part.temporary(), std::ios::binary);
-        if (file) {
-            // Header.
-            wav_header header{};
-            build_wav_header(header, static_cast<std::uint32_t>(count) * 4u, 2, frames_per_second, 16);
-            add_riff_extra(header, static_cast<std::uint32_t>(chunks.size()));
-            file.write(reinterpret_cast<const char*>(header.data()), header.size());
-            // Blocks of at most 10000 frames.
-            std::vector<std::int16_t> block(2 * render_block_frames);
-            for (std::int32_t done = 0; done < count && file;) {
-                const std::int32_t n = std::min(render_block_frames, count - done);
-                mix_frames(block.data(), n);
-                file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n) * 4);
-                done += n;
-            }
-            // The loaded file's tags follow the samples, which still begin at byte 44.
-            file.write(chunks.data(), static_cast<std::streamsize>(chunks.size()));
-            file.close();
-            ok = !file.fail();
-        }
+        ok = render_into(part, first_frame, count, chunks);
         if (!ok) error = errno;
         ok = ok && part.commit();
     }
@@ -371,17 +395,27 @@ bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t 
     return ok;
 }
 
-int wave_save(const std::string& path, bool whole) {
+namespace {
+
+int save_now(const std::string& path, bool whole) {
     auto& ed = wave_editor();
-    if (!ed.loaded) return 0;
-    // After Remix the song has no segment: there is nothing to save.
-    const wave_track* t = track0();
-    if (!t || t->segment_count() == 0) return 0;
+    const bool effects = editor_effects_on();
+    if (whole && ed.song_file && !effects) return save_in_own_form(path, *ed.song_file, ed.song_sample);
+    if (whole && ed.song_file) {
+        // The song is written once the engine is done (wave_finish_save): until then the
+        // file is as it was.
+        effects_work& work = waiting_save();
+        const bool rendered = work.mix.open(path) && render_into(work.mix, 0, ed.song_length_frames, "");
+        mixer_state& m = wave_mixer();
+        m.playing = false;
+        m.draining = false;
+        if (!rendered) return errno ? errno : EIO;
+        work.target = path;
+        send_editor_file_job("fx_to_wav", platform::from_native(work.mix.temporary()));
+        return 0;
+    }
     bool rendered = false;
-    if (whole && ed.song_file && !ed.song_file->editor_form()) {
-        if (const int error = save_in_own_form(path, *ed.song_file, ed.song_sample)) return error;
-        rendered = true;
-    } else if (whole) {
+    if (whole) {
         if (!render_wav(path, 0, ed.song_length_frames, ed.kept_chunks)) return errno;
         rendered = true;
     } else if (ed.mark.tracks_marked()) {
@@ -389,8 +423,47 @@ int wave_save(const std::string& path, bool whole) {
         if (!render_wav(path, first, bars_to_frames(ed.mark.end) - first)) return errno;
         rendered = true;
     }
-    if (rendered && editor_effects_on()) send_editor_file_job("fx_to_wav", path);
+    if (rendered && effects) send_editor_file_job("fx_to_wav", path);
     return 0;
+}
+
+}  // namespace
+
+int wave_save(const std::string& path, bool whole) {
+    auto& ed = wave_editor();
+    wave_drop_save();
+    if (!ed.loaded) return 0;
+    // After Remix the song has no segment: there is nothing to save.
+    const wave_track* t = track0();
+    if (!t || t->segment_count() == 0) return 0;
+    try {
+        const int error = save_now(path, whole);
+        if (error) wave_drop_save();
+        return error;
+    } catch (const std::bad_alloc&) {
+        wave_drop_save();
+        return ENOMEM;
+    }
+}
+
+int wave_finish_save() {
+    effects_work& work = waiting_save();
+    if (work.target.empty()) return 0;
+    int error = EIO;
+    try {
+        const auto& ed = wave_editor();
+        if (ed.song_file) error = save_in_own_form(work.target, *ed.song_file, ed.song_sample, work.mix.temporary());
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    wave_drop_save();
+    return error;
+}
+
+void wave_drop_save() {
+    effects_work& work = waiting_save();
+    work.mix.discard();
+    work.target.clear();
 }
 
 }  // namespace orvix

@@ -63,7 +63,15 @@ void mix_restart(bool from_mark);
 bool render_wav(const std::string& path, std::int32_t first_frame, std::int32_t count,
                 const std::string& chunks = "");
 // Renders the whole song or the marked range; with the engine's effects on, asks the engine
-// to apply them to the file. 0, or the errno of a file that could not be written.
+// to apply them to the file. 0, or the errno of a file that could not be written (ENOMEM when
+// memory ran out); the file is then as it was.
+// A whole save of a WAV song in its own form (wave_splice.h) with the effects on goes in two
+// steps: this renders the mix into a work file beside the song and asks the engine to apply
+// them there; once the engine is done, wave_finish_save writes the song from it.
 int wave_save(const std::string& path, bool whole);
+// 0 when no save waits for the engine, else as wave_save; the work file goes either way.
+int wave_finish_save();
+// The waiting save given up: its work file removed, the song's file as it was.
+void wave_drop_save();
 
 }  // namespace orvix

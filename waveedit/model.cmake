@@ -2,7 +2,9 @@
 # the mix to the engine through the ring "ZUN_EDIT_MEMORY".
 # WAV files of other rates are resampled to the editor's 44100 Hz (platform/resampler).
 # A whole save keeps a WAV song's own form, writing its changed samples through libsndfile.
-add_library(waveedit_model STATIC edit_model.cpp wave_file.cpp wave_splice.cpp mixdown.cpp editor_engine_link.cpp)
+# Its cue points move with their sound (cue_points).
+add_library(waveedit_model STATIC edit_model.cpp wave_file.cpp wave_splice.cpp cue_points.cpp mixdown.cpp
+  editor_engine_link.cpp)
 target_link_libraries(waveedit_model PUBLIC core_link platform_fs platform_kernel platform_memory platform_wave
   PRIVATE PkgConfig::ORVIX_SAMPLERATE PkgConfig::ORVIX_SNDFILE)
 # The mixer's inner loop is plain selects over floats: without traps to keep and with the full

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "gfx/gc.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "waveedit/edit_operations.h"
@@ -462,9 +464,10 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
 bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return save(value, true); }
 
 void WaveEdit::show_save_failure(const std::string& path, int error) {
-    const std::string text = path + " was not saved: " + std::generic_category().message(error) + ".";
-    std::cout << "editor save failed: " << text << std::endl;
-    platform::message_box(box_owner(*this), text, "Save", platform::box_buttons::ok, platform::box_icon::error);
+    // Named as the user knows the file, in the interface's language.
+    const std::string shown = platform::shown_path(path), reason = std::generic_category().message(error);
+    std::cout << "editor save failed: " << shown << ": " << reason << std::endl;
+    message_box(box_owner(*this), "EditorSaveFailed", buttons_ok, {shown, reason});
 }
 
 bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
@@ -491,59 +494,82 @@ bool WaveEdit::SongSaved(const std::string&, const std::string&) {
 bool WaveEdit::save(const std::string& path, bool whole) {
     // "Saved" tells the script whether the file was written (an MP3 is encoded from it only then).
     set_path("Saved", "false");
+    // A save that fails in any way leaves the file as it was and the song unsaved: the user is
+    // told, and a close that asked to save first does not go on.
+    int error = 0;
+    save_end end = save_end::failed;
+    try {
+        end = save_and_wait(path, whole, error);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    } catch (const std::exception& e) {
+        std::cout << "editor save: " << e.what() << std::endl;
+        error = EIO;
+    }
+    if (error) {
+        wave_drop_save();
+        set_path("Saved", "false");
+        show_save_failure(path, error);
+        redraw_and_show();
+        return false;
+    }
+    // A refusal told its own box.
+    if (end == save_end::refused) return false;
+    if (end == save_end::engine_gone) give_up_effects();
+    redraw_and_show();
+    return end == save_end::saved;
+}
+
+WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, int& error) {
     // A save writes over the song: the version it replaces stays recoverable.
-    if (!keep_previous_version(*this, path)) return false;
-    bool answered = true;
-    {
-        platform::wait_cursor busy;
-        std::cout << "editor save " << path << std::endl;
-        const bool effects = editor_effects_on();
-        // The engine an effects job goes to: the one running before it is sent.
-        job_engine engine;
-        if (const int error = wave_save(path, whole)) {
-            show_save_failure(path, error);
-            return false;
-        }
-        // With the effects on, the last job sent is the one that applies them to the file.
-        const int effects_job = next_job_number() - 1;
-        sleep_for(500);
-        // The engine applies its effects to the file while its state reads "editor_save".
-        // An engine that stops answering, or that is gone, must not hold the main thread.
-        std::uint32_t waited = 0;
-        for (bool finished = false; !finished;) {
-            // Asked before the status is read: a status read before the watchdog's restart is
-            // the engine's that took the job; one read after it tells nothing of the job.
-            const bool replaced = engine.replaced();
-            const engine_status status = engine_status::read();
-            if (status.fields.size() >= 5) {
-                std::cout << status.fields[2] << std::endl;
-                if (status.fields[2] == "editor_save")
-                    std::cout << "editor save" << 0 << std::flush;
-                else
-                    finished = true;
-            } else {
+    if (!keep_previous_version(*this, path)) return save_end::refused;
+    platform::wait_cursor busy;
+    std::cout << "editor save " << path << std::endl;
+    const bool effects = editor_effects_on();
+    // The engine an effects job goes to: the one running before it is sent.
+    job_engine engine;
+    if ((error = wave_save(path, whole))) return save_end::failed;
+    // With the effects on, the last job sent is the one that applies them to the file.
+    const int effects_job = next_job_number() - 1;
+    sleep_for(500);
+    // The engine applies its effects to the file while its state reads "editor_save".
+    // An engine that stops answering, or that is gone, must not hold the main thread.
+    std::uint32_t waited = 0;
+    engine_status status;
+    for (bool finished = false; !finished;) {
+        // Asked before the status is read: a status read before the watchdog's restart is
+        // the engine's that took the job; one read after it tells nothing of the job.
+        const bool replaced = engine.replaced();
+        status = engine_status::read();
+        if (status.fields.size() >= 5) {
+            std::cout << status.fields[2] << std::endl;
+            if (status.fields[2] == "editor_save")
+                std::cout << "editor save" << 0 << std::flush;
+            else
                 finished = true;
-            }
-            // Until the engine has taken the job up, its status is the one from before (an
-            // engine that ended leaves its last one).
-            if (effects && (replaced || parse_int_or_zero(status.field(1)) < effects_job)) finished = false;
-            sleep_for(100);
-            waited += 100;
-            if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
-                std::cout << "editor save: the engine did not finish " << path << std::endl;
-                answered = false;
-                break;
-            }
+        } else {
+            finished = true;
         }
-        if (answered) {
-            set_path("Saved", "true");
-            sleep_for(500);
-            std::cout << "end edit save" << std::endl;
+        // Until the engine has taken the job up, its status is the one from before (an
+        // engine that ended leaves its last one).
+        if (effects && (replaced || parse_int_or_zero(status.field(1)) < effects_job)) finished = false;
+        sleep_for(100);
+        waited += 100;
+        if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
+            std::cout << "editor save: the engine did not finish " << path << std::endl;
+            wave_drop_save();
+            return save_end::engine_gone;
         }
     }
-    if (!answered) give_up_effects();
-    redraw_and_show();
-    return answered;
+    // The engine names a file it could not read or write; the song is written only from a
+    // work file it shaped whole.
+    const std::string told = status.burn_message();
+    if (effects && (told.rfind("read:", 0) == 0 || told.rfind("write:", 0) == 0)) error = EIO;
+    if (error || (error = wave_finish_save())) return save_end::failed;
+    set_path("Saved", "true");
+    sleep_for(500);
+    std::cout << "end edit save" << std::endl;
+    return save_end::saved;
 }
 
 void WaveEdit::give_up_effects() {

@@ -95,6 +95,9 @@ public:
 
 private:
     bool save(const std::string& path, bool whole);
+    // The save and the wait for the engine's effects; `error` is set when it failed.
+    enum class save_end { saved, refused, failed, engine_gone };
+    save_end save_and_wait(const std::string& path, bool whole, int& error);
     // The view's and the model's links to this control and to the envelope editing.
     void install_links();
     void show_error(int code);

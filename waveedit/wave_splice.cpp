@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/resampler.h"
 #include "platform/wave_file.h"
+#include "waveedit/cue_points.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/mixdown.h"
 #include "waveedit/wave_file.h"
@@ -115,7 +115,9 @@ bool read_format(layout& f, const std::vector<std::uint8_t>& fmt) {
 
 // Kept runs shorter than this next to a changed one are taken with it: frames of a fade that
 // round to the song's values would otherwise switch between the song's samples and the mix's.
+// A long song raises it, so that the list of runs stays within a few tens of MB.
 constexpr std::int64_t least_kept = 64;
+constexpr std::int64_t most_runs_log2 = 20;
 // Mix frames on each side of a changed run resampled with it: more than the resampler's
 // filter reaches, so that the run's own frames come out as from the whole mix.
 constexpr std::int64_t margin = 4096;
@@ -127,41 +129,111 @@ struct run {
     bool kept() const { return from >= 0; }
 };
 
-void add_frame(std::vector<run>& runs, std::int64_t at, std::int64_t from) {
-    if (!runs.empty()) {
-        run& last = runs.back();
-        const bool goes_on = from < 0 ? !last.kept() : last.kept() && last.from + (at - last.first) == from;
-        if (goes_on && last.end == at) {
-            last.end = at + 1;
-            return;
-        }
-    }
-    runs.push_back({at, at + 1, from});
-}
+// Collects the runs frame by frame. A short kept run next to a change goes to the change as
+// soon as the run after it begins, so that the list never holds the many tiny runs of a
+// change that leaves a sample here and there as it was.
+class run_planner {
+public:
+    explicit run_planner(std::int64_t length) : least_(std::max(least_kept, length >> most_runs_log2)) {}
 
-// The mix of frames [first, end), stereo.
-std::vector<std::int16_t> mixed(std::int64_t first, std::int64_t end) {
-    std::vector<std::int16_t> out(2 * static_cast<std::size_t>(end - first));
-    mix_start(static_cast<std::int32_t>(first), static_cast<std::int32_t>(end), false, false);
-    for (std::int64_t done = 0; done < end - first;) {
-        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(render_block_frames, end - first - done));
-        mix_frames(out.data() + 2 * done, n);
-        done += n;
+    void add(std::int64_t at, std::int64_t from) {
+        if (!runs_.empty()) {
+            run& last = runs_.back();
+            const bool goes_on = from < 0 ? !last.kept() : last.kept() && last.from + (at - last.first) == from;
+            if (goes_on && last.end == at) {
+                last.end = at + 1;
+                return;
+            }
+            close_last(from < 0);
+            if (from < 0 && !runs_.back().kept() && runs_.back().end == at) {
+                runs_.back().end = at + 1;
+                last_was_change_ = true;
+                return;
+            }
+        }
+        runs_.push_back({at, at + 1, from});
+        last_was_change_ = from < 0;
     }
-    return out;
-}
+
+    std::vector<run> finish() {
+        if (!runs_.empty()) close_last(false);
+        return std::move(runs_);
+    }
+
+private:
+    // The last run ends; `change_follows` when the next frame is a change.
+    void close_last(bool change_follows) {
+        run& last = runs_.back();
+        if (last.kept() && last.end - last.first < least_ && (change_before_last_ || change_follows)) last.from = -1;
+        const bool change = !last.kept();
+        if (change && runs_.size() > 1 && !runs_[runs_.size() - 2].kept()) {
+            runs_[runs_.size() - 2].end = last.end;
+            runs_.pop_back();
+        }
+        change_before_last_ = last_was_change_;
+    }
+
+    std::vector<run> runs_;
+    std::int64_t least_;
+    bool last_was_change_ = false;     // the last run as it was found: a change
+    bool change_before_last_ = false;  // the run found before it: a change
+};
+
+// Where the sound of the changed runs comes from: 16-bit stereo frames at 44100 Hz.
+class sound_feed {
+public:
+    virtual ~sound_feed() = default;
+    // Frames [first, end) of the song are read next.
+    virtual bool start(std::int64_t first, std::int64_t end) = 0;
+    virtual bool read(std::int16_t* stereo, std::int64_t frames) = 0;
+};
+
+// The editor's mix.
+class mixer_feed : public sound_feed {
+public:
+    bool start(std::int64_t first, std::int64_t end) override {
+        mix_start(static_cast<std::int32_t>(first), static_cast<std::int32_t>(end), false, false);
+        return true;
+    }
+    bool read(std::int16_t* stereo, std::int64_t frames) override {
+        for (std::int64_t done = 0; done < frames;) {
+            const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(render_block_frames, frames - done));
+            mix_frames(stereo + 2 * done, n);
+            done += n;
+        }
+        return true;
+    }
+};
+
+// A file of the editor's form: the mix with the engine's effects on it.
+class file_feed : public sound_feed {
+public:
+    bool open(const std::string& native, std::int64_t length) {
+        return file_.open(native) && file_.rate() == editor_rate && file_.channels() == 2 && file_.frames() == length;
+    }
+    bool start(std::int64_t first, std::int64_t) override { return file_.seek(first); }
+    bool read(std::int16_t* stereo, std::int64_t frames) override {
+        return file_.read(stereo, static_cast<std::size_t>(frames)) == static_cast<std::size_t>(frames);
+    }
+
+private:
+    platform::wave_file file_;
+};
 
 // Each frame of the mix is the song's where a segment plays the song's sample there and the
 // mix gives its values unchanged (a mono song on both channels).
 std::vector<run> plan_runs(const wave_sample* song, const std::string& song_name, std::int64_t length) {
-    std::vector<run> runs;
+    run_planner planner(length);
     const auto& song_tracks = wave_editor().current_song;
     static const std::vector<wave_segment> none;
     const auto& segments = song_tracks && song_tracks->track_count() > 0 ? song_tracks->track(0).segments : none;
     std::size_t index = 0;
+    mixer_feed mix;
+    mix.start(0, length);
+    std::vector<std::int16_t> block(2 * static_cast<std::size_t>(render_block_frames));
     for (std::int64_t done = 0; done < length;) {
         const std::int64_t n = std::min<std::int64_t>(render_block_frames, length - done);
-        const std::vector<std::int16_t> block = mixed(done, done + n);
+        mix.read(block.data(), n);
         for (std::int64_t k = 0; k < n; ++k) {
             const std::int64_t at = done + k;
             while (index < segments.size() && at >= segments[index].end_frame()) ++index;
@@ -170,28 +242,14 @@ std::vector<run> plan_runs(const wave_sample* song, const std::string& song_name
             if (song && s && at >= s->start_frame && s->sample_name == song_name) {
                 const std::int64_t frame = s->offset_frames + (at - s->start_frame);
                 const std::int16_t* values = song->frame_pointer(frame);
-                const std::int16_t* mix = block.data() + 2 * k;
-                if (values && mix[0] == values[0] && mix[1] == values[song->channels > 1 ? 1 : 0]) from = frame;
+                const std::int16_t* mixed = block.data() + 2 * k;
+                if (values && mixed[0] == values[0] && mixed[1] == values[song->channels > 1 ? 1 : 0]) from = frame;
             }
-            add_frame(runs, at, from);
+            planner.add(at, from);
         }
         done += n;
     }
-    return runs;
-}
-
-void absorb_short_kept(std::vector<run>& runs) {
-    std::vector<run> out;
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        run r = runs[k];
-        const bool by_change = (k > 0 && !runs[k - 1].kept()) || (k + 1 < runs.size() && !runs[k + 1].kept());
-        if (r.kept() && r.end - r.first < least_kept && by_change) r.from = -1;
-        if (!r.kept() && !out.empty() && !out.back().kept())
-            out.back().end = r.end;
-        else
-            out.push_back(r);
-    }
-    runs = std::move(out);
+    return planner.finish();
 }
 
 // ---- the song's frames ----------------------------------------------------------------------
@@ -212,197 +270,369 @@ std::pair<std::int64_t, std::int64_t> output_span(const layout& f, const run& r,
     return {at_rate(r.first, f.rate), at_rate(r.end, f.rate)};
 }
 
-// Stereo values as the song's channels: one where the two are the same, else their mean.
-std::vector<std::int16_t> in_channels(std::vector<std::int16_t> stereo, int channels) {
-    if (channels == 2) return stereo;
-    std::vector<std::int16_t> mono(stereo.size() / 2);
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-        const int left = stereo[2 * i], right = stereo[2 * i + 1];
-        mono[i] = static_cast<std::int16_t>(left == right ? left : (left + right) / 2);
+// Stereo values as the song's channels, in place: one where the two are the same, else their
+// mean.
+void to_channels(std::int16_t* values, std::size_t frames, int channels) {
+    if (channels == 2) return;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const int left = values[2 * i], right = values[2 * i + 1];
+        values[i] = static_cast<std::int16_t>(left == right ? left : (left + right) / 2);
     }
-    return mono;
 }
 
-// The changed run's sound at the song's rate and channels; none when the resampler fails.
-std::optional<std::vector<std::int16_t>> changed_sound(const layout& f, const run& r, std::int64_t length) {
-    if (f.rate == editor_rate) return in_channels(mixed(r.first, r.end), f.channels);
+// ---- the saved file ----------------------------------------------------------------------
+
+// The temporary's bytes, written in large blocks; the first failure's errno is kept.
+class file_output {
+public:
+    explicit file_output(platform::pending_file& part) : part_(part) { buffer_.reserve(capacity); }
+
+    bool put(const void* bytes, std::size_t count) {
+        if (error_) return false;
+        if (buffer_.size() + count > capacity && !flush()) return false;
+        if (count >= capacity) return write(std::string_view(static_cast<const char*>(bytes), count));
+        buffer_.append(static_cast<const char*>(bytes), count);
+        return true;
+    }
+    bool put(std::string_view bytes) { return put(bytes.data(), bytes.size()); }
+    bool flush() {
+        if (error_) return false;
+        const bool ok = write(buffer_);
+        buffer_.clear();
+        return ok;
+    }
+    int error() const { return error_; }
+    // A failure that is no writing's (reading the song, libsndfile, the resampler).
+    bool fail(int error) {
+        if (!error_) error_ = error;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t capacity = std::size_t{1} << 20;
+    bool write(std::string_view bytes) {
+        if (bytes.empty() || part_.write(bytes)) return true;
+        return fail(errno ? errno : EIO);
+    }
+    platform::pending_file& part_;
+    std::string buffer_;
+    int error_ = 0;
+};
+
+// 16-bit values in the song's sample format through libsndfile, straight into the file: a
+// headerless file whose bytes are only ever added at its end.
+class sample_encoder {
+public:
+    sample_encoder(const layout& f, file_output& out) : f_(f), out_(out) {}
+    ~sample_encoder() { close(); }
+    sample_encoder(const sample_encoder&) = delete;
+    sample_encoder& operator=(const sample_encoder&) = delete;
+
+    bool open() {
+        SF_INFO info{};
+        info.samplerate = f_.rate;
+        info.channels = f_.channels;
+        const bool bytewise = eight_bits() || f_.subtype == SF_FORMAT_ALAW || f_.subtype == SF_FORMAT_ULAW;
+        info.format = SF_FORMAT_RAW | f_.subtype | (bytewise ? 0 : SF_ENDIAN_LITTLE);
+        static SF_VIRTUAL_IO io{length_of, seek, read, write, tell};
+        written_ = 0;
+        file_ = sf_open_virtual(&io, SFM_WRITE, &info, this);
+        if (!file_) return out_.fail(EIO);
+        // Float samples of 16-bit values lie in -1..1, as the editor read them.
+        sf_command(file_, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
+        return true;
+    }
+    // `frames` frames of the song's channels; `values` may be changed.
+    bool write(std::int16_t* values, std::size_t frames) {
+        // libsndfile cuts 16 bits to 8 by dropping the low byte: rounded here instead.
+        if (eight_bits())
+            for (std::size_t i = 0; i < frames * static_cast<std::size_t>(f_.channels); ++i)
+                values[i] =
+                    static_cast<std::int16_t>(std::clamp<long>(std::lround(values[i] / 256.0), -128, 127) * 256);
+        const auto count = static_cast<sf_count_t>(frames);
+        const sf_count_t before = written_;
+        if (!file_ || sf_writef_short(file_, values, count) != count) return out_.fail(out_.error() ? 0 : EIO);
+        // Every frame must have gone out whole.
+        return written_ - before == count * f_.block_align || out_.fail(EIO);
+    }
+    bool close() {
+        const bool ok = !file_ || sf_close(file_) == 0;
+        file_ = nullptr;
+        return ok || out_.fail(EIO);
+    }
+
+private:
+    bool eight_bits() const { return f_.subtype == SF_FORMAT_PCM_U8; }
+    static sample_encoder& of(void* user) { return *static_cast<sample_encoder*>(user); }
+    static sf_count_t length_of(void* user) { return of(user).written_; }
+    static sf_count_t tell(void* user) { return of(user).at_; }
+    static sf_count_t read(void*, sf_count_t, void*) { return 0; }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+        sample_encoder& e = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? e.at_ : whence == SEEK_END ? e.written_ : 0;
+        if (base + offset < 0 || base + offset > e.written_) return -1;
+        return e.at_ = base + offset;
+    }
+    // Only at the end: what is in the file already is never written again.
+    static sf_count_t write(const void* from, sf_count_t count, void* user) {
+        sample_encoder& e = of(user);
+        if (e.at_ != e.written_ || !e.out_.put(from, static_cast<std::size_t>(count))) return 0;
+        e.at_ = e.written_ += count;
+        return count;
+    }
+
+    const layout& f_;
+    file_output& out_;
+    SNDFILE* file_ = nullptr;
+    sf_count_t written_ = 0, at_ = 0;
+};
+
+// The changed run's sound at the song's rate and channels, in the song's sample format.
+bool write_changed(const layout& f, const run& r, std::int64_t length, sound_feed& feed, file_output& out) {
+    sample_encoder encoder(f, out);
+    if (!encoder.open()) return false;
+    constexpr std::int64_t block_frames = 4096;
+    std::vector<std::int16_t> block(2 * block_frames);
+    if (f.rate == editor_rate) {
+        if (!feed.start(r.first, r.end)) return out.fail(EIO);
+        for (std::int64_t done = 0; done < r.end - r.first;) {
+            const std::int64_t n = std::min(block_frames, r.end - r.first - done);
+            if (!feed.read(block.data(), n)) return out.fail(EIO);
+            to_channels(block.data(), static_cast<std::size_t>(n), f.channels);
+            if (!encoder.write(block.data(), static_cast<std::size_t>(n))) return false;
+            done += n;
+        }
+        return encoder.close();
+    }
     // The window starts on a mix frame that is a song frame too, so that the run's frames
     // fall where the whole mix resampled would put them.
     const std::int64_t step = editor_rate / std::gcd(editor_rate, f.rate);
     const std::int64_t first = std::max<std::int64_t>(r.first - margin, 0) / step * step;
     const std::int64_t end = std::min(r.end + margin, length);
-    const std::vector<std::int16_t> window = in_channels(mixed(first, end), f.channels);
     const std::int64_t base = first / step * (f.rate / std::gcd(editor_rate, f.rate));
     const platform::resampling rs{f.channels, static_cast<double>(f.rate) / editor_rate, end - first,
                                   at_rate(end, f.rate) - base};
-    std::vector<std::int16_t> out;
-    out.reserve(static_cast<std::size_t>(rs.output_frames * f.channels));
-    std::size_t at = 0;
+    if (!feed.start(first, end)) return out.fail(EIO);
+    // Values of the window's output before the run's, and those of the run.
+    std::size_t skip = static_cast<std::size_t>((at_rate(r.first, f.rate) - base) * f.channels);
+    std::size_t take = static_cast<std::size_t>((at_rate(r.end, f.rate) - at_rate(r.first, f.rate)) * f.channels);
+    std::int64_t fed = 0;
+    bool ok = true;
+    std::vector<std::int16_t> kept;
     const bool made = platform::resample(
         rs,
-        [&](float* to, std::size_t frames) {
-            const std::size_t count = std::min(frames * static_cast<std::size_t>(f.channels), window.size() - at);
-            for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<float>(window[at + i]) / 32768.0f;
-            at += count;
-            return count / static_cast<std::size_t>(f.channels);
+        [&](float* to, std::size_t frames) -> std::size_t {
+            const auto n = std::min<std::int64_t>({static_cast<std::int64_t>(frames), block_frames, end - first - fed});
+            if (n <= 0 || !feed.read(block.data(), n)) return 0;
+            fed += n;
+            to_channels(block.data(), static_cast<std::size_t>(n), f.channels);
+            const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(f.channels);
+            for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<float>(block[i]) / 32768.0f;
+            return static_cast<std::size_t>(n);
         },
-        [&](const std::int16_t* values, std::size_t count) { out.insert(out.end(), values, values + count); });
-    if (!made) return std::nullopt;
-    const auto from = static_cast<std::ptrdiff_t>((at_rate(r.first, f.rate) - base) * f.channels);
-    const auto to = static_cast<std::ptrdiff_t>((at_rate(r.end, f.rate) - base) * f.channels);
-    return std::vector<std::int16_t>(out.begin() + from, out.begin() + to);
+        [&](const std::int16_t* values, std::size_t count) {
+            const std::size_t passed = std::min(skip, count);
+            skip -= passed;
+            const std::size_t n = std::min(take, count - passed);
+            if (!ok || n == 0) return;
+            kept.assign(values + passed, values + passed + n);
+            ok = encoder.write(kept.data(), n / static_cast<std::size_t>(f.channels));
+            take -= n;
+        });
+    if (!ok) return false;
+    if (!made || take != 0) return out.fail(EIO);
+    return encoder.close();
 }
 
-// ---- the song's sample format ------------------------------------------------------------
-
-// libsndfile writing into memory: the samples' bytes without a header.
-struct byte_sink {
-    std::string bytes;
-    sf_count_t at = 0;
-};
-
-byte_sink& sink_of(void* user) { return *static_cast<byte_sink*>(user); }
-sf_count_t sink_length(void* user) { return static_cast<sf_count_t>(sink_of(user).bytes.size()); }
-sf_count_t sink_tell(void* user) { return sink_of(user).at; }
-sf_count_t sink_read(void*, sf_count_t, void*) { return 0; }
-
-sf_count_t sink_seek(sf_count_t offset, int whence, void* user) {
-    byte_sink& sink = sink_of(user);
-    const sf_count_t base = whence == SEEK_CUR ? sink.at : whence == SEEK_END ? sink_length(user) : 0;
-    if (base + offset < 0) return -1;
-    return sink.at = base + offset;
+// Bytes [at, at + count) of the song's file.
+bool copy_bytes(const layout& f, std::int64_t at, std::int64_t count, file_output& out) {
+    std::vector<char> block(std::min<std::int64_t>(count, 1 << 20));
+    while (count > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, std::ssize(block)));
+        if (platform::read_at(f.fd, block.data(), n, at) != static_cast<std::int64_t>(n)) return out.fail(EIO);
+        if (!out.put(block.data(), n)) return false;
+        at += static_cast<std::int64_t>(n);
+        count -= static_cast<std::int64_t>(n);
+    }
+    return true;
 }
 
-sf_count_t sink_write(const void* from, sf_count_t count, void* user) {
-    byte_sink& sink = sink_of(user);
-    const auto end = static_cast<std::size_t>(sink.at + count);
-    if (sink.bytes.size() < end) sink.bytes.resize(end);
-    std::memcpy(sink.bytes.data() + sink.at, from, static_cast<std::size_t>(count));
-    sink.at += count;
-    return count;
+void put_header(file_output& out, const char* id, std::uint32_t size) {
+    char header[8];
+    std::memcpy(header, id, 4);
+    for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(size >> (8 * i));
+    out.put(header, 8);
 }
 
-// 16-bit values in the song's sample format; empty when libsndfile refuses.
-std::string encoded(const layout& f, std::vector<std::int16_t> values) {
-    const bool eight_bits = f.subtype == SF_FORMAT_PCM_U8;
-    // libsndfile cuts 16 bits to 8 by dropping the low byte: rounded here instead.
-    if (eight_bits)
-        for (std::int16_t& v : values)
-            v = static_cast<std::int16_t>(std::clamp<long>(std::lround(v / 256.0), -128, 127) * 256);
-    SF_INFO info{};
-    info.samplerate = f.rate;
-    info.channels = f.channels;
-    const bool bytewise = eight_bits || f.subtype == SF_FORMAT_ALAW || f.subtype == SF_FORMAT_ULAW;
-    info.format = SF_FORMAT_RAW | f.subtype | (bytewise ? 0 : SF_ENDIAN_LITTLE);
-    SF_VIRTUAL_IO io{sink_length, sink_seek, sink_read, sink_write, sink_tell};
-    byte_sink sink;
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
-    if (!file) return {};
-    // Float samples of 16-bit values lie in -1..1, as the editor read them.
-    sf_command(file, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
-    const auto frames = static_cast<sf_count_t>(values.size() / static_cast<std::size_t>(f.channels));
-    const bool written = sf_writef_short(file, values.data(), frames) == frames;
-    sf_close(file);
-    const bool whole = sink.bytes.size() == static_cast<std::size_t>(frames * f.block_align);
-    return written && whole ? std::move(sink.bytes) : std::string{};
-}
+// What the save writes: the runs, each one's first frame in the saved file, and the chunks
+// whose bodies change with the sound (the markers; "fact" counts the frames anew, "PEAK"
+// goes when the samples changed).
+struct save_plan {
+    std::vector<run> runs;
+    std::vector<std::int64_t> starts;  // per run, and the frame count last
+    std::int64_t loaded = 0, length = 0;
+    std::vector<std::optional<std::string>> bodies;  // per chunk: a new body
+    bool samples_as_they_were = false;
 
-// ---- the file --------------------------------------------------------------------------------
-
-class own_form_writer {
-public:
-    own_form_writer(const layout& f, std::ofstream& out) : f_(f), out_(out) {}
-
-    // Bytes [at, at + count) of the song's file.
-    bool copy(std::int64_t at, std::int64_t count) {
-        std::vector<char> block(1 << 20);
-        while (count > 0 && out_) {
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, std::ssize(block)));
-            if (platform::read_at(f_.fd, block.data(), n, at) != static_cast<std::int64_t>(n)) return read_failed();
-            out_.write(block.data(), static_cast<std::streamsize>(n));
-            at += static_cast<std::int64_t>(n);
-            count -= static_cast<std::int64_t>(n);
-        }
-        return static_cast<bool>(out_);
-    }
-    void put(const std::string& bytes) { out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
-    void put_header(const char* id, std::uint32_t size) {
-        std::uint8_t header[8];
-        std::memcpy(header, id, 4);
-        put_le32(header + 4, size);
-        put({reinterpret_cast<const char*>(header), 8});
-    }
-    // A failure that is no writing's: reported as an input error.
-    bool read_failed() {
-        source_error_ = true;
-        return false;
-    }
-    bool source_error() const { return source_error_; }
-
-    static void put_le32(std::uint8_t* at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-
-private:
-    const layout& f_;
-    std::ofstream& out_;
-    bool source_error_ = false;
+    std::int64_t frames() const { return starts.back(); }
 };
 
 // The samples of the runs, in the song's form.
-bool write_samples(own_form_writer& w, const layout& f, const std::vector<run>& runs, std::int64_t loaded,
-                   std::int64_t length) {
-    for (const run& r : runs) {
-        const auto [first, end] = output_span(f, r, loaded);
+bool write_samples(const layout& f, const save_plan& plan, sound_feed& feed, file_output& out) {
+    for (const run& r : plan.runs) {
+        const auto [first, end] = output_span(f, r, plan.loaded);
         if (end <= first) continue;
-        if (r.kept()) {
-            if (!w.copy(f.data_at + first * f.block_align, (end - first) * f.block_align)) return false;
-            continue;
-        }
-        const auto sound = changed_sound(f, r, length);
-        const std::string bytes = sound ? encoded(f, *sound) : std::string{};
-        if (bytes.empty()) return w.read_failed();
-        w.put(bytes);
+        const bool written = r.kept()
+                                 ? copy_bytes(f, f.data_at + first * f.block_align, (end - first) * f.block_align, out)
+                                 : write_changed(f, r, plan.length, feed, out);
+        if (!written) return false;
     }
     return true;
 }
 
-// Each chunk as it was, the data chunk with the new samples; "fact" counts them anew and
-// "PEAK" is left out.
-bool write_file(own_form_writer& w, const layout& f, const std::vector<run>& runs, std::int64_t loaded,
-                std::int64_t length, std::uint32_t data_bytes, std::uint32_t riff_size, std::uint32_t frames) {
-    w.put_header("RIFF", riff_size);
-    w.put("WAVE");
-    for (const layout::chunk& c : f.chunks) {
-        if (c.is("PEAK")) continue;
-        const std::int64_t pad = c.size & 1;
+bool left_out(const layout::chunk& c, const save_plan& plan) { return c.is("PEAK") && !plan.samples_as_they_were; }
+
+// Each chunk as it was, the data chunk with the new samples, the rewritten ones anew.
+bool write_file(const layout& f, const save_plan& plan, sound_feed& feed, file_output& out, std::uint32_t riff_size) {
+    put_header(out, "RIFF", riff_size);
+    out.put("WAVE");
+    const auto data_bytes = static_cast<std::uint32_t>(plan.frames() * f.block_align);
+    for (std::size_t i = 0; i < f.chunks.size(); ++i) {
+        const layout::chunk& c = f.chunks[i];
+        if (left_out(c, plan)) continue;
         if (c.is("data") && c.body == f.data_at) {
-            w.put_header("data", data_bytes);
-            if (!write_samples(w, f, runs, loaded, length)) return false;
-            if (data_bytes & 1) w.put(std::string(1, '\0'));
-        } else if (c.is("fact") && c.size >= 4) {
-            w.put_header("fact", c.size);
-            std::uint8_t count[4];
-            own_form_writer::put_le32(count, frames);
-            w.put({reinterpret_cast<const char*>(count), 4});
-            if (!w.copy(c.body + 4, c.size - 4)) return false;
-            if (pad) w.put(std::string(1, '\0'));
+            put_header(out, "data", data_bytes);
+            if (!write_samples(f, plan, feed, out)) return false;
+            if (data_bytes & 1) out.put("\0", 1);
+        } else if (const auto& body = plan.bodies[i]) {
+            put_header(out, c.id, static_cast<std::uint32_t>(body->size()));
+            out.put(*body);
+            if (body->size() & 1) out.put("\0", 1);
         } else {
-            if (!w.copy(c.body - 8, 8 + c.size)) return false;
-            if (pad) w.put(std::string(1, '\0'));
+            if (!copy_bytes(f, c.body - 8, 8 + c.size, out)) return false;
+            if (c.size & 1) out.put("\0", 1);
         }
     }
-    return true;
+    return out.flush();
 }
+
+// ---- the markers ---------------------------------------------------------------------------
+
+// None when the file cannot be read: the chunk is then copied, which tells the failure.
+std::optional<std::string> chunk_body(const layout& f, const layout::chunk& c) {
+    std::string body(c.size, '\0');
+    if (platform::read_at(f.fd, body.data(), body.size(), c.body) != static_cast<std::int64_t>(body.size()))
+        return std::nullopt;
+    return body;
+}
+
+// The saved frame of song frame `frame`: where a segment of the song's sample now plays it
+// (of several, the one that moved it least), in the run that holds that place.
+std::optional<std::uint32_t> moved_frame(const layout& f, const save_plan& plan, const std::string& song_sample,
+                                         std::uint32_t frame) {
+    if (frame >= f.frames) return static_cast<std::uint32_t>(plan.frames());
+    const double loaded_at = static_cast<double>(frame) * editor_rate / f.rate;
+    const auto& song = wave_editor().current_song;
+    if (!song || song->track_count() == 0) return std::nullopt;
+    std::optional<double> best;
+    for (const wave_segment& s : song->track(0).segments) {
+        if (s.sample_name != song_sample || loaded_at < s.offset_frames ||
+            loaded_at >= static_cast<double>(s.offset_frames) + s.length_frames)
+            continue;
+        const double at = s.start_frame + (loaded_at - s.offset_frames);
+        if (!best || std::abs(at - loaded_at) < std::abs(*best - loaded_at)) best = at;
+    }
+    if (!best) return std::nullopt;
+    const auto at = static_cast<std::int64_t>(*best);
+    const auto holder = std::upper_bound(plan.runs.begin(), plan.runs.end(), at,
+                                         [](std::int64_t v, const run& r) { return v < r.first; });
+    if (holder == plan.runs.begin()) return std::nullopt;
+    const run& r = *std::prev(holder);
+    if (at >= r.end) return std::nullopt;
+    const std::int64_t out_first = plan.starts[static_cast<std::size_t>(std::prev(holder) - plan.runs.begin())];
+    const auto [first, end] = output_span(f, r, plan.loaded);
+    const std::int64_t into =
+        r.kept() ? static_cast<std::int64_t>(frame) - first : std::llround(*best * f.rate / editor_rate) - first;
+    return static_cast<std::uint32_t>(out_first +
+                                      std::clamp<std::int64_t>(into, 0, std::max<std::int64_t>(end - first - 1, 0)));
+}
+
+// The new bodies of the chunks that change with the sound: the markers, and "fact" with the
+// new frame count.
+void new_bodies(const layout& f, save_plan& plan, const std::string& song_sample) {
+    plan.bodies.assign(f.chunks.size(), std::nullopt);
+    if (plan.samples_as_they_were) return;
+    std::vector<std::uint32_t> dropped;
+    for (std::size_t i = 0; i < f.chunks.size(); ++i) {
+        const layout::chunk& c = f.chunks[i];
+        std::optional<std::string> body = c.is("fact") || c.is("cue ") ? chunk_body(f, c) : std::nullopt;
+        if (!body) continue;
+        if (c.is("fact")) {
+            const auto frames = static_cast<std::uint32_t>(plan.frames());
+            for (std::size_t k = 0; k < 4 && body->size() >= 4; ++k) (*body)[k] = static_cast<char>(frames >> (8 * k));
+            plan.bodies[i] = std::move(body);
+        } else {
+            plan.bodies[i] = moved_cue_chunk(
+                *body, [&](std::uint32_t frame) { return moved_frame(f, plan, song_sample, frame); }, dropped);
+        }
+    }
+    if (dropped.empty()) return;
+    for (std::size_t i = 0; i < f.chunks.size(); ++i) {
+        if (!f.chunks[i].is("LIST")) continue;
+        const std::optional<std::string> body = chunk_body(f, f.chunks[i]);
+        if (body && is_label_list(*body)) plan.bodies[i] = labels_without(*body, dropped);
+    }
+}
+
+save_plan plan_save(const layout& f, const std::string& song_sample, bool all_changed) {
+    save_plan plan;
+    auto& ed = wave_editor();
+    plan.length = std::max(ed.song_length_frames, 0);
+    const wave_sample* song = ed.pool.find(song_sample);
+    plan.loaded = song ? song->frames : 0;
+    plan.runs = all_changed ? std::vector<run>{{0, plan.length, -1}} : plan_runs(song, song_sample, plan.length);
+    std::erase_if(plan.runs, [](const run& r) { return r.end <= r.first; });
+    std::int64_t frames = 0;
+    for (const run& r : plan.runs) {
+        plan.starts.push_back(frames);
+        const auto [first, end] = output_span(f, r, plan.loaded);
+        frames += std::max<std::int64_t>(end - first, 0);
+    }
+    plan.starts.push_back(frames);
+    plan.samples_as_they_were =
+        plan.runs.size() == 1 && plan.runs[0].kept() && plan.runs[0].from == 0 &&
+        output_span(f, plan.runs[0], plan.loaded) == std::pair<std::int64_t, std::int64_t>{0, f.frames};
+    new_bodies(f, plan, song_sample);
+    return plan;
+}
+
+// The RIFF size of the saved file; more than 32 bits can hold when it is too large.
+std::int64_t riff_size(const layout& f, const save_plan& plan) {
+    std::int64_t riff = 4;
+    for (std::size_t i = 0; i < f.chunks.size(); ++i) {
+        const layout::chunk& c = f.chunks[i];
+        if (left_out(c, plan)) continue;
+        const std::int64_t size = c.is("data") && c.body == f.data_at ? plan.frames() * f.block_align
+                                  : plan.bodies[i] ? static_cast<std::int64_t>(plan.bodies[i]->size())
+                                                   : c.size;
+        riff += 8 + size + (size & 1);
+    }
+    return riff;
+}
+
+// Puts the mixer back to rest however the save ends.
+struct mixer_rest {
+    ~mixer_rest() {
+        mixer_state& m = wave_mixer();
+        m.playing = false;
+        m.draining = false;
+    }
+};
 
 }  // namespace
 
 wave_source_file::wave_source_file(std::unique_ptr<layout> form) : form_(std::move(form)) {}
 wave_source_file::~wave_source_file() = default;
-
-bool wave_source_file::editor_form() const {
-    return form_->plain_pcm && form_->subtype == SF_FORMAT_PCM_16 && form_->rate == editor_rate && form_->channels == 2;
-}
 
 std::shared_ptr<const wave_source_file> wave_source_file::open(const std::string& path) {
     auto f = std::make_unique<layout>();
@@ -423,45 +653,27 @@ std::shared_ptr<const wave_source_file> wave_source_file::open(const std::string
     return std::shared_ptr<const wave_source_file>(new wave_source_file(std::move(f)));
 }
 
-int save_in_own_form(const std::string& path, const wave_source_file& source, const std::string& song_sample) {
+int save_in_own_form(const std::string& path, const wave_source_file& source, const std::string& song_sample,
+                     const std::string& effected) {
     const layout& f = source.form();
-    auto& ed = wave_editor();
-    const std::int64_t length = std::max(ed.song_length_frames, 0);
-    const wave_sample* song = ed.pool.find(song_sample);
-    const std::int64_t loaded = song ? song->frames : 0;
-    std::vector<run> runs = plan_runs(song, song_sample, length);
-    absorb_short_kept(runs);
-    std::int64_t frames = 0;
-    for (const run& r : runs) {
-        const auto [first, end] = output_span(f, r, loaded);
-        frames += std::max<std::int64_t>(end - first, 0);
-    }
-    // The sizes of the new file: its chunks but PEAK, the data chunk with the new samples.
-    const std::int64_t data_bytes = frames * f.block_align;
-    std::int64_t riff = 4;
-    for (const layout::chunk& c : f.chunks) {
-        const std::int64_t size = c.is("data") && c.body == f.data_at ? data_bytes : c.size;
-        if (!c.is("PEAK")) riff += 8 + size + (size & 1);
-    }
-    int error = riff > 0xFFFFFFFFll ? EFBIG : 0;
+    const mixer_rest rest;
+    mixer_feed mix;
+    file_feed effects;
+    if (!effected.empty() &&
+        !effects.open(platform::to_native(effected), std::max(wave_editor().song_length_frames, 0)))
+        return EIO;
+    sound_feed& feed = effected.empty() ? static_cast<sound_feed&>(mix) : effects;
+    const save_plan plan = plan_save(f, song_sample, !effected.empty());
+    const std::int64_t riff = riff_size(f, plan);
+    if (riff > 0xFFFFFFFFll) return EFBIG;
+    // The temporary goes with the part whatever ends the save, an exception too.
     platform::pending_file part;
-    bool ok = false;
-    if (!error && part.open(path)) {
-        std::ofstream file(part.temporary(), std::ios::binary);
-        own_form_writer writer(f, file);
-        ok = file && write_file(writer, f, runs, loaded, length, static_cast<std::uint32_t>(data_bytes),
-                                static_cast<std::uint32_t>(riff), static_cast<std::uint32_t>(frames));
-        file.close();
-        ok = ok && !file.fail();
-        if (!ok) error = writer.source_error() ? EIO : errno;
-        ok = ok && part.commit();
-    }
-    if (!ok && !error) error = errno ? errno : EIO;
-    part.discard();
-    mixer_state& m = wave_mixer();
-    m.playing = false;
-    m.draining = false;
-    return ok ? 0 : error;
+    if (!part.open(path)) return errno ? errno : EIO;
+    file_output out(part);
+    if (!write_file(f, plan, feed, out, static_cast<std::uint32_t>(riff))) return out.error() ? out.error() : EIO;
+    errno = 0;
+    if (!part.commit()) return errno ? errno : EIO;
+    return 0;
 }
 
 }  // namespace orvix

@@ -6,8 +6,11 @@
 // order: where the mix is still the song's sound as the editor loaded it, the song's own
 // samples are copied byte for byte, wherever the edit moved them (a cut, a paste); only the
 // runs the edit changed are taken back from the mix to the song's rate (libsamplerate) and
-// channels, and written in its sample format (libsndfile). A "fact" chunk gets the new frame
-// count; a "PEAK" chunk, whose peaks the edit may have changed, is left out.
+// channels, and written in its sample format (libsndfile), a block at a time straight into the
+// new file, so that a save needs little memory beside the loaded song whatever its length. A
+// "fact" chunk gets the new frame count; a "PEAK" chunk, whose peaks the edit may have
+// changed, is left out unless the samples are as they were; the cue points move with their
+// sound (cue_points.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +28,6 @@ public:
     wave_source_file(const wave_source_file&) = delete;
     wave_source_file& operator=(const wave_source_file&) = delete;
 
-    // 16-bit PCM at 44100 Hz in stereo, the form the editor saves in any case.
-    bool editor_form() const;
-
     struct layout;
     const layout& form() const { return *form_; }
 
@@ -37,7 +37,11 @@ private:
 };
 
 // Writes track 0's mix to `path` in the form of `source`, whose sound the editor loaded as
-// the sample named `song_sample`. 0, or the errno of a file that could not be written.
-int save_in_own_form(const std::string& path, const wave_source_file& source, const std::string& song_sample);
+// the sample named `song_sample`. With `effected` (a WAV file of the mix's length at 44100 Hz
+// in 16-bit stereo: the mix with the engine's effects on it) every frame is changed and taken
+// from that file. 0, or the errno of what failed (EIO for a file that cannot be read, a
+// libsndfile or libsamplerate failure); the file at `path` is then as it was.
+int save_in_own_form(const std::string& path, const wave_source_file& source, const std::string& song_sample,
+                     const std::string& effected = "");
 
 }  // namespace orvix

@@ -177,18 +177,35 @@ void long_job_runner::run(const std::string& verb, const line_pairs& lines) {
 }
 
 bool long_job_runner::apply_effects(const line_pairs& lines) {
-    // The file is read whole, shaped, and written back through a temporary file.
+    // The file is shaped a block at a time into a temporary that replaces it when whole.
     const std::string path = lines.empty() ? "" : platform::to_native(lines[0].first);
     auto source = path.empty() ? nullptr : open_audio(path);
-    if (!source) return false;
-    std::vector<std::int16_t> samples;
-    std::vector<std::int16_t> buffer(4096 * source->channels());
-    for (std::size_t n; !cancelled_ && (n = source->read(buffer.data(), 4096)) > 0;)
-        samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * source->channels()));
-    const std::size_t frames = samples.size() / source->channels();
-    effects_.process(samples.data(), frames, source->channels(), source->rate());
+    if (!source) {
+        report_failure("read:" + path);
+        return false;
+    }
+    errno = 0;
     auto writer = make_wave_writer(path, source->rate(), source->channels(), read_song_tags(path));
-    return !cancelled_ && writer && writer->write(samples.data(), frames) && writer->finish();
+    if (!writer) {
+        report_write_failure(path);
+        return false;
+    }
+    const std::int64_t length = std::max<std::int64_t>(source->length_frames(), 1);
+    std::vector<std::int16_t> buffer(4096 * static_cast<std::size_t>(source->channels()));
+    std::int64_t done = 0;
+    bool ok = true;
+    for (std::size_t n; ok && !cancelled_ && (n = source->read(buffer.data(), 4096)) > 0;) {
+        effects_.process(buffer.data(), n, source->channels(), source->rate());
+        ok = writer->write(buffer.data(), n);
+        done += static_cast<std::int64_t>(n);
+        advance(done * 1000 / length);
+    }
+    if (cancelled_) return false;
+    if (!ok || !writer->finish()) {
+        report_write_failure(path);
+        return false;
+    }
+    return true;
 }
 
 bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) {

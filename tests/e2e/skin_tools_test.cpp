@@ -1,6 +1,7 @@
 // The tool windows as a user handles them: the equalizer, the visualisation, the wave editor
 // and the CD grabber, opened from the "Tools" menu and worked with pointer and keys.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -643,6 +644,34 @@ INSTANTIATE_TEST_SUITE_P(answers, editor_close_answered,
                          ::testing::Values(close_row{"no_to_the_skins_close", false, 1},
                                            close_row{"yes_to_the_window_managers_close", true, 0}),
                          [](const ::testing::TestParamInfo<close_row>& info) { return std::string(info.param.name); });
+
+// A "Yes" to the close question whose save fails halfway (a file-size limit on the player
+// stops its writing): the box names the file where it is, the song's file is as it was with
+// no temporary beside it, and the player keeps running with the edit.
+TEST_F(editor_close, a_save_that_fails_under_the_close_question_keeps_the_player_and_the_edit) {
+    ASSERT_NO_FATAL_FAILURE(cut_song());
+    // Less than the cut song needs, more than the trash's note on its old version.
+    rlimit limit{64 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(program_pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    const std::size_t seen = output().size();
+    click_on("Button", "B_Close");
+    ASSERT_TRUE(question()) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 3)) << output();
+    const std::string told = "editor save failed: " + three_.string() + ": File too large";
+    ASSERT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s)) << output();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_TRUE(length_is("00:00:02")) << output();
+    EXPECT_TRUE(hands().window_area(main_title)) << hands().describe_windows();
+    EXPECT_EQ(output().find("end edit save", seen), std::string::npos) << output();
+    EXPECT_EQ(read_bytes(three_), tone_wave(3));
+    for (const auto& item : fs::directory_iterator(three_.parent_path()))
+        EXPECT_NE(item.path().filename().string().rfind(".three.wav.", 0), 0u) << item.path();
+
+    limit.rlim_cur = RLIM_INFINITY;
+    ASSERT_EQ(::prlimit(program_pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    ASSERT_EQ(::kill(program_pid(), SIGTERM), 0);
+    EXPECT_EQ(wait_for_end(), 0) << output();
+}
 
 // --- saves killed halfway ----------------------------------------------------------------
 

@@ -1,4 +1,5 @@
-# A WAV song of another form than the editor's saved after edits: its form, chunks and the
-# samples the edits left alone come back (libsndfile makes and reads the songs, sox reads the
-# results back).
-orvix_test(waveedit_own_form_save_test SOURCES own_form_save_test.cpp LIBS waveedit_edit PkgConfig::ORVIX_SNDFILE)
+# A WAV song saved after edits keeps its form, its chunks and the samples the edits left alone;
+# its cue points move with their sound (libsndfile makes and reads the songs, sox reads the
+# results back). With the effects on, the engine stand-in shapes the mix in-process.
+orvix_test(waveedit_own_form_save_test SOURCES own_form_save_test.cpp LIBS waveedit_edit technik_common
+  PkgConfig::ORVIX_SNDFILE)

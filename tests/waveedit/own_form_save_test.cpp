@@ -1,23 +1,34 @@
-// A WAV song of another form than the editor's (8, 16, 24-bit or float samples, 22050 to
-// 48000 Hz, mono or stereo, a plain or an extensible header, a LIST chunk) loaded, faded over
-// a part, cut elsewhere and saved: sox finds the same form, the chunks stay as they were, every
-// sample the edits left alone is the song's own (after the cut, moved by it), and the faded
-// span is the editor's mix taken back to the song's form (as sox resamples it).
+// A WAV song in any form (8, 16, 24-bit or float samples, 22050 to 48000 Hz, mono or stereo, a
+// plain or an extensible header, a LIST chunk; some with a recorder's description, an iXML
+// document and cue points with labels) saved unchanged comes back byte for byte; loaded, faded
+// over a part, cut elsewhere and saved: sox finds the same form, the chunks stay as they were
+// and in their order, every sample the edits left alone is the song's own (after the cut,
+// moved by it), the faded span is the editor's mix taken back to the song's form (as sox
+// resamples it), and the cue points move with their sound (one in the cut goes with its
+// labels). With the effects on, the engine shapes the mix and every sample is its output,
+// in the song's form, with the song's chunks.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "companion/zun_kom.h"
+#include "engine/technik/engine_loop.h"
+#include "platform/paths.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temp_folder.h"
 #include "tests/waveedit/edit_fixture.h"
+#include "waveedit/editor_engine_link.h"
 
 namespace orvix::test {
 namespace {
@@ -26,6 +37,8 @@ struct form_case {
     const char* name;
     int format;  // libsndfile's
     int rate, channels;
+    bool marked = false;   // a description, iXML and cue points with labels
+    bool effects = false;  // saved with the engine's effects on
 };
 
 void PrintTo(const form_case& c, std::ostream* os) { *os << c.name; }
@@ -85,6 +98,99 @@ std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& by
     return out;
 }
 
+std::string le32(std::uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return out;
+}
+
+std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+std::string chunk(const std::string& id, const std::string& body) {
+    return id + le32(static_cast<std::uint32_t>(body.size())) + body + (body.size() & 1 ? std::string(1, '\0') : "");
+}
+
+// Cue points: ID and song frame.
+struct cue_point {
+    std::uint32_t id, frame;
+    bool operator==(const cue_point&) const = default;
+};
+
+// Markers at these song frames, as a recorder writes them with its description and an iXML
+// document: those before the samples, the cue points and their labels after them (IDs 1, 2...;
+// the first and third labelled, the third with a note too, the fourth a labelled region).
+void add_markers(const std::string& path, const std::vector<std::uint32_t>& frames) {
+    std::string bext(602, '\0');
+    bext.replace(0, 23, "Field recording, take 3");
+    bext.replace(338, 4, le32(123456789));  // time reference
+    std::string cue = le32(static_cast<std::uint32_t>(frames.size()));
+    for (std::uint32_t i = 0; i < frames.size(); ++i)
+        cue += le32(i + 1) + le32(frames[i]) + "data" + le32(0) + le32(0) + le32(frames[i]);
+    const std::string labels = "adtl" + chunk("labl", le32(1) + "intro" + '\0') +
+                               chunk("labl", le32(3) + "gone" + '\0') + chunk("note", le32(3) + "cut away" + '\0') +
+                               chunk("ltxt", le32(4) + le32(100) + "rgn " + std::string(8, '\0') + "verse" + '\0');
+    std::string before, data;
+    for (const auto& [id, body] : chunks_of(read_file(path))) {
+        if (id == "data")
+            data = chunk(id, body);
+        else if (id == "fmt ")
+            before = chunk(id, body) + chunk("bext", bext) +
+                     chunk("iXML", "<?xml version=\"1.0\"?><BWFXML><PROJECT>orvix</PROJECT></BWFXML>") + before;
+        else
+            before += chunk(id, body);
+    }
+    const std::string body = "WAVE" + before + data + chunk("cue ", cue) + chunk("LIST", labels);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::vector<cue_point> cue_points(const std::string& path) {
+    std::vector<cue_point> out;
+    for (const auto& [id, body] : chunks_of(read_file(path)))
+        if (id == "cue ")
+            for (std::uint32_t i = 0; i < le32_at(body, 0); ++i)
+                out.push_back({le32_at(body, 4 + 24 * i), le32_at(body, 4 + 24 * i + 20)});
+    return out;
+}
+
+// The labels of the LIST adtl chunk: kind and point ID.
+std::vector<std::pair<std::string, std::uint32_t>> labels_of(const std::string& path) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (const auto& [id, body] : chunks_of(read_file(path))) {
+        if (id != "LIST" || body.rfind("adtl", 0) != 0) continue;
+        // Its sub-chunks as a file's chunks after a 12-byte head.
+        for (const auto& [kind, label] : chunks_of(std::string(8, ' ') + body))
+            out.emplace_back(kind, le32_at(label, 0));
+    }
+    return out;
+}
+
+// The engine applies its effects (a reverb) to the work file the save asked it to, as the
+// player's engine does; false when no such job was sent or the engine did not finish.
+bool run_effects_job() {
+    std::vector<char> text(65536);
+    if (!KomGetString(text.data(), static_cast<int>(text.size()), 0)) return false;
+    const std::string job = text.data(), verb = "\rfx_to_wav\r";
+    const auto at = job.find(verb);
+    if (at == std::string::npos) return false;
+    const std::string work = job.substr(at + verb.size(), job.find('\r', at + verb.size()) - at - verb.size());
+    technik::engine engine;
+    engine.handle({1, "audio", {"Reverb", "4"}});
+    engine.handle({2, "fx_to_wav", {work, "dummy"}});
+    for (int waited = 0; waited < 20000; waited += 10) {
+        std::istringstream fields(engine.status_text());
+        std::string field;
+        for (int i = 0; i < 3; ++i) std::getline(fields, field, '\r');
+        if (field == "stop") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // The form sox finds in a file: channels, rate, precision and sample encoding.
 std::string sox_form(const std::string& path) {
     std::string form;
@@ -97,6 +203,10 @@ std::string sox_form(const std::string& path) {
 
 class OwnFormSave : public edit_fixture, public ::testing::WithParamInterface<form_case> {
 protected:
+    ~OwnFormSave() override {
+        editor_link().effects = false;
+        KomClose();
+    }
     temp_folder folder;
 };
 
@@ -109,8 +219,17 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     const std::string before = (folder.path() / "before.wav").string();
     const std::string mix = (folder.path() / "mix.wav").string();
     write_song(song, c);
+    // Markers before the fade, in it, in the cut and after it (editor frames 4410, 13230,
+    // 28000, 35280).
+    const std::vector<std::uint32_t> marks = {
+        static_cast<std::uint32_t>(song_at(4410, c.rate)), static_cast<std::uint32_t>(song_at(13230, c.rate)),
+        static_cast<std::uint32_t>(song_at(28000, c.rate)), static_cast<std::uint32_t>(song_at(35280, c.rate))};
+    if (c.marked) add_markers(song, marks);
     std::filesystem::copy_file(song, before);
     ASSERT_TRUE(wave_load_file(song));
+    // Saved unchanged, the file is as it was, to the byte.
+    ASSERT_EQ(wave_save(song, true), 0);
+    ASSERT_EQ(read_file(song), read_file(before));
     // A fade out over 0.2 to 0.4 s and a cut of 0.6 to 0.7 s (editor frames).
     constexpr std::int32_t fade_from = 8820, fade_to = 17640, cut_from = 26460, cut_to = 30870;
     mark_frames(fade_from, fade_to);
@@ -119,9 +238,29 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     wave_cut();
     ASSERT_EQ(length(), 44100 - (cut_to - cut_from));
     ASSERT_TRUE(render_wav(mix, 0, length()));
-    ASSERT_EQ(wave_save(song, true), 0);
+    if (c.effects) {
+        editor_link().effects = true;
+        ASSERT_EQ(wave_save(song, true), 0);
+        // Until the engine is done, the song's file is as it was.
+        EXPECT_EQ(read_file(song), read_file(before));
+        ASSERT_TRUE(run_effects_job());
+        // The engine's output, kept for the comparison below.
+        std::filesystem::remove(mix);
+        for (const auto& item : std::filesystem::directory_iterator(folder.path()))
+            if (item.path().filename().string().rfind(".song.wav.", 0) == 0)
+                std::filesystem::copy_file(item.path(), mix);
+        ASSERT_EQ(wave_finish_save(), 0);
+        editor_link().effects = false;
+        ASSERT_TRUE(std::filesystem::exists(mix));
+    } else {
+        ASSERT_EQ(wave_save(song, true), 0);
+    }
+    // Nothing but the song and what the test made is left in its folder.
+    for (const auto& item : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(item.path().filename().string()[0], '.') << item.path();
 
-    // The same form, the header and the other chunks (the title's LIST among them) as they were.
+    // The same form, the header and the other chunks (the title's LIST among them) as they
+    // were, in their order.
     const std::string form = sox_form(song);
     EXPECT_EQ(form, sox_form(before));
     EXPECT_NE(form.find(std::to_string(c.rate)), std::string::npos) << form;
@@ -133,9 +272,11 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     }));
     ASSERT_EQ(new_chunks.size(), old_chunks.size());
     for (std::size_t i = 0; i < old_chunks.size(); ++i) {
-        EXPECT_EQ(new_chunks[i].first, old_chunks[i].first);
-        if (old_chunks[i].first != "data" && old_chunks[i].first != "fact") {
-            EXPECT_EQ(new_chunks[i].second, old_chunks[i].second) << old_chunks[i].first;
+        const std::string& id = old_chunks[i].first;
+        EXPECT_EQ(new_chunks[i].first, id);
+        const bool markers = id == "cue " || (id == "LIST" && old_chunks[i].second.rfind("adtl", 0) == 0);
+        if (id != "data" && id != "fact" && !markers) {
+            EXPECT_EQ(new_chunks[i].second, old_chunks[i].second) << id;
         }
     }
 
@@ -151,29 +292,58 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
     }
     const std::int64_t cut = song_at(cut_to - cut_from, c.rate);
     EXPECT_NEAR(now.frames(), was.frames() - cut, 1);
+    const std::int64_t shift = was.frames() - now.frames();
+    if (c.marked) {
+        // The point in the cut goes with its label and note; the one after it moves with its
+        // sound.
+        const std::vector<cue_point> points = cue_points(song);
+        ASSERT_EQ(points.size(), 3u);
+        EXPECT_EQ(points[0], (cue_point{1, marks[0]}));
+        EXPECT_EQ(points[1], (cue_point{2, marks[1]}));
+        EXPECT_EQ(points[2], (cue_point{4, static_cast<std::uint32_t>(marks[3] - shift)}));
+        EXPECT_EQ(labels_of(song), (std::vector<std::pair<std::string, std::uint32_t>>{{"labl", 1}, {"ltxt", 4}}));
+    }
+    const auto taken_back = [&](const std::string& from) {
+        const std::string to = (folder.path() / "taken_back.wav").string();
+        std::filesystem::remove(to);
+        run("sox " + quoted(from) + " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
+            quoted(to));
+        return read_song(to);
+    };
+    // The largest difference to another sound over song frames [from, to).
+    const auto worst = [&](const song_sound& other, std::int64_t from, std::int64_t to) {
+        double most = 0;
+        for (std::int64_t f = from; f < to; ++f)
+            for (int ch = 0; ch < c.channels; ++ch) most = std::max(most, std::abs(now.at(f, ch) - other.at(f, ch)));
+        return most;
+    };
+    if (c.effects) {
+        // Every sample is the engine's output in the song's form: for a song of the editor's
+        // own form, exactly.
+        const song_sound effected = taken_back(mix);
+        ASSERT_GE(effected.frames(), now.frames());
+        const bool own = c.rate == 44100 && c.channels == 2 && (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+        EXPECT_LE(worst(effected, 0, now.frames()), own ? 0.0 : 0.01);
+        // The reverb is heard: the song is no longer its own sound before the fade.
+        EXPECT_GT(worst(was, 0, song_at(fade_from, c.rate)), 0.001);
+        return;
+    }
     // Every sample before the fade, between it and the cut, and (aligned at the end) after the
     // cut is the song's own.
-    const auto differing = [&](std::int64_t from, std::int64_t to, std::int64_t shift) {
+    const auto differing = [&](std::int64_t from, std::int64_t to, std::int64_t by) {
         std::int64_t count = 0;
         for (std::int64_t f = from; f < to; ++f)
-            for (int ch = 0; ch < c.channels; ++ch) count += now.at(f, ch) != was.at(f + shift, ch);
+            for (int ch = 0; ch < c.channels; ++ch) count += now.at(f, ch) != was.at(f + by, ch);
         return count;
     };
     const std::int64_t slack = 2;
     EXPECT_EQ(differing(0, song_at(fade_from, c.rate) - slack, 0), 0) << "before the fade";
     EXPECT_EQ(differing(song_at(fade_to + 8, c.rate), song_at(cut_from, c.rate) - slack, 0), 0) << "between";
-    EXPECT_EQ(differing(song_at(cut_from, c.rate) + slack, now.frames(), was.frames() - now.frames()), 0)
-        << "after the cut";
+    EXPECT_EQ(differing(song_at(cut_from, c.rate) + slack, now.frames(), shift), 0) << "after the cut";
     // The fade is the mix at the song's rate and channels.
-    const std::string taken_back = (folder.path() / "mix_back.wav").string();
-    run("sox " + quoted(mix) + " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
-        quoted(taken_back));
-    const song_sound expected = read_song(taken_back);
+    const song_sound expected = taken_back(mix);
     ASSERT_GE(expected.frames(), song_at(fade_to, c.rate));
-    double worst = 0;
-    for (std::int64_t f = song_at(fade_from, c.rate); f < song_at(fade_to, c.rate); ++f)
-        for (int ch = 0; ch < c.channels; ++ch) worst = std::max(worst, std::abs(now.at(f, ch) - expected.at(f, ch)));
-    EXPECT_LT(worst, 0.01);
+    EXPECT_LT(worst(expected, song_at(fade_from, c.rate), song_at(fade_to, c.rate)), 0.01);
     // It faded: the last stretch of it is far quieter than the song was.
     const std::int64_t late = song_at(fade_to - 441, c.rate);
     EXPECT_LT(std::abs(now.at(late, 0)), 0.06);
@@ -248,17 +418,24 @@ TEST_F(OwnFormSaveSteps, PastedAndMovedSoundIsCopiedFromTheSongAsLoadedEvenAfter
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, OwnFormSave,
-    ::testing::Values(form_case{"u8_22050_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1},
-                      form_case{"u8_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 48000, 2},
-                      form_case{"s16_48000_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1},
-                      form_case{"s16_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
-                      form_case{"s16_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1},
-                      form_case{"s24_48000_stereo_extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2},
-                      form_case{"s24_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1},
-                      form_case{"s24_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 2},
-                      form_case{"f32_44100_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
-                      form_case{"f32_22050_mono_extensible", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 22050, 1},
-                      form_case{"f32_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2}),
+    ::testing::Values(
+        form_case{"s16_44100_stereo_marked", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, true},
+        form_case{"s16_44100_stereo_marked_effects", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, true, true},
+        form_case{"s24_48000_stereo_marked", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, true},
+        form_case{"s24_48000_stereo_marked_effects", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, true, true},
+        form_case{"u8_22050_mono_marked", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1, true},
+        form_case{"u8_22050_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1},
+        form_case{"u8_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 48000, 2},
+        form_case{"s16_48000_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1},
+        form_case{"s16_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2},
+        form_case{"s16_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1},
+        form_case{"s24_48000_stereo_extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2},
+        form_case{"s24_44100_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1},
+        form_case{"s24_22050_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 2},
+        form_case{"f32_44100_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
+        form_case{"f32_22050_mono_extensible", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 22050, 1},
+        form_case{"f32_48000_stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2},
+        form_case{"f32_22050_stereo_effects", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2, false, true}),
     [](const ::testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
