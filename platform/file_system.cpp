@@ -287,11 +287,29 @@ std::string resolved_item(const std::string& path) {
     return (folder == "/" ? "" : folder) + "/" + name;
 }
 
+namespace {
+
+// A link another user planted in a shared folder (sticky and writable by all, as /tmp) is not
+// followed, as the kernel follows none there: it would lead a save wherever that user chose.
+bool planted_link(const std::string& folder, const struct stat& link) {
+    struct stat st {};
+    if (link.st_uid == ::geteuid() || ::stat(folder.c_str(), &st) != 0) return false;
+    return (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && link.st_uid != st.st_uid;
+}
+
+}  // namespace
+
 std::string save_target(const std::string& path) {
     std::string at = to_native(path);
     for (int links = 0; !at.empty(); ++links) {
         struct stat st {};
         if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string folder, name;
+        split_native(at, folder, name);
+        if (planted_link(folder, st)) {
+            errno = EACCES;
+            return {};
+        }
         // As deep as the kernel goes before it gives up.
         if (links == 40) {
             errno = ELOOP;
@@ -303,8 +321,6 @@ std::string save_target(const std::string& path) {
             if (n >= 0) errno = n == 0 ? ENOENT : ENAMETOOLONG;
             return {};
         }
-        std::string folder, name;
-        split_native(at, folder, name);
         // A relative link is taken from its own folder.
         at = to[0] == '/' ? std::string(to, n) : (folder == "/" ? "" : folder) + "/" + std::string(to, n);
     }

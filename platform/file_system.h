@@ -49,8 +49,9 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite = 
 // The native path a save of `path` puts its file at: the end of its chain of symbolic links
 // (a relative link taken from its own folder), so that the links stay and the file they name
 // gets the new content; a link to a missing file names that file, which the save creates.
-// `path` itself when it is no link. "" when it cannot be mapped, or with errno ELOOP for a
-// chain that does not end.
+// `path` itself when it is no link. "" when it cannot be mapped, with errno ELOOP for a
+// chain that does not end, or EACCES for a link of another user in a folder that is sticky
+// and writable by all (as /tmp), which the kernel would not follow either.
 std::string save_target(const std::string& path);
 // A file put in place whole. open() makes a temporary file of this writer's own beside the
 // target (created exclusively, never through a link) and locks it; the writer fills it, by its

@@ -437,13 +437,27 @@ TEST_F(FileSystem, ASaveThroughLinksWritesTheFileTheyNameAndKeepsItsMode) {
         }
     }
 
-    // A chain of links that never ends is no file: nothing is written.
+    // A chain of links that never ends is no file; nor does a save follow a link that another
+    // user put into a folder all may write to (as /tmp): nothing is written.
     fs::create_symlink("b.m3u", dir.path() / "a.m3u");
     fs::create_symlink("a.m3u", dir.path() / "b.m3u");
+    dir.write("victim.m3u", "precious");
+    fs::create_directory(dir.path() / "shared");
+    fs::permissions(dir.path() / "shared", static_cast<fs::perms>(01777));
+    fs::create_symlink(dir.path() / "victim.m3u", dir.path() / "shared/planted.m3u");
+    if (root) {
+        ASSERT_EQ(::lchown((dir.path() / "shared/planted.m3u").c_str(), 4321, 4321), 0);
+    }
     const auto before = orvix::test::list_tree(dir.path());
-    errno = 0;
-    EXPECT_FALSE(write_file("T:\\a.m3u", "new"));
-    EXPECT_EQ(errno, ELOOP);
+    const std::pair<const char*, int> refused[] = {{"T:\\a.m3u", ELOOP},
+                                                   {"T:\\shared\\planted.m3u", root ? EACCES : 0}};
+    for (const auto& [path, error] : refused) {
+        SCOPED_TRACE(path);
+        if (!error) continue;  // only root can give a link to another user
+        errno = 0;
+        EXPECT_FALSE(write_file(path, "new"));
+        EXPECT_EQ(errno, error);
+    }
     EXPECT_EQ(orvix::test::list_tree(dir.path()), before);
 }
 
