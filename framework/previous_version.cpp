@@ -1,5 +1,7 @@
 #include "framework/previous_version.h"
 
+#include <sys/stat.h>
+
 #include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "platform/file_system.h"
@@ -9,8 +11,13 @@ namespace orvix {
 
 bool keep_previous_version(control& owner, const std::string& path, std::string* kept_at) {
     if (kept_at) kept_at->clear();
-    const std::string native = platform::resolved_item(path);
-    if (native.empty() || !platform::file_exists(native)) return true;
+    // The file the save replaces: through links, the one they name.
+    const std::string native = platform::save_target(path);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
+    // The save gives the song a file of its own: its other hard links keep this version.
+    // Told before the trash adds a name of its own.
+    if (st.st_nlink > 1) message_box(box_owner(owner), "SavedApartFromLinks", buttons_ok, {path});
     std::string reason;
     if (platform::keep_in_trash(native, reason, kept_at)) return true;
     message_box(box_owner(owner), "PreviousVersionKept", buttons_ok, {path, reason});

@@ -287,6 +287,46 @@ std::string resolved_item(const std::string& path) {
     return (folder == "/" ? "" : folder) + "/" + name;
 }
 
+namespace {
+
+// A link another user planted in a shared folder (sticky and writable by all, as /tmp) is not
+// followed, as the kernel follows none there: it would lead a save wherever that user chose.
+bool planted_link(const std::string& folder, const struct stat& link) {
+    struct stat st {};
+    if (link.st_uid == ::geteuid() || ::stat(folder.c_str(), &st) != 0) return false;
+    return (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && link.st_uid != st.st_uid;
+}
+
+}  // namespace
+
+std::string save_target(const std::string& path) {
+    std::string at = to_native(path);
+    for (int links = 0; !at.empty(); ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string folder, name;
+        split_native(at, folder, name);
+        if (planted_link(folder, st)) {
+            errno = EACCES;
+            return {};
+        }
+        // As deep as the kernel goes before it gives up.
+        if (links == 40) {
+            errno = ELOOP;
+            return {};
+        }
+        char to[4096];
+        const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to) {
+            if (n >= 0) errno = n == 0 ? ENOENT : ENAMETOOLONG;
+            return {};
+        }
+        // A relative link is taken from its own folder.
+        at = to[0] == '/' ? std::string(to, n) : (folder == "/" ? "" : folder) + "/" + std::string(to, n);
+    }
+    return at;
+}
+
 bool is_root_folder(const std::string& resolved_native) {
     if (resolved_native == "/") return true;
     for (const auto& drive : drives())
@@ -337,20 +377,43 @@ bool hold_new_temporary(int fd, const std::string& temporary) {
 
 // 0 when a save may put a file at `target`: nothing there, a regular file, or a link to
 // one or to nothing. A device, FIFO, socket or folder (also behind a link) is never
-// replaced: EISDIR or ENODEV.
-int unsafe_target(const std::string& target) {
-    struct stat st {};
-    return ::stat(target.c_str(), &st) == 0 ? not_regular(st) : 0;
+// replaced: EISDIR or ENODEV. `found` tells whether something is there, `st` what.
+int unsafe_target(const std::string& target, struct stat& st, bool& found) {
+    found = ::stat(target.c_str(), &st) == 0;
+    return found ? not_regular(st) : 0;
+}
+
+// The new version takes the owner, group and mode of the file it replaces: a save changes
+// the content only. Another owner or group is kept where the system lets us (as root, or a
+// group of ours), else the file is ours; setuid and setgid bits go only with their owner.
+void take_owner_and_mode(int fd, const struct stat& old, bool private_to_user) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return;
+    bool owned = now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+    if (!owned) owned = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    if (!owned && now.st_gid != old.st_gid) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    mode_t mode = old.st_mode & (owned ? 07777 : 0777);
+    if (private_to_user) mode &= ~mode_t(077);
+    ::fchmod(fd, mode);
 }
 
 }  // namespace
 
 bool pending_file::open(const std::string& path, bool private_to_user) {
     discard();
-    target_ = to_native(path);
-    if (target_.empty()) return false;
     // A name the system would cut short at its NUL names another file.
-    const int refused = target_.find('\0') != std::string::npos ? EINVAL : unsafe_target(target_);
+    if (path.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    // The file at the end of a chain of links: its content is what the save replaces, and
+    // the temporary lies beside it, on its file system.
+    target_ = save_target(path);
+    if (target_.empty()) return false;
+    private_ = private_to_user;
+    struct stat st {};
+    bool found = false;
+    const int refused = unsafe_target(target_, st, found);
     if (refused) {
         target_.clear();
         errno = refused;
@@ -361,8 +424,9 @@ bool pending_file::open(const std::string& path, bool private_to_user) {
         temporary_ = temporary_name(target_);
         // Recorded before it exists: a writer killed from here on leaves it in the record.
         record_.note(temporary_);
+        // Over a file, private while written: it takes that file's mode at the commit.
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     private_to_user ? 0600 : 0666);
+                     private_to_user || found ? 0600 : 0666);
         // Held from its making through its rename: a clearing removes only temporaries no
         // one holds.
         if (fd_ >= 0 && !hold_new_temporary(fd_, temporary_)) {
@@ -393,14 +457,19 @@ bool pending_file::write(std::string_view bytes) { return fd_ >= 0 && write_all(
 bool pending_file::commit(bool replace) {
     if (fd_ < 0) return false;
     // The temporary stays locked until it has its new name.
-    bool ok = ::fsync(fd_) == 0;
-    if (ok && replace) {
+    bool ok = true;
+    if (replace) {
         // What came to the target meanwhile is looked at again.
-        if (const int refused = unsafe_target(target_)) {
+        struct stat old {};
+        bool found = false;
+        if (const int refused = unsafe_target(target_, old, found)) {
             errno = refused;
             ok = false;
+        } else if (found) {
+            take_owner_and_mode(fd_, old, private_);
         }
     }
+    ok = ok && ::fsync(fd_) == 0;
     if (ok) ok = replace ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : rename_no_replace(temporary_, target_);
     const int error = errno;
     if (!ok) ::unlink(temporary_.c_str());
@@ -551,7 +620,8 @@ bool stamp_of(const std::string& path, file_stamp& out) {
 
 bool append_after_line_end(const std::string& path, const std::string& bytes, const file_stamp& expected,
                            file_stamp& after) {
-    const std::string native = to_native(path);
+    // Through links, at the file they name, as a whole save writes it.
+    const std::string native = save_target(path);
     if (native.empty()) return false;
     const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;

@@ -46,15 +46,25 @@ std::int64_t read_at(int fd, void* out, std::size_t count, std::int64_t at);
 bool rename_no_replace(const std::string& from, const std::string& to);
 // Copies one file; fails when the target exists and overwrite is false.
 bool copy_file(const std::string& from, const std::string& to, bool overwrite = false);
+// The native path a save of `path` puts its file at: the end of its chain of symbolic links
+// (a relative link taken from its own folder), so that the links stay and the file they name
+// gets the new content; a link to a missing file names that file, which the save creates.
+// `path` itself when it is no link. "" when it cannot be mapped, with errno ELOOP for a
+// chain that does not end, or EACCES for a link of another user in a folder that is sticky
+// and writable by all (as /tmp), which the kernel would not follow either.
+std::string save_target(const std::string& path);
 // A file put in place whole. open() makes a temporary file of this writer's own beside the
 // target (created exclusively, never through a link) and locks it; the writer fills it, by its
 // descriptor or by name; commit() flushes it to the disk, renames it over the target and
 // flushes the folder, the lock held until the rename is done. Until then the target is
 // untouched; a pending file dropped without commit() removes its temporary, and one whose
 // writer is killed is in the record of temporaries (temporary_record.h), which the next start
-// clears. Only a regular file (or a link to one, which the new file replaces) is replaced: a
-// target that is a device, FIFO or socket fails with ENODEV, a folder with EISDIR, also behind
-// a link; a name with a NUL fails with EINVAL.
+// clears. The target is the save_target() of the path: a link stays, the file it names is
+// replaced. The new file has the mode of the one it replaces (and its owner and group where
+// the system allows); a file with other hard links gets a file of its own, the other names
+// keeping the old content, so that the save stays one rename. Only a regular file is
+// replaced: a target that is a device, FIFO or socket fails with ENODEV, a folder with
+// EISDIR, also behind a link; a name with a NUL fails with EINVAL.
 class pending_file {
 public:
     pending_file() = default;
@@ -62,7 +72,8 @@ public:
     pending_file(const pending_file&) = delete;
     pending_file& operator=(const pending_file&) = delete;
 
-    // `private_to_user` makes the file mode 0600. False when the folder cannot take it.
+    // `private_to_user` makes the file mode 0600 (of a file's mode, the owner's part only).
+    // False when the folder cannot take it.
     bool open(const std::string& path, bool private_to_user = false);
     bool is_open() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
@@ -75,6 +86,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool private_ = false;
     std::string target_, temporary_;
     recorded_temporary record_;
 };
@@ -108,7 +120,8 @@ struct file_stamp {
 };
 // False when the file's status cannot be read.
 bool stamp_of(const std::string& path, file_stamp& out);
-// Adds `bytes` at the end of a plain file that is still `expected` and ends with a line end
+// Adds `bytes` at the end of a plain file (through links, the file they name, as a save
+// writes it) that is still `expected` and ends with a line end
 // (or is empty); they are flushed to the disk in the background, without the caller waiting:
 // the file's earlier bytes are never rewritten, so a crash can cost only what is being added.
 // False, with the file as it was, when it is missing, has changed, or the bytes could not all

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -190,6 +191,53 @@ TEST(Mp3Save, AnEditEncodedWholeKeepsTheSongsEncodingAndSaysWhy) {
     EXPECT_GT(message.size(), ("anew:" + song + "\t").size()) << "no reason given";
     // In the box's words: what was encoded anew, then why.
     EXPECT_NE(message.find("\tthe whole song, as its frames could not be copied ("), std::string::npos) << message;
+}
+
+// A song kept as a link: the save, spliced or encoded whole, puts the new version at the file
+// the link names, which keeps its mode; the link stays and nothing is left beside it.
+TEST(Mp3Save, ASaveThroughALinkWritesTheSongItNamesAndKeepsItsMode) {
+    ASSERT_TRUE(have_tools()) << "lame and ffmpeg are needed (scripts/setup installs them)";
+    const struct {
+        const char* name;
+        int rate;
+        const char* lame;
+        bool whole;
+    } cases[] = {
+        {"spliced", 44100, "-b 128", false},
+        {"encoded whole", 48000, "-t -b 160", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder folder;
+        fs::create_directories(folder.path() / "music");
+        fs::create_directories(folder.path() / "list");
+        const std::string song = (folder.path() / "music/song.mp3").string(),
+                          kept = (folder.path() / "kept.mp3").string();
+        run("lame --quiet " + std::string(c.lame) + " " + quoted(noisy_wav(folder.path(), c.rate, 6)) + " " +
+            quoted(song));
+        fs::permissions(song, static_cast<fs::perms>(0600));
+        fs::copy_file(song, kept);
+        const std::string old_bytes = read_file(song);
+        const fs::path link = folder.path() / "list/song.mp3";
+        fs::create_symlink("../music/song.mp3", link);
+        const std::string work = edited(folder.path(), song), faded = (folder.path() / "faded.wav").string();
+        run("ffmpeg -v error -y -i " + quoted(work) + " -af afade=t=out:st=3:d=3 " + quoted(faded));
+        technik::job j;
+        j.verb = "encode";
+        j.parameters = {"speed", "128", "previous", kept, "file000", faded, "file001", link.string()};
+        technik::long_job_runner runner;
+        runner.start(j);
+        while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        EXPECT_EQ(runner.message().rfind("anew:", 0) == 0, c.whole) << runner.message();
+        EXPECT_EQ(list_tree(folder.path() / "list"),
+                  (std::map<std::string, std::string>{{"song.mp3", "link:../music/song.mp3"}}));
+        const auto music = list_tree(folder.path() / "music");
+        EXPECT_EQ(music.size() == 1 ? music.begin()->first : "", "song.mp3") << "the song alone";
+        EXPECT_NE(read_file(song), old_bytes);
+        EXPECT_EQ(probed(song, "sample_rate"), std::to_string(c.rate));
+        EXPECT_EQ(fs::status(song).permissions(), static_cast<fs::perms>(0600));
+    }
 }
 
 // The user's folders of the test, set before the kernel scope (which lives below the runtime

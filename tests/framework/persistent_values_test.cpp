@@ -42,6 +42,25 @@ TEST_F(framework_test, delete_controls_writes_crlf_files_and_a_second_run_restor
     EXPECT_EQ(again->get_path("Layout.Width"), "a=b.c");
 }
 
+// A settings file kept as a link (a dotfile manager's): the save at exit writes the file the
+// link names and keeps its mode; the link stays, and the next run reads the values through it.
+TEST_F(framework_test, the_save_at_exit_writes_through_a_linked_settings_file) {
+    const auto dotfile = folder.write("dotfiles/B_Play.pcd", "Probe.B_Play.State=off\r\n");
+    std::filesystem::permissions(dotfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_directories(folder.path() / "config");
+    std::filesystem::create_symlink("../dotfiles/B_Play.pcd", folder.path() / "config/B_Play.pcd");
+    load(persistent_db);
+    manager().set("Probe", "B_Play", "State", "on");
+    manager().delete_controls();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "config/B_Play.pcd"));
+    EXPECT_EQ(read_file(dotfile), "Probe.B_Play.State=on\r\nProbe.B_Play.Volume=3\r\n");
+    EXPECT_EQ(std::filesystem::status(dotfile).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    manager().reset();
+    load(persistent_db);
+    EXPECT_EQ(manager().get_control("Probe", "B_Play")->get("State"), "on");
+}
+
 TEST_F(framework_test, a_value_holding_a_line_end_is_not_written) {
     load(persistent_db);
     control* c = manager().get_control("Probe", "B_Play");

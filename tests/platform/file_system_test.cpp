@@ -337,6 +337,146 @@ TEST_F(FileSystem, FilesArePutInPlaceThroughTemporariesOfTheirOwn) {
                                                   {"b.txt", "file:first"}}));
 }
 
+// The mode a new file gets from the process.
+mode_t default_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+struct file_status {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    nlink_t links = 0;
+};
+
+file_status status_of(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return {st.st_mode & 07777, st.st_uid, st.st_gid, st.st_nlink};
+}
+
+// A save through a symbolic link (dotfile managers keep settings and lists so, users their
+// songs) writes the file the link names: the links stay as they were, the file keeps its mode
+// (and, as root, its owner), and no temporary is left on either side. As root the old files
+// belong to another user first.
+TEST_F(FileSystem, ASaveThroughLinksWritesTheFileTheyNameAndKeepsItsMode) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // below the folder, and where to
+        std::string saved, target;                               // below the folder
+        mode_t mode;                                             // of the old file; 0 for none
+        bool private_to_user;
+        mode_t after;
+    } rows[] = {
+        {"temp.m3u, absolute link",
+         {{"home/temp.m3u", "@store/temp.m3u"}},
+         "home/temp.m3u",
+         "store/temp.m3u",
+         0600,
+         false,
+         0600},
+        {"settings, relative link",
+         {{"home/config/x.pcd", "../../store/x.pcd"}},
+         "home/config/x.pcd",
+         "store/x.pcd",
+         0640,
+         false,
+         0640},
+        {"song, a chain of links",
+         {{"home/song.wav", "next.wav"}, {"home/next.wav", "@store/music/song.wav"}},
+         "home/song.wav",
+         "store/music/song.wav",
+         0600,
+         false,
+         0600},
+        {"a plain file", {}, "store/plain.m3u", "store/plain.m3u", 0640, false, 0640},
+        {"a read-only file", {}, "store/kept.m3u", "store/kept.m3u", 0444, false, 0444},
+        {"private, through a link",
+         {{"home/registry", "../store/registry"}},
+         "home/registry",
+         "store/registry",
+         0640,
+         true,
+         0600},
+        {"a link to a missing file",
+         {{"home/new.m3u", "../store/new.m3u"}},
+         "home/new.m3u",
+         "store/new.m3u",
+         0,
+         false,
+         default_mode()},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        orvix::test::temp_folder top;
+        fs::create_directories(top.path() / "store/music");
+        fs::create_directories(top.path() / "home/config");
+        if (row.mode) {
+            top.write(row.target, "old");
+            fs::permissions(top.path() / row.target, static_cast<fs::perms>(row.mode));
+            if (root) {
+                ASSERT_EQ(::chown((top.path() / row.target).c_str(), 4321, 4322), 0);
+            }
+        }
+        for (const auto& [link, to] : row.links)
+            fs::create_symlink(to[0] == '@' ? (top.path() / to.substr(1)).string() : to, top.path() / link);
+        const file_status before = row.mode ? status_of(top.path() / row.target) : file_status{};
+        auto expected = orvix::test::list_tree(top.path());
+        expected[row.target] = "file:new";
+
+        ASSERT_TRUE(write_file((top.path() / row.saved).string(), "new", {.private_to_user = row.private_to_user}));
+
+        EXPECT_EQ(orvix::test::list_tree(top.path()), expected);
+        const file_status after = status_of(top.path() / row.target);
+        EXPECT_EQ(after.mode, row.after);
+        if (row.mode) {
+            EXPECT_EQ(std::pair(after.owner, after.group), std::pair(before.owner, before.group));
+        }
+    }
+
+    // A chain of links that never ends is no file; nor does a save follow a link that another
+    // user put into a folder all may write to (as /tmp): nothing is written.
+    fs::create_symlink("b.m3u", dir.path() / "a.m3u");
+    fs::create_symlink("a.m3u", dir.path() / "b.m3u");
+    dir.write("victim.m3u", "precious");
+    fs::create_directory(dir.path() / "shared");
+    fs::permissions(dir.path() / "shared", static_cast<fs::perms>(01777));
+    fs::create_symlink(dir.path() / "victim.m3u", dir.path() / "shared/planted.m3u");
+    if (root) {
+        ASSERT_EQ(::lchown((dir.path() / "shared/planted.m3u").c_str(), 4321, 4321), 0);
+    }
+    const auto before = orvix::test::list_tree(dir.path());
+    const std::pair<const char*, int> refused[] = {{"T:\\a.m3u", ELOOP},
+                                                   {"T:\\shared\\planted.m3u", root ? EACCES : 0}};
+    for (const auto& [path, error] : refused) {
+        SCOPED_TRACE(path);
+        if (!error) continue;  // only root can give a link to another user
+        errno = 0;
+        EXPECT_FALSE(write_file(path, "new"));
+        EXPECT_EQ(errno, error);
+    }
+    EXPECT_EQ(orvix::test::list_tree(dir.path()), before);
+}
+
+// A file with other hard links gets a file of its own: the save stays one rename, so it is
+// whole or not there at all, and the other names keep the old content (a backup made of hard
+// links keeps its version). Its mode stays.
+TEST_F(FileSystem, ASaveGivesAHardLinkedFileAFileOfItsOwn) {
+    dir.write("song.wav", "old");
+    fs::permissions(dir.path() / "song.wav", static_cast<fs::perms>(0640));
+    fs::create_hard_link(dir.path() / "song.wav", dir.path() / "backup.wav");
+    ASSERT_TRUE(write_file("T:\\song.wav", "new"));
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "song.wav"), "new");
+    EXPECT_EQ(orvix::test::read_file(dir.path() / "backup.wav"), "old");
+    const file_status saved = status_of(dir.path() / "song.wav");
+    EXPECT_EQ(saved.mode, 0640u);
+    EXPECT_EQ(saved.links, 1u);
+    EXPECT_EQ(status_of(dir.path() / "backup.wav").links, 1u);
+}
+
 // What the kernel finds, with the item itself never followed.
 TEST_F(FileSystem, ResolvedItemsAndRoots) {
     dir.write("a/x.mp3", "");

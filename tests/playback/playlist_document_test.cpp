@@ -705,6 +705,24 @@ TEST_F(current_playlist_test, an_add_at_the_end_of_a_written_list_is_appended_to
                                                  "C:\\music\\more.mp3", "tail.mp3"}));
 }
 
+// A working copy kept as a link (a dotfile manager's): a rewrite and an add at the end both
+// go to the file the link names, which keeps its mode; the link stays.
+TEST_F(current_playlist_test, a_linked_working_copy_is_written_through_its_link) {
+    const auto kept = folder.write("dotfiles/list.m3u", "#EXTM3U\r\n#EXTINF:0,t0\r\na0.mp3\r\n");
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("dotfiles/list.m3u", folder.path() / "temp.m3u");
+    ASSERT_TRUE(current_playlist.load());
+    playlist_insert_file("first.mp3", 0);
+    playlist_insert_file("last.mp3", -1);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "temp.m3u"));
+    EXPECT_EQ(read_file(kept),
+              "#EXTM3U\r\n#EXTINF:0,-\r\nfirst.mp3\r\n#EXTINF:0,t0\r\na0.mp3\r\n"
+              "#EXTINF:0,-\r\nlast.mp3\r\n");
+    EXPECT_EQ(std::filesystem::status(kept).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"first.mp3", "a0.mp3", "last.mp3"}));
+}
+
 // Whatever the working copy holds, an add at its end gives the list that rewriting it gives:
 // a changed file is read afresh, and a file that does not end after a whole entry is rewritten.
 TEST_F(current_playlist_test, an_add_at_the_end_reads_a_changed_or_unfinished_working_copy) {

@@ -88,7 +88,9 @@ const char* const skin =
     "(TextOutput\n(TO_Length\n.X = 0\n)\n(TO_Cursor\n.X = 0\n)\n(TO_Marker\n.X = 0\n)\n)\n"
     "(MultiBitmap\n(MB_ZoomX\n.X = 0\n)\n(MB_ZoomY\n.X = 0\n)\n)\n"
     "(Texte\n(T_Texte\n.PreviousVersionKept.Type = Error\n.PreviousVersionKept.Header = ORVIX\n"
-    ".PreviousVersionKept.Text = %s was not saved: its previous version %s.\n)\n)\n";
+    ".PreviousVersionKept.Text = %s was not saved: its previous version %s.\n"
+    ".SavedApartFromLinks.Type = Information\n.SavedApartFromLinks.Header = ORVIX\n"
+    ".SavedApartFromLinks.Text = %s has other names.\n)\n)\n";
 
 class wave_edit_test : public scene_fixture {
 protected:
@@ -476,6 +478,51 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_keeps_the_previous_version_in_t
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("song.wav was not saved: its previous version ", 0), 0u) << boxes[0];
     EXPECT_EQ(read_file(folder.path() / "song.wav"), before);
+    if (kept_home.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
+// A song kept as a link is saved into the file the link names, which keeps its mode; the
+// trash keeps that file's previous version, not the link. A song with another hard link gets
+// a file of its own, and a box says that its other names keep the version before.
+TEST_F(wave_edit_test, a_save_through_a_link_writes_the_song_it_names_and_keeps_its_mode) {
+    const char* old_home = std::getenv("XDG_DATA_HOME");
+    const std::string kept_home = old_home ? old_home : "";
+    setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+    namespace fs = std::filesystem;
+    const auto song_file = folder.write("music/song.wav", wav_bytes(44100, 2));
+    fs::permissions(song_file, static_cast<fs::perms>(0640));
+    fs::create_symlink("music/song.wav", folder.path() / "song.wav");
+    WaveEdit& w = open();
+    w.activate("LoadFile", "song.wav");
+    const std::string original = read_file(song_file);
+    wave_edit_sleep = [](unsigned) {};
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "song.wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(w.get("Saved"), "true");
+    EXPECT_EQ(fs::read_symlink(folder.path() / "song.wav"), "music/song.wav");
+    // The old file went to the trash whole; a new one took its place.
+    const fs::path trashed = folder.path() / "data/Trash/files/song.wav";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(trashed)));
+    EXPECT_TRUE(read_file(trashed) == original);
+    EXPECT_FALSE(fs::equivalent(trashed, song_file));
+    EXPECT_EQ(read_file(song_file).size(), 44u + 176400u);
+    EXPECT_EQ(fs::status(song_file).permissions(), static_cast<fs::perms>(0640));
+    EXPECT_TRUE(box_texts().empty());
+
+    const fs::path backup = folder.path() / "music/backup.wav";
+    fs::create_hard_link(song_file, backup);
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "song.wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"song.wav has other names."});
+    EXPECT_EQ(w.get("Saved"), "true");
+    EXPECT_FALSE(fs::equivalent(backup, song_file));
+    EXPECT_TRUE(fs::equivalent(backup, folder.path() / "data/Trash/files/song.wav.2"));
+    EXPECT_EQ(fs::status(song_file).permissions(), static_cast<fs::perms>(0640));
     if (kept_home.empty())
         unsetenv("XDG_DATA_HOME");
     else
