@@ -1,8 +1,10 @@
 #include "audio/mp3_run_splice.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,9 +19,12 @@
 #include "audio/song_form.h"
 #include "audio/sound_runs.h"
 #include "platform/file_system.h"
+#include "platform/user_folders.h"
 
 namespace technik {
 namespace {
+
+using samples = std::vector<std::int16_t>;
 
 // Kept sound between two runs shorter than this many of the song's frames is spliced with
 // them: the frames next to each run, and those after a run that the joins take, fill it.
@@ -58,27 +63,14 @@ std::optional<sound> decoded(const std::string& path) {
     return sound{read_all(*source), source->rate(), source->channels()};
 }
 
-// A song as the editor loaded it, in another form (rate or channels); `length` gets the
-// song's own length.
-std::shared_ptr<const sound> loaded_in(const std::string& song, int rate, int channels,
-                                       std::int64_t* length = nullptr) {
-    const auto whole = decoded(song);
-    auto loaded = whole ? as_loaded(*whole, sound{{}, rate, channels}) : std::nullopt;
-    if (length && whole) *length = whole->frames();
-    return loaded ? std::make_shared<const sound>(std::move(*loaded)) : nullptr;
-}
-
-// `frames` frames of `from` (all it has left, when negative) into `to`, or passed over when
-// `to` is null. False when `from` ends before them or a write fails.
-bool pass_on(audio_source& from, std::int64_t frames, audio_writer* to) {
-    std::vector<std::int16_t> block(4096 * static_cast<std::size_t>(from.channels()));
-    while (frames != 0) {
-        const std::size_t n = from.read(block.data(), frames < 0 ? 4096 : std::min<std::int64_t>(frames, 4096));
-        if (n == 0) return frames < 0;
-        if (to && !to->write(block.data(), n)) return false;
-        if (frames > 0) frames -= static_cast<std::int64_t>(n);
-    }
-    return true;
+// Up to `out.size()` samples of `from`; the frames read.
+std::int64_t read_all_into(audio_source& from, samples& out) {
+    const auto width = static_cast<std::size_t>(from.channels());
+    std::size_t got = 0;
+    for (std::size_t n;
+         got * width < out.size() && (n = from.read(out.data() + got * width, out.size() / width - got)) > 0;)
+        got += n;
+    return static_cast<std::int64_t>(got);
 }
 
 // One splice: a run of the edit, in the form of the song or of the edit.
@@ -87,6 +79,15 @@ struct step {
     bool song_form = true;
     double told_from = 0;  // seconds from the run's place in the step to its place as saved
 };
+
+// The folder of the versions between the steps: the user's cache folder.
+std::string versions_folder() {
+    std::string folder = platform::current_user_folders().cache;
+    if (folder.empty()) folder = platform::find_user_folders("").cache;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
 
 class run_splicer {
 public:
@@ -101,15 +102,11 @@ private:
     std::vector<step> steps(const changed_sound& changes) const;
     std::optional<std::pair<std::int64_t, std::int64_t>> trim(const changed_sound& changes) const;
     std::int64_t in_song(std::int64_t at) const;
-    bool write_step(const std::string& current, const step& s, const std::string& path) const;
+    std::optional<splice_step> made_step(const step& s);
+    splice_result spliced(const std::vector<step>& plan, const std::string& target);
+    splice_result put_in_place(const std::string& version, const std::string& target) const;
     splice_result unchanged(const std::string& target) const;
-    splice_result unsuited(const std::string& why) {
-        why_ = why;
-        return splice_result::unsuited;
-    }
-    void tell(const std::string& why) {
-        if (!why.empty()) why_ = why_.empty() ? why : why + "; " + why_;
-    }
+    void tell(const std::string& why) { why_ = why + why_; }
 
     const std::string &previous_, &edited_;
     const std::function<bool(int)>& going_;
@@ -119,6 +116,8 @@ private:
     std::int64_t spf_ = 1152, song_length_ = 0;
     bool free_format_ = false;
     int song_rate_ = 0, song_channels_ = 0, rate_ = 0, channels_ = 0;
+    // The version the next step splices into, as it is to decode, in the song's form.
+    std::shared_ptr<sound> version_;
 };
 
 bool run_splicer::look() {
@@ -138,56 +137,127 @@ bool run_splicer::look() {
 std::optional<splice_result> run_splicer::run(const std::string& target) {
     if (!look()) return std::nullopt;
     const bool same_form = song_rate_ == rate_ && song_channels_ == channels_;
-    // The song decoded as the editor loaded it, in the edit's form.
-    std::shared_ptr<const sound> loaded = same_form ? nullptr : loaded_in(previous_, rate_, channels_, &song_length_);
-    if (!same_form && !loaded) return std::nullopt;
-    const source_maker song = [&]() -> std::unique_ptr<audio_source> {
-        if (loaded) return std::make_unique<sound_source>(loaded);
-        return open_audio(previous_);
+    // The song decoded once: the runs are looked for in it, and the steps splice into it.
+    auto song = decoded(previous_);
+    if (!song) return std::nullopt;
+    version_ = std::make_shared<sound>(std::move(*song));
+    song_length_ = version_->frames();
+    // The song as the editor loaded it, in the edit's form.
+    std::shared_ptr<const sound> loaded =
+        same_form ? version_
+                  : std::make_shared<const sound>(as_loaded(*version_, sound{{}, rate_, channels_}).value_or(sound{}));
+    if (loaded->values.empty() && song_length_ > 0) return std::nullopt;
+    const source_maker song_source = [&]() -> std::unique_ptr<audio_source> {
+        return std::make_unique<sound_source>(loaded);
     };
     const source_maker edit = [&] { return open_audio(edited_); };
     const std::int64_t least = least_kept_frames * spf_ * rate_ / song_rate_;
-    const auto changes = find_changed_sound(song, edit, least, [&](int done) {
+    const auto changes = find_changed_sound(song_source, edit, least, [&](int done) {
         stopped_ = stopped_ || !going_(done / 10);
         return !stopped_;
     });
     if (stopped_) return splice_result::stopped;
     if (!changes) return std::nullopt;
     if (changes->runs.empty()) return unchanged(target);
-    if (!loaded) song_length_ = changes->song_length;
     loaded.reset();
     // A free-format song's splice leaves new frames at a standard rate before its own, which
     // the next would take for the song's rate.
     if (changes->runs.size() < 2 || free_format_) return std::nullopt;
-    const std::vector<step> plan = steps(*changes);
-    // The versions between the steps lie beside the target, each a pending file's temporary
-    // that goes when the save ends (or, left by a killed engine, at the player's next start).
-    // Each goes once the next step has read it.
+    return spliced(steps(*changes), target);
+}
+
+// The steps one after the other, from the last run to the first, each version in the cache
+// folder; the last one checked against what it is to decode, then put in place.
+splice_result run_splicer::spliced(const std::vector<step>& plan, const std::string& target) {
+    const std::string folder = versions_folder();
+    // What the new version may sound otherwise in, in its samples.
+    std::vector<std::pair<std::int64_t, std::int64_t>> noisy;
+    bool moved = false, length_said = true;
+    // Each version a pending file's temporary, which goes when the save ends (or, left by a
+    // killed engine, at the player's next start); each goes once the next step has read it.
     std::unique_ptr<platform::pending_file> version;
     std::string current = previous_;
     for (std::size_t k = plan.size(); k-- > 0;) {
-        platform::pending_file wave;
-        if (!wave.open(target, true) || !write_step(current, plan[k], wave.temporary()))
-            return unsuited("its temporary files could not be written");
-        auto next = k > 0 ? std::make_unique<platform::pending_file>() : nullptr;
-        if (next && !next->open(target, true)) return unsuited("its temporary files could not be made");
-        const std::string to = next ? next->temporary() : target;
-        // Each step its share of the progress after the look for the runs.
+        const std::int64_t length = version_->frames();
+        auto made = made_step(plan[k]);
+        if (!made) return splice_result::unsuited;
+        auto next = std::make_unique<platform::pending_file>();
+        errno = 0;
+        if (!next->open(folder + "/song.mp3", true)) return splice_result::failed;
+        // Each step its share of the progress between the look for the runs and the check.
         const auto part = static_cast<int>(plan.size() - 1 - k), parts = static_cast<int>(plan.size());
         std::string why;
         const splice_result result = splice_(
-            current, wave.temporary(), to, [&](int done) { return going_(100 + (900 * part + 9 * done / 10) / parts); },
-            &why, plan[k].told_from);
+            current, *made, next->temporary(),
+            [&](int done) { return going_(100 + (600 * part + 6 * done / 10) / parts); }, &why, plan[k].told_from);
         if (result != splice_result::written && result != splice_result::written_wider) {
             why_ = why;
-            return result == splice_result::failed && k > 0 ? unsuited("its temporary files could not be written")
-                                                            : result;
+            return result;
         }
         tell(why);
+        // The spans of the later steps move with this one's change of length.
+        const std::int64_t change = made->edited.frames() - length;
+        for (auto& [from, to] : noisy) from += change, to += change;
+        if (made->new_to > made->new_from) noisy.emplace_back(made->new_from, made->new_to);
+        moved = moved || made->moved;
+        length_said = length_said && made->length_said;
+        version_ = std::make_shared<sound>(std::move(made->edited));
         version = std::move(next);
-        current = to;
+        current = version->temporary();
     }
-    return why_.empty() ? splice_result::written : splice_result::written_wider;
+    const std::string why = decodes_as(current, *version_, noisy, moved, length_said, [&](int done) {
+        stopped_ = stopped_ || !going_(700 + 290 * done / 1000);
+        return !stopped_;
+    });
+    if (stopped_) return splice_result::stopped;
+    if (!why.empty()) {
+        why_ = why;
+        return splice_result::unsuited;
+    }
+    const splice_result put = put_in_place(current, target);
+    return put != splice_result::written || why_.empty() ? put : splice_result::written_wider;
+}
+
+// The step's sound: the version's before the run and after it, and the edit's of the run. In
+// the song's form it is made of the version itself, which then holds only the run's own
+// samples: the song is held in memory once.
+std::optional<splice_step> run_splicer::made_step(const step& s) {
+    splice_step made;
+    std::optional<sound> loaded;
+    if (!s.song_form) {
+        loaded = as_loaded(*version_, sound{{}, rate_, channels_});
+        if (!loaded) return std::nullopt;
+        made.whole = version_;
+    }
+    sound& before = loaded ? *loaded : *version_;
+    const auto width = static_cast<std::ptrdiff_t>(before.channels);
+    if (s.run.old_first > s.run.old_end || s.run.old_end > before.frames()) return std::nullopt;
+    samples run_sound;
+    if (!s.run.cut()) {
+        auto edit = open_audio(edited_);
+        if (!edit || !edit->seek(s.run.new_first)) return std::nullopt;
+        run_sound.resize(static_cast<std::size_t>((s.run.new_end - s.run.new_first) * width));
+        if (read_all_into(*edit, run_sound) != s.run.new_end - s.run.new_first) return std::nullopt;
+    }
+    const auto at = [&](std::int64_t frame) { return before.values.begin() + frame * width; };
+    if (!made.whole) made.replaced.assign(at(s.run.old_first), at(s.run.old_end));
+    made.first = s.run.old_first;
+    made.end = s.run.old_first + static_cast<std::int64_t>(run_sound.size()) / width;
+    const auto from = before.values.erase(at(s.run.old_first), at(s.run.old_end));
+    before.values.insert(from, run_sound.begin(), run_sound.end());
+    made.edited = std::move(before);
+    if (!loaded) version_.reset();
+    return made;
+}
+
+// The checked version written over the target.
+splice_result run_splicer::put_in_place(const std::string& version, const std::string& target) const {
+    std::ifstream in(version, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!in.good() && !in.eof()) return splice_result::failed;
+    platform::pending_file file;
+    errno = 0;
+    return file.open(target) && file.write(bytes) && file.commit() ? splice_result::written : splice_result::failed;
 }
 
 // The song's samples [first, end) when the edit is a trim of it: a cut from its start and one to
@@ -224,25 +294,6 @@ std::vector<step> run_splicer::steps(const changed_sound& changes) const {
             out.push_back({r, same_form, told_from});
     }
     return out;
-}
-
-// The version `current` with one run of the edit: its sound before the run and after it, and
-// the edit's sound of the run between.
-bool run_splicer::write_step(const std::string& current, const step& s, const std::string& path) const {
-    std::unique_ptr<audio_source> before;
-    if (s.song_form) {
-        before = open_audio(current);
-    } else if (auto loaded = loaded_in(current, rate_, channels_)) {
-        before = std::make_unique<sound_source>(std::move(loaded));
-    }
-    auto edit = s.run.cut() ? nullptr : open_audio(edited_);
-    if (!before || (!s.run.cut() && (!edit || !edit->seek(s.run.new_first)))) return false;
-    auto writer = make_wave_writer(path, before->rate(), before->channels());
-    if (!writer) return false;
-    return pass_on(*before, s.run.old_first, writer.get()) &&
-           pass_on(*before, s.run.old_end - s.run.old_first, nullptr) &&
-           (s.run.cut() || pass_on(*edit, s.run.new_end - s.run.new_first, writer.get())) &&
-           pass_on(*before, -1, writer.get()) && writer->finish();
 }
 
 splice_result run_splicer::unchanged(const std::string& target) const {

@@ -6,19 +6,55 @@
 // the range it keeps and the cut after it: both edges are placed on the song's frames first
 // (audio/edit_edges.h: each moves by less than one frame). A song saved unchanged is written
 // back as it was, whatever its frames.
+//
+// The steps' sound is held in memory, and the versions between them lie in the user's cache
+// folder: only the saved song itself is written beside the song. What each version is to
+// decode to is known from the song and the edit, so the song is decoded once before the
+// steps and the saved version once after them, whatever the number of runs.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/mp3_splice.h"
+#include "audio/song_form.h"
 
 namespace technik {
 
-// One splice of a song, as splice_mp3 makes it; `told_from` moves the places `why` names
-// by as many seconds (where the run lies in the song as saved).
+// One step: a run of the edit spliced into a version of the song.
+struct splice_step {
+    // The step's sound, in the song's form or the editor's; after the splice, as the new
+    // version is to decode, in the song's form.
+    sound edited;
+    // The version as it is to decode: `whole` (in the song's form), or else the step's sound
+    // with `replaced` in place of its samples [first, end).
+    std::shared_ptr<const sound> whole;
+    std::vector<std::int16_t> replaced;
+    std::int64_t first = 0, end = 0;
+    // After the splice: the new version's samples [new_from, new_to) may sound otherwise than
+    // `edited` (the frames encoded anew and the reach of their joins); with `moved`, the
+    // others may by a rounding step.
+    std::int64_t new_from = 0, new_to = 0;
+    bool moved = false;
+    bool length_said = true;  // the decoder counts the version's length right
+};
+
+// One splice of a song's step, as splice_mp3 makes it, not checked by decoding; `told_from`
+// moves the places `why` names by as many seconds (where the run lies in the song as saved).
 using one_splice =
-    std::function<splice_result(const std::string& previous, const std::string& edited, const std::string& target,
+    std::function<splice_result(const std::string& previous, splice_step& step, const std::string& target,
                                 const std::function<bool(int)>& going, std::string* why, double told_from)>;
+
+// Whether `path` decodes as `expected` (in its form): within each of `spans` by no more noise
+// than an encoding leaves, elsewhere sample for sample (by a rounding step with `moved`), and
+// as long (as its decoder says, with `length_said`). Empty when it does, else why not, in the
+// box's words; empty too when `going` (hearing thousandths) said stop.
+std::string decodes_as(const std::string& path, const sound& expected,
+                       const std::vector<std::pair<std::int64_t, std::int64_t>>& spans, bool moved, bool length_said,
+                       const std::function<bool(int)>& going);
 
 // `edited` (as splice_mp3 takes it) saved to `target`: the song's own bytes when it is
 // `previous` unchanged, else by `splice` once for each run of changed sound; none when it has

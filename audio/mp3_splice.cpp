@@ -14,6 +14,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/edit_edges.h"
+#include "audio/id3v2_length.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frame_places.h"
@@ -23,12 +24,15 @@
 #include "audio/mp3_run_splice.h"
 #include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
+#include "core/box_words.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
 
 namespace technik {
 namespace {
 
+using orvix::plain;
+using orvix::words;
 using samples = std::vector<std::int16_t>;
 
 // Frames next to each edge of an edit that a splice may encode anew without telling.
@@ -100,16 +104,103 @@ samples decoded_span(const mp3_frames& song, int rate, int channels, std::int64_
 
 bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1; }
 
+using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+// Why `after` does not decode as `expected` (interleaved, `channels` wide): in `noisy` by more
+// noise than an encoding leaves, elsewhere by more than a rounding step (with `moved`) or at
+// all; empty when it does. Its length as its decoder says it counts only with `length_said`.
+std::string checked(audio_source* after, const samples& expected, int channels, const spans& noisy, bool moved,
+                    bool length_said, const std::function<bool(int)>& going) {
+    const std::int64_t length = static_cast<std::int64_t>(expected.size()) / channels;
+    if (!after || after->channels() != channels || (length_said && after->length_frames() != length))
+        return words("SpliceWhyOtherLength");
+    const auto ch = static_cast<std::size_t>(channels);
+    const int step = moved ? 1 : 0;
+    std::vector<double> noise(noisy.size()), level(noisy.size());
+    std::vector<std::int64_t> compared(noisy.size());
+    std::int64_t at = 0;
+    samples block(4096 * ch);
+    for (std::size_t n; (n = after->read(block.data(), 4096)) > 0;) {
+        if (at + static_cast<std::int64_t>(n) > length) return words("SpliceWhyLonger");
+        for (std::size_t k = 0; k < n * ch; ++k) {
+            const std::int64_t frame = at + static_cast<std::int64_t>(k / ch);
+            const int want = expected[static_cast<std::size_t>(at) * ch + k];
+            const int got = block[k];
+            std::size_t span = 0;
+            while (span < noisy.size() && (frame < noisy[span].first || frame >= noisy[span].second)) ++span;
+            if (span < noisy.size()) {
+                noise[span] += static_cast<double>(got - want) * (got - want);
+                level[span] += static_cast<double>(want) * want;
+                ++compared[span];
+            } else if (std::abs(got - want) > step) {
+                return words("SpliceWhyCopiedDiffer");
+            }
+        }
+        at += static_cast<std::int64_t>(n);
+        if (!going(static_cast<int>(1000 * at / std::max<std::int64_t>(length, 1)))) return "";
+    }
+    if (at != length) return words("SpliceWhyShorter");
+    for (std::size_t span = 0; span < noisy.size(); ++span) {
+        const double count = static_cast<double>(std::max<std::int64_t>(compared[span], 1));
+        if (std::sqrt(noise[span] / count) > join_noise * std::sqrt(level[span] / count) + quiet_noise)
+            return words("SpliceWhyNewDiffer");
+    }
+    return "";
+}
+
+// The version a step splices into, as it is to decode: the whole of it, or the step's sound
+// with the version's own samples in place of the step's change.
+class version_source : public audio_source {
+public:
+    version_source(const splice_step& step, const samples& sound, int rate, int channels) {
+        rate_ = rate;
+        channels_ = channels;
+        const auto at = [&](const samples& s, std::int64_t frame) { return s.data() + frame * channels; };
+        const auto frames = [&](const samples& s) { return static_cast<std::int64_t>(s.size()) / channels; };
+        if (step.whole) {
+            pieces_ = {{step.whole->values.data(), step.whole->frames()}};
+        } else {
+            pieces_ = {{sound.data(), step.first},
+                       {step.replaced.data(), frames(step.replaced)},
+                       {at(sound, step.end), frames(sound) - step.end}};
+        }
+        for (const auto& p : pieces_) length_ += p.second;
+    }
+    std::size_t read(std::int16_t* out, std::size_t frames) override {
+        std::size_t got = 0;
+        for (; got < frames && piece_ < pieces_.size(); ++piece_, within_ = 0) {
+            const auto& [from, count] = pieces_[piece_];
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count - within_, frames - got));
+            std::copy_n(from + within_ * channels_, n * channels_, out + got * channels_);
+            got += n;
+            within_ += static_cast<std::int64_t>(n);
+            if (within_ < count) break;
+        }
+        return got;
+    }
+    bool seek(std::int64_t) override { return false; }
+
+private:
+    std::vector<std::pair<const std::int16_t*, std::int64_t>> pieces_;
+    std::size_t piece_ = 0;
+    std::int64_t within_ = 0;
+};
+
 class splicer {
 public:
     // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
     // part of a larger edit saved later), for the places the box names.
     splicer(const std::function<bool(int)>& going, double told_from) : going_(going), told_from_(told_from) {}
-    splice_result run(const std::string& previous, const std::string& edited, const std::string& target, bool fast);
+    // A step of a larger edit (`step`) gives its sound in memory, takes back what the new
+    // version is to decode and is not checked here: else `edited` names a WAV file.
+    splice_result run(const std::string& previous, const std::string& edited, splice_step* step,
+                      const std::string& target, bool fast);
     const std::string& why() const { return why_; }
 
 private:
-    bool load(const std::string& previous, const std::string& edited);
+    bool load(const std::string& previous, const std::string& edited, splice_step* step);
+    void new_spans(std::int64_t& from, std::int64_t& to, bool& moved) const;
+    void hand_back(splice_step& step);
     bool compare(audio_source& before);
     bool place_delay();
     bool place_end();
@@ -138,6 +229,7 @@ private:
     std::size_t standard_info(byte_string& out) const;
     int tag_delay() const;
     byte_string assemble() const;
+    byte_string with_new_length(byte_string song) const;
     bool verify(const std::string& path);
     splice_result write(const std::string& target, const byte_string& bytes, bool check);
 
@@ -206,36 +298,49 @@ private:
     std::int64_t lead_bytes_ = 0;
 };
 
-splice_result splicer::run(const std::string& previous, const std::string& edited, const std::string& target,
-                           bool fast) {
-    if (!load(previous, edited)) return not_written();
+splice_result splicer::run(const std::string& previous, const std::string& edited, splice_step* step,
+                           const std::string& target, bool fast) {
+    if (!load(previous, edited, step)) return not_written();
     // Saved without a change: the song as it was.
-    if (first_ == old_length_ && first_ == length()) return write(target, old_->bytes, false);
+    if (first_ == old_length_ && first_ == length()) {
+        if (step) hand_back(*step);
+        return write(target, old_->bytes, false);
+    }
     if (!delay_placed_ || !place_in_run() || !new_frames(fast)) return not_written();
     why_ = beyond_neighbours();
-    const splice_result result = write(target, assemble(), true);
+    const splice_result result = write(target, with_new_length(assemble()), step == nullptr);
+    if (step) {
+        new_spans(step->new_from, step->new_to, step->moved);
+        hand_back(*step);
+    }
     return result == splice_result::written && !why_.empty() ? splice_result::written_wider : result;
 }
 
-bool splicer::load(const std::string& previous, const std::string& edited) {
+// The step's sound as the new version is to decode, in the song's form.
+void splicer::hand_back(splice_step& step) {
+    step.edited = sound{std::move(edited_), rate_, channels_};
+    step.length_said = length_said_;
+}
+
+bool splicer::load(const std::string& previous, const std::string& edited, splice_step* step) {
     old_ = read_mp3_frames(previous);
-    if (!old_) return unsuited("no MPEG layer III frames");
-    if (!old_->uniform) return unsuited("its frames differ in sample rate or CRCs");
+    if (!old_) return unsuited(words("SpliceWhyNoFrames"));
+    if (!old_->uniform) return unsuited(words("SpliceWhyMixedFrames"));
     if (old_->info) {
         const mp3_frame& info = *old_->info;
         const auto frame = std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size()));
         tag_ = read_mp3_info_tag(frame, info);
         if (!tag_) vbri_ = read_mp3_vbri_tag(frame);
-        if (!tag_ && !vbri_) return unsuited("its VBR tag cannot be read");
+        if (!tag_ && !vbri_) return unsuited(words("SpliceWhyVbrTag"));
     }
     bit_rate_ = mp3_rate_of(*old_, tag_);
     spf_ = old_->samples_per_frame();
     // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
     // head it took as a WAV file.
-    if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited("a WAV file");
-    auto changed = open_audio(edited);
+    if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited(words("SpliceWhyWaveFile"));
+    auto changed = step ? nullptr : open_audio(edited);
     auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
-    if (!changed || !before) return unsuited("it cannot be decoded");
+    if ((!step && !changed) || !before) return unsuited(words("SpliceWhyNotDecoded"));
     if (mp3_frames_may_move(*old_, frames_in_tag(), vbri_.has_value()))
         places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
     rate_ = before->rate();
@@ -244,15 +349,21 @@ bool splicer::load(const std::string& previous, const std::string& edited) {
     // The decoder's delay places the song's frames, which an edit in the editor's form needs.
     head_ = decoded_span(*old_, rate_, channels_, 0, head_frames, true);
     delay_placed_ = place_delay();
-    sound edit{read_all(*changed), changed->rate(), changed->channels()};
+    sound edit = step ? std::move(step->edited) : sound{read_all(*changed), changed->rate(), changed->channels()};
     if (edit.rate != rate_ || edit.channels != channels_) {
         // The editor's own form: the edit goes back to the song's.
-        auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
-        auto back = song ? edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_}) : std::nullopt;
-        if (!back) return unsuited("the edit cannot be taken back to the song's rate or channels");
+        std::optional<sound> back;
+        if (step && step->whole) {
+            back = edit_in_song_form(edit, *step->whole, {spf_, delay_});
+        } else if (auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true)) {
+            back = edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_});
+        }
+        if (!back) return unsuited(words("SpliceWhyForm"));
         edit = std::move(*back);
     }
     edited_ = std::move(edit.values);
+    // A step knows what the version decodes to without decoding it.
+    if (step) before = std::make_unique<version_source>(*step, edited_, rate_, channels_);
     return go(100) && compare(*before);
 }
 
@@ -279,7 +390,7 @@ bool splicer::compare(audio_source& before) {
         }
         if (!go(static_cast<int>(100 + 500 * at / std::max<std::int64_t>(expected, 1)))) return false;
     }
-    if (at != expected) return unsuited("it decodes to another length than it says");
+    if (at != expected) return unsuited(words("SpliceWhyLength"));
     old_length_ = expected;
     first_ = first < 0 ? std::min(expected, length()) : first;
     end_ = std::max(first_, last + 1 + change);
@@ -322,7 +433,7 @@ bool splicer::place_delay() {
         gapless_ = w.gapless;
         return true;
     }
-    return unsuited("the decoder's delay could not be placed");
+    return unsuited(words("SpliceWhyDelay"));
 }
 
 // An edit that changes the length by part of a frame, its end placed on the song's frames so
@@ -342,11 +453,11 @@ bool splicer::place_end() {
     return true;
 }
 
-// `samples` at `rate` as the box tells them: tenths of a second, at least one.
+// `samples` at `rate` as the box tells them: tenths of a second, at least one, the decimal
+// mark the interface's language's.
 std::string seconds_of(std::int64_t samples, int rate) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f s", std::max(0.1, static_cast<double>(samples) / rate));
-    return seconds;
+    const std::int64_t tenths = std::max<std::int64_t>(1, std::llround(10.0 * static_cast<double>(samples) / rate));
+    return words("AnewSeconds", {std::to_string(tenths / 10), std::to_string(tenths % 10)});
 }
 
 // Where sample `at` of the edited sound lies in the song as saved, as a player shows it.
@@ -355,7 +466,7 @@ std::string splicer::time_of(std::int64_t at) const {
     char time[32];
     std::snprintf(time, sizeof time, "%lld:%02lld", static_cast<long long>(seconds / 60),
                   static_cast<long long>(seconds % 60));
-    return time;
+    return plain(time);
 }
 
 // An edit the splice sees as the whole song that changed the song's length (a trim with
@@ -367,8 +478,7 @@ std::string splicer::between_both_ends() const {
     const std::int64_t inner =
         std::min(last, frame_of(length() - 1) - next_frames - 1) - std::max(from_, frame_of(0) + next_frames + 1) + 1;
     if (inner <= 0) return "";
-    return seconds_of(inner * spf_, rate_) +
-           " of sound you did not change, as changes at both ends of the song moved it along";
+    return words("AnewBothEnds", {seconds_of(inner * spf_, rate_)});
 }
 
 // How much of the song before and after the edit was encoded anew beyond the frames next to
@@ -377,18 +487,16 @@ std::string splicer::beyond_neighbours() const {
     if (std::string moved = between_both_ends(); !moved.empty()) return moved;
     const std::int64_t before = (delay_ + first_) / spf_ - next_frames - from_;
     const std::int64_t after = (to_end_ ? frames_ - 1 : last_) - frame_of(end_ - 1) - next_frames;
-    std::string parts;
-    for (const auto& [frames, side] : {std::pair{before, " before"}, {after, " after"}}) {
-        if (frames <= 0) continue;
-        parts += (parts.empty() ? "" : " and ") + seconds_of(frames * spf_, rate_) + side;
-    }
-    std::string told = parts.empty() ? ""
-                                     : parts + " the change at " + time_of(first_) +
-                                           ", so that the changed part fits between the sound kept as it was";
+    const auto seconds = [&](std::int64_t frames) { return seconds_of(frames * spf_, rate_); };
+    const std::string sides = before > 0 && after > 0 ? words("AnewBeforeAndAfter", {seconds(before), seconds(after)})
+                              : before > 0            ? words("AnewBefore", {seconds(before)})
+                              : after > 0             ? words("AnewAfter", {seconds(after)})
+                                                      : "";
+    std::string told = sides.empty() ? "" : words("AnewAround", {sides, time_of(first_)});
     // Sound left as it was between two changes too close to be saved each on its own.
     if (const std::int64_t between = kept_between_ - 2 * next_frames * spf_; between > spf_)
-        told += (told.empty() ? "" : "; ") + seconds_of(between, rate_) + " of sound you did not change, between " +
-                "the changes at " + time_of(first_) + " and " + time_of(end_) + ", as they lie close together";
+        told += words("AnewBetween",
+                      {seconds_of(between, rate_), words("AnewChangesAt", {time_of(first_), time_of(end_)})});
     return told;
 }
 
@@ -399,7 +507,7 @@ std::string splicer::beyond_neighbours() const {
 bool splicer::place_in_run() {
     if (regular()) return true;
     const auto delay = places_->delay_at(std::min(first_, old_length_ - 1));
-    if (!delay) return unsuited("the edit reaches junk between its frames");
+    if (!delay) return unsuited(words("SpliceWhyJunk"));
     irregular_ = true;
     skew_ = *delay - delay_;
     delay_ = *delay;
@@ -422,7 +530,7 @@ bool splicer::in_the_run() {
         last_high_ = std::min(last_high_, end - look_ahead - 1);
         return true;
     }
-    return unsuited("the edit reaches junk between its frames or where its frames move");
+    return unsuited(words("SpliceWhyJunkOrMoved"));
 }
 
 bool splicer::plan_between() {
@@ -469,8 +577,8 @@ bool splicer::plan_to_end() {
         return true;
     }
     // Without the tag the sound is every frame's.
-    return frames_ * spf_ == length() || unsuited(tag_ && tag_->lame_at >= 0 ? "its LAME tag does not match its frames"
-                                                                             : "its new length needs a LAME tag");
+    return frames_ * spf_ == length() ||
+           unsuited(tag_ && tag_->lame_at >= 0 ? words("SpliceWhyLameTag") : words("SpliceWhyNeedsLameTag"));
 }
 
 void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) const {
@@ -490,7 +598,7 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
 
 bool splicer::encode(bool fast, bool reservoir) {
     lame_handle lame(lame_init(), lame_close);
-    if (!lame) return unsuited("no encoder");
+    if (!lame) return unsuited(words("SpliceWhyNoEncoder"));
     // A joined song's new frames take the mode of those they replace.
     const mp3_header& header = old_->audio[static_cast<std::size_t>(from_)].header;
     lame_set_in_samplerate(lame.get(), rate_);
@@ -506,7 +614,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     lame_set_bWriteVbrTag(lame.get(), 0);
     lame_set_write_id3tag_automatic(lame.get(), 0);
     lame_set_error_protection(lame.get(), header.crc ? 1 : 0);
-    if (lame_init_params(lame.get()) < 0) return unsuited("the encoder refuses its format");
+    if (lame_init_params(lame.get()) < 0) return unsuited(words("SpliceWhyEncoderRefuses"));
     // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
     const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
     const std::int64_t count = spf_ * (last_high_ - from_ + 1 + lead_in + look_ahead);
@@ -522,7 +630,7 @@ bool splicer::encode(bool fast, bool reservoir) {
             channels_ == 1
                 ? lame_encode_buffer(lame.get(), block.data(), block.data(), static_cast<int>(n), out.data() + at, room)
                 : lame_encode_buffer_interleaved(lame.get(), block.data(), static_cast<int>(n), out.data() + at, room);
-        if (made < 0) return unsuited("the encoder failed");
+        if (made < 0) return unsuited(words("SpliceWhyEncoderFailed"));
         out.resize(at + static_cast<std::size_t>(made));
         done += n;
     }
@@ -532,15 +640,15 @@ bool splicer::encode(bool fast, bool reservoir) {
     out.resize(at + static_cast<std::size_t>(std::max(made, 0)));
     new_ = parse_mp3_frames(std::move(out), 0);
     if (!new_ || static_cast<std::int64_t>(new_->audio.size()) < lead_in + last_high_ - from_ + 1)
-        return unsuited("the encoder made too few frames");
+        return unsuited(words("SpliceWhyTooFewFrames"));
     // Free format is encoded at a standard rate.
     const bool constant = new_rate_.kind == mp3_rate_kind::constant && !header.free_format;
     for (std::size_t j = lead_in; j < new_->audio.size(); ++j)
         if (constant ? new_->audio[j].header.coding() != header.coding()
                      : new_->audio[j].header.format() != header.format())
-            return unsuited("the encoder cannot make frames like the song's");
+            return unsuited(words("SpliceWhyUnlikeFrames"));
     auto data = main_data_of(*new_);
-    if (!data) return unsuited("the encoder's frames are not whole");
+    if (!data) return unsuited(words("SpliceWhyBrokenFrames"));
     new_data_ = std::move(*data);
     return go(650);
 }
@@ -593,7 +701,7 @@ bool splicer::fit() {
     if (!lead) lead_bytes_ = 0;
     for (last_ = last_low_; last_ <= last_high_; ++last_)
         if (fits_to_last()) return true;
-    return unsuited("the new frames do not fit between the copied ones");
+    return unsuited(words("SpliceWhyNoFit"));
 }
 
 bool splicer::fits_to_last() {
@@ -697,6 +805,18 @@ byte_string splicer::assemble() const {
     return out;
 }
 
+// `song` with its ID3v2 tags saying the new length, when the edit changed it.
+byte_string splicer::with_new_length(byte_string song) const {
+    if (length() == old_length_) return song;
+    const std::size_t end = id3v2_tags_end(song);
+    if (end == 0) return song;
+    const std::string tags = with_song_length(
+        std::string(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(end)), length() * 1000 / rate_);
+    song.erase(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(end));
+    song.insert(song.begin(), tags.begin(), tags.end());
+    return song;
+}
+
 // How the audio frames after the tag's frame changed, for the tag.
 mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t audio_begin,
                                          const std::vector<std::size_t>& offsets) const {
@@ -712,43 +832,25 @@ mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t aud
             tag_ ? (gapless_ ? padding_ : tag_->padding) : 0};
 }
 
-bool splicer::verify(const std::string& path) {
-    auto after = open_audio(path);
-    if (!after || (length_said_ && after->length_frames() != length()))
-        return unsuited("the new version has another length");
-    const auto ch = static_cast<std::size_t>(channels_);
-    const std::int64_t new_from = spf_ * from_ - new_delay_;
-    const std::int64_t new_to = to_end_ ? length() : spf_ * (last_ + 1) + join_reach - new_delay_;
+// The spans of the new version that may sound otherwise than the edited sound, and whether the
+// rest may by a rounding step.
+void splicer::new_spans(std::int64_t& from, std::int64_t& to, bool& moved) const {
+    from = spf_ * from_ - new_delay_;
+    to = to_end_ ? length() : spf_ * (last_ + 1) + join_reach - new_delay_;
     // Copied frames moved by a number of granule slots that the synthesis filter's ring of 16
     // does not divide sum in another order: a rounding step apart.
-    const int moved = !to_end_ && (shift_ * spf_ / 32 % 16 != 0 || new_delay_ != delay_) ? 1 : 0;
-    double noise = 0, level = 0;
-    std::int64_t compared = 0;
-    std::int64_t at = 0;
-    samples block(4096 * ch);
-    for (std::size_t n; (n = after->read(block.data(), 4096)) > 0;) {
-        if (at + static_cast<std::int64_t>(n) > length()) return unsuited("the new version is longer");
-        for (std::size_t k = 0; k < n * ch; ++k) {
-            const std::int64_t frame = at + static_cast<std::int64_t>(k / ch);
-            const int want = edited_[static_cast<std::size_t>(at) * ch + k];
-            const int got = block[k];
-            if (frame >= new_from && frame < new_to) {
-                noise += static_cast<double>(got - want) * (got - want);
-                level += static_cast<double>(want) * want;
-                ++compared;
-            } else if (std::abs(got - want) > moved) {
-                return unsuited("the copied frames decode otherwise");
-            }
-        }
-        at += static_cast<std::int64_t>(n);
-        if (!go(static_cast<int>(700 + 290 * at / std::max<std::int64_t>(length(), 1)))) return false;
-    }
-    if (at != length()) return unsuited("the new version is shorter");
-    const double count = static_cast<double>(std::max<std::int64_t>(compared, 1));
-    return std::sqrt(noise / count) <= join_noise * std::sqrt(level / count) + quiet_noise ||
-           unsuited("the new frames sound otherwise");
+    moved = !to_end_ && (shift_ * spf_ / 32 % 16 != 0 || new_delay_ != delay_);
 }
 
+bool splicer::verify(const std::string& path) {
+    std::int64_t from = 0, to = 0;
+    bool moved = false;
+    new_spans(from, to, moved);
+    auto after = open_audio(path);
+    const std::string why = checked(after.get(), edited_, channels_, {{from, to}}, moved, length_said_,
+                                    [&](int done) { return go(700 + 290 * done / 1000); });
+    return !stopped_ && (why.empty() || unsuited(why));
+}
 splice_result splicer::write(const std::string& target, const byte_string& bytes, bool check) {
     platform::pending_file file;
     if (!file.open(target) || !file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return splice_result::failed;
@@ -758,18 +860,28 @@ splice_result splicer::write(const std::string& target, const byte_string& bytes
 
 }  // namespace
 
+std::string decodes_as(const std::string& path, const sound& expected, const spans& noisy, bool moved, bool length_said,
+                       const std::function<bool(int)>& going) {
+    auto after = open_audio(path);
+    if (after && after->rate() != expected.rate) return words("SpliceWhyOtherLength");
+    return checked(after.get(), expected.values, expected.channels, noisy, moved, length_said, going);
+}
+
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
                          const std::function<bool(int)>& going, std::string* why) {
-    const auto one = [fast](const std::string& from, const std::string& to_sound, const std::string& to,
-                            const std::function<bool(int)>& on, std::string* because, double told_from) {
+    const auto step = [fast](const std::string& from, splice_step& sound, const std::string& to,
+                             const std::function<bool(int)>& on, std::string* because, double told_from) {
         splicer splice(on, told_from);
-        const splice_result result = splice.run(from, to_sound, to, fast);
+        const splice_result result = splice.run(from, "", &sound, to, fast);
         if (because) *because = splice.why();
         return result;
     };
     // Each run of changed sound a splice of its own; a song saved unchanged as it was.
-    if (const auto spliced = splice_runs(previous, edited, target, going, why, one)) return *spliced;
-    return one(previous, edited, target, going, why, 0);
+    if (const auto spliced = splice_runs(previous, edited, target, going, why, step)) return *spliced;
+    splicer splice(going, 0);
+    const splice_result result = splice.run(previous, edited, nullptr, target, fast);
+    if (why) *why = splice.why();
+    return result;
 }
 
 }  // namespace technik

@@ -50,6 +50,7 @@ private:
 // first + offset on.
 struct kept {
     std::int64_t first = 0, end = 0, offset = 0;
+    bool to_the_end = false;  // kept however short, as at the song's start
 };
 
 // Where the edit's first `window` samples lie in the song (after its first sample): the
@@ -75,17 +76,22 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
     }
 }
 
-// The kept stretches chosen in order, each after the last one in both sounds; a stretch that
-// overlaps one chosen before it is left out.
-std::vector<kept> in_order(std::vector<kept> found) {
+// The kept stretches chosen in order, each after the last one in both sounds. A stretch that
+// overlaps one chosen before it keeps only what lies after that one (silence, say, matches
+// in more than one alignment: a cut inside a silent lead-in), when that is still at least
+// `least` long.
+std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });
     std::vector<kept> chosen;
-    for (const kept& k : found) {
-        if (!chosen.empty() &&
-            (k.first < chosen.back().end || k.first + k.offset < chosen.back().end + chosen.back().offset))
-            continue;
+    for (kept k : found) {
+        if (!chosen.empty()) {
+            const kept& last = chosen.back();
+            const std::int64_t after = std::max({k.first, last.end, last.end + last.offset - k.offset});
+            if (after >= k.end || (after > k.first && k.end - after < least && !k.to_the_end)) continue;
+            k.first = after;
+        }
         chosen.push_back(k);
     }
     return chosen;
@@ -141,7 +147,7 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
         if (begins[k] >= 0 && (at - begins[k] >= least || begins[k] == 0 || end))
-            found.push_back({begins[k], at, offsets[k]});
+            found.push_back({begins[k], at, offsets[k], end});
         begins[k] = -1;
     };
     std::int64_t at = 0;
@@ -161,7 +167,7 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
     changed_sound out;
     out.song_length = at;
     out.edited_length = edited_length;
-    out.runs = runs_between(in_order(std::move(found)), at, edited_length);
+    out.runs = runs_between(in_order(std::move(found), least), at, edited_length);
     return out;
 }
 

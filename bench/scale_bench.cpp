@@ -23,6 +23,9 @@
 //                                      editor's splice with a fade of 10 s in its middle and
 //                                      trimmed to its 10 % to 90 %, each in a process of its
 //                                      own: its peak RSS MB and wall seconds
+//     scale_bench splice_runs SECONDS  the same song saved with one fade of 10 s in its middle,
+//                                      and with four spread over it, each in a process of its
+//                                      own: peak RSS MB and wall seconds of each
 // Seconds are processor seconds where no "wall" is said.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -246,10 +249,10 @@ int encode(int seconds) {
     return ok ? 0 : 1;
 }
 
-// The song's sound as the editor hands it to a save: frames [from, to) of it, those of
-// [fade_from, fade_to) faded out. Read and written a block at a time.
+// The song's sound as the editor hands it to a save: frames [from, to) of it, those of each of
+// `fades` faded out. Read and written a block at a time.
 bool edited_copy(const std::string& song, const std::string& to, std::int64_t from, std::int64_t end,
-                 std::int64_t fade_from, std::int64_t fade_to) {
+                 const std::vector<std::pair<std::int64_t, std::int64_t>>& fades) {
     auto source = technik::open_audio(song);
     auto writer = source ? technik::make_wave_writer(to, source->rate(), source->channels()) : nullptr;
     if (!writer) return false;
@@ -259,11 +262,13 @@ bool edited_copy(const std::string& song, const std::string& to, std::int64_t fr
     for (std::size_t n; (n = source->read(block.data(), 4096)) > 0; at += static_cast<std::int64_t>(n)) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::int64_t frame = at + static_cast<std::int64_t>(i);
-            if (frame < fade_from || frame >= fade_to) continue;
-            const double gain = static_cast<double>(fade_to - frame) / static_cast<double>(fade_to - fade_from);
-            for (int c = 0; c < channels; ++c) {
-                auto& v = block[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-                v = static_cast<std::int16_t>(v * gain);
+            for (const auto& [fade_from, fade_to] : fades) {
+                if (frame < fade_from || frame >= fade_to) continue;
+                const double gain = static_cast<double>(fade_to - frame) / static_cast<double>(fade_to - fade_from);
+                for (int c = 0; c < channels; ++c) {
+                    auto& v = block[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                    v = static_cast<std::int16_t>(v * gain);
+                }
             }
         }
         const std::int64_t first = std::max(at, from), last = std::min(at + static_cast<std::int64_t>(n), end);
@@ -291,26 +296,48 @@ bool splice_alone(const std::string& edited, double& peak_mb, double& seconds) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int splice(int seconds) {
-    {
-        auto writer = technik::make_mp3_writer("song.mp3", frames_per_second, 2, technik::mp3_settings{});
-        if (!writer) return 1;
-        // The saw wave with noise on it, a minute at a time: no stretch of it repeats.
-        std::mt19937 random(11);
-        for (int minute = 0; minute * 60 < seconds; ++minute) {
-            auto sound = saw(std::min(60, seconds - minute * 60) * frames_per_second, 7 + minute % 5);
-            for (auto& v : sound) v = static_cast<std::int16_t>(v / 2 + static_cast<int>(random() % 4001) - 2000);
-            if (!writer->write(sound.data(), sound.size() / 2)) return 1;
-        }
-        if (!writer->finish()) return 1;
+// song.mp3 of `seconds` at 128 kbit/s: a saw wave with noise on it, so that no stretch repeats.
+bool made_song(int seconds) {
+    auto writer = technik::make_mp3_writer("song.mp3", frames_per_second, 2, technik::mp3_settings{});
+    if (!writer) return false;
+    std::mt19937 random(11);
+    // A minute at a time.
+    for (int minute = 0; minute * 60 < seconds; ++minute) {
+        auto sound = saw(std::min(60, seconds - minute * 60) * frames_per_second, 7 + minute % 5);
+        for (auto& v : sound) v = static_cast<std::int16_t>(v / 2 + static_cast<int>(random() % 4001) - 2000);
+        if (!writer->write(sound.data(), sound.size() / 2)) return false;
     }
+    return writer->finish();
+}
+
+int splice(int seconds) {
+    if (!made_song(seconds)) return 1;
     const std::int64_t frames = std::int64_t{seconds} * frames_per_second;
     const std::int64_t middle = frames / 2, ten_seconds = 10 * frames_per_second;
-    if (!edited_copy("song.mp3", "fade.wav", 0, frames, middle, middle + ten_seconds) ||
-        !edited_copy("song.mp3", "trim.wav", frames / 10 + 777, frames * 9 / 10 + 777, 0, 0))
+    if (!edited_copy("song.mp3", "fade.wav", 0, frames, {{middle, middle + ten_seconds}}) ||
+        !edited_copy("song.mp3", "trim.wav", frames / 10 + 777, frames * 9 / 10 + 777, {}))
         return 1;
     bool ok = true;
     for (const char* edit : {"fade", "trim"}) {
+        double peak = 0, took = 0;
+        ok = splice_alone(std::string(edit) + ".wav", peak, took) && ok;
+        std::printf("%s_peak_mb %.0f\n%s_seconds %.1f\n", edit, peak, edit, took);
+    }
+    return ok ? 0 : 1;
+}
+
+// One fade of 10 s in the middle, and four spread over the song (each its own run), each
+// saved in a process of its own: the wall seconds of each.
+int splice_runs(int seconds) {
+    if (!made_song(seconds)) return 1;
+    const std::int64_t frames = std::int64_t{seconds} * frames_per_second, ten_seconds = 10 * frames_per_second;
+    std::vector<std::pair<std::int64_t, std::int64_t>> four;
+    for (int k = 1; k <= 4; ++k) four.emplace_back(frames * k / 5, frames * k / 5 + ten_seconds);
+    if (!edited_copy("song.mp3", "one.wav", 0, frames, {{frames / 2, frames / 2 + ten_seconds}}) ||
+        !edited_copy("song.mp3", "four.wav", 0, frames, four))
+        return 1;
+    bool ok = true;
+    for (const char* edit : {"one", "four"}) {
         double peak = 0, took = 0;
         ok = splice_alone(std::string(edit) + ".wav", peak, took) && ok;
         std::printf("%s_peak_mb %.0f\n%s_seconds %.1f\n", edit, peak, edit, took);
@@ -322,7 +349,8 @@ int splice(int seconds) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scale_bench playlist|insert|write_m3u|mixdown|encode|splice ARGUMENT\n");
+        std::fprintf(stderr,
+                     "usage: scale_bench playlist|insert|write_m3u|mixdown|encode|splice|splice_runs ARGUMENT\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -332,6 +360,7 @@ int main(int argc, char** argv) {
     if (what == "mixdown") return mixdown(std::atoi(argv[2]));
     if (what == "encode") return encode(std::atoi(argv[2]));
     if (what == "splice") return splice(std::atoi(argv[2]));
+    if (what == "splice_runs") return splice_runs(std::atoi(argv[2]));
     std::fprintf(stderr, "scale_bench: unknown figure %s\n", what.c_str());
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/box_words.h"
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/log_line.h"
@@ -50,7 +51,11 @@ void tell_job_end(control& owner, const std::string& code) {
         values = {code.substr(cut + 1), code.substr(6, cut - 6)};
     } else if (code.rfind("anew:", 0) == 0 && tab != std::string::npos) {
         key = "EncodedAnew";
-        values = {code.substr(5, tab - 5), code.substr(tab + 1)};
+        // The engine tells why in words of the message table, put here in the interface's language.
+        const auto text = [](const std::string& word, const std::vector<std::string>& with) {
+            return texte::text(skin::T_Texte, word, std::vector<message_arg>(with.begin(), with.end()));
+        };
+        values = {code.substr(5, tab - 5), in_words(code.substr(tab + 1), text)};
     } else {
         return;
     }

@@ -13,7 +13,9 @@
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
 #include "audio/cd_track_source.h"
+#include "audio/id3v2_length.h"
 #include "audio/mp3_splice.h"
+#include "core/box_words.h"
 #include "platform/cd_drive.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -93,8 +95,8 @@ splice_result splice_over(const conversion& c, bool fast, const std::function<bo
     // A song the splice does not suit is encoded whole, as the song was encoded; the box says
     // so first, the splice's own reason after it.
     if (result != splice_result::unsuited) return result;
-    log("encoding " + c.target + " whole: " + why);
-    why = "the whole song, as its frames could not be copied" + (why.empty() ? "" : " (" + why + ")");
+    log("encoding " + c.target + " whole: " + orvix::in_words(why, [](const std::string&, const auto&) { return ""; }));
+    why = why.empty() ? orvix::words("AnewWholePlain") : orvix::words("AnewWhole", {why});
     return result;
 }
 
@@ -259,7 +261,9 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         auto source = c.source.empty() ? open_cd_track(c.drive, c.track) : open_audio(c.source);
         std::unique_ptr<audio_writer> writer;
         // A song's tags go with it into the new file; a CD track's come with the job.
-        const song_tags tags = c.source.empty() ? c.tags : read_song_tags(c.source);
+        song_tags tags = c.source.empty() ? c.tags : read_song_tags(c.source);
+        // An edited song's tag says its new length.
+        if (source && !c.previous.empty()) tags.id3v2 = with_song_length(tags.id3v2, source->length_ms());
         errno = 0;
         if (source && !c.target.empty())
             writer =

@@ -189,8 +189,8 @@ TEST(Mp3Save, AnEditEncodedWholeKeepsTheSongsEncodingAndSaysWhy) {
     const std::string message = runner.message();
     ASSERT_EQ(message.rfind("anew:" + song + "\t", 0), 0u) << message;
     EXPECT_GT(message.size(), ("anew:" + song + "\t").size()) << "no reason given";
-    // In the box's words: what was encoded anew, then why.
-    EXPECT_NE(message.find("\tthe whole song, as its frames could not be copied ("), std::string::npos) << message;
+    // In the box's words, which the player puts in its language: what was encoded anew, then why.
+    EXPECT_NE(message.find("\t{AnewWhole|{SpliceWhy"), std::string::npos) << message;
 }
 
 // A song kept as a link: the save, spliced or encoded whole, puts the new version at the file

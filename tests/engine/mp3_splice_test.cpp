@@ -481,8 +481,8 @@ void expect_spliced(const song& made, const previous_song& p, const std::string&
     ASSERT_EQ(truths.size(), were.size());
     for (std::size_t k = 0; k < truths.size(); ++k) EXPECT_TRUE(truths[k] || !were[k]) << "field " << k;
     // A change of length moves the frames after the edit by whole frames.
-    const kept ahead = wider.find("before") != std::string::npos ? kept::encoded : kept::copied;
-    const kept behind = wider.find("after") != std::string::npos ? kept::encoded : removed ? kept::moved : kept::copied;
+    const kept ahead = wider.find("Before") != std::string::npos ? kept::encoded : kept::copied;
+    const kept behind = wider.find("After") != std::string::npos ? kept::encoded : removed ? kept::moved : kept::copied;
     expect_kept(decoded_samples(saved), p.sound, p.channels, p.spf, first, last, removed, ahead, behind);
     // ffmpeg decodes no free format.
     if (p.was.free_kbps) return;

@@ -2,11 +2,13 @@
 // jobs and the wave editor's save. A song the editor does not change keeps its tags and its
 // length to the sample; ffprobe reads the files back as another player would.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,13 +192,38 @@ protected:
         const char* const modes[] = {"", "stereo", "joint", "dual", "mono"};
         const std::string kept = (folder.path() / "kept.mp3").string();
         std::filesystem::rename(song, kept);
+        const file_size_limit limit(size_limit);
         saved = job(
             "encode", work, song,
             {"speed", std::to_string(format.bitrate), "mode", modes[static_cast<int>(format.mode)], "previous", kept});
         std::filesystem::remove(kept);
     }
+    // The most bytes a file written by the encode may have, as `ulimit -f` sets it (none: 0).
+    class file_size_limit {
+    public:
+        explicit file_size_limit(rlim_t bytes) {
+            if (bytes == 0 || getrlimit(RLIMIT_FSIZE, &was_) != 0) return;
+            rlimit now = was_;
+            now.rlim_cur = bytes;
+            set_ = setrlimit(RLIMIT_FSIZE, &now) == 0;
+            signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        }
+        ~file_size_limit() {
+            if (!set_) return;
+            setrlimit(RLIMIT_FSIZE, &was_);
+            std::signal(SIGXFSZ, signal_);
+        }
+        file_size_limit(const file_size_limit&) = delete;
+        file_size_limit& operator=(const file_size_limit&) = delete;
+
+    private:
+        rlimit was_{};
+        bool set_ = false;
+        void (*signal_)(int) = SIG_DFL;
+    };
     temp_folder folder;
     std::string saved;  // the encode's closing message
+    rlim_t size_limit = 0;
 };
 
 TEST_F(EditorRoundTrip, AFadedSongKeepsTheTagsAnotherProgramGaveIt) {
@@ -307,17 +334,23 @@ const struct lame_kind {
     const char* name;
     int rate;
     const char* lame;
+    int channels = 2;
+    // Seconds of digital silence before the sound.
+    double lead_in = 0;
 } lame_kinds[] = {
     {"44100 Hz", 44100, "-b 128"}, {"VBR", 44100, "-V 2"},       {"48000 Hz", 48000, "-b 160"},
     {"22050 Hz", 22050, "-b 64"},  {"11025 Hz", 11025, "-b 32"},
 };
 
-// A 6 s stereo song of a tone and pink noise, made by lame.
+// A 6 s song of a tone and pink noise (after its lead-in), made by lame.
 std::string lame_song(const std::filesystem::path& folder, const lame_kind& k) {
     const std::string wav = (folder / "source.wav").string(), made = (folder / "made.mp3").string();
+    const std::string lead_in =
+        k.lead_in > 0 ? ",adelay=" + std::to_string(static_cast<int>(k.lead_in * 1000)) + ":all=1" : "";
     run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(k.rate) +
         ":duration=6 -f lavfi -i anoisesrc=color=pink:seed=7:amplitude=0.2:sample_rate=" + std::to_string(k.rate) +
-        ":duration=6 -filter_complex amix=inputs=2:normalize=0 -ac 2 " + quoted(wav));
+        ":duration=6 -filter_complex amix=inputs=2:normalize=0" + lead_in + " -ac " + std::to_string(k.channels) + " " +
+        quoted(wav));
     run("lame --quiet " + std::string(k.lame) + " " + quoted(wav) + " " + quoted(made));
     return made;
 }
@@ -553,6 +586,8 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
         std::function<void()> run;
         double lead, kept_from, kept_to;
         bool told;
+        // Kinds of song the edit does not suit (their names begin so).
+        const char* not_in = nullptr;
     } edits[] = {
         {"the intro cut and the end faded",
          [&] {
@@ -560,7 +595,8 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
              wave_cut();
              fade(length() - 44100, length() - 44100 / 2);
          },
-         0.6, 0.0, 4.4, false},
+         // A cut inside silence may lie anywhere in it.
+         0.6, 0.0, 4.4, false, "1.5 s of silence"},
         {"two fades far apart",
          [&] {
              fade(44100, 44100 + 8000);
@@ -574,15 +610,32 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
              ASSERT_TRUE(wave_trim(range));
              fade(44100 * 24 / 10, 44100 * 29 / 10);
          },
-         1.8, 0.0, 2.4, false},
+         // Fewer of the song's longer frames lie between the fade and the trim's end than a
+         // splice of each on its own needs.
+         1.8, 0.0, 2.4, false, "32000"},
         {"two fades close together",
          [&] {
              fade(44100, 44100 + 8000);
              fade(44100 * 3 / 2, 44100 * 3 / 2 + 8000);
          },
          0, 0, 0, true},
+        // Inside the lead-in of a song that begins with silence.
+        {"a cut near the start and a fade to the end",
+         [&] {
+             mark_frames(44100 / 5, 44100 / 5 + 42909);
+             wave_cut();
+             fade(length() - 44100, length());
+         },
+         0.973, 0.2, 4.0, false},
     };
-    for (const auto& k : {lame_kinds[0], lame_kinds[1], lame_kinds[2]}) {
+    // Beside the editor's own rate, rates it takes the changes back to, and a silent lead-in.
+    const lame_kind kinds[] = {lame_kinds[0],
+                               lame_kinds[1],
+                               lame_kinds[2],
+                               {"32000 Hz", 32000, "-b 128"},
+                               {"32000 Hz mono", 32000, "-b 96", 1},
+                               {"1.5 s of silence first", 44100, "-b 128", 2, 1.5}};
+    for (const auto& k : kinds) {
         const std::string made = lame_song(folder.path(), k);
         const int spf = 1152;
         const auto ours = decoded_samples(made), theirs = ffmpeg_decoded(made);
@@ -592,24 +645,30 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
             // The editor's form takes the span of two changes close together back to the
             // song's rate whole: only a song in that form keeps the sound between them to
             // tell of.
-            if (e.told && k.rate != 44100) continue;
+            if (e.told && (k.rate != 44100 || k.lead_in > 0)) continue;
+            if (e.not_in && std::string(k.name).rfind(e.not_in, 0) == 0) continue;
             const std::string song = (folder.path() / "song.mp3").string();
             std::filesystem::copy_file(made, song, std::filesystem::copy_options::overwrite_existing);
             edit_and_save(song, e.run);
             if (e.told) {
                 EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
-                EXPECT_NE(saved.find("of sound you did not change, between the changes at 0:01 and 0:02"),
-                          std::string::npos)
-                    << saved;
+                EXPECT_NE(saved.find("{AnewBetween|"), std::string::npos) << saved;
+                EXPECT_NE(saved.find("{AnewChangesAt|0:01|0:02}"), std::string::npos) << saved;
                 continue;
             }
-            EXPECT_EQ(saved, "0");
+            // A mono song's small frames may need some more after a change for room, which
+            // the box tells.
+            if (k.channels == 1 && saved != "0")
+                EXPECT_EQ(saved.rfind("anew:" + song + "\t{AnewAround|{AnewAfter|", 0), 0u) << saved;
+            else
+                EXPECT_EQ(saved, "0");
             const auto at = [&](double seconds) { return static_cast<std::int64_t>(seconds * k.rate); };
+            const int ch = k.channels;
             for (const auto& [decoder, before, after] :
                  {std::tuple{"ours", &ours, decoded_samples(song)}, {"ffmpeg", &theirs, ffmpeg_decoded(song)}}) {
                 SCOPED_TRACE(decoder);
                 // Where the saved song's sound begins in the previous version's.
-                const std::int64_t lead = kept_from(*before, after, 2, at(e.lead), spf);
+                const std::int64_t lead = kept_from(*before, after, ch, at(e.lead), spf);
                 ASSERT_GE(lead, 0) << "the kept sound is not the song's";
                 // The song's frames between the changes, but those next to each change and
                 // those the first one's joins take (the copied ones before a change may lend
@@ -622,9 +681,9 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
                     ASSERT_GT(end, first + 30);
                     EXPECT_TRUE(frames_copied(made, song, first, end)) << "frames " << first << " to " << end;
                 }
-                const auto from = static_cast<std::ptrdiff_t>(2 * (at(e.kept_from) + 22 * spf)),
-                           to = static_cast<std::ptrdiff_t>(2 * (at(e.kept_to) - 2 * spf));
-                EXPECT_TRUE(std::equal(after.begin() + from, after.begin() + to, before->begin() + from + 2 * lead,
+                const auto from = static_cast<std::ptrdiff_t>(ch * (at(e.kept_from) + 22 * spf)),
+                           to = static_cast<std::ptrdiff_t>(ch * (at(e.kept_to) - 2 * spf));
+                EXPECT_TRUE(std::equal(after.begin() + from, after.begin() + to, before->begin() + from + ch * lead,
                                        [](int a, int b) { return std::abs(a - b) <= 1; }));
             }
         }
@@ -812,6 +871,101 @@ TEST_F(EditorRoundTrip, AnMp3FadedInARangeKeepsItsEncodingItsWholeTagAndTheSound
     }
     // The range itself was faded out.
     EXPECT_LT(rms(after, 8 * 44100 - 8000, 8 * 44100 - 4000), rms(before, 0, 2 * 44100) / 10);
+}
+
+// The length (ms) the TLEN frame of a file's ID3v2 tag says, version 3; -1 when there is none.
+std::int64_t tagged_length(const std::string& path) {
+    const std::string tag = technik::read_id3v2_tag(path);
+    const auto at = tag.find("TLEN");
+    if (at == std::string::npos || at + 10 > tag.size()) return -1;
+    std::size_t size = 0;
+    for (std::size_t k = 4; k < 8; ++k) size = size << 8 | static_cast<unsigned char>(tag[at + k]);
+    std::int64_t ms = 0;
+    for (const char c : tag.substr(at + 11, size - 1)) {
+        if (c < '0' || c > '9') break;
+        ms = ms * 10 + (c - '0');
+    }
+    return ms;
+}
+
+// Songs whose tag says their length (here a wrong one, as some tools leave it), cut by a
+// second in the editor: saved by a splice, and encoded whole (a song without LAME's tag cut
+// by part of a frame at its end, which the splice does not suit), the tag says the new
+// length, to our decoder and to ffprobe.
+TEST_F(EditorRoundTrip, ACutSongsTagSaysItsNewLength) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const struct {
+        const char* name;
+        const char* options;
+        std::function<void(std::int32_t length)> cut;
+        bool whole;
+    } kinds[] = {
+        {"spliced", "-b:a 128k",
+         [](std::int32_t length) {
+             mark_frames(length / 3, length / 3 + 44100);
+             wave_cut();
+         },
+         false},
+        {"encoded whole", "-b:a 160k -write_xing 0",
+         [](std::int32_t length) {
+             mark_frames(length - 44100 + 77, length);
+             wave_cut();
+         },
+         true},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string song = (folder.path() / "tagged.mp3").string();
+        run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -ac 2 " +
+            std::string(k.options) + " -id3v2_version 3 -metadata TLEN=40000 -metadata title=" + quoted(cafe) + " " +
+            quoted(song));
+        ASSERT_EQ(tagged_length(song), 40000);
+        edit_and_save(song, [&] { k.cut(length()); });
+        EXPECT_EQ(saved.rfind("anew:", 0) == 0, k.whole) << saved;
+        const std::int64_t ms = decoded_frames(song) * 1000 / 44100;
+        ASSERT_LT(ms, 5500);
+        EXPECT_EQ(tagged_length(song), ms);
+        EXPECT_NE(probe("format_tags=TLEN", song).find("TAG:TLEN=" + std::to_string(ms)), std::string::npos);
+        EXPECT_EQ(technik::read_song_tags(song).title, cafe);
+    }
+}
+
+// Saves under a limit of the size of the files the engine writes (as `ulimit -f` sets it),
+// with room for the song but not for a WAV file of it: one change, and two far apart, are
+// saved (or told as a failure to write), never encoded anew whole.
+TEST_F(EditorRoundTrip, ASaveUnderAFileSizeLimitIsSavedOrToldNeverEncodedWhole) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    const std::string made = lame_song(folder.path(), lame_kinds[0]);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } edits[] = {
+        {"a fade",
+         [] {
+             mark_frames(44100 * 2, 44100 * 3);
+             wave_fade_out(0);
+         }},
+        {"the intro cut and the end faded",
+         [] {
+             mark_frames(0, 44100 * 6 / 10);
+             wave_cut();
+             mark_frames(length() - 44100, length() - 44100 / 2);
+             wave_fade_out(0);
+         }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::string song = (folder.path() / "song.mp3").string();
+        std::filesystem::copy_file(made, song, std::filesystem::copy_options::overwrite_existing);
+        size_limit = 2 * std::filesystem::file_size(made);
+        ASSERT_LT(size_limit, 44100u * 4 * 5);
+        edit_and_save(song, e.run);
+        size_limit = 0;
+        EXPECT_TRUE(saved == "0" || saved.rfind("write:", 0) == 0) << saved;
+        if (saved == "0") {
+            EXPECT_GT(decoded_frames(song), 44100 * 5);
+        }
+    }
 }
 
 }  // namespace

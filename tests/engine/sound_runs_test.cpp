@@ -43,10 +43,14 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         for (std::int64_t i = 2 * from; i < 2 * to; ++i) s[static_cast<std::size_t>(i)] /= 2;
         return s;
     };
+    // The same with its first 20 000 frames digital silence.
+    samples silent_lead_in = song;
+    std::fill(silent_lead_in.begin(), silent_lead_in.begin() + 2 * 20000, 0);
     const struct {
         const char* name;
         samples edited;
         std::vector<sound_run> runs;
+        const samples* from = nullptr;  // the plain song when none
     } rows[] = {
         {"the song itself", song, {}},
         {"a fade in the middle", faded(song, 40000, 41000), {{40000, 41000, 40000, 41000}}},
@@ -60,13 +64,19 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          faded(faded(song, 10000, 12000), 70000, 71000),
          {{10000, 12000, 10000, 12000}, {70000, 71000, 70000, 71000}}},
         {"a trim", cut(cut(song, 90000, 100000), 0, 20000), {{0, 20000, 0, 0}, {90000, 100000, 70000, 70000}}},
+        // Silence matches in both alignments: the cut lies at the end of the lead-in, and
+        // the sound after it is kept up to the fade.
+        {"a cut inside a silent lead-in and a fade later",
+         faded(cut(silent_lead_in, 5000, 9000), 80000, 85000),
+         {{16000, 20000, 16000, 16000}, {84000, 89000, 80000, 85000}},
+         &silent_lead_in},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together", faded(faded(song, 10000, 12000), 13000, 14000), {{10000, 14000, 10000, 14000}}},
     };
     temp_folder folder;
-    const std::string path = wave(folder.path() / "song.wav", song);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        const std::string path = wave(folder.path() / "song.wav", row.from ? *row.from : song);
         const std::string edited = wave(folder.path() / "edited.wav", row.edited);
         const auto changes =
             technik::find_changed_sound([&] { return technik::open_audio(path); },
