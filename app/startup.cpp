@@ -40,6 +40,7 @@
 #include "framework/control_manager.h"
 #include "framework/framework_links.h"
 #include "framework/message_box.h"
+#include "framework/message_texts.h"
 #include "framework/native_window.h"
 #include "framework/persistent_values.h"
 #include "framework/startup_window.h"
@@ -47,6 +48,7 @@
 #include "framework/window_map.h"
 #include "framework/window_procedure.h"
 #include "gfx/bitmap.h"
+#include "gfx/box_words.h"
 #include "gfx/file_dialog_window.h"
 #include "gfx/font.h"
 #include "gfx/message_box_window.h"
@@ -237,6 +239,8 @@ void install_graphics_links() {
         install_drawn_message_boxes();
         install_drawn_file_dialogs();
     }
+    // Their buttons, labels and own hints in the interface's language.
+    box_word_source() = [](const std::string& key) { return texte::text(skin::T_Texte, key); };
     message_box_link& boxes = message_box_links();
     boxes.main_window = [] { return main_window_handle; };
     boxes.repaint_windows = [](platform::window_handle owner) {

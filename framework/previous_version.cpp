@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "framework/failure_cause.h"
 #include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "platform/file_system.h"
@@ -19,8 +20,9 @@ bool keep_previous_version(control& owner, const std::string& path, std::string*
     // Told before the trash adds a name of its own.
     if (st.st_nlink > 1) message_box(box_owner(owner), "SavedApartFromLinks", buttons_ok, {path});
     std::string reason;
-    if (platform::keep_in_trash(native, reason, kept_at)) return true;
-    message_box(box_owner(owner), "PreviousVersionKept", buttons_ok, {path, reason});
+    int error = 0;
+    if (platform::keep_in_trash(native, reason, kept_at, &error)) return true;
+    message_box(box_owner(owner), "PreviousVersionKept", buttons_ok, {path, failure_cause(error)});
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gfx/box_words.h"
 #include "gfx/file_dialog_browser.h"
 #include "gfx/font.h"
 #include "gfx/gc.h"
@@ -78,7 +79,9 @@ std::string folder_of(const std::string& path) {
 
 std::string default_caption(const platform::dialog_request& r) {
     if (!r.title.empty()) return r.title;
-    return r.kind == dialog_kind::open_file ? "Open" : r.kind == dialog_kind::save_file ? "Save As" : "Directory";
+    if (r.kind == dialog_kind::open_file) return box_word("DialogOpen", "Open");
+    return r.kind == dialog_kind::save_file ? box_word("DialogSaveAs", "Save As")
+                                            : box_word("DialogFolder", "Directory");
 }
 
 struct dialog_window : modal_window {
@@ -116,8 +119,8 @@ struct dialog_window : modal_window {
     }
     void tell(const std::string& text, platform::box_buttons buttons = platform::box_buttons::ok);
     bool ask(const std::string& text) {
-        const auto a = platform::message_box(window, text, "Confirm " + caption, platform::box_buttons::yes_no,
-                                             platform::box_icon::warning);
+        const auto a = platform::message_box(window, text, box_word("DialogConfirm", "Confirm %s", caption),
+                                             platform::box_buttons::yes_no, platform::box_icon::warning);
         platform::set_focus(window);
         return a == platform::box_answer::yes;
     }
@@ -130,7 +133,7 @@ struct dialog_window : modal_window {
     void draw();
     void draw_list();
     void draw_field(const rect& r, const std::string& text, bool focused, bool highlighted);
-    void draw_button(const rect& r, const char* label, bool down);
+    void draw_button(const rect& r, const std::string& label, bool down);
 };
 
 void dialog_window::tell(const std::string& text, platform::box_buttons buttons) {
@@ -154,7 +157,7 @@ void dialog_window::select(int row) {
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void dialog_window::navigate(const std::string& folder, std::string came_from) {
     if (!browser.open(folder)) {
-        tell(platform::shown_path(folder) + "\nis not accessible.");
+        tell(box_word("DialogNotAccessible", "%s\nis not accessible.", platform::shown_path(folder)));
         return;
     }
     selected = -1;
@@ -178,7 +181,8 @@ void dialog_window::activate(int row) {
 void dialog_window::accept(const std::string& path) {
     if (request.kind == dialog_kind::open_file) {
         if (request.must_exist && !platform::file_exists(path)) {
-            tell(platform::shown_path(path) + "\nFile not found.\nCheck the file name and try again.");
+            tell(box_word("DialogNotFound", "%s\nFile not found.\nCheck the file name and try again.",
+                          platform::shown_path(path)));
             return;
         }
     } else {
@@ -188,11 +192,13 @@ void dialog_window::accept(const std::string& path) {
             return;
         }
         if (!platform::folder_exists(folder_of(path))) {
-            tell(platform::shown_path(path) + "\nThe folder does not exist.\nCheck the path and try again.");
+            tell(box_word("DialogNoFolder", "%s\nThe folder does not exist.\nCheck the path and try again.",
+                          platform::shown_path(path)));
             return;
         }
         if (request.ask_overwrite && platform::file_exists(path) &&
-            !ask(platform::shown_path(path) + " already exists.\nDo you want to replace it?"))
+            !ask(box_word("DialogReplace", "%s already exists.\nDo you want to replace it?",
+                          platform::shown_path(path))))
             return;
     }
     finish(path);
@@ -202,11 +208,13 @@ void dialog_window::accept_typed() {
     // A name without its drive is taken below the folder shown; the list of drives has none.
     const std::string path = browser.resolve(name);
     if (path.empty() && browser.folder().empty()) {
-        tell(name + "\nNo folder is shown to find it in.\nChoose a drive, or type the whole path (C:\\...).");
+        tell(box_word("DialogNoFolderShown",
+                      "%s\nNo folder is shown to find it in.\nChoose a drive, or type the whole path (C:\\...).",
+                      name));
         return;
     }
     if (path.empty()) {
-        tell("The file name is not valid.");
+        tell(box_word("DialogBadName", "The file name is not valid."));
         return;
     }
     if (platform::folder_exists(path)) {
@@ -414,7 +422,7 @@ void dialog_window::draw_field(const rect& r, const std::string& text, bool focu
     }
 }
 
-void dialog_window::draw_button(const rect& r, const char* label, bool down) {
+void dialog_window::draw_button(const rect& r, const std::string& label, bool down) {
     bitmap& b = g.back_buffer;
     const std::uint8_t face = down ? 200 : 225;
     fill(b, r, face, face, face);
@@ -434,24 +442,28 @@ void dialog_window::draw() {
     g.draw_text(b, margin, 5, bold_font, caption, dialog_w - 2 * margin, caption_h - 6);
     g.set_text_color(0x000000);
     const rect& p = lay.path_line;
-    g.draw_text(b, p.left, p.top + 2, text_font, "Look in:", label_w, row_h);
-    const std::string where = browser.folder().empty() ? std::string("Drives") : platform::shown_path(browser.folder());
+    g.draw_text(b, p.left, p.top + 2, text_font, box_word("DialogLookIn", "Look in:"), label_w, row_h);
+    const std::string where =
+        browser.folder().empty() ? box_word("DialogDrives", "Drives") : platform::shown_path(browser.folder());
     g.draw_text(b, p.left + label_w, p.top + 2, bold_font, fit_from_left(bold_font, where, p.width() - label_w),
                 p.width() - label_w, row_h);
     draw_list();
     if (has_fields()) {
         g.set_text_color(0x000000);
-        g.draw_text(b, margin, lay.name_field.top + 5, text_font, "File name:", label_w, row_h);
-        g.draw_text(b, margin, lay.filter_box.top + 5, text_font, "Files of type:", label_w, row_h);
+        g.draw_text(b, margin, lay.name_field.top + 5, text_font, box_word("DialogFileName", "File name:"), label_w,
+                    row_h);
+        g.draw_text(b, margin, lay.filter_box.top + 5, text_font, box_word("DialogFileType", "Files of type:"), label_w,
+                    row_h);
         draw_field(lay.name_field, name, field_focus, field_focus && name_selected);
         const auto& filters = browser.filters();
-        const std::string filter = filters.empty() ? std::string("All files") : filters[browser.filter_index()].name;
+        const std::string filter =
+            filters.empty() ? box_word("DialogAllFiles", "All files") : filters[browser.filter_index()].name;
         draw_field(lay.filter_box, filter, false, false);
         const int x = lay.filter_box.right - 16, y = lay.filter_box.top + 10;
         for (int i = 0; i < 4 && filters.size() > 1; ++i) fill(b, {x + i, y + i, x + 8 - i, y + i + 1}, 60, 60, 60);
     }
-    draw_button(lay.ok, "OK", pressed == 0);
-    draw_button(lay.cancel, "Cancel", pressed == 1);
+    draw_button(lay.ok, box_word("BoxOK", "OK"), pressed == 0);
+    draw_button(lay.cancel, box_word("BoxCancel", "Cancel"), pressed == 1);
 }
 
 bool register_dialog_class() {

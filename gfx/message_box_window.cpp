@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gfx/box_words.h"
 #include "gfx/font.h"
 #include "gfx/gc.h"
 #include "gfx/modal_window.h"
@@ -27,20 +28,29 @@ int widest_text(int screen_width) { return std::max(120, screen_width * 6 / 10 -
 
 struct button {
     box_answer answer;
-    const char* label;
+    std::string label;
     platform::rect area;
 };
 
 std::vector<button> buttons_of(box_buttons kind) {
     using a = box_answer;
+    auto b = [](a answer, const char* key, const char* english) { return button{answer, box_word(key, english), {}}; };
+    const button ok = b(a::ok, "BoxOK", "OK"), cancel = b(a::cancel, "BoxCancel", "Cancel");
+    const button yes = b(a::yes, "BoxYes", "Yes"), no = b(a::no, "BoxNo", "No");
+    const button retry = b(a::retry, "BoxRetry", "Retry");
     switch (kind) {
-        case box_buttons::ok_cancel: return {{a::ok, "OK", {}}, {a::cancel, "Cancel", {}}};
-        case box_buttons::abort_retry_ignore:
-            return {{a::abort, "Abort", {}}, {a::retry, "Retry", {}}, {a::ignore, "Ignore", {}}};
-        case box_buttons::yes_no: return {{a::yes, "Yes", {}}, {a::no, "No", {}}};
-        case box_buttons::yes_no_cancel: return {{a::yes, "Yes", {}}, {a::no, "No", {}}, {a::cancel, "Cancel", {}}};
-        case box_buttons::retry_cancel: return {{a::retry, "Retry", {}}, {a::cancel, "Cancel", {}}};
-        default: return {{a::ok, "OK", {}}};
+    case box_buttons::ok_cancel:
+        return {ok, cancel};
+    case box_buttons::abort_retry_ignore:
+        return {b(a::abort, "BoxAbort", "Abort"), retry, b(a::ignore, "BoxIgnore", "Ignore")};
+    case box_buttons::yes_no:
+        return {yes, no};
+    case box_buttons::yes_no_cancel:
+        return {yes, no, cancel};
+    case box_buttons::retry_cancel:
+        return {retry, cancel};
+    default:
+        return {ok};
     }
 }
 

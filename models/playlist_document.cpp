@@ -51,7 +51,8 @@ playlist_write_failure failed_write;
 // `error` is the errno value of the failure. The file is named as the user finds it: its full
 // native path.
 void note_failed_write(const std::string& file, int error) {
-    playlist_write_failure failure{file, std::strerror(error != 0 ? error : EIO)};
+    if (error == 0) error = EIO;
+    playlist_write_failure failure{file, std::strerror(error), error};
     if (!file.empty()) {
         failure.file = platform::to_native(file);
         std::error_code ignored;

@@ -196,7 +196,8 @@ bool playlist_is_modified();
 // path and the system's cause.
 struct playlist_write_failure {
     std::string file;    // "" when every write went through
-    std::string reason;  // the system's text for the error
+    std::string reason;  // the system's text for the error, for the log
+    int error = 0;       // its errno value, which a box names in the interface's language
 };
 // The last such failure, cleared by the call.
 playlist_write_failure playlist_take_failed_write();

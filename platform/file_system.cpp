@@ -272,7 +272,10 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite) {
     if (source.empty() || target.empty()) return false;
     std::error_code ec;
     auto option = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    return fs::copy_file(source, target, option, ec) && !ec;
+    if (fs::copy_file(source, target, option, ec) && !ec) return true;
+    // The cause stays for the caller's message.
+    if (ec) errno = ec.value();
+    return false;
 }
 
 std::string resolved_item(const std::string& path) {

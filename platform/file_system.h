@@ -44,7 +44,7 @@ int open_regular_file(const std::string& native_path);
 std::int64_t read_at(int fd, void* out, std::size_t count, std::int64_t at);
 // rename(2) of native paths that never replaces what is at the target (EEXIST in errno).
 bool rename_no_replace(const std::string& from, const std::string& to);
-// Copies one file; fails when the target exists and overwrite is false.
+// Copies one file; fails when the target exists and overwrite is false (errno tells why).
 bool copy_file(const std::string& from, const std::string& to, bool overwrite = false);
 // The native path a save of `path` puts its file at: the end of its chain of symbolic links
 // (a relative link taken from its own folder), so that the links stay and the file they name

@@ -37,7 +37,7 @@ void note_unwritable_settings(const std::string& folder, int error) {
         std::lock_guard lock(notices_mutex);
         if (unwritable_told) return;
         unwritable_told = true;
-        notices.push_back({settings_notice::kind::unwritable, folder, reason});
+        notices.push_back({settings_notice::kind::unwritable, folder, reason, error});
     }
     log_notice("settings cannot be written in " + folder + ": " + reason);
 }
@@ -60,7 +60,7 @@ std::string keep_damaged_aside(const std::string& native_file) {
     }
     {
         std::lock_guard lock(notices_mutex);
-        notices.push_back({settings_notice::kind::damaged, native_file, kept});
+        notices.push_back({settings_notice::kind::damaged, native_file, kept, 0});
     }
     log_notice("damaged settings file kept aside: " + native_file + " as " + kept);
     return kept;

@@ -14,6 +14,7 @@ struct settings_notice {
     kind what = kind::unwritable;
     std::string place;   // the folder (unwritable) or the damaged file
     std::string detail;  // the system's reason (unwritable) or the name it is kept as
+    int error = 0;       // the errno value (unwritable)
 };
 
 // A write below the settings folder failed with `error` (an errno value); only the first call

@@ -143,24 +143,22 @@ int trash_item(const std::string& native, trash_way way, std::string& went) {
 
 }  // namespace
 
-bool move_to_trash(const std::string& native, std::string& reason, std::string* moved_to) {
+bool move_to_trash(const std::string& native, std::string& reason, std::string* moved_to, int* failed_with) {
     // An item in a folder that cannot be written cannot leave it: that is the cause to name,
     // not the cross-device move tried next.
-    if (::access(fs::path(native).parent_path().c_str(), W_OK) != 0) {
-        reason = "cannot be moved to the trash (" + error_text(errno) + ")";
-        return false;
-    }
     std::string went;
-    const int error = trash_item(native, trash_way::move, went);
+    const int error =
+        ::access(fs::path(native).parent_path().c_str(), W_OK) != 0 ? errno : trash_item(native, trash_way::move, went);
     if (error == 0) {
         if (moved_to) *moved_to = went;
         return true;
     }
     reason = "cannot be moved to the trash (" + error_text(error) + ")";
+    if (failed_with) *failed_with = error;
     return false;
 }
 
-bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at) {
+bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at, int* failed_with) {
     std::string went;
     int error = trash_item(native, trash_way::link, went);
     // A file system without hard links, or a trash on another one: a copy costs room but
@@ -171,6 +169,7 @@ bool keep_in_trash(const std::string& native, std::string& reason, std::string* 
         return true;
     }
     reason = "cannot be kept in the trash (" + error_text(error) + ")";
+    if (failed_with) *failed_with = error;
     return false;
 }
 

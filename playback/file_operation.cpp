@@ -8,16 +8,21 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/path_utils.h"
+#include "core/skin_names.h"
+#include "framework/failure_cause.h"
+#include "framework/message_texts.h"
 #include "platform/file_system.h"
-#include "platform/trash.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +32,11 @@ namespace {
 // Lines of failures shown in one box; the rest are counted.
 constexpr std::size_t shown_failures = 20;
 
-std::string error_text(int error) { return std::generic_category().message(error); }
+// A text of the table in the interface's language; the English one where the table has none.
+std::string said(const char* key, const char* english, const std::vector<message_arg>& args = {}) {
+    const std::string text = texte::text(skin::T_Texte, key, args);
+    return text.empty() ? format_message(english, args) : text;
+}
 
 bool taken(const fs::path& path) {
     std::error_code ec;
@@ -82,7 +91,7 @@ bool copy_tree(const fs::path& from, const fs::path& to, std::error_code& ec) {
 bool copy_item(const fs::path& from, const fs::path& to, std::string& reason) {
     std::error_code ec;
     if (copy_tree(from, to, ec)) return true;
-    reason = ec.message();
+    reason = failure_cause(ec.value());
     // No half copy stays behind; what was already at the target is not ours to remove.
     if (ec != std::errc::file_exists) platform::delete_path(to.string());
     return false;
@@ -92,13 +101,13 @@ bool move_item(const fs::path& from, const fs::path& to, std::string& reason) {
     if (platform::rename_no_replace(from.string(), to.string())) return true;
     const int error = errno;
     if (error != EXDEV) {
-        reason = error_text(error);
+        reason = failure_cause(error);
         return false;
     }
     // Another file system: the source goes only when its copy is complete.
     if (!copy_item(from, to, reason)) return false;
     if (platform::delete_path(from.string())) return true;
-    reason = "copied, but the original could not be removed";
+    reason = said("FileOriginalKept", "copied, but the original could not be removed");
     return false;
 }
 
@@ -107,20 +116,20 @@ void transfer_items(const file_operation& op, file_operation_result& result) {
     const std::string folder = native_item(op.to);
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
-        result.failures.push_back(op.to + ": the destination folder was not found");
+        result.failures.push_back(op.to + ": " + said("FileNoDestination", "the destination folder was not found"));
         return;
     }
     for (const std::string& item : op.from) {
         const std::string from = native_item(item);
         std::string reason;
         if (from.empty()) {
-            reason = "cannot be reached";
+            reason = said("FileUnreachable", "cannot be reached");
         } else if (!taken(from)) {
-            reason = "not found";
+            reason = said("FileMissing", "not found");
         } else if (move && platform::is_root_folder(from)) {
-            reason = "a root folder is never moved";
+            reason = said("FileRootNotMoved", "a root folder is never moved");
         } else if (is_folder(from) && is_inside(folder, from)) {
-            reason = "a folder cannot go into itself";
+            reason = said("FileIntoItself", "a folder cannot go into itself");
         } else {
             const fs::path source(from);
             if (move && fs::equivalent(source.parent_path(), folder, ec)) continue;  // already there
@@ -128,7 +137,7 @@ void transfer_items(const file_operation& op, file_operation_result& result) {
             const fs::path target = (op.flags & fof::rename_on_collision) ? free_target(folder, name, is_folder(from))
                                                                           : fs::path(folder) / name;
             if (target.empty() || taken(target))
-                reason = "an item of that name is already in " + op.to;
+                reason = said("FileNameTaken", "an item of that name is already in %s", {op.to});
             else if (move ? move_item(source, target, reason) : copy_item(source, target, reason))
                 continue;
         }
@@ -137,10 +146,10 @@ void transfer_items(const file_operation& op, file_operation_result& result) {
 }
 
 bool confirm_delete(const file_operation& op) {
-    const std::string text = op.from.size() == 1
-                                 ? "Delete \"" + op.from.front() + "\" for good? It cannot be restored."
-                                 : "Delete these " + std::to_string(op.from.size()) +
-                                       " items for good? They cannot be restored.";
+    const std::string text =
+        op.from.size() == 1 ? said("FileDeleteOne", "Delete \"%s\" for good? It cannot be restored.", {op.from.front()})
+                            : said("FileDeleteMany", "Delete these %d items for good? They cannot be restored.",
+                                   {static_cast<std::int64_t>(op.from.size())});
     return platform::message_box(op.owner, text, op.progress_title, platform::box_buttons::yes_no,
                                  platform::box_icon::warning) == platform::box_answer::yes;
 }
@@ -154,27 +163,31 @@ void delete_items(const file_operation& op, file_operation_result& result) {
     for (const std::string& item : op.from) {
         const std::string native = native_item(item);
         std::string reason;
+        int error = 0;
         if (native.empty())
-            reason = "cannot be reached";
+            reason = said("FileUnreachable", "cannot be reached");
         else if (!taken(native))
-            reason = "not found";
+            reason = said("FileMissing", "not found");
         else if (platform::is_root_folder(native))
-            reason = "a root folder is never deleted";
-        else if (undo ? platform::move_to_trash(native, reason) : platform::delete_path(native))
+            reason = said("FileRootNotDeleted", "a root folder is never deleted");
+        else if (undo ? platform::move_to_trash(native, reason, nullptr, &error) : platform::delete_path(native))
             continue;
-        else if (reason.empty())
-            reason = "could not be deleted";
+        else if (error != 0)
+            reason = said("FileNotTrashed", "cannot be moved to the trash (%s)", {failure_cause(error)});
+        else
+            reason = said("FileNotDeleted", "could not be deleted");
         result.failures.push_back(item + ": " + reason);
     }
 }
 
 void show_failures(const file_operation& op, const file_operation_result& result) {
-    std::string text = op.function == file_function::copy   ? "Could not copy:"
-                       : op.function == file_function::move ? "Could not move:"
-                                                            : "Could not delete:";
+    std::string text = op.function == file_function::copy   ? said("FileCopyFailed", "Could not copy:")
+                       : op.function == file_function::move ? said("FileMoveFailed", "Could not move:")
+                                                            : said("FileDeleteFailed", "Could not delete:");
     for (std::size_t i = 0; i < result.failures.size() && i < shown_failures; ++i) text += "\n" + result.failures[i];
     if (result.failures.size() > shown_failures)
-        text += "\n... and " + std::to_string(result.failures.size() - shown_failures) + " more";
+        text += "\n" + said("FileMoreFailures", "... and %d more",
+                            {static_cast<std::int64_t>(result.failures.size() - shown_failures)});
     platform::message_box(op.owner, text, op.progress_title, platform::box_buttons::ok, platform::box_icon::error);
 }
 

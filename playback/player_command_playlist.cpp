@@ -11,6 +11,7 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
 #include "framework/message_box.h"
 #include "framework/native_window.h"
 #include "framework/window_procedure.h"
@@ -70,7 +71,7 @@ void copy_to_working_copy(const std::string& path) {
 void PlayerCommand::tell_failed_playlist_write() {
     const playlist_write_failure failure = playlist_take_failed_write();
     if (!failure.file.empty())
-        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {failure.file, failure.reason});
+        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {failure.file, failure_cause(failure.error)});
 }
 
 void PlayerCommand::append_dropped_files() {
@@ -166,9 +167,10 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     // A file that could not be written counts as not saved, so that nobody clears
     // the playlist believing it safe.
     if (!playlist_save_as(target)) {
-        const std::string reason = std::strerror(errno != 0 ? errno : EIO), shown = platform::shown_path(target);
-        std::cerr << "cannot save the playlist as " << shown << ": " << reason << "\n";
-        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {shown, reason});
+        const int error = errno != 0 ? errno : EIO;
+        const std::string shown = platform::shown_path(target);
+        std::cerr << "cannot save the playlist as " << shown << ": " << std::strerror(error) << "\n";
+        message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {shown, failure_cause(error)});
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);
         return false;

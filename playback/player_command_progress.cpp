@@ -2,7 +2,9 @@
 // sends its job and polls the engine status here until the engine reports the job done or
 // the user stops it. Main thread only; everything that happens meanwhile runs nested inside
 // a polling step.
+#include <charconv>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/box_words.h"
@@ -13,6 +15,7 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
@@ -36,7 +39,16 @@ bool burn_error_code(const std::string& code) {
 
 std::string text_or(const std::string& text, const char* missing) { return text.empty() ? missing : text; }
 
-// A grab's, encode's or decode's first failure: "read:<source>" or "write:<cause>:<target>";
+// The cause of a "write:" failure: the engine gives its errno value, named here in the
+// interface's language; any other text stands as it is.
+std::string write_cause(const std::string& cause) {
+    int error = 0;
+    const auto [end, failed] = std::from_chars(cause.data(), cause.data() + cause.size(), error);
+    if (failed != std::errc() || end != cause.data() + cause.size() || error <= 0) return cause;
+    return failure_cause(error);
+}
+
+// A grab's, encode's or decode's first failure: "read:<source>" or "write:<errno>:<target>";
 // or a saved song that had to be encoded anew: "anew:<target>" TAB "<why>".
 void tell_job_end(control& owner, const std::string& code) {
     std::string key;
@@ -48,7 +60,7 @@ void tell_job_end(control& owner, const std::string& code) {
         values = {code.substr(5)};
     } else if (code.rfind("write:", 0) == 0 && cut != std::string::npos) {
         key = "JobWriteFailed";
-        values = {code.substr(cut + 1), code.substr(6, cut - 6)};
+        values = {code.substr(cut + 1), write_cause(code.substr(6, cut - 6))};
     } else if (code.rfind("anew:", 0) == 0 && tab != std::string::npos) {
         key = "EncodedAnew";
         // The engine tells why in words of the message table, put here in the interface's language.

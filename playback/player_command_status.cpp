@@ -22,6 +22,7 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
@@ -148,12 +149,14 @@ bool PlayerCommand::on_command(base::event& e) {
     // A write of the playlist's working copy that failed (a full disk) is told at once,
     // whatever edit made it, with the tick's other boxes.
     if (const playlist_write_failure failure = playlist_take_failed_write(); !failure.file.empty())
-        queued_boxes.push_back({"SavePlaylistFailed", {failure.file, failure.reason}});
+        queued_boxes.push_back({"SavePlaylistFailed", {failure.file, failure_cause(failure.error)}});
     // Settings that cannot be written, or a damaged settings file kept aside.
-    for (const platform::settings_notice& notice : platform::take_settings_notices())
-        queued_boxes.push_back(
-            {notice.what == platform::settings_notice::kind::unwritable ? "SettingsUnwritable" : "SettingsDamaged",
-             {notice.place, notice.detail}});
+    for (const platform::settings_notice& notice : platform::take_settings_notices()) {
+        if (notice.what == platform::settings_notice::kind::unwritable)
+            queued_boxes.push_back({"SettingsUnwritable", {notice.place, failure_cause(notice.error)}});
+        else
+            queued_boxes.push_back({"SettingsDamaged", {notice.place, notice.detail}});
+    }
     if (!status.valid()) return false;
     // Until the new engine has taken up the song sent again, the status is the dead engine's
     // last one or the new engine's empty start: neither says anything of that song.

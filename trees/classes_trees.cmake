@@ -11,4 +11,5 @@ add_library(trees_classes_tree OBJECT
   tree_classes.cpp
 )
 target_link_libraries(trees_classes_tree PUBLIC framework_control graphics_classes_list_view models_folder
-  models_explorer gfx_sprite gfx_gc core_files platform_fs platform_window platform_message_box)
+  models_explorer gfx_sprite gfx_gc core_files platform_fs platform_window platform_message_box
+  framework_messages)

@@ -2,6 +2,7 @@
 // on a folder row into that folder, and shows a folder's pictures in a dialog while the
 // pointer rests on it; the explorer tree lists a CD drive anew when a disc comes or goes.
 #include <array>
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
+#include "framework/message_box.h"
 #include "framework/window_map.h"
 #include "graphics/list_view_control.h"
 #include "models/explorer_model.h"
@@ -59,8 +62,8 @@ bool copy_file_to_folder(const std::string& file, const std::string& folder) {
     const std::string from = normalize_path(file);
     const std::string target = free_target(normalize_path(folder), file_name_of(from));
     if (!target.empty() && platform::copy_file(from, target, false)) return true;
-    platform::message_box(main_window_handle, "Could not copy:\n" + from, "Copy", platform::box_buttons::ok,
-                          platform::box_icon::error);
+    const int error = target.empty() ? EEXIST : errno;
+    message_box(main_window_handle, "PictureNotCopied", buttons_ok, {from, failure_cause(error)});
     return false;
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "core/path_utils.h"
+#include "platform/paths.h"
 #include "waveedit/edit_operations.h"
 #include "waveedit/edit_view_link.h"
 #include "waveedit/wave_render.h"
@@ -116,6 +120,30 @@ void wave_select_all() {
 
 bool wave_range_marked() { return mark().range_marked(); }
 bool wave_tracks_marked() { return mark().tracks_marked(); }
+
+// ---- the part "Save part" writes ---------------------------------------------------------
+
+bool wave_part_marked() {
+    const auto& ed = wave_editor();
+    if (!ed.loaded || !mark().tracks_marked()) return false;
+    const std::int32_t first = bars_to_frames(std::max(mark().start, 0.0));
+    const std::int32_t end = std::min(bars_to_frames(mark().end), ed.song_length_frames);
+    return end - first >= wave_shortest_part;
+}
+
+std::string wave_part_file(const std::string& path) {
+    std::string folder, name;
+    split_path(path, folder, name);
+    const std::string prefix = path.substr(0, path.size() - name.size());
+    // A link counts as taken even when it leads nowhere: the save would write where it points.
+    // A name that cannot be looked up is left to the save, which tells why it fails.
+    const std::string free = first_free_name(name, false, [&](const std::string& candidate) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(platform::to_native(prefix + candidate), error);
+        return !error && std::filesystem::exists(status);
+    });
+    return free.empty() ? free : prefix + free;
+}
 
 // ---- the press and the rubber band -------------------------------------------------------
 

@@ -9,6 +9,7 @@
 //
 // Main thread only; one process-wide state.
 #include <cstdint>
+#include <string>
 
 #include "waveedit/edit_model.h"
 
@@ -32,6 +33,18 @@ void wave_clear_mark();
 void wave_select_all();
 bool wave_range_marked();
 bool wave_tracks_marked();
+
+// ---- the part "Save part" writes ---------------------------------------------------------
+
+// The shortest song the editor loads; a marked part shorter than this is no part to save (a
+// click that moved the pointer a little marks a single frame).
+constexpr std::int32_t wave_shortest_part = 20;
+// Whether tracks are marked over a span of at least wave_shortest_part frames of the song.
+bool wave_part_marked();
+// The file a part is saved to: `path` when nothing is there, else, as the grabber names its
+// tracks, the first free "name (2).wav", "name (3).wav", ... beside it, so that an earlier
+// part is never replaced. "" when no name is free.
+std::string wave_part_file(const std::string& path);
 
 // ---- the press and the rubber band -------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "waveedit/wave_edit_control.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -15,6 +16,7 @@
 #include "core/string_utils.h"
 #include "framework/class_registry.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
 #include "framework/native_window.h"
@@ -432,12 +434,12 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     // "Loaded" tells the script whether the song is now this file's: a refused file leaves
     // the song, and the name it is saved under, as they were.
     set_path("Loaded", "false");
-    std::int32_t frames = -1;
-    if (!read_wav_header(value, frames)) {
-        show_error(2);
+    const wav_check check = check_wav_file(value);
+    if (check.result != wav_check::verdict::taken) {
+        show_refusal(value, check);
         return true;
     }
-    if (frames < 20) {
+    if (check.frames < wave_shortest_part) {
         show_error(3);
         return true;
     }
@@ -461,16 +463,41 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     return true;
 }
 
+void WaveEdit::show_refusal(const std::string& path, const wav_check& check) {
+    // A WAV file of a form the editor does not take says which, so that it is not taken for a
+    // damaged one.
+    const std::string shown = platform::shown_path(path);
+    if (check.result == wav_check::verdict::channels)
+        message_box(box_owner(*this), "WaveEditChannels", buttons_ok, {shown, std::int64_t{check.channels}});
+    else if (check.result == wav_check::verdict::compressed)
+        message_box(box_owner(*this), "WaveEditCompressed", buttons_ok, {shown, std::int64_t{check.format}});
+    else
+        show_error(2);
+}
+
 bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return save(value, true); }
 
 void WaveEdit::show_save_failure(const std::string& path, int error) {
-    // Named as the user knows the file, in the interface's language.
-    const std::string shown = platform::shown_path(path), reason = std::generic_category().message(error);
-    std::cout << "editor save failed: " << shown << ": " << reason << std::endl;
-    message_box(box_owner(*this), "EditorSaveFailed", buttons_ok, {shown, reason});
+    // Named as the user knows the file, its cause in the interface's language (the log keeps
+    // the system's own words).
+    const std::string shown = platform::shown_path(path);
+    std::cout << "editor save failed: " << shown << ": " << std::generic_category().message(error) << std::endl;
+    message_box(box_owner(*this), "EditorSaveFailed", buttons_ok, {shown, failure_cause(error)});
 }
 
-bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) { return save(value, false); }
+bool WaveEdit::SaveMarkFile(const std::string&, const std::string& value) {
+    set_path("Saved", "false");
+    if (!wave_part_marked()) {
+        message_box(box_owner(*this), "EditorNoPart", buttons_ok);
+        return true;
+    }
+    const std::string target = wave_part_file(value);
+    if (target.empty()) {
+        show_save_failure(value, EEXIST);
+        return false;
+    }
+    return save(target, false);
+}
 
 bool WaveEdit::AskSave(const std::string&, const std::string&) {
     // Asked before another song replaces this one, and before the user closes the player. Its own

@@ -15,6 +15,7 @@
 #include "framework/control.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/marked_range.h"
+#include "waveedit/wave_file.h"
 
 namespace orvix {
 
@@ -101,6 +102,8 @@ private:
     // The view's and the model's links to this control and to the envelope editing.
     void install_links();
     void show_error(int code);
+    // The box for a file the editor does not load, naming what it cannot take.
+    void show_refusal(const std::string& path, const wav_check& check);
     // The box for a save that wrote nothing, naming the cause.
     void show_save_failure(const std::string& path, int error);
     // The engine did not finish the effects of a save: told, the job withdrawn.

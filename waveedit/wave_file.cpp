@@ -67,7 +67,33 @@ std::size_t plain_data_offset(int fd, int channels) {
     return offset;
 }
 
-bool open_for_editor(const std::string& path, editor_source& source, bool read_in_place) {
+// The format code of a RIFF WAVE file's "fmt " chunk; 0 when it has none.
+int format_code(const std::string& path) {
+    const int fd = platform::open_regular_file(platform::to_native(path));
+    if (fd < 0) return 0;
+    int code = 0;
+    walk_chunks(fd, [&](const std::uint8_t* header, std::int64_t body, std::uint32_t size) {
+        if (std::memcmp(header, "fmt ", 4) != 0) return true;
+        std::uint8_t fmt[2];
+        if (size >= 16 && platform::read_at(fd, fmt, 2, body) == 2) code = static_cast<int>(get16(fmt));
+        return false;
+    });
+    ::close(fd);
+    return code;
+}
+
+// A form libsndfile refused: a WAV file whose samples are stored compressed in a form it does
+// not decode, or no WAV file the editor can tell anything of.
+void tell_refused_form(const std::string& path, wav_check& check) {
+    constexpr int pcm = 1, ieee_float = 3, extensible = 0xFFFE;
+    const int code = format_code(path);
+    if (code != 0 && code != pcm && code != ieee_float && code != extensible) {
+        check.result = wav_check::verdict::compressed;
+        check.format = code;
+    }
+}
+
+bool open_for_editor(const std::string& path, editor_source& source, bool read_in_place, wav_check* check = nullptr) {
     const int fd = platform::open_regular_file(platform::to_native(path));
     if (fd < 0) return false;
     // Fewer bytes than the smallest WAV header hold no complete file (libsndfile would call
@@ -77,9 +103,18 @@ bool open_for_editor(const std::string& path, editor_source& source, bool read_i
         ::close(fd);
         return false;
     }
-    if (!source.file.open(fd)) return false;  // the descriptor is the wave file's from here
+    if (!source.file.open(fd)) {  // the descriptor is the wave file's from here
+        if (check) tell_refused_form(path, *check);
+        return false;
+    }
     const int channels = source.file.channels();
-    if (channels != 1 && channels != 2) return false;
+    if (channels != 1 && channels != 2) {
+        if (check) {
+            check->result = wav_check::verdict::channels;
+            check->channels = channels;
+        }
+        return false;
+    }
     source.ratio = static_cast<double>(editor_rate) / source.file.rate();
     if (!src_is_valid_ratio(source.ratio)) return false;
     source.frames = std::llround(static_cast<double>(source.file.frames()) * source.ratio);
@@ -177,11 +212,19 @@ void build_wav_header(wav_header& header, std::uint32_t data_size, int channels,
 }
 
 bool read_wav_header(const std::string& path, std::int32_t& frames) {
-    frames = -1;
+    const wav_check check = check_wav_file(path);
+    frames = check.frames;
+    return check.result == wav_check::verdict::taken;
+}
+
+wav_check check_wav_file(const std::string& path) {
+    wav_check check;
     editor_source source;
-    if (!open_for_editor(path, source, false)) return false;
-    frames = static_cast<std::int32_t>(source.frames);
-    return true;
+    if (!open_for_editor(path, source, false, &check)) return check;
+    check.result = wav_check::verdict::taken;
+    check.frames = static_cast<std::int32_t>(source.frames);
+    check.channels = source.file.channels();
+    return check;
 }
 
 bool read_wav_data(wave_sample& sample, const std::string& path) {

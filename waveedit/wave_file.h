@@ -21,6 +21,18 @@ void build_wav_header(wav_header& header, std::uint32_t data_size, int channels,
 // True, with the file's frame count at 44100 Hz, when the header check passes; frames is -1
 // otherwise.
 bool read_wav_header(const std::string& path, std::int32_t& frames);
+
+// What the header check found: a song the editor takes, or why it takes none. A WAV file of
+// more channels, or of a compressed form libsndfile does not decode, is told apart from a
+// file that is no WAV file at all.
+struct wav_check {
+    enum class verdict { taken, unreadable, channels, compressed };
+    verdict result = verdict::unreadable;
+    std::int32_t frames = -1;  // at 44100 Hz, when taken
+    int channels = 0;          // the file's (channels)
+    int format = 0;            // the format code of its "fmt " chunk (compressed)
+};
+wav_check check_wav_file(const std::string& path);
 // Fills channels, size, seconds, frames and data from the file; on failure the sample holds
 // no data.
 bool read_wav_data(wave_sample& sample, const std::string& path);

@@ -15,7 +15,8 @@ splitter.bmp:   the grip between the browser's tree and list.
 panel_gap.bmp:  the explorer window's backdrop where a button stands at (8, 6), to cover it.
 button_small.bmp: the same face, narrower, for rows of many buttons.
 button_small_on.bmp: that face pressed in (darker), for switches that stay on.
-button_tiny.bmp: narrower still, for the wave editor's rows of eight.
+button_tiny.bmp: narrower still, for the wave editor's rows of eight; button_tiny_on.bmp, that
+                face pressed in, for the editor's switch that stays on.
 key*.bmp:       the transport buttons' faces at rest, pressed and under the pointer;
                 key_list*.bmp, narrower, for the playlist's buttons; key_small*.bmp, square,
                 for the window's minimise and close buttons.
@@ -297,7 +298,9 @@ def main():
     write("button_small.bmp", scaled(64), face, button_face(scaled(64), face))
     pressed = button_face(scaled(64), face)
     write("button_small_on.bmp", scaled(64), face, lambda x, y: tuple(int(c * 0.6) for c in pressed(x, y)))
-    write("button_tiny.bmp", scaled(55), face, button_face(scaled(55), face))
+    tiny = button_face(scaled(55), face)
+    write("button_tiny.bmp", scaled(55), face, tiny)
+    write("button_tiny_on.bmp", scaled(55), face, lambda x, y: tuple(int(c * 0.6) for c in tiny(x, y)))
     write("tab.bmp", scaled(120), scaled(18), tab_face(False, scaled(120), scaled(18)))
     write("tab_on.bmp", scaled(120), scaled(18), tab_face(True, scaled(120), scaled(18)))
     write("splitter.bmp", scaled(6), scaled(160), splitter(scaled(6)))

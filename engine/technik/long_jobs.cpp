@@ -165,7 +165,8 @@ void long_job_runner::report_notice(const std::string& text) {
 
 void long_job_runner::report_write_failure(const std::string& target) {
     const int error = errno ? errno : EIO;
-    report_failure("write:" + std::generic_category().message(error) + ":" + target);
+    // The errno value: the player names the cause in the interface's language.
+    report_failure("write:" + std::to_string(error) + ":" + target);
 }
 
 void long_job_runner::run(const std::string& verb, const line_pairs& lines) {

@@ -10,7 +10,7 @@
 // Burn message codes (field 12): "0" fine, "10" the burn list cannot be read, "11" a file of
 // the list is missing, "12" the image cannot be written, "13" the drive to copy holds no disc.
 // A grab, encode or decode names its first failure there: "read:<source>" for a source that
-// gives no sound, "write:<cause>:<target>" for a file that could not be written.
+// gives no sound, "write:<errno>:<target>" for a file that could not be written.
 // An encode whose target replaces an MP3 file names that file's kept previous version in a
 // "previous" line before the pair: the frames the edit left alone are copied from it. Where
 // they cannot be, the song is encoded whole as the previous version was (sample rate, channel

@@ -296,7 +296,7 @@ TEST_F(engine_job, an_effects_save_given_up_is_withdrawn_and_leaves_the_song_uns
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(open_editor()) << output();
     ASSERT_TRUE(loaded_and_changed()) << output();
-    editor_button("BM_EditEffects");
+    click_on("Button", "B_EditEffects");
     const std::vector<pid_t> old = engines();
     ASSERT_EQ(old.size(), 1u);
     const std::size_t seen = output().size();

@@ -204,16 +204,17 @@ TEST_F(tool_window, the_visualisation_moves_with_the_song_and_its_film_is_export
 
 class wave_editor : public tool_window {
 protected:
-    // The editor's buttons: three rows of eight.
+    // The editor's buttons: three rows of eight (the effects switch is a Button).
     void press(int row, int slot) {
         static const char* const buttons[3][8] = {
             {"BM_EditLoad", "BM_EditSave", "BM_EditSaveRange", "BM_EditPlay", "BM_EditLoop", "BM_EditStop",
              "BM_EditUndo", "BM_CloseEdit"},
             {"BM_EditCut", "BM_EditCopy", "BM_EditPaste", "BM_EditFadeIn", "BM_EditFadeOut", "BM_EditNormalize",
              "BM_EditTrim", "BM_EditSilence"},
-            {"BM_EditInsertSilence", "BM_EditEffects", "BM_EditZoomIn", "BM_EditZoomOut", "BM_EditZoomRange",
+            {"BM_EditInsertSilence", "B_EditEffects", "BM_EditZoomIn", "BM_EditZoomOut", "BM_EditZoomRange",
              "BM_EditZoomAll"}};
-        click_on("Bitmap", buttons[row][slot]);
+        const std::string name = buttons[row][slot];
+        click_on(name.rfind("B_", 0) == 0 ? "Button" : "Bitmap", name);
     }
     enum { load_ = 0, save_, save_part_, play_, loop_, stop_, undo_, close_ };
     enum { cut_ = 0, copy_, paste_, fade_in_, fade_out_, normalize_, trim_, silence_ };
@@ -306,6 +307,45 @@ TEST_F(wave_editor, edits_a_marked_range_from_buttons_and_keys_and_saves_the_son
     const fs::path part = four.parent_path() / "four (part).wav";
     EXPECT_TRUE(eventually([&] { return read_bytes(part).substr(0, 4) == "RIFF"; }, 10s)) << output();
     EXPECT_LT(samples_of(read_bytes(part)).size(), saved.size());
+}
+
+// "Save part" without a marked part says so and writes nothing; a part saved never replaces
+// one saved before. The effects switch is lit while the effects are on.
+TEST_F(wave_editor, saves_parts_beside_the_song_and_lights_the_effects_switch) {
+    const fs::path four = song("four.wav", tone_wave(4));
+    write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(length_is("00:00:04")) << output();
+    const fs::path part = four.parent_path() / "four (part).wav";
+    file(save_part_);
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    EXPECT_FALSE(fs::exists(part));
+
+    const auto saved_part = [&](const fs::path& file) {
+        return eventually([&] { return read_bytes(file).substr(0, 4) == "RIFF"; }, 10s);
+    };
+    mark(0.25, 0.5);
+    file(save_part_);
+    ASSERT_TRUE(saved_part(part)) << output();
+    // Let the save end before the next one.
+    ASSERT_TRUE(eventually([&] { return output().find("end edit save") != std::string::npos; }, 10s));
+    const std::string first = read_bytes(part);
+    mark(0.0, 0.75);
+    file(save_part_);
+    const fs::path second = four.parent_path() / "four (part) (2).wav";
+    EXPECT_TRUE(saved_part(second)) << output();
+    EXPECT_EQ(read_bytes(part), first);
+    EXPECT_GT(samples_of(read_bytes(second)).size(), samples_of(first).size());
+
+    const auto effects = place_of("Button", "B_EditEffects");
+    const auto off = picture(effects);
+    press(2, effects_);
+    EXPECT_TRUE(reads("Button", "B_EditEffects", "State", "Aktiv"));
+    EXPECT_TRUE(eventually([&] { return picture(effects) != off; }, 5s));
+    press(2, effects_);
+    EXPECT_TRUE(reads("Button", "B_EditEffects", "State", "Passiv"));
+    EXPECT_TRUE(eventually([&] { return picture(effects) == off; }, 5s));
 }
 
 TEST_F(wave_editor, zooms_scrolls_copies_and_plays_in_a_loop) {

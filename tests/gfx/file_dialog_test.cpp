@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 
+#include "gfx/box_words.h"
 #include "gfx/file_dialog_browser.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
@@ -54,6 +55,7 @@ protected:
     }
     void TearDown() override {
         drawn_dialog_shown_hook() = nullptr;
+        box_word_source() = nullptr;
         platform::take_shown_message_boxes();
         platform::reset_drives();
         hl::reset();
@@ -203,6 +205,40 @@ TEST_F(DrawnFileDialog, AsksBeforeReplacingAndRefusesMissingFiles) {
         if (r.box_says) {
             EXPECT_NE(boxes[0].text.find(r.box_says), std::string::npos) << boxes[0].text;
         }
+    }
+}
+
+// The program's texts give the dialog its words: its question, its caption and its hints come
+// in the interface's language, the path in its place.
+TEST_F(DrawnFileDialog, TellsItsHintsInTheWordsOfTheProgramsTexts) {
+    box_word_source() = [](const std::string& key) -> std::string {
+        if (key == "DialogSaveAs") return "Speichern unter";
+        if (key == "DialogConfirm") return "%s: bestätigen";
+        if (key == "DialogReplace") return "%s ist schon vorhanden. Ersetzen?";
+        if (key == "DialogNotFound") return "%s: Datei nicht gefunden.";
+        return "";
+    };
+    const struct {
+        dialog_kind kind;
+        const char* typed;
+        const char* caption;
+        const char* text;
+    } rows[] = {
+        {dialog_kind::save_file, "a.mp3", "Speichern unter: bestätigen", "a.mp3 ist schon vorhanden. Ersetzen?"},
+        {dialog_kind::open_file, "missing.mp3", "Open", "missing.mp3: Datei nicht gefunden."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        // The question is answered "No"; the hint's box has OK alone.
+        if (r.kind == dialog_kind::save_file) platform::push_message_box_answer(platform::box_answer::no);
+        run(request(r.kind, root), [&](platform::window_handle) {
+            type_text(r.typed);
+            keys({vk::return_key, vk::escape});
+        });
+        const auto boxes = platform::take_shown_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, r.caption);
+        EXPECT_NE(boxes[0].text.find(r.text), std::string::npos) << boxes[0].text;
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "framework/class_registry.h"
 #include "framework/control.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
 #include "platform/message_box.h"
@@ -86,6 +90,26 @@ protected:
     static control_manager& manager() { return control_manager::instance(); }
     control_factory old_texte_ = nullptr;
 };
+
+// A cause of the table is told in its text; one the table has no text for, or one it does not
+// know, in the C library's; 0 tells nothing and counts as an input/output error.
+TEST_F(MessageBoxTest, FailureCausesComeFromTheTableOrTheLibrary) {
+    manager().set_value("Texte.T_Texte.CauseENOSPC.Text", "Kein Platz mehr");
+    manager().set_value("Texte.T_Texte.CauseEIO.Text", "Ein-/Ausgabefehler");
+    const struct {
+        int error;
+        std::string told;
+    } rows[] = {
+        {ENOSPC, "Kein Platz mehr"},
+        {0, "Ein-/Ausgabefehler"},
+        {EROFS, std::strerror(EROFS)},
+        {EPIPE, std::strerror(EPIPE)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.error);
+        EXPECT_EQ(failure_cause(r.error), r.told);
+    }
+}
 
 TEST_F(MessageBoxTest, TextsFromTheTable) {
     EXPECT_EQ(texte::type("T_Texte", "DeletePlaylist"), "Question");

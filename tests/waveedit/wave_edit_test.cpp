@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "companion/zun_kom.h"
+#include "core/database_reader.h"
 #include "core/engine_job.h"
 #include "graphics/drag_drop_control.h"
 #include "platform/headless.h"
@@ -90,7 +92,16 @@ const char* const skin =
     "(Texte\n(T_Texte\n.PreviousVersionKept.Type = Error\n.PreviousVersionKept.Header = ORVIX\n"
     ".PreviousVersionKept.Text = %s was not saved: its previous version %s.\n"
     ".SavedApartFromLinks.Type = Information\n.SavedApartFromLinks.Header = ORVIX\n"
-    ".SavedApartFromLinks.Text = %s has other names.\n)\n)\n";
+    ".SavedApartFromLinks.Text = %s has other names.\n"
+    ".WaveEditChannels.Text = %s has %d channels.\n.WaveEditCompressed.Text = %s is compressed as 0x%04X.\n)\n)\n";
+
+// The text table "T_Texte" of a control database file, as a skin of its own.
+std::string skin_text_table(const std::string& database) {
+    const std::string all = read_file(database);
+    const auto from = all.find("(T_Texte\n");
+    const auto to = all.find("\n)\n", from);
+    return "(Texte\n" + all.substr(from, to + 3 - from) + ")\n";
+}
 
 class wave_edit_test : public scene_fixture {
 protected:
@@ -343,15 +354,22 @@ TEST_F(wave_edit_test, load_file_takes_a_wav_file_and_refuses_others_with_their_
     EXPECT_FLOAT_EQ(w.zoom_x, 0.0f);
     EXPECT_TRUE(box_texts().empty());
 
+    // A WAV file of a form the editor does not take says which; its samples' format code is
+    // the two bytes after "fmt " and its size.
+    std::string compressed = wav_bytes(44100, 2);
+    compressed[20] = '\x61';
+    compressed[21] = '\x01';
     struct row {
         const char* file;
         std::string bytes;
-        const char* key;
+        const char* told;
     };
     const row rows[] = {
         {"short.wav", wav_bytes(10, 2), "WaveEdit3"},
         {"notes.txt", std::string(200, 'x'), "WaveEdit2"},
         {"missing.wav", "", "WaveEdit2"},
+        {"six.wav", wav_bytes(4410, 6), "six.wav has 6 channels."},
+        {"coded.wav", compressed, "coded.wav is compressed as 0x0161."},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.file);
@@ -359,7 +377,7 @@ TEST_F(wave_edit_test, load_file_takes_a_wav_file_and_refuses_others_with_their_
         w.activate("LoadFile", r.file);
         const auto texts = box_texts();
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_NE(texts[0].find(r.key), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(r.told), std::string::npos) << texts[0];
         EXPECT_TRUE(wave_editor().loaded) << "the song stays loaded as before";
         ASSERT_EQ(song().track(0).segment_count(), 1);
         EXPECT_EQ(song().track(0).segment(0).sample_name, "one.wav");
@@ -527,6 +545,91 @@ TEST_F(wave_edit_test, a_save_through_a_link_writes_the_song_it_names_and_keeps_
         unsetenv("XDG_DATA_HOME");
     else
         setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
+// "Save part" writes a part only where one is marked: without one (nothing marked, a click
+// whose pointer moved within a column) it says so and writes nothing.
+TEST_F(wave_edit_test, save_part_without_a_marked_part_says_so_and_writes_nothing) {
+    WaveEdit& w = open_loaded(441000);
+    wave_edit_sleep = [](unsigned) {};
+    const std::pair<const char*, std::function<void()>> rows[] = {
+        {"nothing marked", [] {}},
+        {"a click", [&] { band(w, 300, 100, 300, 101); }},
+    };
+    for (const auto& [name, mark] : rows) {
+        SCOPED_TRACE(name);
+        mark();
+        testing::internal::CaptureStdout();
+        w.activate("SaveMarkFile", "part.wav");
+        testing::internal::GetCapturedStdout();
+        const auto texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("EditorNoPart"), std::string::npos) << texts[0];
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "part.wav"));
+        EXPECT_EQ(w.get("Saved"), "false");
+    }
+    band(w, 200, 100, 400, 100);
+    testing::internal::CaptureStdout();
+    w.activate("SaveMarkFile", "part.wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(read_file(folder.path() / "part.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(w.get("Saved"), "true");
+}
+
+// A part never replaces what is there: as the grabber names its tracks, it takes the next free
+// "name (k)"; a link counts as taken, whether or not it leads anywhere.
+TEST_F(wave_edit_test, save_part_takes_the_next_free_name_and_replaces_nothing) {
+    WaveEdit& w = open_loaded(441000);
+    wave_edit_sleep = [](unsigned) {};
+    band(w, 200, 100, 400, 100);
+    folder.write("song (part).wav", "an earlier part");
+    std::filesystem::create_symlink(folder.path() / "elsewhere.wav", folder.path() / "song (part) (2).wav");
+    testing::internal::CaptureStdout();
+    w.activate("SaveMarkFile", "song (part).wav");
+    w.activate("SaveMarkFile", "song (part).wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(folder.path() / "song (part).wav"), "an earlier part");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere.wav"));
+    const std::string third = read_file(folder.path() / "song (part) (3).wav");
+    EXPECT_EQ(third.substr(0, 4), "RIFF");
+    EXPECT_EQ(read_file(folder.path() / "song (part) (4).wav"), third);
+}
+
+// In the German interface a failed save names the system's cause in German, from the real
+// text tables; none of the C library's English texts reaches the box.
+TEST_F(wave_edit_test, a_failed_save_names_its_cause_in_the_interface_s_language) {
+    const std::filesystem::path source(ORVIX_SOURCE_DIR);
+    std::filesystem::copy_file(source / "data/lang/texte.de", folder.path() / "texte.txt");
+    locale_texts german;
+    german.load((folder.path() / "texte.txt").string());
+    WaveEdit& w = open(skin_text_table((source / "data/zundb.txt").string()));
+    folder.write("song.wav", wav_bytes(441000, 2));
+    w.activate("LoadFile", "song.wav");
+    band(w, 200, 100, 400, 100);
+    wave_edit_sleep = [](unsigned) {};
+    const struct {
+        int error;
+        const char* key;
+        std::string path;
+    } rows[] = {
+        {ENOENT, "$CAUSE_ENOENT", "missing/part.wav"},
+        {ENOTDIR, "$CAUSE_ENOTDIR", "song.wav/part.wav"},
+        {ENAMETOOLONG, "$CAUSE_ENAMETOOLONG", std::string(300, 'x') + ".wav"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        box_texts();
+        testing::internal::CaptureStdout();
+        w.activate("SaveMarkFile", r.path);
+        testing::internal::GetCapturedStdout();
+        const auto texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        ASSERT_NE(german.find(r.key), nullptr);
+        EXPECT_NE(texts[0].find(*german.find(r.key)), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[0].find(std::strerror(r.error)), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find("nicht gespeichert"), std::string::npos) << texts[0];
+    }
 }
 
 // --- editing -------------------------------------------------------------------------------
