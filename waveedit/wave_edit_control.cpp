@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -591,7 +592,11 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
     // The engine names a file it could not read or write; the song is written only from a
     // work file it shaped whole.
     const std::string told = status.burn_message();
-    if (effects && (told.rfind("read:", 0) == 0 || told.rfind("write:", 0) == 0)) error = EIO;
+    if (effects && (told.rfind("read:", 0) == 0 || told.rfind("write:", 0) == 0)) {
+        // "write:<errno>:<target>" carries the system's cause; a read names none.
+        error = told.rfind("write:", 0) == 0 ? std::atoi(told.c_str() + 6) : 0;
+        if (error <= 0) error = EIO;
+    }
     if (error || (error = wave_finish_save())) return save_end::failed;
     set_path("Saved", "true");
     sleep_for(500);
