@@ -24,7 +24,7 @@
 #include "audio/mp3_run_splice.h"
 #include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
-#include "core/box_words.h"
+#include "audio/carried_words.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
 

@@ -55,7 +55,7 @@ enum class splice_result {
 // the editor's form (audio/song_form.h); `target`: where the new version goes,
 // written whole. `going` hears the progress in thousandths and returns false to stop; `why`
 // gets the reason of an unsuited song, or how much a wider splice encoded anew, as words
-// that the player puts in its language (core/box_words.h).
+// that the player puts in its language (audio/carried_words.h).
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
                          const std::function<bool(int)>& going, std::string* why = nullptr);
 

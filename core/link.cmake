@@ -1,8 +1,6 @@
 # The engine link: job and status texts, the shared block and message server, the engine
 # processes, and the commander's server (bound to the control manager in app_commander).
 # The companion library is linked as the program imports it.
-# Words for a user's box that the engine makes and the player puts in its language.
-add_library(core_box_words STATIC box_words.cpp)
 
 add_library(core_link STATIC
   engine_job.cpp
@@ -11,4 +9,4 @@ add_library(core_link STATIC
   engine_processes.cpp
   commander.cpp
 )
-target_link_libraries(core_link PUBLIC zun_kom platform_kernel platform_message_box core_files core_data core_box_words)
+target_link_libraries(core_link PUBLIC zun_kom platform_kernel platform_message_box core_files core_data audio_carried_words)

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/box_words.h"
+#include "audio/carried_words.h"
 #include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/log_line.h"

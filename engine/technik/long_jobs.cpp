@@ -15,7 +15,7 @@
 #include "audio/cd_track_source.h"
 #include "audio/id3v2_length.h"
 #include "audio/mp3_splice.h"
-#include "core/box_words.h"
+#include "audio/carried_words.h"
 #include "platform/cd_drive.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"

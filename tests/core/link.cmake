@@ -1,5 +1,4 @@
 orvix_test(engine_job_test SOURCES engine_job_test.cpp LIBS core_link)
-orvix_test(box_words_test SOURCES box_words_test.cpp LIBS core_box_words)
 orvix_test(ipc_test SOURCES ipc_test.cpp LIBS technik_common)
 orvix_test(engine_link_test SOURCES engine_link_test.cpp ${CMAKE_SOURCE_DIR}/tests/core/http_test_server.cpp
   LIBS core_link platform_fs)

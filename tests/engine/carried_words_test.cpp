@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/box_words.h"
+#include "audio/carried_words.h"
 
 namespace orvix::test {
 namespace {
@@ -24,7 +24,7 @@ std::string german(const std::string& key, const std::vector<std::string>& value
     return out;
 }
 
-TEST(BoxWords, TheyAreToldInTheTablesLanguage) {
+TEST(CarriedWords, TheyAreToldInTheTablesLanguage) {
     const struct {
         const char* name;
         std::string line, told;

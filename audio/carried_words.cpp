@@ -1,4 +1,4 @@
-#include "core/box_words.h"
+#include "audio/carried_words.h"
 
 namespace orvix {
 namespace {
