@@ -88,22 +88,8 @@ void BM_paste(benchmark::State& state) {
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 
-void BM_text(benchmark::State& state) {
-    const std::string line = "The quick brown fox jumps over the lazy dog";
-    gc g;
-    g.set_text_color(0xFFFFFF);
-    bitmap target;
-    target.create(600, 40);
-    orvix::font f;
-    f.height = static_cast<int>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(g.draw_text(target, 2, 2, f, line, 590, 36));
-    state.counters["glyphs/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * line.size()), benchmark::Counter::kIsRate);
-}
-
-// A CJK file name in the Latin list font: its glyphs come from another installed face.
-void BM_text_cjk(benchmark::State& state) {
-    const std::string line = "音楽フォルダ/歌曲 01 - 夜明けの歌.mp3";
+// Draws `line` at the benchmark's font height; glyphs counted as characters, not bytes.
+void draw_text_line(benchmark::State& state, const std::string& line) {
     gc g;
     g.set_text_color(0xFFFFFF);
     bitmap target;
@@ -114,6 +100,11 @@ void BM_text_cjk(benchmark::State& state) {
     state.counters["glyphs/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * orvix::decode_text(line).size()), benchmark::Counter::kIsRate);
 }
+
+void BM_text(benchmark::State& state) { draw_text_line(state, "The quick brown fox jumps over the lazy dog"); }
+
+// A CJK file name in the Latin list font: its glyphs come from another installed face.
+void BM_text_cjk(benchmark::State& state) { draw_text_line(state, "音楽フォルダ/歌曲 01 - 夜明けの歌.mp3"); }
 
 BENCHMARK(BM_memcpy)->Arg(0)->Arg(1);
 BENCHMARK(BM_blit)->Arg(0)->Arg(1);

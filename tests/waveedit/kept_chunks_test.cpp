@@ -94,14 +94,14 @@ TEST_F(KeptChunksSave, AFadedSongKeepsItsTitleAndArtist) {
         const technik::song_tags tags = technik::read_song_tags(path.string());
         EXPECT_EQ(tags.title, title) << c.name;
         EXPECT_EQ(tags.artist, artist) << c.name;
-        // The samples still begin at byte 44, the tags follow them, and RIFF counts them all.
-        ASSERT_GT(saved.size(), 44u) << c.name;
-        EXPECT_EQ(saved.compare(36, 4, "data"), 0) << c.name;
-        EXPECT_EQ(le32(saved, 40), 44100u * 4) << c.name;
-        EXPECT_EQ(le32(saved, 4), saved.size() - 8) << c.name;
-        EXPECT_EQ(saved.substr(44 + 44100 * 4), info_list(title, artist)) << c.name;
+        // Every chunk stays where it was, the list before or after the samples; only the faded
+        // frames differ.
+        ASSERT_EQ(saved.size(), c.file.size()) << c.name;
+        const auto samples = c.file.find("data") + 8;
+        EXPECT_EQ(saved.substr(0, samples), c.file.substr(0, samples)) << c.name;
+        EXPECT_EQ(saved.substr(samples + 20000 * 4), c.file.substr(samples + 20000 * 4)) << c.name;
         // The fade is there: the first frame is quieter than it was.
-        const auto first = static_cast<std::int16_t>(le32(saved, 44) & 0xFFFF);
+        const auto first = static_cast<std::int16_t>(le32(saved, samples) & 0xFFFF);
         EXPECT_LT(std::abs(first), 9000) << c.name;
     }
 }
