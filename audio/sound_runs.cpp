@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "audio/sound_within.h"
@@ -111,43 +112,34 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
     return runs;
 }
 
-}  // namespace
+// The kept stretches the edit shows at each of `offsets` (edit frame minus song frame), and
+// the song's length; none when a sound cannot be read or `going` said stop.
+struct scan {
+    std::vector<kept> found;
+    std::int64_t song_length = 0;
+};
 
-std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
-                                                std::int64_t least, const std::function<bool(int)>& going) {
+std::optional<scan> scanned(const source_maker& song, const source_maker& edited,
+                            const std::vector<std::int64_t>& offsets, std::int64_t least,
+                            const std::function<bool(int)>& going) {
     auto whole = song();
-    auto edit = edited();
-    if (!whole || !edit || whole->channels() != edit->channels()) return std::nullopt;
+    if (!whole) return std::nullopt;
     const int channels = whole->channels();
     const std::int64_t said = std::max<std::int64_t>(whole->length_frames(), 1);
-    // The edit is a WAV file, whose length its head says.
-    const std::int64_t edited_length = edit->length_frames();
-    // The edit aligned with the song's start, with its end, and (shorter, from another first
-    // sample: a cut at the start) after that cut.
-    std::vector<std::int64_t> offsets{0, edited_length - whole->length_frames()};
-    if (edited_length < whole->length_frames()) {
-        auto song_again = song();
-        auto edit_again = edited();
-        if (!song_again || !edit_again) return std::nullopt;
-        if (const auto at = found_after_a_cut(*song_again, *edit_again, channels)) offsets.push_back(-*at);
-    }
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     frame_reader song_frames(std::move(whole));
     std::vector<frame_reader> aligned;
-    std::vector<std::int64_t> begins(offsets.size(), -1);
-    aligned.emplace_back(std::move(edit));
-    for (std::size_t k = 1; k < offsets.size(); ++k) {
-        auto again = edited();
-        if (!again) return std::nullopt;
-        aligned.emplace_back(std::move(again));
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        auto edit = edited();
+        if (!edit || edit->channels() != channels) return std::nullopt;
+        aligned.emplace_back(std::move(edit));
     }
+    std::vector<std::int64_t> begins(offsets.size(), -1);
     const auto bytes = static_cast<std::size_t>(channels) * sizeof(std::int16_t);
-    std::vector<kept> found;
+    scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
         if (begins[k] >= 0 && (at - begins[k] >= least || begins[k] == 0 || end))
-            found.push_back({begins[k], at, offsets[k], end});
+            out.found.push_back({begins[k], at, offsets[k], end});
         begins[k] = -1;
     };
     std::int64_t at = 0;
@@ -164,10 +156,158 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
             return std::nullopt;
     }
     for (std::size_t k = 0; k < offsets.size(); ++k) close(k, at, true);
-    changed_sound out;
     out.song_length = at;
+    return out;
+}
+
+// A hash of a window of samples that moves by a sample in constant time.
+constexpr std::uint64_t hash_base = 0x100000001B3;
+
+std::uint64_t hash_value(std::int16_t sample) { return static_cast<std::uint16_t>(sample) + 1u; }
+
+// A window of an edit's run, looked for in the song's sound of the same run.
+struct edit_window {
+    std::size_t run = 0;
+    std::int64_t at = 0;  // its first frame in the edit
+};
+
+// Windows of `frames` frames of the edit's sound, one every `least - frames`, in each run long
+// enough in both sounds to hold a kept stretch (each such stretch then holds one), by their
+// hash. A window of one frame over and over (silence) would match anywhere: it is left out.
+std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(const source_maker& edited,
+                                                                                const std::vector<sound_run>& runs,
+                                                                                std::int64_t least,
+                                                                                std::int64_t frames) {
+    auto edit = edited();
+    if (!edit) return std::nullopt;
+    const auto width = static_cast<std::size_t>(edit->channels());
+    frame_reader reader(std::move(edit));
+    std::unordered_multimap<std::uint64_t, edit_window> windows;
+    std::vector<std::int16_t> window(static_cast<std::size_t>(frames) * width);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const sound_run& run = runs[r];
+        if (run.old_end - run.old_first < least || run.new_end - run.new_first < least) continue;
+        for (std::int64_t at = run.new_first; at + frames <= run.new_end; at += least - frames) {
+            for (std::int64_t f = 0; f < frames; ++f) {
+                const std::int16_t* frame = reader.at(at + f);
+                if (!frame) return windows;  // the edit ends short of what its head says
+                std::copy_n(frame, width, window.begin() + f * static_cast<std::ptrdiff_t>(width));
+            }
+            bool one_frame = true;
+            for (std::size_t i = width; i < window.size() && one_frame; ++i) one_frame = window[i] == window[i - width];
+            if (one_frame) continue;
+            std::uint64_t hash = 0;
+            for (const std::int16_t value : window) hash = hash * hash_base + hash_value(value);
+            windows.emplace(hash, edit_window{r, at});
+        }
+    }
+    return windows;
+}
+
+// The offsets (edit frame minus song frame) at which sound of the edit in a run lies in the
+// song's sound of the same run: a stretch the edit kept but moved where no alignment tried so
+// far puts it (the sound between a cut and a change to the end, its length taken back to
+// another rate a frame or two off; the sound between two cuts). At most `most` of them, each
+// window's first place only; none when a sound cannot be read or `going` said stop.
+std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song, const source_maker& edited,
+                                                       const std::vector<sound_run>& runs, std::int64_t least,
+                                                       std::size_t most, const std::function<bool()>& going) {
+    std::vector<std::int64_t> offsets;
+    const std::int64_t frames = std::min<std::int64_t>(least / 4, block_frames);
+    if (frames < 16) return offsets;
+    auto windows = edit_windows(edited, runs, least, frames);
+    if (!windows) return std::nullopt;
+    if (windows->empty()) return offsets;
+    auto whole = song();
+    if (!whole) return std::nullopt;
+    const auto width = static_cast<std::size_t>(whole->channels());
+    // The song's last `frames` frames, a ring, and their hash.
+    std::vector<std::int16_t> ring(static_cast<std::size_t>(frames) * width), block(block_frames * width);
+    std::uint64_t top = 1;  // the base to the power of the window's values less one
+    for (std::size_t i = 1; i < ring.size(); ++i) top *= hash_base;
+    std::uint64_t hash = 0;
+    std::size_t next = 0;  // the ring's oldest value
+    std::int64_t read = 0;
+    std::size_t run = 0;
+    for (std::size_t n; (n = whole->read(block.data(), block_frames)) > 0;) {
+        if (!going()) return std::nullopt;
+        for (std::size_t k = 0; k < n; ++k, ++read) {
+            for (std::size_t c = 0; c < width; ++c) {
+                const std::int16_t value = block[k * width + c];
+                hash = read < frames ? hash * hash_base + hash_value(value)
+                                     : (hash - hash_value(ring[next]) * top) * hash_base + hash_value(value);
+                ring[next] = value;
+                next = (next + 1) % ring.size();
+            }
+            // The window's song frames [first, read + 1).
+            const std::int64_t first = read + 1 - frames;
+            if (first < 0) continue;
+            while (run < runs.size() && runs[run].old_end < read + 1) ++run;
+            if (run == runs.size()) return offsets;
+            if (first < runs[run].old_first) continue;
+            for (auto [from, to] = windows->equal_range(hash); from != to;) {
+                if (from->second.run != run) {
+                    ++from;
+                    continue;
+                }
+                const std::int64_t offset = from->second.at - first;
+                if (std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) offsets.push_back(offset);
+                if (offsets.size() >= most) return offsets;
+                from = windows->erase(from);
+            }
+        }
+    }
+    return offsets;
+}
+
+}  // namespace
+
+std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
+                                                std::int64_t least, const std::function<bool(int)>& going) {
+    std::int64_t song_length = 0, edited_length = 0;
+    int channels = 0;
+    {
+        auto whole = song();
+        auto edit = edited();
+        if (!whole || !edit || whole->channels() != edit->channels()) return std::nullopt;
+        channels = whole->channels();
+        song_length = whole->length_frames();
+        // The edit is a WAV file, whose length its head says.
+        edited_length = edit->length_frames();
+    }
+    // The edit aligned with the song's start, with its end, and (shorter, from another first
+    // sample: a cut at the start) after that cut.
+    std::vector<std::int64_t> offsets{0, edited_length - song_length};
+    if (edited_length < song_length) {
+        auto song_again = song();
+        auto edit_again = edited();
+        if (!song_again || !edit_again) return std::nullopt;
+        if (const auto at = found_after_a_cut(*song_again, *edit_again, channels)) offsets.push_back(-*at);
+    }
+    // Then, in rounds, the alignments of kept sound found within the runs the last round left.
+    constexpr int rounds = 4;
+    constexpr std::size_t most_per_round = 8;
+    constexpr int parts[rounds + 1] = {0, 600, 850, 950, 999};
+    changed_sound out;
     out.edited_length = edited_length;
-    out.runs = runs_between(in_order(std::move(found), least), at, edited_length);
+    for (int round = 0;; ++round) {
+        std::sort(offsets.begin(), offsets.end());
+        offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+        const int from = parts[round], span = parts[round + 1] - from;
+        const auto found =
+            scanned(song, edited, offsets, least, [&](int done) { return going(from + span * done / 1000); });
+        if (!found) return std::nullopt;
+        out.song_length = found->song_length;
+        out.runs = runs_between(in_order(found->found, least), found->song_length, edited_length);
+        if (round + 1 == rounds) break;
+        const auto more =
+            moved_offsets(song, edited, out.runs, least, most_per_round, [&] { return going(parts[round + 1]); });
+        if (!more) return std::nullopt;
+        const auto before = offsets.size();
+        for (const std::int64_t o : *more)
+            if (std::find(offsets.begin(), offsets.end(), o) == offsets.end()) offsets.push_back(o);
+        if (offsets.size() == before) break;
+    }
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The runs of changed sound in an edit of a song: the stretches the edit kept as they were
-// (from the song's start on, up to its end, or after a cut at its start as a trim makes it)
-// and what lies between them. A save that copies the song's MP3 frames splices each run on
-// its own and copies the frames of the kept stretches between them.
+// (from the song's start on, up to its end, after a cut at its start as a trim makes it, or
+// wherever changes before them moved them) and what lies between them. A save that copies
+// the song's MP3 frames splices each run on its own and copies the frames of the kept
+// stretches between them.
 #include <cstdint>
 #include <functional>
 #include <memory>

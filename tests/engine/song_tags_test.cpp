@@ -627,6 +627,24 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
              fade(length() - 44100, length());
          },
          0.973, 0.2, 4.0, false},
+        // A cut whose length at the song's rate rounds otherwise than the faded end's: the
+        // sound between them lies where neither the song's start nor its end puts it.
+        {"a cut and a fade to the end taken back a sample apart",
+         [&] {
+             mark_frames(44100 / 5, 44100 / 5 + 42909);
+             wave_cut();
+             fade(length() - 60000, length());
+         },
+         0.973, 0.2, 3.6, false},
+        {"two cuts and a fade to the end",
+         [&] {
+             mark_frames(44100 / 5, 44100 / 5 + 44100 / 2);
+             wave_cut();
+             mark_frames(44100 * 3, 44100 * 3 + 44100 / 2);
+             wave_cut();
+             fade(length() - 44100 / 2, length());
+         },
+         0.5, 0.2, 3.0, false, "1.5 s of silence"},
     };
     // Beside the editor's own rate, rates it takes the changes back to, and a silent lead-in.
     const lame_kind kinds[] = {lame_kinds[0],

@@ -3,6 +3,7 @@
 // others (a cut at the start and a fade at the end, two fades, a trim's two cuts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -70,6 +71,19 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          faded(cut(silent_lead_in, 5000, 9000), 80000, 85000),
          {{16000, 20000, 16000, 16000}, {84000, 89000, 80000, 85000}},
          &silent_lead_in},
+        // The kept sound between two changes lies neither where it was nor where the end
+        // puts it: a fade to the end taken back to the song's rate ends a sample or two off,
+        // or a second cut moved it.
+        {"a cut near the start and a fade to an end two frames longer",
+         [&] {
+             samples s = faded(cut(song, 3000, 7000), 90000, 96000);
+             s.insert(s.end(), {5, 5, 6, 6});
+             return s;
+         }(),
+         {{3000, 7000, 3000, 3000}, {94000, 100000, 90000, 96002}}},
+        {"two cuts and a fade to the end",
+         faded(cut(cut(song, 60000, 61000), 10000, 12000), 85000, 97000),
+         {{10000, 12000, 10000, 10000}, {60000, 61000, 58000, 58000}, {88000, 100000, 85000, 97000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together", faded(faded(song, 10000, 12000), 13000, 14000), {{10000, 14000, 10000, 14000}}},
     };
@@ -84,8 +98,8 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         ASSERT_TRUE(changes);
         EXPECT_EQ(changes->song_length, 100000);
         EXPECT_EQ(changes->edited_length, static_cast<std::int64_t>(row.edited.size() / 2));
-        ASSERT_EQ(changes->runs.size(), row.runs.size());
-        for (std::size_t k = 0; k < row.runs.size(); ++k)
+        EXPECT_EQ(changes->runs.size(), row.runs.size());
+        for (std::size_t k = 0; k < std::min(row.runs.size(), changes->runs.size()); ++k)
             EXPECT_TRUE(changes->runs[k] == row.runs[k])
                 << k << ": " << changes->runs[k].old_first << " " << changes->runs[k].old_end << " "
                 << changes->runs[k].new_first << " " << changes->runs[k].new_end;
