@@ -17,8 +17,9 @@ bool keep_previous_version(control& owner, const std::string& path, std::string*
     struct stat st {};
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
     // The save gives the song a file of its own: its other hard links keep this version.
-    // Told before the trash adds a name of its own.
-    if (st.st_nlink > 1) message_box(box_owner(owner), "SavedApartFromLinks", buttons_ok, {path});
+    // Told before the trash adds a name of its own; the trash's own versions of it (an
+    // earlier save that failed keeps one) are no names of the user's.
+    if (st.st_nlink > 1 && st.st_nlink - platform::links_in_trash(native) > 1) message_box(box_owner(owner), "SavedApartFromLinks", buttons_ok, {path});
     std::string reason;
     int error = 0;
     if (platform::keep_in_trash(native, reason, kept_at, &error)) return true;

@@ -158,6 +158,26 @@ bool move_to_trash(const std::string& native, std::string& reason, std::string* 
     return false;
 }
 
+int links_in_trash(const std::string& native) {
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 || st.st_nlink < 2) return 0;
+    const std::string top = mount_top(native);
+    const std::string trashes[] = {home_trash(), top.empty() ? std::string()
+                                                             : top + (top == "/" ? "" : "/") + ".Trash-" +
+                                                                   std::to_string(::getuid())};
+    int found = 0;
+    for (const std::string& trash : trashes) {
+        if (trash.empty()) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(trash + "/files", ec), end; !ec && it != end; it.increment(ec)) {
+            struct stat item {};
+            if (::lstat(it->path().c_str(), &item) == 0 && item.st_dev == st.st_dev && item.st_ino == st.st_ino)
+                ++found;
+        }
+    }
+    return found;
+}
+
 bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at, int* failed_with) {
     std::string went;
     int error = trash_item(native, trash_way::link, went);

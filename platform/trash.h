@@ -19,4 +19,8 @@ bool move_to_trash(const std::string& native, std::string& reason, std::string* 
 bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at = nullptr,
                    int* error = nullptr);
 
+// How many of the file's hard links are versions the trash keeps of it (keep_in_trash's links):
+// names the user gave it are the others.
+int links_in_trash(const std::string& native);
+
 }  // namespace platform

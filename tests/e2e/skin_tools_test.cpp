@@ -338,14 +338,19 @@ TEST_F(wave_editor, saves_parts_beside_the_song_and_lights_the_effects_switch) {
     EXPECT_EQ(read_bytes(part), first);
     EXPECT_GT(samples_of(read_bytes(second)).size(), samples_of(first).size());
 
+    // Looked at with the pointer away, so that neither its hover nor a tip covers the switch.
     const auto effects = place_of("Button", "B_EditEffects");
-    const auto off = picture(effects);
+    const auto look = [&] {
+        hands().move(1, 1);
+        return picture(effects);
+    };
+    const auto off = look();
     press(2, effects_);
     EXPECT_TRUE(reads("Button", "B_EditEffects", "State", "Aktiv"));
-    EXPECT_TRUE(eventually([&] { return picture(effects) != off; }, 5s));
+    EXPECT_TRUE(eventually([&] { return look() != off; }, 5s));
     press(2, effects_);
     EXPECT_TRUE(reads("Button", "B_EditEffects", "State", "Passiv"));
-    EXPECT_TRUE(eventually([&] { return picture(effects) == off; }, 5s));
+    EXPECT_TRUE(eventually([&] { return look() == off; }, 5s));
 }
 
 TEST_F(wave_editor, zooms_scrolls_copies_and_plays_in_a_loop) {

@@ -65,14 +65,14 @@ const binding_row binding_table[] = {
     {"PlaylistLister", 8, 6, "Visible Engine Fill DragDrop Selection Model SavePosition LoadPosition",
      "down drag drop key focus wheel"},
     {"RecordTree", 6, 3, "Visible Engine DragDrop Start Model Selection", "down key command"},
-    {"PlayerCommand", 68, 1,
+    {"PlayerCommand", 69, 1,
      "AddToList InfoAddToList Copy Move Delete Rename NewFolder NewSubFolder NewPlaylist Play PlayModel "
      "PlayList PlaySingle PlayShell Stop Seek Grab GrabWav GrabMp3 Encode Decode EncodeFile DecodeFile !Burn "
      "BurnIso BurnAudio CDCopy !CDCalc SetVolume SetPitch SetJog ResetJog Cancel ResetPlaylist SavePlaylist "
      "CheckSavePlaylist ShowPictureList AddPicture ResetPicture SetArchiv SetPlaylistArchiv PlaySong NextSong "
      "PrevSong Pause !Record Engine SwitchAnimation SetWriterFormat ArchivSize Shutdown SetLanguage "
      "NextLanguage PrevLanguage Register SwitchQuickTips SwitchAlwaysOnTop SwitchLock !Shuffle BuildShuffle "
-     "StartRadio ResetRadio GetSongFokus Restart SeekBack SeekForward WaveEdit StopProgressAction",
+     "StartRadio ResetRadio GetSongFokus Restart SeekBack SeekForward WaveEdit StopProgressAction SkipMissing",
      "command"},
     {"PlaylistFileLister", 11, 7,
      "Visible Engine Fill Burn DragDrop Selection Model SetFadeTyp SetFadeTime SavePosition LoadPosition",
@@ -131,7 +131,7 @@ TEST(class_bindings, the_table_holds_the_published_totals) {
         for (const std::string& w : words(row.actions)) accepts += w[0] == '!';
     }
     EXPECT_EQ(std::size(binding_table), 42u);
-    EXPECT_EQ(actions, 317);
+    EXPECT_EQ(actions, 318);
     EXPECT_EQ(events, 134);
     EXPECT_EQ(accepts, 35);
 }

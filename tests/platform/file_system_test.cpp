@@ -167,6 +167,12 @@ TEST_F(FileSystem, AVersionKeptInTheTrashLeavesTheFileWhereItIs) {
               std::string("[Trash Info]\n").size());
     // A second version takes the next name.
     EXPECT_EQ(keep(dir.path() / "song.mp3"), home / "Trash/files/song.mp3.2");
+    // The trash's links are told apart from a name the user gave the file.
+    EXPECT_EQ(links_in_trash((dir.path() / "song.mp3").string()), 2);
+    fs::create_hard_link(dir.path() / "song.mp3", dir.path() / "backup.mp3");
+    EXPECT_EQ(links_in_trash((dir.path() / "song.mp3").string()), 2);
+    EXPECT_EQ(fs::hard_link_count(dir.path() / "song.mp3"), 4u);
+    fs::remove(dir.path() / "backup.mp3");
 
     if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
