@@ -98,7 +98,9 @@ TEST_F(KeptChunksSave, AFadedSongKeepsItsTitleAndArtist) {
         // frames differ.
         ASSERT_EQ(saved.size(), c.file.size()) << c.name;
         const auto samples = c.file.find("data") + 8;
-        EXPECT_EQ(saved.substr(0, samples), c.file.substr(0, samples)) << c.name;
+        // RIFF counts every chunk (the fixture's list after the samples is not counted in it).
+        EXPECT_EQ(le32(saved, 4), saved.size() - 8) << c.name;
+        EXPECT_EQ(saved.substr(8, samples - 8), c.file.substr(8, samples - 8)) << c.name;
         EXPECT_EQ(saved.substr(samples + 20000 * 4), c.file.substr(samples + 20000 * 4)) << c.name;
         // The fade is there: the first frame is quieter than it was.
         const auto first = static_cast<std::int16_t>(le32(saved, samples) & 0xFFFF);
