@@ -37,6 +37,12 @@ constexpr cause_name told_causes[] = {
     {ELOOP, "ELOOP"},
     {ENOMEDIUM, "ENOMEDIUM"},
     {EINVAL, "EINVAL"},
+    // A stream's server.
+    {ECONNREFUSED, "ECONNREFUSED"},
+    {ETIMEDOUT, "ETIMEDOUT"},
+    {EHOSTUNREACH, "EHOSTUNREACH"},
+    {ENETUNREACH, "ENETUNREACH"},
+    {ECONNRESET, "ECONNRESET"},
 };
 
 }  // namespace
@@ -50,6 +56,12 @@ std::string failure_cause(int error) {
         break;
     }
     return std::strerror(error);
+}
+
+std::string failure_cause(const std::string& system_text) {
+    for (const cause_name& c : told_causes)
+        if (system_text == std::strerror(c.error)) return failure_cause(c.error);
+    return system_text;
 }
 
 }  // namespace orvix

@@ -8,5 +8,8 @@ namespace orvix {
 
 // 0 tells nothing; it is taken as an input/output error.
 std::string failure_cause(int error);
+// A cause the engine told in the C library's words, in the interface's language where the
+// table has it; any other as it stands.
+std::string failure_cause(const std::string& system_text);
 
 }  // namespace orvix

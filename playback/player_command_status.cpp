@@ -110,7 +110,8 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
         const std::string rest = reason.substr(8);
         const std::size_t colon = rest.find(':');
         if (colon != std::string::npos)
-            return {"PlayFailedConnect", {path, rest.substr(colon + 1) + " (" + rest.substr(0, colon) + ")"}};
+            return {"PlayFailedConnect",
+                    {path, rest.substr(colon + 1) + " (" + failure_cause(rest.substr(0, colon)) + ")"}};
     }
     if (reason == "silent") return {"PlayFailedSilent", {path}};
     if (reason == "stalled") return {"PlayFailedStalled", {path}};

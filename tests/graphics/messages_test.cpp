@@ -109,6 +109,11 @@ TEST_F(MessageBoxTest, FailureCausesComeFromTheTableOrTheLibrary) {
         SCOPED_TRACE(r.error);
         EXPECT_EQ(failure_cause(r.error), r.told);
     }
+    // A cause the engine told in the library's words.
+    manager().set_value("Texte.T_Texte.CauseECONNREFUSED.Text", "Verbindung abgelehnt");
+    EXPECT_EQ(failure_cause(std::string(std::strerror(ECONNREFUSED))), "Verbindung abgelehnt");
+    EXPECT_EQ(failure_cause(std::string(std::strerror(ENOSPC))), "Kein Platz mehr");
+    EXPECT_EQ(failure_cause(std::string("Name or service not known")), "Name or service not known");
 }
 
 TEST_F(MessageBoxTest, TextsFromTheTable) {
