@@ -17,6 +17,7 @@
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "app/desktop_link.h"
 #include "app/file_types.h"
@@ -38,6 +39,7 @@
 #include "core/skin_names.h"
 #include "core/string_utils.h"
 #include "framework/control_manager.h"
+#include "framework/failure_cause.h"
 #include "framework/framework_links.h"
 #include "framework/message_box.h"
 #include "framework/message_texts.h"
@@ -379,11 +381,14 @@ void save_settings_at_exit(bool ask) {
     // The controls write their persistent values again as they go, their windows with them:
     // written here first, a folder that refuses them is told while the windows are there.
     for (control* c : manager.live_controls()) save_persistent(*c->properties);
-    // The writers logged what failed.
-    for (const platform::settings_notice& notice : platform::take_settings_notices()) {
-        if (!ask) continue;
-        const bool unwritable = notice.what == platform::settings_notice::kind::unwritable;
-        message_box_main(unwritable ? "SettingsUnsaved" : "SettingsDamaged", buttons_ok, {notice.place, notice.detail});
+    // The writers logged what failed; taken either way, told only when someone can answer.
+    const std::vector<platform::settings_notice> notices = platform::take_settings_notices();
+    if (!ask) return;
+    for (const platform::settings_notice& notice : notices) {
+        if (notice.what == platform::settings_notice::kind::unwritable)
+            message_box_main("SettingsUnsaved", buttons_ok, {notice.place, failure_cause(notice.error)});
+        else
+            message_box_main("SettingsDamaged", buttons_ok, {notice.place, notice.detail});
     }
 }
 

@@ -103,7 +103,8 @@ void draw_text_line(benchmark::State& state, const std::string& line) {
 
 void BM_text(benchmark::State& state) { draw_text_line(state, "The quick brown fox jumps over the lazy dog"); }
 
-// A CJK file name in the Latin list font: its glyphs come from another installed face.
+// A CJK file name in the Latin list font: its ideographs and kana come from another installed
+// face, its digits and punctuation from the Latin one.
 void BM_text_cjk(benchmark::State& state) { draw_text_line(state, "音楽フォルダ/歌曲 01 - 夜明けの歌.mp3"); }
 
 BENCHMARK(BM_memcpy)->Arg(0)->Arg(1);

@@ -9,4 +9,4 @@ add_library(core_link STATIC
   engine_processes.cpp
   commander.cpp
 )
-target_link_libraries(core_link PUBLIC zun_kom platform_kernel platform_message_box core_files core_data audio_carried_words)
+target_link_libraries(core_link PUBLIC zun_kom platform_kernel platform_message_box core_files core_data)

@@ -14,36 +14,41 @@ struct cause_name {
     const char* name;
 };
 
+#define CAUSE(e) \
+    cause_name { e, #e }
+
 // The causes the program runs into with the user's files, settings and devices.
 constexpr cause_name told_causes[] = {
-    {ENOSPC, "ENOSPC"},
-    {EDQUOT, "EDQUOT"},
-    {EACCES, "EACCES"},
-    {EPERM, "EPERM"},
-    {EROFS, "EROFS"},
-    {ENOENT, "ENOENT"},
-    {EFBIG, "EFBIG"},
-    {EIO, "EIO"},
-    {ENAMETOOLONG, "ENAMETOOLONG"},
-    {EEXIST, "EEXIST"},
-    {EISDIR, "EISDIR"},
-    {ENOTDIR, "ENOTDIR"},
-    {EMFILE, "EMFILE"},
-    {ENFILE, "ENFILE"},
-    {EBUSY, "EBUSY"},
-    {ENOTEMPTY, "ENOTEMPTY"},
-    {EXDEV, "EXDEV"},
-    {ENOMEM, "ENOMEM"},
-    {ELOOP, "ELOOP"},
-    {ENOMEDIUM, "ENOMEDIUM"},
-    {EINVAL, "EINVAL"},
+    CAUSE(ENOSPC),
+    CAUSE(EDQUOT),
+    CAUSE(EACCES),
+    CAUSE(EPERM),
+    CAUSE(EROFS),
+    CAUSE(ENOENT),
+    CAUSE(EFBIG),
+    CAUSE(EIO),
+    CAUSE(ENAMETOOLONG),
+    CAUSE(EEXIST),
+    CAUSE(EISDIR),
+    CAUSE(ENOTDIR),
+    CAUSE(EMFILE),
+    CAUSE(ENFILE),
+    CAUSE(EBUSY),
+    CAUSE(ENOTEMPTY),
+    CAUSE(EXDEV),
+    CAUSE(ENOMEM),
+    CAUSE(ELOOP),
+    CAUSE(ENOMEDIUM),
+    CAUSE(EINVAL),
     // A stream's server.
-    {ECONNREFUSED, "ECONNREFUSED"},
-    {ETIMEDOUT, "ETIMEDOUT"},
-    {EHOSTUNREACH, "EHOSTUNREACH"},
-    {ENETUNREACH, "ENETUNREACH"},
-    {ECONNRESET, "ECONNRESET"},
+    CAUSE(ECONNREFUSED),
+    CAUSE(ETIMEDOUT),
+    CAUSE(EHOSTUNREACH),
+    CAUSE(ENETUNREACH),
+    CAUSE(ECONNRESET),
 };
+
+#undef CAUSE
 
 }  // namespace
 

@@ -13,7 +13,8 @@ namespace orvix {
 bool keep_previous_version(control& owner, const std::string& path, std::string* kept_at) {
     if (kept_at) kept_at->clear();
     // The file the save replaces: through links, the one they name.
-    const std::string native = platform::save_target(path);
+    // Its folder resolved too, so that the trash is the one of the disk that holds it.
+    const std::string native = platform::resolved_item(platform::save_target(path));
     struct stat st {};
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
     // The save gives the song a file of its own: its other hard links keep this version.

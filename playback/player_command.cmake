@@ -22,5 +22,5 @@ add_library(playback_classes_player_command OBJECT
   player_command_status.cpp
   player_command_transport.cpp
 )
-target_link_libraries(playback_classes_player_command PUBLIC framework_control zun_kom core_link
+target_link_libraries(playback_classes_player_command PUBLIC framework_control zun_kom core_link audio_carried_words
   PRIVATE core_data core_files)
