@@ -296,13 +296,7 @@ std::vector<step> run_splicer::steps(const changed_sound& changes) const {
     return out;
 }
 
-splice_result run_splicer::unchanged(const std::string& target) const {
-    std::ifstream in(previous_, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    platform::pending_file file;
-    if (!in.good() && !in.eof()) return splice_result::failed;
-    return file.open(target) && file.write(bytes) && file.commit() ? splice_result::written : splice_result::failed;
-}
+splice_result run_splicer::unchanged(const std::string& target) const { return put_in_place(previous_, target); }
 
 }  // namespace
 

@@ -351,7 +351,7 @@ public:
                     static_cast<std::int16_t>(std::clamp<long>(std::lround(values[i] / 256.0), -128, 127) * 256);
         const auto count = static_cast<sf_count_t>(frames);
         const sf_count_t before = written_;
-        if (!file_ || sf_writef_short(file_, values, count) != count) return out_.fail(out_.error() ? 0 : EIO);
+        if (!file_ || sf_writef_short(file_, values, count) != count) return out_.fail(EIO);
         // Every frame must have gone out whole.
         return written_ - before == count * f_.block_align || out_.fail(EIO);
     }
@@ -668,6 +668,7 @@ int save_in_own_form(const std::string& path, const wave_source_file& source, co
     if (riff > 0xFFFFFFFFll) return EFBIG;
     // The temporary goes with the part whatever ends the save, an exception too.
     platform::pending_file part;
+    errno = 0;
     if (!part.open(path)) return errno ? errno : EIO;
     file_output out(part);
     if (!write_file(f, plan, feed, out, static_cast<std::uint32_t>(riff))) return out.error() ? out.error() : EIO;
