@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace technik {
 
@@ -68,12 +69,21 @@ double sound_effects::reverb_sample(double in, int channel) {
     return out;
 }
 
-void sound_effects::process(std::int16_t* samples, std::size_t frames, int channels, int rate) {
+bool sound_effects::equalizing() const {
+    return equalizer_on_ && !std::all_of(gains_.begin(), gains_.end(), [](int g) { return g == 500; });
+}
+
+bool sound_effects::neutral() {
+    std::lock_guard guard(mutex_);
+    return !equalizing() && !reverberating();
+}
+
+template <typename value>
+void sound_effects::shape(value* samples, std::size_t frames, int channels, int rate) {
     std::lock_guard guard(mutex_);
     if (dirty_ || rate != rate_ || channels != channels_) design(rate, channels);
-    const bool flat = std::all_of(gains_.begin(), gains_.end(), [](int g) { return g == 500; });
-    const bool eq = equalizer_on_ && !flat;
-    const bool reverb = reverb_on_ && reverb_ > 0;
+    const bool eq = equalizing();
+    const bool reverb = reverberating();
     if (!eq && !reverb) return;
     for (std::size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
@@ -91,9 +101,20 @@ void sound_effects::process(std::int16_t* samples, std::size_t frames, int chann
                 }
             }
             if (reverb) v = reverb_sample(v, c);
-            samples[f * channels + c] = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+            if constexpr (std::is_same_v<value, double>)
+                samples[f * channels + c] = v;
+            else
+                samples[f * channels + c] = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
         }
     }
+}
+
+void sound_effects::process(std::int16_t* samples, std::size_t frames, int channels, int rate) {
+    shape(samples, frames, channels, rate);
+}
+
+void sound_effects::process(double* samples, std::size_t frames, int channels, int rate) {
+    shape(samples, frames, channels, rate);
 }
 
 }  // namespace technik

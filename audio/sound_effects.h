@@ -22,8 +22,12 @@ public:
     // Takes the other's gains, reverb and switches (not its filter state).
     void copy_settings_from(sound_effects& other);
 
+    // True when the settings change no sample: the equalizer flat or off, no reverb or it off.
+    bool neutral();
     // Shapes interleaved 16-bit samples in place.
     void process(std::int16_t* samples, std::size_t frames, int channels, int rate);
+    // The same for samples of any width as doubles (-1 to 1 for full scale), not clipped.
+    void process(double* samples, std::size_t frames, int channels, int rate);
 
 private:
     struct biquad {
@@ -33,6 +37,10 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
     void design(int rate, int channels);
+    bool equalizing() const;
+    bool reverberating() const { return reverb_on_ && reverb_ > 0; }
+    template <typename value>
+    void shape(value* samples, std::size_t frames, int channels, int rate);
     double reverb_sample(double in, int channel);
 
     std::mutex mutex_;

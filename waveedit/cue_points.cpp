@@ -49,6 +49,27 @@ std::string moved_cue_chunk(std::string_view body, const cue_mover& move, std::v
     return out;
 }
 
+std::string moved_sampler_chunk(std::string_view body, const cue_mover& move) {
+    constexpr std::size_t head = 36, loop_size = 24;  // the loops' count at 28, then the loops
+    if (body.size() < head) return std::string(body);
+    const std::uint32_t count = le32(body, 28);
+    if (count > (body.size() - head) / loop_size) return std::string(body);
+    std::string out(body.substr(0, head));
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string loop(body.substr(head + i * loop_size, loop_size));
+        const std::optional<std::uint32_t> start = move(le32(loop, 8)), end = move(le32(loop, 12));
+        if (!start || !end || *end < *start) continue;
+        put_le32(loop, 8, *start);
+        put_le32(loop, 12, *end);
+        out += loop;
+        ++kept;
+    }
+    put_le32(out, 28, kept);
+    out.append(body.substr(head + count * loop_size));
+    return out;
+}
+
 bool is_label_list(std::string_view list_body) { return list_body.size() >= 4 && list_body.substr(0, 4) == "adtl"; }
 
 std::string labels_without(std::string_view list_body, const std::vector<std::uint32_t>& dropped) {

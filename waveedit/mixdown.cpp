@@ -403,13 +403,13 @@ int save_now(const std::string& path, bool whole) {
     if (whole && ed.song_file && !effects) return save_in_own_form(path, *ed.song_file, ed.song_sample);
     if (whole && ed.song_file) {
         // The song is written once the engine is done (wave_finish_save): until then the
-        // file is as it was.
+        // file is as it was. The work file holds the saved song in its own form, so that the
+        // effects work at its rate and width, and effects that change nothing change no sample.
         effects_work& work = waiting_save();
-        const bool rendered = work.mix.open(path) && render_into(work.mix, 0, ed.song_length_frames, "");
-        mixer_state& m = wave_mixer();
-        m.playing = false;
-        m.draining = false;
-        if (!rendered) return errno ? errno : EIO;
+        errno = 0;
+        if (!work.mix.open(path)) return errno ? errno : EIO;
+        if (const int error = write_edit(work.mix, *ed.song_file, edit_of_editor(ed.song_sample), editor_mix()))
+            return error;
         work.target = path;
         send_editor_file_job("fx_to_wav", platform::from_native(work.mix.temporary()));
         return 0;

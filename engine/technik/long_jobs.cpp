@@ -12,10 +12,11 @@
 
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
+#include "audio/carried_words.h"
 #include "audio/cd_track_source.h"
 #include "audio/id3v2_length.h"
 #include "audio/mp3_splice.h"
-#include "audio/carried_words.h"
+#include "audio/wave_effects.h"
 #include "platform/cd_drive.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -182,6 +183,18 @@ void long_job_runner::run(const std::string& verb, const line_pairs& lines) {
 bool long_job_runner::apply_effects(const line_pairs& lines) {
     // The file is shaped a block at a time into a temporary that replaces it when whole.
     const std::string path = lines.empty() ? "" : platform::to_native(lines[0].first);
+    // Effects that change no sample leave the file as it is, bit for bit.
+    if (!path.empty() && std::filesystem::is_regular_file(path) && effects_.neutral()) return true;
+    if (!path.empty() && wave_needs_own_form(path)) {
+        const wave_effects_end end =
+            apply_effects_in_own_form(path, effects_, [&](std::int64_t done, std::int64_t all) {
+                advance(done * 1000 / std::max<std::int64_t>(all, 1));
+                return !cancelled_;
+            });
+        if (end == wave_effects_end::unreadable) report_failure("read:" + path);
+        if (end == wave_effects_end::unwritable) report_write_failure(path);
+        return end == wave_effects_end::done;
+    }
     auto source = path.empty() ? nullptr : open_audio(path);
     if (!source) {
         report_failure("read:" + path);

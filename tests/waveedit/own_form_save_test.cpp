@@ -5,8 +5,8 @@
 // and in their order, every sample the edits left alone is the song's own (after the cut,
 // moved by it), the faded span is the editor's mix taken back to the song's form (as sox
 // resamples it), and the cue points move with their sound (one in the cut goes with its
-// labels). With the effects on, the engine shapes the mix and every sample is its output,
-// in the song's form, with the song's chunks.
+// labels). With the effects on, the engine shapes the saved song in its own form and every
+// sample is its output, with the song's chunks.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -318,12 +318,11 @@ TEST_P(OwnFormSave, KeepsTheFormTheChunksAndEverySampleTheEditsLeftAlone) {
         return most;
     };
     if (c.effects) {
-        // Every sample is the engine's output in the song's form: for a song of the editor's
-        // own form, exactly.
-        const song_sound effected = taken_back(mix);
-        ASSERT_GE(effected.frames(), now.frames());
-        const bool own = c.rate == 44100 && c.channels == 2 && (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
-        EXPECT_LE(worst(effected, 0, now.frames()), own ? 0.0 : 0.01);
+        // The engine worked in the song's form, and every sample is its output, exactly.
+        const song_sound effected = read_song(mix);
+        EXPECT_EQ(sox_form(mix), form);
+        ASSERT_EQ(effected.frames(), now.frames());
+        EXPECT_EQ(worst(effected, 0, now.frames()), 0.0);
         // The reverb is heard: the song is no longer its own sound before the fade.
         EXPECT_GT(worst(was, 0, song_at(fade_from, c.rate)), 0.001);
         return;

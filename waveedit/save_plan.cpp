@@ -1,0 +1,102 @@
+#include "waveedit/save_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "waveedit/cue_points.h"
+#include "waveedit/edit_model.h"
+
+namespace orvix {
+namespace {
+
+constexpr int editor_rate = frames_per_second;
+
+// The song's frame where frame `at` of the loaded sound lies.
+std::int64_t song_frame(const song_form& form, const song_edit& edit, std::int64_t at) {
+    return at >= edit.loaded ? form.frames : std::min(at_rate(at, form.rate), form.frames);
+}
+
+void put_frame_count(std::string& body, std::int64_t frames) {
+    for (std::size_t k = 0; k < 4 && body.size() >= 4; ++k)
+        body[k] = static_cast<char>(static_cast<std::uint32_t>(frames) >> (8 * k));
+}
+
+// The new bodies of the chunks that change with the sound.
+void new_bodies(const wave_source_file::layout& f, const song_edit& edit, save_plan& plan) {
+    plan.bodies.assign(f.chunks.size(), std::nullopt);
+    if (plan.samples_as_they_were) return;
+    const song_form form{f.frames, f.rate};
+    const cue_mover move = [&](std::uint32_t frame) { return moved_frame(form, edit, plan, frame); };
+    std::vector<std::uint32_t> dropped;
+    for (std::size_t i = 0; i < f.chunks.size(); ++i) {
+        const wave_source_file::chunk& c = f.chunks[i];
+        std::string body;
+        // A chunk that cannot be read is copied, which tells the failure.
+        if (!(c.is("fact") || c.is("cue ") || c.is("smpl")) || !read_chunk_body(f, c, body)) continue;
+        if (c.is("fact")) {
+            put_frame_count(body, plan.frames);
+            plan.bodies[i] = std::move(body);
+        } else if (c.is("cue ")) {
+            plan.bodies[i] = moved_cue_chunk(body, move, dropped);
+        } else {
+            plan.bodies[i] = moved_sampler_chunk(body, move);
+        }
+    }
+    if (dropped.empty()) return;
+    for (std::size_t i = 0; i < f.chunks.size(); ++i) {
+        std::string body;
+        if (f.chunks[i].is("LIST") && read_chunk_body(f, f.chunks[i], body) && is_label_list(body))
+            plan.bodies[i] = labels_without(body, dropped);
+    }
+}
+
+}  // namespace
+
+std::int64_t at_rate(std::int64_t at, int rate) {
+    return rate == editor_rate ? at : std::llround(static_cast<double>(at) * rate / editor_rate);
+}
+
+save_plan plan_spans(const song_form& form, const song_edit& edit) {
+    save_plan plan;
+    for (const edit_piece& p : edit.pieces) {
+        saved_span s{p, plan.frames};
+        s.first_at_rate = at_rate(p.first, form.rate);
+        if (p.plays_song()) {
+            s.from = song_frame(form, edit, p.from);
+            s.frames = song_frame(form, edit, p.from + p.length()) - s.from;
+        } else {
+            s.frames = at_rate(p.end, form.rate) - s.first_at_rate;
+        }
+        if (s.frames <= 0) continue;
+        plan.frames += s.frames;
+        plan.spans.push_back(s);
+    }
+    plan.samples_as_they_were = plan.spans.size() == 1 && plan.spans[0].piece.kind == edit_piece::sound::song &&
+                                plan.spans[0].from == 0 && plan.frames == form.frames;
+    return plan;
+}
+
+std::optional<std::uint32_t> moved_frame(const song_form& form, const song_edit& edit, const save_plan& plan,
+                                         std::uint32_t frame) {
+    if (frame >= form.frames) return static_cast<std::uint32_t>(plan.frames);
+    const double loaded_at = static_cast<double>(frame) * editor_rate / form.rate;
+    const saved_span* best = nullptr;
+    for (const saved_span& s : plan.spans) {
+        const edit_piece& p = s.piece;
+        if (!p.plays_song() || loaded_at < static_cast<double>(p.from) ||
+            loaded_at >= static_cast<double>(p.from + p.length()))
+            continue;
+        if (!best || std::abs(p.first - p.from) < std::abs(best->piece.first - best->piece.from)) best = &s;
+    }
+    if (!best) return std::nullopt;
+    const std::int64_t into = static_cast<std::int64_t>(frame) - best->from;
+    return static_cast<std::uint32_t>(best->start + std::clamp<std::int64_t>(into, 0, best->frames - 1));
+}
+
+save_plan plan_save(const wave_source_file::layout& f, const song_edit& edit) {
+    save_plan plan = plan_spans({f.frames, f.rate}, edit);
+    new_bodies(f, edit, plan);
+    return plan;
+}
+
+}  // namespace orvix
