@@ -35,8 +35,7 @@ int subtype_of(std::uint32_t tag, std::uint32_t bits) {
     return 0;
 }
 
-// Where the RIFF body ends: its size says, unless it says nothing sound (beyond the file, or
-// less than its form type), when the chunks run to the end of the file.
+// Where the RIFF body ends as its size says; the file's end when it says nothing sound.
 std::int64_t riff_end_of(int fd, std::int64_t file_length) {
     std::uint8_t head[8];
     if (platform::read_at(fd, head, 8, 0) != 8) return file_length;
@@ -44,13 +43,21 @@ std::int64_t riff_end_of(int fd, std::int64_t file_length) {
     return end < 12 || end > file_length ? file_length : end;
 }
 
-// The chunks of the RIFF body, each whole in it but the data chunk (which counts what is
-// there); false for no RIFF WAVE file. What follows the last chunk is the file's tail.
+// A chunk id of four printable characters, as every RIFF writer gives one.
+bool readable_id(const std::uint8_t* id) {
+    return std::all_of(id, id + 4, [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The chunks of the file, each whole in it but the data chunk (which counts what is there);
+// false for no RIFF WAVE file. Past the end its RIFF size gives, only whole chunks of a
+// readable id count (a writer that added one may have left the size as it was); what follows
+// the last chunk is the file's tail (an ID3v1 tag, say).
 bool read_chunks(layout& f, std::vector<std::uint8_t>& fmt) {
     bool too_many = false;
+    const std::int64_t riff_end = riff_end_of(f.fd, f.file_length);
     std::int64_t walked_to = 12;
     const bool riff = walk_chunks(f.fd, [&](const std::uint8_t* header, std::int64_t body, std::uint32_t size) {
-        if (body - 8 >= f.riff_end) return false;
+        if (body - 8 >= riff_end && !readable_id(header)) return false;
         chunk c;
         std::memcpy(c.id, header, 4);
         c.body = body;
@@ -72,7 +79,7 @@ bool read_chunks(layout& f, std::vector<std::uint8_t>& fmt) {
         // After samples that run to the end of the file, nothing follows.
         return !too_many && !(data && c.size < size);
     });
-    f.riff_end = std::max(f.riff_end, walked_to);
+    f.tail_at = walked_to;
     return riff && !too_many;
 }
 
@@ -116,7 +123,6 @@ std::shared_ptr<const wave_source_file> wave_source_file::open(const std::string
     struct stat st {};
     if (f->fd < 0 || ::fstat(f->fd, &st) != 0) return nullptr;
     f->file_length = st.st_size;
-    f->riff_end = riff_end_of(f->fd, f->file_length);
     std::vector<std::uint8_t> fmt;
     if (!read_chunks(*f, fmt) || !read_format(*f, fmt) || f->data_at == 0) return nullptr;
     const auto data = std::find_if(f->chunks.begin(), f->chunks.end(), [&](const chunk& c) { return f->is_data(c); });

@@ -26,8 +26,8 @@ public:
         int rate = 0, channels = 0, block_align = 0;
         int subtype = 0;         // libsndfile's sample format
         bool plain_pcm = false;  // format tag 1, not the extensible header
-        // Bytes [riff_end, file_length) follow the RIFF body.
-        std::int64_t riff_end = 0, file_length = 0;
+        // Bytes [tail_at, file_length) follow the last chunk.
+        std::int64_t tail_at = 0, file_length = 0;
 
         layout() = default;
         layout(const layout&) = delete;

@@ -53,7 +53,9 @@ void new_bodies(const wave_source_file::layout& f, const song_edit& edit, save_p
 }  // namespace
 
 std::int64_t at_rate(std::int64_t at, int rate) {
-    return rate == editor_rate ? at : std::llround(static_cast<double>(at) * rate / editor_rate);
+    // The first song frame at or after it: every song frame then lies in the piece of its time.
+    const std::int64_t scaled = at * rate;
+    return scaled >= 0 ? (scaled + editor_rate - 1) / editor_rate : -(-scaled / editor_rate);
 }
 
 save_plan plan_spans(const song_form& form, const song_edit& edit) {

@@ -37,7 +37,7 @@ struct save_plan {
     bool left_out(const wave_source_file::chunk& c) const { return c.is("PEAK") && !samples_as_they_were; }
 };
 
-// Frame `at` of the timeline (44100 Hz) at `rate`, rounded to the nearest.
+// The first frame at `rate` whose time is at or after frame `at` of the timeline (44100 Hz).
 std::int64_t at_rate(std::int64_t at, int rate);
 
 // The spans of the saved song alone.

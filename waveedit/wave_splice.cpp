@@ -150,7 +150,7 @@ bool write_file(const save_job& job, file_output& out, std::uint32_t riff_size) 
             if (c.size & 1) out.put("\0", 1);
         }
     }
-    if (!copy_bytes(f, f.riff_end, f.file_length - f.riff_end, out)) return false;
+    if (!copy_bytes(f, f.tail_at, f.file_length - f.tail_at, out)) return false;
     return out.flush();
 }
 
