@@ -89,9 +89,9 @@ std::vector<std::pair<std::string, std::uint32_t>> labels_of(const std::string& 
     return out;
 }
 
-// The engine applies its effects (a reverb) to the work file the save asked it to, as the
-// player's engine does; false when no such job was sent or the engine did not finish.
-bool run_effects_job() {
+// The engine applies its effects (a reverb unless other settings are given) to the work file the save asked it to, as
+// the player's engine does; false when no such job was sent or the engine did not finish.
+bool run_effects_job(const std::vector<std::pair<std::string, std::string>>& settings = {{"Reverb", "4"}}) {
     std::vector<char> text(65536);
     if (!KomGetString(text.data(), static_cast<int>(text.size()), 0)) return false;
     const std::string job = text.data(), verb = "\rfx_to_wav\r";
@@ -99,8 +99,9 @@ bool run_effects_job() {
     if (at == std::string::npos) return false;
     const std::string work = job.substr(at + verb.size(), job.find('\r', at + verb.size()) - at - verb.size());
     technik::engine engine;
-    engine.handle({1, "audio", {"Reverb", "4"}});
-    engine.handle({2, "fx_to_wav", {work, "dummy"}});
+    int number = 0;
+    for (const auto& [what, value] : settings) engine.handle({++number, "audio", {what, value}});
+    engine.handle({++number, "fx_to_wav", {work, "dummy"}});
     for (int waited = 0; waited < 20000; waited += 10) {
         std::istringstream fields(engine.status_text());
         std::string field;
@@ -333,6 +334,54 @@ TEST_F(OwnFormSaveSteps, PastedAndMovedSoundIsCopiedFromTheSongAsLoadedEvenAfter
     EXPECT_EQ(differing(at(4410) + 8, at(13230) - at(4410) - 8, at(4410) + 8), 0);
     EXPECT_EQ(differing(at(39690), at(48510) - at(39690), at(35280)), 0);
     EXPECT_LT(std::abs(read_song(song).at(0, 0)), 0.01);
+}
+
+TEST_F(OwnFormSaveSteps, EffectsThatChangeNothingChangeNoSample) {
+    ASSERT_TRUE(wave_load_file(song));
+    mark_frames(8821, 17641);
+    wave_fade_out(0);
+    mark_frames(26461, 30871);
+    wave_cut();
+    ASSERT_EQ(wave_save(song, true), 0);
+    const std::string without = read_file(song);
+    // The equalizer flat and no reverb; then the same with both switched off.
+    for (const auto& settings : std::vector<std::vector<std::pair<std::string, std::string>>>{
+             {{"Reverb", "0"}},
+             {{"Reverb", "4"}, {"Effects", "0"}, {"equalizer_parameter", "900"}, {"Equalizer", "0"}}}) {
+        SCOPED_TRACE(settings.size());
+        editor_link().effects = true;
+        ASSERT_EQ(wave_save(song, true), 0);
+        ASSERT_TRUE(run_effects_job(settings));
+        ASSERT_EQ(wave_finish_save(), 0);
+        editor_link().effects = false;
+        EXPECT_TRUE(read_file(song) == without);
+    }
+}
+
+TEST_F(OwnFormSaveSteps, EffectsWorkAtTheSongsRateAndWidth) {
+    ASSERT_TRUE(wave_load_file(song));
+    editor_link().effects = true;
+    ASSERT_EQ(wave_save(song, true), 0);
+    // The top band a quarter of a decibel up: the song barely changes.
+    ASSERT_TRUE(run_effects_job({{"Reverb", "0"}, {"equalizer_parameter", "500,500,500,500,500,500,500,500,500,510"}}));
+    ASSERT_EQ(wave_finish_save(), 0);
+    editor_link().effects = false;
+    EXPECT_EQ(sox_form(song), sox_form(before));
+    const song_sound now = read_song(song);
+    ASSERT_EQ(now.frames(), was.frames());
+    double signal = 0, noise = 0;
+    std::int64_t low_bits = 0;
+    for (std::int64_t f = 0; f < now.frames(); ++f) {
+        for (int ch = 0; ch < 2; ++ch) {
+            signal += was.at(f, ch) * was.at(f, ch);
+            noise += (now.at(f, ch) - was.at(f, ch)) * (now.at(f, ch) - was.at(f, ch));
+            low_bits += std::llround(now.at(f, ch) * 8388608) % 256 != 0;
+        }
+    }
+    EXPECT_GT(noise, 0.0);
+    EXPECT_GT(10 * std::log10(signal / noise), 40.0);
+    // The 24 bits are there.
+    EXPECT_GT(low_bits, now.frames());
 }
 
 INSTANTIATE_TEST_SUITE_P(
