@@ -453,6 +453,7 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         loaded = wave_load_file(value);
     }
     if (loaded) {
+        compressed_format_ = compressed_wav_format(value);
         set_path("Loaded", "true");
     } else {
         show_error(2);
@@ -476,7 +477,21 @@ void WaveEdit::show_refusal(const std::string& path, const wav_check& check) {
         show_error(2);
 }
 
-bool WaveEdit::SaveFile(const std::string&, const std::string& value) { return save(value, true); }
+bool WaveEdit::SaveFile(const std::string&, const std::string& value) {
+    if (!uncompressed_save_confirmed(value)) {
+        set_path("Saved", "false");
+        return false;
+    }
+    return save(value, true);
+}
+
+bool WaveEdit::uncompressed_save_confirmed(const std::string& path) {
+    // The editor writes no compressed form: the song would come back many times its size.
+    if (compressed_format_ == 0 || !wave_editor().loaded) return true;
+    const std::string shown = platform::shown_path(path);
+    return message_box(box_owner(*this), "WaveEditSaveUncompressed", buttons_yes_no,
+                       {std::int64_t{compressed_format_}, shown}) == answer_yes;
+}
 
 void WaveEdit::show_save_failure(const std::string& path, int error) {
     // Named as the user knows the file, its cause in the interface's language (the log keeps

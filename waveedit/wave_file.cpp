@@ -82,12 +82,21 @@ int format_code(const std::string& path) {
     return code;
 }
 
+}  // namespace
+
+int compressed_wav_format(const std::string& path) {
+    constexpr int pcm = 1, ieee_float = 3, extensible = 0xFFFE;
+    const int code = format_code(path);
+    return code == pcm || code == ieee_float || code == extensible ? 0 : code;
+}
+
+namespace {
+
 // A form libsndfile refused: a WAV file whose samples are stored compressed in a form it does
 // not decode, or no WAV file the editor can tell anything of.
 void tell_refused_form(const std::string& path, wav_check& check) {
-    constexpr int pcm = 1, ieee_float = 3, extensible = 0xFFFE;
-    const int code = format_code(path);
-    if (code != 0 && code != pcm && code != ieee_float && code != extensible) {
+    const int code = compressed_wav_format(path);
+    if (code != 0) {
         check.result = wav_check::verdict::compressed;
         check.format = code;
     }

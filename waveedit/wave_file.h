@@ -33,6 +33,9 @@ struct wav_check {
     int format = 0;            // the format code of its "fmt " chunk (compressed)
 };
 wav_check check_wav_file(const std::string& path);
+// The format code of a WAV file's "fmt " chunk when its sound is stored compressed (ADPCM,
+// GSM...); 0 for PCM or float samples, or no WAV file.
+int compressed_wav_format(const std::string& path);
 // Fills channels, size, seconds, frames and data from the file; on failure the sample holds
 // no data.
 bool read_wav_data(wave_sample& sample, const std::string& path);

@@ -5,6 +5,7 @@
 #include "waveedit/wave_edit_control.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,7 +94,9 @@ const char* const skin =
     ".PreviousVersionKept.Text = %s was not saved: its previous version %s.\n"
     ".SavedApartFromLinks.Type = Information\n.SavedApartFromLinks.Header = ORVIX\n"
     ".SavedApartFromLinks.Text = %s has other names.\n"
-    ".WaveEditChannels.Text = %s has %d channels.\n.WaveEditCompressed.Text = %s is compressed as 0x%04X.\n)\n)\n";
+    ".WaveEditChannels.Text = %s has %d channels.\n.WaveEditCompressed.Text = %s is compressed as 0x%04X.\n"
+    ".WaveEditSaveUncompressed.Type = Question\n.WaveEditSaveUncompressed.Header = ORVIX\n"
+    ".WaveEditSaveUncompressed.Text = Compressed as 0x%04X; %s uncompressed?\n)\n)\n";
 
 // The text table "T_Texte" of a control database file, as a skin of its own.
 std::string skin_text_table(const std::string& database) {
@@ -496,6 +499,52 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_keeps_the_previous_version_in_t
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("song.wav was not saved: its previous version ", 0), 0u) << boxes[0];
     EXPECT_EQ(read_file(folder.path() / "song.wav"), before);
+    if (kept_home.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
+// A song loaded from a compressed WAV file (IMA ADPCM, which libsndfile decodes) is saved as
+// 16-bit PCM only once the user says so: No writes nothing and keeps the edit.
+TEST_F(wave_edit_test, a_compressed_song_is_saved_uncompressed_only_when_the_user_says_so) {
+    const char* old_home = std::getenv("XDG_DATA_HOME");
+    const std::string kept_home = old_home ? old_home : "";
+    setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+    WaveEdit& w = open();
+    const std::string path = (folder.path() / "adpcm.wav").string();
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<short> tone(22050);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(i % 100 * 200 - 10000);
+    sf_writef_short(file, tone.data(), 22050);
+    sf_close(file);
+    w.activate("LoadFile", "adpcm.wav");
+    ASSERT_EQ(w.get("Loaded"), "true");
+    band(w, 260, 100, 360, 100);
+    w.activate("EditFunction", "cut");
+    const std::string before = read_file(path);
+    wave_edit_sleep = [](unsigned) {};
+    box_texts();
+    platform::push_message_box_answer(platform::box_answer::no);
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "adpcm.wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{"Compressed as 0x0011; adpcm.wav uncompressed?"}));
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(w.get("Saved"), "false");
+    EXPECT_TRUE(wave_song_changed());
+    platform::push_message_box_answer(platform::box_answer::yes);
+    testing::internal::CaptureStdout();
+    w.activate("SaveFile", "adpcm.wav");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box_texts().size(), 1u);
+    EXPECT_EQ(w.get("Saved"), "true");
+    EXPECT_EQ(read_file(path).size(), 44u + static_cast<std::size_t>(wave_editor().song_length_frames) * 4);
     if (kept_home.empty())
         unsetenv("XDG_DATA_HOME");
     else
