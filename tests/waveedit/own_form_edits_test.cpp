@@ -104,6 +104,55 @@ INSTANTIATE_TEST_SUITE_P(
         plan_case{"cut_at_the_end_48000", 48000, 48001, 44101, {{0, 44101 - 2001, sound::song, 0}}, s48(44101 - 2001)}),
     [](const ::testing::TestParamInfo<plan_case>& info) { return std::string(info.param.name); });
 
+// ---- the edit from the editor ---------------------------------------------------------------
+
+class EditOfEditor : public edit_fixture {};
+
+TEST_F(EditOfEditor, TellsTheSongsOwnSoundItsSoundTimesAGainAndOtherSound) {
+    song_of(44100);
+    add_sample("other", 2, 4410, [](std::int32_t, int) { return 7; });
+    // Untouched: the song as it is.
+    EXPECT_EQ(edit_of_editor("take").pieces, (std::vector<edit_piece>{{0, 44100, sound::song, 0}}));
+    // Silence over [1000, 2000): its gain 0 between the song's own sound; a cut before it.
+    mark_frames(1000, 2000);
+    wave_silence();
+    mark_frames(100, 200);
+    wave_cut();
+    const song_edit faded = edit_of_editor("take");
+    EXPECT_EQ(faded.length, 44000);
+    EXPECT_EQ(faded.loaded, 44100);
+    ASSERT_GE(faded.pieces.size(), 3u);
+    EXPECT_EQ(faded.pieces[0], (edit_piece{0, 100, sound::song, 0}));
+    for (const edit_piece& p : faded.pieces) {
+        SCOPED_TRACE(p.first);
+        EXPECT_TRUE(p.plays_song());
+        EXPECT_EQ(p.from, p.first < 100 ? p.first : p.first + 100);
+        if (p.first >= 900 && p.end <= 1900) {
+            EXPECT_EQ(p.kind, sound::scaled);
+            EXPECT_EQ(p.gain, 0.0);
+        }
+    }
+    // The pan moved off its rest over the song's end: mixed, its markers still the song's;
+    // another sample pasted at the end: mixed, no song's.
+    wave_editor().current_song->track(0).line(pan_line).points = {{wave_line::first_time, 0.5f},
+                                                                  {static_cast<float>(frames_to_bars(43000)), 0.5f},
+                                                                  {static_cast<float>(frames_to_bars(43001)), 0.2f},
+                                                                  {wave_line::last_time, 0.2f}};
+    wave_segment other;
+    other.sample_name = "other";
+    other.start_frame = 44000;
+    other.length_frames = 4410;
+    other.derive_times();
+    wave_editor().current_song->track(0).add_segment(other);
+    wave_update_length();
+    const song_edit panned = edit_of_editor("take");
+    EXPECT_EQ(panned.pieces.back(), (edit_piece{44000, 48410, sound::mixed, -1}));
+    const edit_piece& moved = panned.pieces[panned.pieces.size() - 2];
+    EXPECT_EQ(moved.kind, sound::mixed);
+    EXPECT_EQ(moved.end, 44000);
+    EXPECT_EQ(moved.from + moved.length(), 44100);
+}
+
 // ---- the save ----------------------------------------------------------------------------
 
 // The editor's volume line at song frame `frame` of a song at `rate`, over its initial value:
