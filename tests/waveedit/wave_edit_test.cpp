@@ -5,9 +5,12 @@
 #include "waveedit/wave_edit_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -500,6 +503,85 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_keeps_the_previous_version_in_t
         unsetenv("XDG_DATA_HOME");
     else
         setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
+// A save that fails before its new version is whole (a read-only folder, a full disk, a
+// file-size limit) leaves the song byte for byte and the trash as it was: no version kept,
+// no info, no trash folder made on the song's disk. The disks are tmpfs mounts, which need
+// root; without it the test skips.
+TEST_F(wave_edit_test, a_failed_save_leaves_the_song_and_the_trash_as_they_were) {
+    namespace fs = std::filesystem;
+    // The mounts and the limit of one case, undone however it ends.
+    struct surroundings {
+        std::vector<fs::path> mounts;
+        rlimit limit{};
+        bool limited = false;
+        std::string home = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        ~surroundings() {
+            if (limited) setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+            for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+            if (home.empty())
+                unsetenv("XDG_DATA_HOME");
+            else
+                setenv("XDG_DATA_HOME", home.c_str(), 1);
+        }
+        bool mounted(const char* source, const fs::path& at, const char* type, unsigned long flags, const char* data) {
+            if (mount(source, at.c_str(), type, flags, data) != 0) return false;
+            if (!(flags & MS_REMOUNT)) mounts.push_back(at);
+            return true;
+        }
+    };
+    const fs::path music = folder.path() / "music";
+    const std::string song_bytes = wav_bytes(44100, 2);
+    const struct {
+        const char* name;
+        std::function<bool(surroundings&)> setup;  // false: the case cannot be made here
+    } cases[] = {
+        {"a read-only folder",
+         [&](surroundings& s) {
+             return s.mounted(music.c_str(), music, nullptr, MS_BIND, nullptr) &&
+                    s.mounted(nullptr, music, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+         }},
+        {"a full disk",
+         [&](surroundings& s) {
+             // Room for the song and a little more, not for its new version beside it.
+             if (!s.mounted("tmpfs", music, "tmpfs", MS_NOSUID | MS_NODEV, "size=256k")) return false;
+             folder.write("music/song.wav", song_bytes);
+             folder.write("music/filler", std::string(48 * 1024, 'f'));
+             return true;
+         }},
+        {"a file-size limit",
+         [&](surroundings& s) {
+             std::signal(SIGXFSZ, SIG_IGN);
+             if (getrlimit(RLIMIT_FSIZE, &s.limit) != 0) return false;
+             rlimit now = s.limit;
+             now.rlim_cur = 64 * 1024;
+             return s.limited = setrlimit(RLIMIT_FSIZE, &now) == 0;
+         }},
+    };
+    WaveEdit& w = open();
+    wave_edit_sleep = [](unsigned) {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(music);
+        fs::create_directories(music);
+        folder.write("music/song.wav", song_bytes);
+        surroundings around;
+        setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+        w.activate("LoadFile", "music/song.wav");
+        if (!c.setup(around)) GTEST_SKIP() << "cannot make the case: " << std::strerror(errno);
+        const auto before = list_tree(folder.path());
+        box_texts();
+        testing::internal::CaptureStdout();
+        w.activate("SaveFile", "music/song.wav");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(w.get("Saved"), "false");
+        EXPECT_EQ(box_texts().size(), 1u);
+        EXPECT_TRUE(read_file(music / "song.wav") == song_bytes) << "the song changed";
+        EXPECT_TRUE(list_tree(folder.path()) == before) << "the folder changed";
+        EXPECT_FALSE(fs::exists(folder.path() / "data/Trash"));
+    }
 }
 
 // A song kept as a link is saved into the file the link names, which keeps its mode; the
