@@ -6,86 +6,27 @@
 // The disks are small tmpfs mounts, which need root; without it the test skips.
 #include "platform/file_system.h"
 #include "platform/trash.h"
+#include "tests/support/disk_trouble.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using orvix::test::disk_trouble;
 using orvix::test::list_tree;
 using orvix::test::read_file;
-
-// The mounts and settings of one case, undone however it ends.
-class surroundings {
-public:
-    surroundings() {
-        const char* home = std::getenv("XDG_DATA_HOME");
-        if (home) data_home_ = home;
-    }
-    ~surroundings() {
-        if (limited_) {
-            ::setrlimit(RLIMIT_FSIZE, &limit_);
-            std::signal(SIGXFSZ, SIG_DFL);
-        }
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
-        if (data_home_)
-            ::setenv("XDG_DATA_HOME", data_home_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-    surroundings(const surroundings&) = delete;
-    surroundings& operator=(const surroundings&) = delete;
-
-    bool tmpfs(const fs::path& at, const char* size) {
-        fs::create_directories(at);
-        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size) != 0) return false;
-        mounts_.push_back(at);
-        return true;
-    }
-    bool read_only(const fs::path& source, const fs::path& at) {
-        fs::create_directories(at);
-        if (::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-        mounts_.push_back(at);
-        return ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    }
-    // A file mounted over another: the kernel renames nothing over it.
-    bool bound(const fs::path& source, const fs::path& at) {
-        if (::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-        mounts_.push_back(at);
-        return true;
-    }
-    // As `ulimit -f`: a write beyond it fails (EFBIG) instead of ending the program.
-    void size_limit(rlim_t bytes) {
-        if (::getrlimit(RLIMIT_FSIZE, &limit_) != 0) return;
-        rlimit now = limit_;
-        now.rlim_cur = bytes;
-        std::signal(SIGXFSZ, SIG_IGN);
-        limited_ = ::setrlimit(RLIMIT_FSIZE, &now) == 0;
-    }
-
-private:
-    std::optional<std::string> data_home_;
-    std::vector<fs::path> mounts_;
-    rlimit limit_{};
-    bool limited_ = false;
-};
 
 // Every file below the folder, without the folders.
 std::map<std::string, std::string> files_below(const fs::path& root) {
@@ -99,49 +40,46 @@ const std::string old_song(4096, 'o');
 TEST(PreviousVersion, OnlyASaveThatReplacesTheSongLeavesItsPreviousVersionInTheTrash) {
     const struct {
         const char* name;
-        // Makes the surroundings below the test's folder; the song's path, or "" to skip.
-        std::function<fs::path(surroundings&, const fs::path&)> setup;
+        // Makes the disk_trouble below the test's folder; the song's path, or "" to skip.
+        std::function<fs::path(disk_trouble&, const fs::path&)> setup;
         std::size_t new_size;
         int error;                 // 0: the save replaces the song
         bool trash_keeps_folders;  // a failure after the version was kept may leave its folders
         const char* kept_at;       // where a save puts the old version, below the test's folder
     } cases[] = {
-        {"saved beside the home trash", [](surroundings&, const fs::path& dir) { return dir / "music/song.wav"; }, 8192,
+        {"saved beside the home trash", [](disk_trouble&, const fs::path& dir) { return dir / "music/song.wav"; }, 8192,
          0, false, "share/Trash/files/song.wav"},
         {"saved on another disk: a link in that disk's trash",
-         [](surroundings& s, const fs::path& dir) {
+         [](disk_trouble& s, const fs::path& dir) {
              return s.tmpfs(dir / "disk", "size=1m") ? dir / "disk/song.wav" : fs::path();
          },
          8192, 0, false, ".Trash-UID/files/song.wav"},
         {"a read-only folder",
-         [](surroundings& s, const fs::path& dir) {
+         [](disk_trouble& s, const fs::path& dir) {
              fs::create_directories(dir / "source");
              std::ofstream(dir / "source/song.wav") << old_song;
              return s.read_only(dir / "source", dir / "music") ? dir / "music/song.wav" : fs::path();
          },
          8192, EROFS, false, ""},
         {"a full disk",
-         [](surroundings& s, const fs::path& dir) {
+         [](disk_trouble& s, const fs::path& dir) {
              return s.tmpfs(dir / "disk", "size=64k") ? dir / "disk/song.wav" : fs::path();
          },
          1 << 20, ENOSPC, false, ""},
         {"a file-size limit",
-         [](surroundings& s, const fs::path& dir) {
-             s.size_limit(16384);
-             return dir / "music/song.wav";
-         },
+         [](disk_trouble& s, const fs::path& dir) { return s.size_limit(16384) ? dir / "music/song.wav" : fs::path(); },
          1 << 20, EFBIG, false, ""},
         {"a trash that cannot be made",
-         [](surroundings&, const fs::path& dir) {
+         [](disk_trouble&, const fs::path& dir) {
              fs::remove_all(dir / "share");
              std::ofstream(dir / "share") << "a file in the trash's way";
              return dir / "music/song.wav";
          },
          8192, ENOTDIR, false, ""},
         {"a rename that fails after the version was kept",
-         [](surroundings& s, const fs::path& dir) {
+         [](disk_trouble& s, const fs::path& dir) {
              if (!s.tmpfs(dir / "disk", "size=1m")) return fs::path();
-             ::setenv("XDG_DATA_HOME", (dir / "disk/share").c_str(), 1);
+             s.data_home(dir / "disk/share");
              std::ofstream(dir / "disk/song.wav") << "";
              std::ofstream(dir / "disk/mounted.wav") << old_song;
              return s.bound(dir / "disk/mounted.wav", dir / "disk/song.wav") ? dir / "disk/song.wav" : fs::path();
@@ -151,8 +89,8 @@ TEST(PreviousVersion, OnlyASaveThatReplacesTheSongLeavesItsPreviousVersionInTheT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         orvix::test::temp_folder dir;
-        surroundings around;
-        ::setenv("XDG_DATA_HOME", (dir.path() / "share").c_str(), 1);
+        disk_trouble around;
+        around.data_home(dir.path() / "share");
         fs::create_directories(dir.path() / "music");
         std::ofstream(dir.path() / "music/song.wav") << old_song;
         const fs::path song = c.setup(around, dir.path());
@@ -205,8 +143,8 @@ TEST(PreviousVersion, OnlyASaveThatReplacesTheSongLeavesItsPreviousVersionInTheT
 // none of its business, and no keeper keeps nothing.
 TEST(PreviousVersion, AKeeperKeepsTheFirstVersionItsSaveReplacesAndNoOther) {
     orvix::test::temp_folder dir;
-    surroundings around;
-    ::setenv("XDG_DATA_HOME", (dir.path() / "share").c_str(), 1);
+    disk_trouble around;
+    around.data_home(dir.path() / "share");
     const fs::path song = dir.write("song.wav", "first"), other = dir.write("other.wav", "other");
     {
         const keeping_previous_version keeping(song.string());

@@ -5,12 +5,9 @@
 #include "waveedit/wave_edit_control.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +23,7 @@
 #include "platform/message_box.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/disk_trouble.h"
 #include "waveedit/edit_operations.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/envelope_editing.h"
@@ -511,54 +509,22 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_keeps_the_previous_version_in_t
 // root; without it the test skips.
 TEST_F(wave_edit_test, a_failed_save_leaves_the_song_and_the_trash_as_they_were) {
     namespace fs = std::filesystem;
-    // The mounts and the limit of one case, undone however it ends.
-    struct surroundings {
-        std::vector<fs::path> mounts;
-        rlimit limit{};
-        bool limited = false;
-        std::string home = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-        ~surroundings() {
-            if (limited) setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, SIG_DFL);
-            for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
-            if (home.empty())
-                unsetenv("XDG_DATA_HOME");
-            else
-                setenv("XDG_DATA_HOME", home.c_str(), 1);
-        }
-        bool mounted(const char* source, const fs::path& at, const char* type, unsigned long flags, const char* data) {
-            if (mount(source, at.c_str(), type, flags, data) != 0) return false;
-            if (!(flags & MS_REMOUNT)) mounts.push_back(at);
-            return true;
-        }
-    };
     const fs::path music = folder.path() / "music";
     const std::string song_bytes = wav_bytes(44100, 2);
     const struct {
         const char* name;
-        std::function<bool(surroundings&)> setup;  // false: the case cannot be made here
+        std::function<bool(disk_trouble&)> setup;  // false: the case cannot be made here
     } cases[] = {
-        {"a read-only folder",
-         [&](surroundings& s) {
-             return s.mounted(music.c_str(), music, nullptr, MS_BIND, nullptr) &&
-                    s.mounted(nullptr, music, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
-         }},
+        {"a read-only folder", [&](disk_trouble& t) { return t.read_only(music, music); }},
         {"a full disk",
-         [&](surroundings& s) {
+         [&](disk_trouble& t) {
              // Room for the song and a little more, not for its new version beside it.
-             if (!s.mounted("tmpfs", music, "tmpfs", MS_NOSUID | MS_NODEV, "size=256k")) return false;
+             if (!t.tmpfs(music, "size=256k")) return false;
              folder.write("music/song.wav", song_bytes);
              folder.write("music/filler", std::string(48 * 1024, 'f'));
              return true;
          }},
-        {"a file-size limit",
-         [&](surroundings& s) {
-             std::signal(SIGXFSZ, SIG_IGN);
-             if (getrlimit(RLIMIT_FSIZE, &s.limit) != 0) return false;
-             rlimit now = s.limit;
-             now.rlim_cur = 64 * 1024;
-             return s.limited = setrlimit(RLIMIT_FSIZE, &now) == 0;
-         }},
+        {"a file-size limit", [&](disk_trouble& t) { return t.size_limit(64 * 1024); }},
     };
     WaveEdit& w = open();
     wave_edit_sleep = [](unsigned) {};
@@ -567,8 +533,8 @@ TEST_F(wave_edit_test, a_failed_save_leaves_the_song_and_the_trash_as_they_were)
         fs::remove_all(music);
         fs::create_directories(music);
         folder.write("music/song.wav", song_bytes);
-        surroundings around;
-        setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+        disk_trouble around;
+        around.data_home(folder.path() / "data");
         w.activate("LoadFile", "music/song.wav");
         if (!c.setup(around)) GTEST_SKIP() << "cannot make the case: " << std::strerror(errno);
         const auto before = list_tree(folder.path());
