@@ -10,6 +10,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,7 @@ const std::string old_song(4096, 'o');
 TEST(PreviousVersion, OnlyASaveThatReplacesTheSongLeavesItsPreviousVersionInTheTrash) {
     const struct {
         const char* name;
-        // Makes the disk_trouble below the test's folder; the song's path, or "" to skip.
+        // Makes the trouble below the test's folder; the song's path, or "" to skip.
         std::function<fs::path(disk_trouble&, const fs::path&)> setup;
         std::size_t new_size;
         int error;                 // 0: the save replaces the song
@@ -98,6 +99,8 @@ TEST(PreviousVersion, OnlyASaveThatReplacesTheSongLeavesItsPreviousVersionInTheT
         if (!fs::exists(song)) std::ofstream(song) << old_song;
         const auto tree = list_tree(dir.path());
         const auto files = files_below(dir.path());
+        struct stat old {};
+        ::stat(song.c_str(), &old);
 
         const keeping_previous_version keeping(song.string());
         errno = 0;
@@ -126,6 +129,10 @@ TEST(PreviousVersion, OnlyASaveThatReplacesTheSongLeavesItsPreviousVersionInTheT
         const fs::path in_trash = (kept[0] == '.' ? song.parent_path() : dir.path()) / kept;
         EXPECT_EQ(keeping.kept_at(), in_trash.string());
         EXPECT_EQ(read_file(in_trash), old_song);
+        // On the song's own disk: the song's file itself, linked, not a copy.
+        struct stat trashed {};
+        EXPECT_EQ(::stat(in_trash.c_str(), &trashed), 0);
+        EXPECT_EQ(trashed.st_ino, old.st_ino);
         // The info next to it names where it came from; nothing else was added.
         const fs::path info = in_trash.parent_path().parent_path() / "info/song.wav.trashinfo";
         EXPECT_NE(read_file(info).find("\nPath="), std::string::npos);
