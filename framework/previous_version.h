@@ -1,16 +1,19 @@
 #pragma once
-// A file about to be saved over: its previous version goes to the trash first, so that it
-// stays recoverable, while the file stays at its path until the new version takes its place
-// in one rename. Main thread only.
+// A file a save writes over: the version it replaces goes to the trash once the new one is
+// whole, right before the rename (platform::keeping_previous_version). The boxes that tell
+// the user about it. Main thread only.
 #include <string>
 
 namespace orvix {
 
 class control;
 
-// True when nothing is at `path` or the trash holds its version; false, after a box in the
-// window of `owner` that names the reason, when it does not (the save must not go on).
-// `kept_at` gets the native path of the version in the trash ("" when there was none).
-bool keep_previous_version(control& owner, const std::string& path, std::string* kept_at = nullptr);
+// Before a save over `path`: a file with other hard links gets a file of its own, its other
+// names keeping the version before the save; a box in the window of `owner` says so.
+void tell_when_saved_apart(control& owner, const std::string& path);
+
+// A save that left `path` as it was because the trash could not keep its previous version
+// (`error` the errno value of the cause): the box that says so.
+void tell_previous_version_not_kept(control& owner, const std::string& path, int error);
 
 }  // namespace orvix

@@ -4,6 +4,7 @@
 #include "platform/background_writes.h"
 #include "platform/cd_drive.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 #include "platform/user_folders.h"
 
 #include <dirent.h>
@@ -461,10 +462,10 @@ bool pending_file::commit(bool replace) {
     if (fd_ < 0) return false;
     // The temporary stays locked until it has its new name.
     bool ok = true;
+    bool found = false;
     if (replace) {
         // What came to the target meanwhile is looked at again.
         struct stat old {};
-        bool found = false;
         if (const int refused = unsafe_target(target_, old, found)) {
             errno = refused;
             ok = false;
@@ -473,8 +474,13 @@ bool pending_file::commit(bool replace) {
         }
     }
     ok = ok && ::fsync(fd_) == 0;
+    // The version replaced goes to the trash only now that the new one is whole.
+    keeping_previous_version* keeper = ok && found ? keeping_previous_version::for_target(target_) : nullptr;
+    bool kept = false;
+    if (keeper) ok = kept = keeper->keep();
     if (ok) ok = replace ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : rename_no_replace(temporary_, target_);
     const int error = errno;
+    if (kept) keeper->renamed(ok);
     if (!ok) ::unlink(temporary_.c_str());
     ::close(fd_);  // the bytes are on the disk: fsync told any failure
     fd_ = -1;

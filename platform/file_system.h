@@ -64,7 +64,9 @@ std::string save_target(const std::string& path);
 // the system allows); a file with other hard links gets a file of its own, the other names
 // keeping the old content, so that the save stays one rename. Only a regular file is
 // replaced: a target that is a device, FIFO or socket fails with ENODEV, a folder with
-// EISDIR, also behind a link; a name with a NUL fails with EINVAL.
+// EISDIR, also behind a link; a name with a NUL fails with EINVAL. A save that keeps the
+// version it replaces in the trash (keeping_previous_version, trash.h) has it kept by the
+// commit, right before the rename.
 class pending_file {
 public:
     pending_file() = default;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -54,12 +56,19 @@ std::string deletion_date() {
     return text;
 }
 
-// The folder, made private to the user when it is new; 0, or why it is no real folder.
-int private_folder(const std::string& path) {
-    const int made = ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+// The folder, made private to the user when it is new (then added to `made`); 0, or why it
+// is no real folder.
+int private_folder(const std::string& path, std::vector<std::string>& made) {
+    const int error = ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+    if (!error) made.push_back(path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    return made ? made : errno;
+    return error ? error : errno;
+}
+
+// The folders an attempt made, removed again when they are still empty, the last first.
+void remove_made(const std::vector<std::string>& made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
 
 // How an item reaches a trash folder: moved there, or kept where it is with a hard link or a
@@ -79,14 +88,9 @@ int put_item(trash_way way, const std::string& native, const std::string& to) {
     return copy.commit(false) ? 0 : errno;
 }
 
-// Puts the item into one trash folder, recording `recorded` as its origin. 0, or the errno
-// of the step that failed; `moved_to` gets the item's path in the trash.
-int trash_into(const std::string& trash, const std::string& native, const std::string& recorded, trash_way way,
-               std::string& moved_to) {
-    std::error_code ignored;
-    fs::create_directories(fs::path(trash).parent_path(), ignored);
-    for (const std::string& folder : {trash, trash + "/files", trash + "/info"})
-        if (const int error = private_folder(folder)) return error;
+// Into the trash's first free name; as trash_into.
+int put_named(const std::string& trash, const std::string& native, const std::string& recorded, trash_way way,
+              std::string& moved_to) {
     const std::string base = fs::path(native).filename().string();
     for (int k = 1; k < 10000; ++k) {
         const std::string name = k == 1 ? base : base + "." + std::to_string(k);
@@ -110,6 +114,22 @@ int trash_into(const std::string& trash, const std::string& native, const std::s
         if (error != EEXIST) return error;
     }
     return EEXIST;
+}
+
+// Puts the item into one trash folder, recording `recorded` as its origin. 0, or the errno
+// of the step that failed; `moved_to` gets the item's path in the trash. A failed attempt
+// leaves no trash folder of its own making behind.
+int trash_into(const std::string& trash, const std::string& native, const std::string& recorded, trash_way way,
+               std::string& moved_to) {
+    std::error_code ignored;
+    fs::create_directories(fs::path(trash).parent_path(), ignored);
+    std::vector<std::string> made;
+    int error = 0;
+    for (const std::string& folder : {trash, trash + "/files", trash + "/info"})
+        if (!error) error = private_folder(folder, made);
+    if (!error) error = put_named(trash, native, recorded, way, moved_to);
+    if (error) remove_made(made);
+    return error;
 }
 
 // The top folder of the file system that holds the item; "" when it cannot be read.
@@ -158,26 +178,6 @@ bool move_to_trash(const std::string& native, std::string& reason, std::string* 
     return false;
 }
 
-int links_in_trash(const std::string& native) {
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0 || st.st_nlink < 2) return 0;
-    const std::string top = mount_top(native);
-    const std::string trashes[] = {home_trash(), top.empty() ? std::string()
-                                                             : top + (top == "/" ? "" : "/") + ".Trash-" +
-                                                                   std::to_string(::getuid())};
-    int found = 0;
-    for (const std::string& trash : trashes) {
-        if (trash.empty()) continue;
-        std::error_code ec;
-        for (fs::directory_iterator it(trash + "/files", ec), end; !ec && it != end; it.increment(ec)) {
-            struct stat item {};
-            if (::lstat(it->path().c_str(), &item) == 0 && item.st_dev == st.st_dev && item.st_ino == st.st_ino)
-                ++found;
-        }
-    }
-    return found;
-}
-
 bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at, int* failed_with) {
     std::string went;
     int error = trash_item(native, trash_way::link, went);
@@ -191,6 +191,64 @@ bool keep_in_trash(const std::string& native, std::string& reason, std::string* 
     reason = "cannot be kept in the trash (" + error_text(error) + ")";
     if (failed_with) *failed_with = error;
     return false;
+}
+
+void take_out_of_trash(const std::string& kept_at) {
+    const fs::path file(kept_at);
+    const fs::path info = file.parent_path().parent_path() / "info" / (file.filename().string() + ".trashinfo");
+    ::unlink(kept_at.c_str());
+    ::unlink(info.c_str());
+}
+
+namespace {
+
+// The keepers that live, in any thread: a save's file is written where its writer runs.
+std::mutex keepers_lock;
+std::vector<keeping_previous_version*> keepers;
+
+}  // namespace
+
+keeping_previous_version::keeping_previous_version(const std::string& path)
+    : target_(path.empty() ? std::string() : save_target(path)) {
+    if (target_.empty()) return;
+    std::lock_guard guard(keepers_lock);
+    keepers.push_back(this);
+}
+
+keeping_previous_version::~keeping_previous_version() {
+    std::lock_guard guard(keepers_lock);
+    std::erase(keepers, this);
+}
+
+keeping_previous_version* keeping_previous_version::for_target(const std::string& target) {
+    std::lock_guard guard(keepers_lock);
+    for (keeping_previous_version* k : keepers)
+        if (!k->replaced_ && k->target_ == target) return k;
+    return nullptr;
+}
+
+bool keeping_previous_version::keep() {
+    // The folders resolved: the trash is the one of the disk that holds the file.
+    errno = 0;
+    const std::string native = resolved_item(target_);
+    std::string reason;
+    error_ = native.empty() ? (errno ? errno : ENOENT) : 0;
+    if (!error_ && keep_in_trash(native, reason, &kept_at_, &error_)) return true;
+    kept_at_.clear();
+    errno = error_;
+    return false;
+}
+
+void keeping_previous_version::renamed(bool done) {
+    if (done) {
+        // Its version is kept: what the save writes over the file after this is its own.
+        std::lock_guard guard(keepers_lock);
+        replaced_ = true;
+        return;
+    }
+    // The file is still the version kept: the trash gives it back.
+    if (!kept_at_.empty()) take_out_of_trash(kept_at_);
+    kept_at_.clear();
 }
 
 }  // namespace platform

@@ -19,8 +19,41 @@ bool move_to_trash(const std::string& native, std::string& reason, std::string* 
 bool keep_in_trash(const std::string& native, std::string& reason, std::string* kept_at = nullptr,
                    int* error = nullptr);
 
-// How many of the file's hard links are versions the trash keeps of it (keep_in_trash's links):
-// names the user gave it are the others.
-int links_in_trash(const std::string& native);
+// Takes a version keep_in_trash put there (its path in the trash) back out: the file and its
+// info.
+void take_out_of_trash(const std::string& kept_at);
+
+// The version a save replaces, kept in the trash once the new one is whole. While a keeper
+// lives, the first pending_file commit (on any thread) that replaces the file a save of `path`
+// writes (its save_target) first keeps that file's version in the trash, right before its
+// rename; a rename that then fails takes it back out. A version that cannot be kept fails
+// the commit, the file left as it was: error() tells why. A write that fails before its
+// commit leaves the trash alone. An empty `path` keeps nothing.
+class keeping_previous_version {
+public:
+    explicit keeping_previous_version(const std::string& path);
+    ~keeping_previous_version();
+    keeping_previous_version(const keeping_previous_version&) = delete;
+    keeping_previous_version& operator=(const keeping_previous_version&) = delete;
+
+    // The errno value of why the trash could not keep the version (the file was then not
+    // replaced); 0 when it did, or when nothing was replaced.
+    int error() const { return error_; }
+    // Where the trash keeps it (native); "" when it keeps nothing.
+    const std::string& kept_at() const { return kept_at_; }
+
+    // For pending_file::commit. The keeper of the file at `target` (a save_target) whose
+    // version is still to be kept, or null.
+    static keeping_previous_version* for_target(const std::string& target);
+    // Keeps the version at the target in the trash; false, with errno set, when it cannot.
+    bool keep();
+    // After the rename that was to replace it: one that failed takes the version back out.
+    void renamed(bool done);
+
+private:
+    std::string target_, kept_at_;
+    int error_ = 0;
+    bool replaced_ = false;
+};
 
 }  // namespace platform

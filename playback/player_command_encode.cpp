@@ -78,22 +78,19 @@ bool PlayerCommand::Decode(const std::string&, const std::string& value) {
 }
 
 bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
-    // The editor's result replaces the song: the version it replaces stays recoverable in the
-    // trash, and the song is left as it is when it cannot. The song stays at its path until
-    // the engine renames the new version over it, so a crash at any moment leaves one of the
-    // two there. The engine copies from the kept version the frames the edit left alone, or
-    // else encodes the whole song as that version was encoded.
-    // A save that fails leaves the song as it was and its copy in the trash: the program
-    // cannot always tell whether the new version took its place (an engine that ended in the
-    // middle), and a hard link there costs no room, while a removed version is lost.
+    // The editor's result replaces the song. The song stays at its path until the engine
+    // renames the new version over it, so a crash at any moment leaves one of the two there;
+    // the engine copies from it the frames the edit left alone, or else encodes the whole song
+    // as it was encoded. Once the new version is whole, right before the rename, the engine
+    // keeps the song in the trash; where the trash cannot keep it, the song stays as it is and
+    // the job says why. A save that fails before leaves the trash alone.
     // "Encoded" tells the caller whether the song now holds the editor's result.
     set_path("Encoded", "false");
-    std::string previous;
-    if (!keep_previous_version(*this, value, &previous)) return false;
+    tell_when_saved_apart(*this, value);
     clear_command_channel(clearing_blanks);
     job_run run("encode");
     add_encoder_lines(run.lines());
-    if (!previous.empty()) run.lines().line("previous").line(previous);
+    if (platform::file_exists(value)) run.lines().line("previous").line(value);
     run.lines().file(0, editor_file).file(1, value);
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);

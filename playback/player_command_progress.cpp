@@ -48,11 +48,13 @@ std::string write_cause(const std::string& cause) {
     return failure_cause(error);
 }
 
-// A grab's, encode's or decode's first failure: "read:<source>" or "write:<errno>:<target>";
-// or a saved song that had to be encoded anew: "anew:<target>" TAB "<why>".
+// A grab's, encode's or decode's first failure: "read:<source>", "write:<errno>:<target>" or,
+// for a song the trash could not keep the previous version of, "trash:<errno>:<target>"; or a
+// saved song that had to be encoded anew: "anew:<target>" TAB "<why>".
 void tell_job_end(control& owner, const std::string& code) {
     std::string key;
     std::vector<message_arg> values;
+    // After "write:" or "trash:", the errno value ends at the next colon.
     const auto cut = code.find(':', 6);
     const auto tab = code.rfind('\t');
     if (code.rfind("read:", 0) == 0) {
@@ -60,6 +62,9 @@ void tell_job_end(control& owner, const std::string& code) {
         values = {code.substr(5)};
     } else if (code.rfind("write:", 0) == 0 && cut != std::string::npos) {
         key = "JobWriteFailed";
+        values = {code.substr(cut + 1), write_cause(code.substr(6, cut - 6))};
+    } else if (code.rfind("trash:", 0) == 0 && cut != std::string::npos) {
+        key = "PreviousVersionKept";
         values = {code.substr(cut + 1), write_cause(code.substr(6, cut - 6))};
     } else if (code.rfind("anew:", 0) == 0 && tab != std::string::npos) {
         key = "EncodedAnew";
@@ -119,7 +124,8 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     tell_progress("Close", name);
     Stop("Stop", "true");
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
-    progress_succeeded = !burn_error_code(code) && code.rfind("read:", 0) != 0 && code.rfind("write:", 0) != 0;
+    progress_succeeded = !burn_error_code(code) && code.rfind("read:", 0) != 0 && code.rfind("write:", 0) != 0 &&
+                         code.rfind("trash:", 0) != 0;
     tell_job_end(*this, code);
 }
 

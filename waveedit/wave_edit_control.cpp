@@ -27,6 +27,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
 #include "waveedit/edit_operations.h"
@@ -564,14 +565,23 @@ bool WaveEdit::save(const std::string& path, bool whole) {
 }
 
 WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, int& error) {
-    // A save writes over the song: the version it replaces stays recoverable.
-    if (!keep_previous_version(*this, path)) return save_end::refused;
+    // A whole save writes over the song: the version it replaces goes to the trash once the
+    // new one is whole. A part never replaces a file.
+    if (whole) tell_when_saved_apart(*this, path);
+    const platform::keeping_previous_version keeping(whole ? path : "");
+    // A save the trash refused left the song as it was: its own box says why.
+    const auto unsaved = [&] {
+        if (!keeping.error()) return save_end::failed;
+        tell_previous_version_not_kept(*this, path, keeping.error());
+        error = 0;
+        return save_end::refused;
+    };
     platform::wait_cursor busy;
     std::cout << "editor save " << path << std::endl;
     const bool effects = editor_effects_on();
     // The engine an effects job goes to: the one running before it is sent.
     job_engine engine;
-    if ((error = wave_save(path, whole))) return save_end::failed;
+    if ((error = wave_save(path, whole))) return unsaved();
     // With the effects on, the last job sent is the one that applies them to the file.
     const int effects_job = next_job_number() - 1;
     sleep_for(500);
@@ -612,7 +622,7 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
         error = told.rfind("write:", 0) == 0 ? std::atoi(told.c_str() + 6) : 0;
         if (error <= 0) error = EIO;
     }
-    if (error || (error = wave_finish_save())) return save_end::failed;
+    if (error || (error = wave_finish_save())) return unsaved();
     set_path("Saved", "true");
     sleep_for(500);
     std::cout << "end edit save" << std::endl;

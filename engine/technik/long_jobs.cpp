@@ -20,6 +20,7 @@
 #include "platform/cd_drive.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 
 namespace technik {
 namespace {
@@ -46,8 +47,9 @@ struct conversion {
     int track = 0;
     std::string target;  // native
     song_tags tags;      // a CD track's, as the grabber names it
-    // The MP3 file that the target replaces, kept elsewhere ("previous"): the wave editor's
-    // sound is saved over it by copying the frames the edit left alone.
+    // The MP3 file that the target replaces ("previous"): the wave editor's sound is saved
+    // over it by copying the frames the edit left alone. The target itself as the player
+    // sends it, or a copy of it elsewhere.
     std::string previous;
 };
 
@@ -88,7 +90,7 @@ void log(const std::string& line) {
 }
 
 // The wave editor's sound saved over the MP3 file it came from, the frames the edit left
-// alone copied from the kept previous version.
+// alone copied from its previous version.
 // `why` gets the splice's reason when it does not suit the song.
 splice_result splice_over(const conversion& c, bool fast, const std::function<bool(int)>& going, std::string& why) {
     errno = 0;
@@ -256,6 +258,14 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         const auto part_from = static_cast<std::int64_t>(i * 1000 / items.size());
         const auto part_to = static_cast<std::int64_t>((i + 1) * 1000 / items.size());
         std::string anew;  // why a song the splice refused is encoded whole
+        // A song saved over itself goes to the trash once its new version is whole.
+        const platform::keeping_previous_version keeping(to_mp3 && c.previous == c.target ? c.target : "");
+        const auto failed_write = [&] {
+            if (keeping.error())
+                report_failure("trash:" + std::to_string(keeping.error()) + ":" + c.target);
+            else
+                report_write_failure(c.target);
+        };
         if (to_mp3 && !c.previous.empty()) {
             const auto going = [&](int done) {
                 advance(part_from + done * (part_to - part_from) / 1000);
@@ -266,7 +276,7 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
             if (spliced == splice_result::written_wider) report_notice("anew:" + c.target + "\t" + anew);
             if (spliced == splice_result::written || spliced == splice_result::written_wider || cancelled_) continue;
             if (spliced == splice_result::failed) {
-                report_write_failure(c.target);
+                failed_write();
                 all = false;
                 continue;
             }
@@ -306,7 +316,7 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
         }
         if (cancelled_) break;
         if (!ok || !writer->finish()) {
-            report_write_failure(c.target);
+            failed_write();
             all = false;
             continue;
         }

@@ -10,9 +10,14 @@
 // Burn message codes (field 12): "0" fine, "10" the burn list cannot be read, "11" a file of
 // the list is missing, "12" the image cannot be written, "13" the drive to copy holds no disc.
 // A grab, encode or decode names its first failure there: "read:<source>" for a source that
-// gives no sound, "write:<errno>:<target>" for a file that could not be written.
-// An encode whose target replaces an MP3 file names that file's kept previous version in a
-// "previous" line before the pair: the frames the edit left alone are copied from it. Where
+// gives no sound, "write:<errno>:<target>" for a file that could not be written,
+// "trash:<errno>:<target>" for a target left as it was because the trash could not keep the
+// version it replaces.
+// An encode whose target replaces an MP3 file names that file's previous version in a
+// "previous" line before the pair: the frames the edit left alone are copied from it. When
+// that is the target itself (the wave editor's save), its version goes to the trash once the
+// new one is whole, right before the rename; a save that fails before leaves the trash
+// alone. Where
 // they cannot be, the song is encoded whole as the previous version was (sample rate, channel
 // mode, a bit rate or quality no lower), and the job ends with the notice
 // "anew:<target>" TAB "<why>" in place of "0".

@@ -692,10 +692,10 @@ INSTANTIATE_TEST_SUITE_P(answers, editor_close_answered,
 
 // A "Yes" to the close question whose save fails halfway (a file-size limit on the player
 // stops its writing): the box names the file where it is, the song's file is as it was with
-// no temporary beside it, and the player keeps running with the edit.
+// no temporary beside it and nothing in the trash, and the player keeps running with the edit.
 TEST_F(editor_close, a_save_that_fails_under_the_close_question_keeps_the_player_and_the_edit) {
     ASSERT_NO_FATAL_FAILURE(cut_song());
-    // Less than the cut song needs, more than the trash's note on its old version.
+    // Less than the cut song needs.
     rlimit limit{64 * 1024, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(program_pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
     const std::size_t seen = output().size();
@@ -711,6 +711,8 @@ TEST_F(editor_close, a_save_that_fails_under_the_close_question_keeps_the_player
     EXPECT_EQ(read_bytes(three_), tone_wave(3));
     for (const auto& item : fs::directory_iterator(three_.parent_path()))
         EXPECT_NE(item.path().filename().string().rfind(".three.wav.", 0), 0u) << item.path();
+    // The song was not replaced: the trash holds no version of it.
+    EXPECT_FALSE(fs::exists(user_folder() / "data" / "Trash")) << "the trash was touched";
 
     limit.rlim_cur = RLIM_INFINITY;
     ASSERT_EQ(::prlimit(program_pid(), RLIMIT_FSIZE, &limit, nullptr), 0);

@@ -1,8 +1,10 @@
 // The wave editor's save of an MP3 song, as far as the engine carries it: a song encoded
-// whole keeps the encoding it had and the job says why it was encoded anew; and a save
-// killed at any moment leaves the song, old or new but whole, at its path, and its previous
-// version in the trash. lame and ffmpeg make the songs; ffprobe reads the results back.
+// whole keeps the encoding it had and the job says why it was encoded anew; its previous
+// version goes to the trash only once the new one is whole; and a save killed at any moment
+// leaves the song, old or new but whole, at its path. lame and ffmpeg make the songs;
+// ffprobe reads the results back.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -26,10 +30,10 @@
 #include "core/engine_job.h"
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
-#include "platform/trash.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/command_output.h"
 #include "tests/support/decoded_sound.h"
+#include "tests/support/disk_trouble.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvix::test {
@@ -299,11 +303,109 @@ private:
     pid_t pid_ = -1;
 };
 
-// A save is killed (SIGKILL) at random moments of the job, the same moments each run: the
-// song's path never stands empty, the song there is the old version or the new one and
-// decodes whole, and the trash holds the old version. A 44100 Hz song is spliced, a 48000
-// Hz one encoded whole.
-TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheOldOneInTheTrash) {
+// The trash's files and their info files, by their place below it.
+std::map<std::string, std::string> trash_of(const fs::path& data_home) { return list_tree(data_home / "Trash"); }
+
+// The engine's save of an MP3 song over itself: the song stays at its path while the new
+// version is written and goes to the trash only once that is whole, right before the rename.
+// A save that fails before (a read-only folder, a full disk, a file-size limit) says why and
+// leaves the song byte for byte and the trash as it was, no trash folder made on the song's
+// disk either; a trash that cannot keep the song leaves it as it was and says so. The disks
+// are tmpfs mounts, which need root; without it the test skips.
+TEST(Mp3Save, OnlyASaveThatReplacesTheSongKeepsItsPreviousVersionInTheTrash) {
+    ASSERT_TRUE(have_tools()) << "lame and ffmpeg are needed (scripts/setup installs them)";
+    temp_folder folder;
+    user_folders users(folder.path());
+    const fs::path home = folder.path() / "XDG_DATA_HOME";
+    // A song spliced (44100 Hz) and one encoded whole (48000 Hz without LAME's tag), each with
+    // the editor's file of it faded out.
+    struct made {
+        std::string song, work;
+    };
+    auto make = [&](const char* name, int rate, const char* lame) {
+        const fs::path at = folder.path() / name;
+        fs::create_directories(at);
+        const std::string song = (at / "song.mp3").string(), faded = (at / "faded.wav").string();
+        run("lame --quiet " + std::string(lame) + " " + quoted(noisy_wav(at, rate, 6)) + " " + quoted(song));
+        run("ffmpeg -v error -y -i " + quoted(edited(at, song)) + " -af afade=t=out:st=3:d=3 " + quoted(faded));
+        return made{song, faded};
+    };
+    const made spliced = make("spliced", 44100, "-b 128"), whole = make("whole", 48000, "-t -b 160");
+    const struct {
+        const char* name;
+        const made& from;
+        // Makes the trouble at the song's folder; false when it cannot be made here.
+        std::function<bool(disk_trouble&, const fs::path& music)> setup;
+        const char* told;  // how the job ends: its message up to the errno value
+    } cases[] = {
+        {"spliced", spliced, nullptr, "0"},
+        {"encoded whole", whole, nullptr, "anew:"},
+        {"a read-only folder", spliced, [](disk_trouble& t, const fs::path& m) { return t.read_only(m, m); }, "write:"},
+        {"a full disk", whole,
+         [&](disk_trouble& t, const fs::path& m) {
+             // Room for the song and a little more, not for its new version beside it.
+             if (!t.tmpfs(m, "size=160k")) return false;
+             fs::copy_file(whole.song, m / "song.mp3");
+             std::ofstream(m / "filler") << std::string(160 * 1024 - 16 * 1024 - fs::file_size(whole.song), 'f');
+             return true;
+         },
+         "write:28:"},
+        {"a file-size limit", spliced, [](disk_trouble& t, const fs::path&) { return t.size_limit(16 * 1024); },
+         "write:"},
+        {"a trash that cannot keep the song", spliced,
+         [&](disk_trouble& t, const fs::path&) {
+             std::ofstream(folder.path() / "blocked") << "a file where the data folder would be";
+             t.data_home(folder.path() / "blocked");
+             return true;
+         },
+         "trash:20:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path music = folder.path() / "music";
+        fs::remove_all(music);
+        fs::create_directories(music);
+        fs::copy_file(c.from.song, music / "song.mp3");
+        disk_trouble trouble;
+        if (c.setup && !c.setup(trouble, music)) GTEST_SKIP() << "cannot make the case: " << std::strerror(errno);
+        const std::string song = (music / "song.mp3").string(), old_bytes = read_file(song);
+        const auto trash = trash_of(home);
+        const auto beside = list_tree(music);
+
+        technik::job j;
+        j.verb = "encode";
+        j.parameters = {"speed", "128", "previous", song, "file000", c.from.work, "file001", song};
+        technik::long_job_runner runner;
+        runner.start(j);
+        while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string message = runner.message();
+
+        EXPECT_EQ(message.rfind(c.told, 0), 0u) << message;
+        if (c.setup) {
+            EXPECT_EQ(message.substr(message.rfind(':') + 1), song);
+            EXPECT_TRUE(read_file(song) == old_bytes) << "the song changed";
+            EXPECT_TRUE(list_tree(music) == beside) << "the song's folder changed";
+            EXPECT_TRUE(trash_of(home) == trash) << "the trash changed";
+            continue;
+        }
+        EXPECT_TRUE(read_file(song) != old_bytes) << "the song was not saved";
+        // The trash gained the old version and its info, nothing else.
+        std::vector<std::pair<std::string, std::string>> added;
+        for (const auto& item : trash_of(home))
+            if (!trash.count(item.first) && item.second != "folder") added.push_back(item);
+        ASSERT_EQ(added.size(), 2u);
+        EXPECT_EQ(added[0].first.rfind("files/song.mp3", 0), 0u);
+        EXPECT_TRUE(added[0].second == "file:" + old_bytes) << "not the old version";
+        EXPECT_NE(added[1].second.find("\nPath=" + song + "\n"), std::string::npos) << added[1].second;
+    }
+}
+
+// A save is killed (SIGKILL) at moments of the job, the same moments each run: the song's
+// path never stands empty, and the song there is the old version or the new one and decodes
+// whole. Only the new one has sent the old one to the trash: a save killed while it writes
+// the new version leaves the trash as it was. A 44100 Hz song is spliced, a 48000 Hz one
+// encoded whole.
+TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheTrashAsItWasBeforeItsRename) {
     ASSERT_TRUE(have_tools()) << "lame and ffmpeg are needed (scripts/setup installs them)";
     temp_folder folder;
     user_folders users(folder.path());
@@ -322,44 +424,84 @@ TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheOldOneInThe
             quoted((folder.path() / "faded.wav").string()));
         fs::rename(folder.path() / "faded.wav", work);
         const std::string song = (folder.path() / "song.mp3").string();
-        // The old version at the song's path, a new file each round (the trash's links of
-        // earlier rounds stay as they were), and in the trash; its path there.
+        // The old version at the song's path, a new file each round; its inode.
         auto start_round = [&] {
             fs::copy_file(old_song, song + ".new", fs::copy_options::overwrite_existing);
             fs::rename(song + ".new", song);
-            std::string kept, reason;
-            EXPECT_TRUE(platform::keep_in_trash(song, reason, &kept)) << reason;
-            EXPECT_EQ(fs::path(kept).parent_path(), home / "Trash/files");
             EXPECT_EQ(read_file(song), old_bytes);
-            return kept;
+            struct stat st {};
+            ::stat(song.c_str(), &st);
+            return st.st_ino;
         };
-        auto send_save = [&](const std::string& kept) {
+        auto same_file = [&](ino_t inode) {
+            struct stat st {};
+            return ::stat(song.c_str(), &st) == 0 && st.st_ino == inode;
+        };
+        auto send_save = [&] {
             send_engine_job(engine_job("encode")
                                 .line("speed")
                                 .line("128")
                                 .line("previous")
-                                .line(kept)
+                                .line(song)
                                 .line("file000")
                                 .line(work)
                                 .line("file001")
                                 .line(song));
         };
+        // A temporary of the song's, written beside it.
+        auto writing = [&] {
+            for (const auto& item : fs::directory_iterator(folder.path()))
+                if (item.path().filename().string().rfind(".song.mp3.", 0) == 0) return true;
+            return false;
+        };
+        // The files the trash gained: a version ("files/...") and its info ("info/...").
+        auto added = [&](const std::map<std::string, std::string>& before) {
+            std::vector<std::string> names;
+            for (const auto& [name, item] : trash_of(home))
+                if (!before.count(name) && item != "folder") names.push_back(name);
+            return names;
+        };
+        // The trash gained the old version and its info, and nothing else.
+        auto kept = [&](const std::map<std::string, std::string>& before) {
+            const auto names = added(before);
+            return names.size() == 2 && read_file(home / "Trash" / names[0]) == old_bytes &&
+                   names[1].find(".trashinfo") != std::string::npos;
+        };
         // How long the save takes up to the new version's rename, without a kill.
         std::chrono::milliseconds whole{};
         {
-            const std::string kept = start_round();
+            const ino_t old = start_round();
+            const auto trash = trash_of(home);
             engine_process engine;
             ASSERT_TRUE(engine.answers());
             const auto began = std::chrono::steady_clock::now();
-            send_save(kept);
-            while (fs::equivalent(song, kept) && std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
+            send_save();
+            while (same_file(old) && std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-            ASSERT_FALSE(fs::equivalent(song, kept)) << "the save did not end";
+            ASSERT_FALSE(same_file(old)) << "the save did not end";
+            EXPECT_TRUE(kept(trash)) << "the old version is not in the trash";
+        }
+        // Killed as soon as the new version is being written: long before its rename.
+        {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, killed while writing");
+            const ino_t old = start_round();
+            const auto trash = trash_of(home);
+            engine_process engine;
+            ASSERT_TRUE(engine.answers());
+            send_save();
+            const auto began = std::chrono::steady_clock::now();
+            while (!writing() && std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            engine.kill();
+            EXPECT_TRUE(same_file(old));
+            EXPECT_EQ(read_file(song), old_bytes);
+            EXPECT_TRUE(trash_of(home) == trash) << "the trash changed";
         }
         for (int round = 0; round < 6; ++round) {
             SCOPED_TRACE(std::to_string(rate) + " Hz, round " + std::to_string(round));
-            const std::string kept = start_round();
+            const ino_t old = start_round();
+            const auto trash = trash_of(home);
             engine_process engine;
             ASSERT_TRUE(engine.answers());
             std::atomic<bool> watching{true}, gone{false};
@@ -367,7 +509,7 @@ TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheOldOneInThe
                 while (watching)
                     if (!fs::exists(song)) gone = true;
             });
-            send_save(kept);
+            send_save();
             // Anywhere in the job, its rename included, and after it.
             const auto delay = std::chrono::milliseconds(random() % (whole.count() * 3 / 2 + 1));
             std::this_thread::sleep_for(delay);
@@ -376,15 +518,22 @@ TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheOldOneInThe
             watch.join();
 
             EXPECT_FALSE(gone) << "the song's path stood empty";
-            EXPECT_EQ(read_file(kept), old_bytes);
-            const std::string now = read_file(song);
-            if (now != old_bytes) {
-                auto source = technik::open_audio(song);
-                ASSERT_TRUE(source) << "the new version does not decode";
-                EXPECT_EQ(source->rate(), rate);
-                EXPECT_NEAR(static_cast<double>(decoded_samples(song).size()), static_cast<double>(old_samples),
-                            2.0 * 2 * 1152);
+            if (same_file(old)) {
+                EXPECT_EQ(read_file(song), old_bytes);
+                // Killed between the two last steps, the trash holds a link to the song
+                // itself: no version lost, nothing copied.
+                const auto names = added(trash);
+                if (!names.empty()) {
+                    EXPECT_TRUE(kept(trash) && fs::equivalent(home / "Trash" / names[0], song));
+                }
+                continue;
             }
+            EXPECT_TRUE(kept(trash)) << "the old version is not in the trash";
+            auto source = technik::open_audio(song);
+            ASSERT_TRUE(source) << "the new version does not decode";
+            EXPECT_EQ(source->rate(), rate);
+            EXPECT_NEAR(static_cast<double>(decoded_samples(song).size()), static_cast<double>(old_samples),
+                        2.0 * 2 * 1152);
         }
     }
 }

@@ -186,8 +186,8 @@ protected:
         edit();
         wave_save(mp3 ? work : song, true);
         if (!mp3) return;
-        // Encoded as the song was, as the player asks for it, with the song moved aside as the
-        // player moves it to the trash.
+        // Encoded as the song was, as the player asks for it, the previous version read from a
+        // file of its own: no trash comes into it.
         const technik::mp3_format format = technik::read_mp3_format(song);
         const char* const modes[] = {"", "stereo", "joint", "dual", "mono"};
         const std::string kept = (folder.path() / "kept.mp3").string();

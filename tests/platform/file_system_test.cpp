@@ -90,8 +90,8 @@ TEST_F(FileSystem, RemovesOnlyTheTemporariesKilledWritersLeft) {
 }
 
 // An item that cannot go to the trash says why as it is: a full disk is no input/output
-// error, a read-only folder no cross-device link. Mounting needs root; without it the test
-// skips.
+// error, a read-only folder no cross-device link; and it leaves no trash folder behind. Mounting needs root; without it
+// the test skips.
 TEST_F(FileSystem, AnItemKeptOutOfTheTrashNamesTheTrueCause) {
     const fs::path disk = dir.path() / "disk", source = dir.path() / "source", read_only = dir.path() / "read-only";
     for (const auto& f : {disk, source, read_only}) fs::create_directories(f);
@@ -121,6 +121,8 @@ TEST_F(FileSystem, AnItemKeptOutOfTheTrashNamesTheTrueCause) {
     EXPECT_FALSE(move_to_trash((disk / "song.wav").string(), reason));
     EXPECT_NE(reason.find(std::strerror(ENOSPC)), std::string::npos) << reason;
     EXPECT_TRUE(fs::exists(disk / "song.wav"));
+    // The trash folders the attempt made are gone again.
+    EXPECT_FALSE(fs::exists(disk / "share/Trash"));
 
     std::ofstream(source / "song.wav") << "song";
     ASSERT_EQ(::mount(source.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
@@ -167,12 +169,6 @@ TEST_F(FileSystem, AVersionKeptInTheTrashLeavesTheFileWhereItIs) {
               std::string("[Trash Info]\n").size());
     // A second version takes the next name.
     EXPECT_EQ(keep(dir.path() / "song.mp3"), home / "Trash/files/song.mp3.2");
-    // The trash's links are told apart from a name the user gave the file.
-    EXPECT_EQ(links_in_trash((dir.path() / "song.mp3").string()), 2);
-    fs::create_hard_link(dir.path() / "song.mp3", dir.path() / "backup.mp3");
-    EXPECT_EQ(links_in_trash((dir.path() / "song.mp3").string()), 2);
-    EXPECT_EQ(fs::hard_link_count(dir.path() / "song.mp3"), 4u);
-    fs::remove(dir.path() / "backup.mp3");
 
     if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);

@@ -258,6 +258,12 @@ TEST_F(player_jobs, a_poll_steps_closes_and_reports_from_the_status) {
          true,
          {"EncodedAnew"}},
         {"anew without its reason", job_status("encode", "1000", "anew:/m/a.mp3"), "", true, {}},
+        {"a song not written", job_status("encode", "1000", "write:28:/m/a.mp3"), "", true, {"JobWriteFailed"}},
+        {"a song whose previous version the trash cannot keep",
+         job_status("encode", "1000", "trash:13:/m/a.mp3"),
+         "",
+         true,
+         {"PreviousVersionKept"}},
     };
     PlayerCommand& p = player();
     for (const auto& r : rows) {
@@ -633,6 +639,7 @@ TEST_F(player_jobs, encode_file_says_whether_the_song_was_written) {
         {"done", "", "true"},
         {"encoded anew", "anew:D:\\out.mp3\tno frames to copy", "true"},
         {"not written", "write:disk full:D:\\out.mp3", "false"},
+        {"previous version not kept", "trash:13:D:\\out.mp3", "false"},
         {"work file unreadable", "read:decode.wav", "false"},
     };
     for (const auto& r : rows) {
@@ -645,29 +652,35 @@ TEST_F(player_jobs, encode_file_says_whether_the_song_was_written) {
     }
 }
 
-// The engine copies the frames an edit left alone from the kept version. The song stays at
-// its path until the new version is renamed over it; the trash holds a link to it.
-TEST_F(player_jobs, encode_file_keeps_the_song_it_replaces_in_the_trash_first_and_names_it_in_the_job) {
+// The engine copies the frames an edit left alone from the song at its path, where it stays
+// until the new version is renamed over it; only then does the engine keep it in the trash.
+// The player puts nothing there, so a save that fails leaves the trash alone. A new song has
+// no previous version.
+TEST_F(player_jobs, encode_file_names_the_song_itself_as_its_previous_version_and_leaves_the_trash_alone) {
     const char* old_home = std::getenv("XDG_DATA_HOME");
     const std::string kept_home = old_home ? old_home : "";
     setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
     folder.write("song.mp3", "the old song");
+    const std::string song = platform::from_native((folder.path() / "song.mp3").string());
+    status(job_status("encode", "1000", "write:28:" + (folder.path() / "song.mp3").string()));
+    testing::internal::CaptureStdout();
+    command("EncodeFile", song);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(folder.path() / "song.mp3"), "the old song");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "data/Trash"));
+    EXPECT_EQ(player().progress_job, "encode");
+    lines job = body("encode");
+    auto previous = std::find(job.begin(), job.end(), "previous");
+    ASSERT_NE(previous, job.end());
+    EXPECT_EQ(*std::next(previous), song);
+    EXPECT_EQ(job.back(), song);
+
     status(job_status("encode", "1000"));
     testing::internal::CaptureStdout();
-    command("EncodeFile", platform::from_native((folder.path() / "song.mp3").string()));
+    command("EncodeFile", platform::from_native((folder.path() / "new.mp3").string()));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(read_file(folder.path() / "data/Trash/files/song.mp3"), "the old song");
-    EXPECT_EQ(read_file(folder.path() / "song.mp3"), "the old song");
-    EXPECT_TRUE(std::filesystem::equivalent(folder.path() / "song.mp3", folder.path() / "data/Trash/files/song.mp3"));
-    EXPECT_NE(read_file(folder.path() / "data/Trash/info/song.mp3.trashinfo")
-                  .find("Path=" + folder.path().string() + "/song.mp3\n"),
-              std::string::npos);
-    EXPECT_EQ(player().progress_job, "encode");
-    const lines job = body("encode");
-    const auto previous = std::find(job.begin(), job.end(), "previous");
-    ASSERT_NE(previous, job.end());
-    EXPECT_EQ(*std::next(previous), (folder.path() / "data/Trash/files/song.mp3").string());
-    EXPECT_EQ(job.back(), platform::from_native((folder.path() / "song.mp3").string()));
+    job = body("encode");
+    EXPECT_EQ(std::find(job.begin(), job.end(), "previous"), job.end());
     if (kept_home.empty())
         unsetenv("XDG_DATA_HOME");
     else

@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/support/disk_trouble.h"
 #include "waveedit/edit_operations.h"
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/envelope_editing.h"
@@ -549,6 +550,53 @@ TEST_F(wave_edit_test, a_compressed_song_is_saved_uncompressed_only_when_the_use
         unsetenv("XDG_DATA_HOME");
     else
         setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
+// A save that fails before its new version is whole (a read-only folder, a full disk, a
+// file-size limit) leaves the song byte for byte and the trash as it was: no version kept,
+// no info, no trash folder made on the song's disk. The disks are tmpfs mounts, which need
+// root; without it the test skips.
+TEST_F(wave_edit_test, a_failed_save_leaves_the_song_and_the_trash_as_they_were) {
+    namespace fs = std::filesystem;
+    const fs::path music = folder.path() / "music";
+    const std::string song_bytes = wav_bytes(44100, 2);
+    const struct {
+        const char* name;
+        std::function<bool(disk_trouble&)> setup;  // false: the case cannot be made here
+    } cases[] = {
+        {"a read-only folder", [&](disk_trouble& t) { return t.read_only(music, music); }},
+        {"a full disk",
+         [&](disk_trouble& t) {
+             // Room for the song and a little more, not for its new version beside it.
+             if (!t.tmpfs(music, "size=256k")) return false;
+             folder.write("music/song.wav", song_bytes);
+             folder.write("music/filler", std::string(48 * 1024, 'f'));
+             return true;
+         }},
+        {"a file-size limit", [&](disk_trouble& t) { return t.size_limit(64 * 1024); }},
+    };
+    WaveEdit& w = open();
+    wave_edit_sleep = [](unsigned) {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(music);
+        fs::create_directories(music);
+        folder.write("music/song.wav", song_bytes);
+        disk_trouble around;
+        around.data_home(folder.path() / "data");
+        w.activate("LoadFile", "music/song.wav");
+        if (!c.setup(around)) GTEST_SKIP() << "cannot make the case: " << std::strerror(errno);
+        const auto before = list_tree(folder.path());
+        box_texts();
+        testing::internal::CaptureStdout();
+        w.activate("SaveFile", "music/song.wav");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(w.get("Saved"), "false");
+        EXPECT_EQ(box_texts().size(), 1u);
+        EXPECT_TRUE(read_file(music / "song.wav") == song_bytes) << "the song changed";
+        EXPECT_TRUE(list_tree(folder.path()) == before) << "the folder changed";
+        EXPECT_FALSE(fs::exists(folder.path() / "data/Trash"));
+    }
 }
 
 // A song kept as a link is saved into the file the link names, which keeps its mode; the
