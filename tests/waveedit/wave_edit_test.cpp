@@ -439,9 +439,15 @@ TEST_F(wave_edit_test, save_waits_while_the_engine_applies_its_effects_and_gives
     EXPECT_EQ(late.find("end edit save\n"), std::string::npos);
     EXPECT_EQ(w.get("Saved"), "false");
     EXPECT_EQ(box_texts().size(), 1u);
+    // Withdrawn either way: the stop follows a clearing, and the watchdog's restart of the
+    // missing engine may clear the channel once more after it, from its own thread.
     char channel[engine_status::buffer_size] = {};
     KomGetString(channel, sizeof channel, 0);
-    EXPECT_NE(std::string(channel).find("command\rstop\r"), std::string::npos) << channel;
+    const std::string left(channel);
+    EXPECT_EQ(left.find("fx_to_wav"), std::string::npos) << left;
+    if (left.find("command\r") != std::string::npos) {
+        EXPECT_NE(left.find("command\rstop\r"), std::string::npos) << left;
+    }
 
     // No engine holds the engine's lock (killed during the save): the wait ends within about a
     // second instead of at the limit.
