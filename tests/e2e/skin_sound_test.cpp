@@ -2,10 +2,10 @@
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played (also an entry no job can name) say why while the next one
-// plays, a stream that stalls while it plays says so, a playlist of which no song plays stops
-// after one pass and says so, a stream's address pasted into the radio window from another
-// program's clipboard plays (a clipboard without text says so), and a stream started with the
-// radio window closed plays without a fault in the log.
+// plays, a stream that stalls, or whose server closes or drops it, while it plays says so, a playlist of which no song
+// plays stops after one pass and says so, a stream's address pasted into the radio window from another program's
+// clipboard plays (a clipboard without text says so), and a stream started with the radio window closed plays without a
+// fault in the log.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -197,6 +197,42 @@ TEST_F(sound, a_stream_that_stalls_while_it_plays_says_so) {
         << output();
     EXPECT_NE(output().find(address + " has stopped: the stream sent no more sound."), std::string::npos) << output();
     EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+}
+
+// A radio stream whose server closes the connection, or drops it as a killed server does,
+// while it plays ends with a box naming the address and the cause; the player goes on, and
+// the next stream plays.
+TEST_F(sound, a_stream_whose_server_closes_or_drops_it_says_so_and_the_next_plays) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    std::string sound = "ICY 200 OK\r\n\r\n";
+    for (int i = 0; i < 20; ++i) sound += frames;
+    http_reply closes{sound}, drops{sound, http_reply::reset}, goes_on{sound};
+    goes_on.repeat = frames;
+    http_test_server server({closes, drops, goes_on});
+    ASSERT_TRUE(start()) << output();
+    const struct {
+        const char* path;
+        const char* told;
+        const char* box;
+    } rows[] = {{"/closes", "(closed): ", " has stopped: the server closed the connection."},
+                {"/drops", "(closed:Connection reset by peer): ",
+                 " has stopped: the connection to the server broke off (Connection reset by peer)."}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        const std::string address = server.url(r.path);
+        send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", address});
+        EXPECT_TRUE(eventually(
+            [&] { return output().find("cannot play " + address + " " + r.told) != std::string::npos; }, 20s))
+            << output();
+        EXPECT_TRUE(eventually([&] { return output().find(address + r.box) != std::string::npos; }, 10s)) << output();
+        EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    }
+    // The player still plays: the next stream is asked for and runs.
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", server.url("/next")});
+    EXPECT_TRUE(eventually([&] { return server.requests().size() == 3; }, 5s)) << output();
+    // Past the two seconds the streams before have played.
+    EXPECT_TRUE(eventually([&] { return get("Bitmap", "TO_Time", "Text.Label") >= "00:04"; }, 15s))
+        << get("Bitmap", "TO_Time", "Text.Label") << output();
 }
 
 TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
