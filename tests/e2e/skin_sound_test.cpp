@@ -2,15 +2,17 @@
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played (also an entry no job can name) say why while the next one
-// plays, a stream that stalls, or whose server closes or drops it, while it plays says so, a playlist of which no song
-// plays stops after one pass and says so, a stream's address pasted into the radio window from another program's
-// clipboard plays (a clipboard without text says so), and a stream started with the radio window closed plays without a
-// fault in the log.
+// plays, a song whose name holds a backslash plays, a stream that stalls, or whose server
+// closes or drops it, while it plays says so, a playlist of which no song plays stops after
+// one pass and says so, a stream's address pasted into the radio window from another
+// program's clipboard plays (a clipboard without text says so), and a stream started with the
+// radio window closed plays without a fault in the log.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -259,6 +261,22 @@ TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
     EXPECT_TRUE(plays("three.wav")) << output();
     // The English texts name the song.
     EXPECT_NE(output().find("bad.mp3 cannot be played"), std::string::npos) << output();
+}
+
+// A song whose Linux name holds a "\\", named so in the working copy as other Linux players
+// name it: its row shows that name and it plays, never "not there".
+TEST_F(sound, a_song_whose_name_holds_a_backslash_plays_as_itself) {
+    const std::string song = tone("back\\slash.wav", 500, 2);
+    playlist_of({{song, ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("File", 0) == "back\\slash.wav"; }, 5s)) << row_of("File", 0);
+    double_click_playlist_row(0);
+    // The player names the song it plays in lower case.
+    std::string lower = song;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") == lower; }, 10s))
+        << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
+    EXPECT_EQ(output().find("cannot play"), std::string::npos) << output();
 }
 
 // An entry of a list file holding a NUL byte cannot be named in a job: played, it fails as a
