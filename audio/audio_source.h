@@ -33,7 +33,8 @@ public:
     // Ends a read that waits for data (another thread stops the song).
     virtual void interrupt() {}
     // Why the source gave its last frame before its sound ended ("stalled": a stream that
-    // stopped coming); "" when it ended as it should or has not ended.
+    // stopped coming; "closed", "closed:<cause>": one whose server closed or dropped the
+    // connection); "" when it ended as it should or has not ended.
     virtual std::string end_failure() const { return {}; }
     // True for a source that puts what it reads into the companion library's sample ring
     // itself (the wave editor's ring, whose counters must count each byte once).

@@ -270,7 +270,7 @@ void file_listing::list_drives() {
 
 std::string listing_folder(const std::string& folder) {
     std::string cleaned = normalize_path(folder);
-    std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
+    if (!platform::in_native_form(cleaned)) std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
     return cleaned;
 }
 
@@ -280,9 +280,16 @@ path_joiner::path_joiner(const std::string& cleaned_folder)
 }
 
 // Cleaning works character by character, so a name without "\\" is the cleaned folder part
-// followed by the name unchanged.
+// followed by the name unchanged. A name with one is a native name: its path is the native
+// one, which keeps the "\\" in the name.
 std::string path_joiner::operator()(std::string_view name) const {
-    if (name.find('\\') == std::string_view::npos && !name.empty()) {
+    if (name.find('\\') != std::string_view::npos) {
+        std::string native = platform::to_native(folder_);
+        if (!native.empty() && native[0] == '/') {
+            if (native.back() != '/') native += '/';
+            return native.append(name);
+        }
+    } else if (!name.empty()) {
         // Made at its full length at once: "+" would grow the copy of the prefix again.
         std::string path;
         path.reserve(prefix_.size() + name.size());

@@ -114,7 +114,7 @@ bool is_url(const std::string& text) {
 }
 
 std::string normalize_path(const std::string& path) {
-    if (path.size() < 2 || is_url(path)) return path;
+    if (path.size() < 2 || is_url(path) || platform::in_native_form(path)) return path;
     std::string copy = path;
     std::replace(copy.begin(), copy.end(), '/', '\\');
     std::string result(1, copy[0]);
@@ -135,7 +135,8 @@ std::string normalize_song(const std::string& text) { return replace_chars(text,
 
 void split_path(const std::string& path, std::string& folder, std::string& name) {
     std::string copy = path;
-    std::replace(copy.begin(), copy.end(), '\\', '/');
+    // A native form's "\\" belong to its names.
+    if (!platform::in_native_form(path)) std::replace(copy.begin(), copy.end(), '\\', '/');
     auto slash = copy.rfind('/');
     if (slash == std::string::npos) {
         name = path;

@@ -18,8 +18,8 @@ inline constexpr std::string_view invalid_name_chars = "\\/:*?<>|\"";
 // "." before "://".
 bool is_url(const std::string& text);
 // "/" -> "\" and runs of "\" after the first character collapse to one. Every other character
-// stays: "?", "*" and the like are legal in Linux names. Texts under two characters and URLs
-// come back unchanged.
+// stays: "?", "*" and the like are legal in Linux names. Texts under two characters, URLs and
+// paths in their native form (platform::in_native_form) come back unchanged.
 std::string normalize_path(const std::string& path);
 // True for the lower-cased extension of a playlist file: "m3u", or "m3u8" (UTF-8 lists).
 bool is_playlist_extension(const std::string& extension);
@@ -31,8 +31,8 @@ std::string first_free_name(const std::string& name, bool folder_item,
                             const std::function<bool(const std::string&)>& taken);
 // Like normalize_file, but "/" -> "-" (song titles such as "AC/DC").
 std::string normalize_song(const std::string& text);
-// Folder and last component, both with "/" separators. Without a separator the name is the
-// path and folder is left as it was.
+// Folder and last component, both with "/" separators (a path in its native form splits at
+// its last "/" only). Without a separator the name is the path and folder is left as it was.
 void split_path(const std::string& path, std::string& folder, std::string& name);
 // The real, full path of an existing item (links and "." / ".." resolved), in Windows form;
 // the path unchanged when it does not exist.

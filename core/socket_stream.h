@@ -63,6 +63,8 @@ public:
 
     // True once a receive failed or timed out; false after an orderly end.
     bool broken() const { return broken_; }
+    // True once the peer ended the connection in order.
+    bool ended() const { return ended_; }
     // Ends the connection for good: every later send and receive fails.
     void abandon();
 
@@ -93,6 +95,11 @@ public:
 
     socket_streambuf* buffer() { return &buffer_; }
     bool broken() const { return buffer_.broken(); }
+    bool ended() const { return buffer_.ended(); }
+    // Why it broke: a time-out, or the system's error of a failed receive (0 for none, as
+    // after an interrupt).
+    bool timed_out() const { return connection_.socket.timed_out(); }
+    int receive_error() const { return connection_.socket.receive_error(); }
     void interrupt() { connection_.socket.interrupt(); }
     // An overall limit for everything still to come on this connection.
     void set_deadline(time_point deadline) { connection_.socket.set_deadline(deadline); }

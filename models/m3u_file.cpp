@@ -77,9 +77,27 @@ bool is_relative_entry(const std::string& path) {
     return !(path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
 }
 
+// True when a native item of that path exists (a link counts, even a broken one).
+bool exists_natively(const std::filesystem::path& native) {
+    std::error_code failed;
+    return std::filesystem::exists(std::filesystem::symlink_status(native, failed));
+}
+
+// A native path line holding a "\\": the native name it is, where that exists; otherwise read
+// as earlier versions read it, the "\\" as separators.
+std::string native_entry(const std::string& native) {
+    if (native.find('\\') == std::string::npos || exists_natively(native)) return platform::from_native(native);
+    std::string separated = native;
+    std::replace(separated.begin(), separated.end(), '\\', '/');
+    return platform::from_native(separated);
+}
+
 // The entry as a full path below the playlist's own folder. A ".." goes where the kernel
-// takes it (the folder before it resolved); names after the last ".." stay as written.
+// takes it (the folder before it resolved); names after the last ".." stay as written. A
+// "\\" is part of a native name where that name exists below the folder, otherwise a separator.
 std::string below_list_folder(const std::filesystem::path& folder, std::string entry) {
+    if (entry.find('\\') != std::string::npos && exists_natively(folder / entry))
+        return platform::from_native((folder / entry).lexically_normal().string());
     std::replace(entry.begin(), entry.end(), '\\', '/');
     std::filesystem::path climbed = folder, rest;
     for (const auto& part : std::filesystem::path(entry)) {
@@ -150,7 +168,7 @@ std::string inner_form(std::string path, const std::filesystem::path& folder, bo
         const std::string native = path_of_file_uri(path);
         return native.empty() ? path : platform::from_native(native);
     }
-    if (!path.empty() && path[0] == '/') return platform::from_native(path);
+    if (!path.empty() && path[0] == '/') return native_entry(path);
     if (full_paths && is_relative_entry(path)) return below_list_folder(folder, std::move(path));
     return path;
 }
@@ -210,9 +228,11 @@ bool is_plain_absolute(std::string_view native) {
 }
 
 // True when `line`, written relative to the list, reads back as the same file: not as an
-// info line, a URI or a drive path.
+// info line, a URI or a drive path, nor with a native "\\" that other programs take for a
+// separator.
 bool reads_back_relative(const std::string& line) {
-    return !line.empty() && line[0] != '#' && !starts_without_case(line, "file:") && is_relative_entry(line);
+    return !line.empty() && line[0] != '#' && !starts_without_case(line, "file:") && is_relative_entry(line) &&
+           line.find('\\') == std::string::npos;
 }
 
 // The path line of `path`; `folder` is the list's folder, lexically normal ("" : always

@@ -296,7 +296,13 @@ std::string shown_path(const std::string& path) {
     return native.empty() ? path : native;
 }
 
+bool in_native_form(const std::string& path) {
+    // "//" starts a network path, never a native one the program keeps.
+    return path.size() > 1 && path[0] == '/' && path[1] != '/' && path.find('\\') != std::string::npos;
+}
+
 std::string from_native(const std::string& path) {
+    if (in_native_form(path)) return path;
     if (path.empty() || path[0] != '/') {
         std::string out = path;
         std::replace(out.begin(), out.end(), '/', '\\');

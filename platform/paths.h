@@ -68,7 +68,13 @@ std::string to_native(const std::string& path);
 std::string shown_path(const std::string& path);
 
 // Native path -> Windows form through the drive whose target holds it (the longest match):
-// "/home/ann/a.mp3" -> "C:\home\ann\a.mp3". A relative path keeps its form with "\".
+// "/home/ann/a.mp3" -> "C:\home\ann\a.mp3". A relative path keeps its form with "\". An
+// absolute path with a "\" in a name stays native (see in_native_form).
 std::string from_native(const std::string& path);
+
+// True for a path the program keeps in its native form: an absolute native path one of whose
+// names holds a "\" ("/home/ann/back\slash.wav"), which the Windows form would take for a
+// separator. Its "\" are never separators: to_native gives it back unchanged.
+bool in_native_form(const std::string& path);
 
 }  // namespace platform

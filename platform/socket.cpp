@@ -147,7 +147,11 @@ long tcp_socket::receive(char* data, std::size_t size) {
         ssize_t n = ::recv(fd_, data, size, 0);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(POLLIN, timeouts_.receive_ms)) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (wait_ready(POLLIN, timeouts_.receive_ms)) continue;
+            return -1;
+        }
+        receive_error_ = errno;
         return -1;
     }
 }

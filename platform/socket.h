@@ -34,6 +34,9 @@ public:
     // Receives up to `size` bytes: the count, 0 at the peer's orderly end, -1 on an error,
     // a time-out or an interrupt.
     long receive(char* data, std::size_t size);
+    // The system's error of the last failed receive (ECONNRESET...); 0 after a time-out or an
+    // interrupt.
+    int receive_error() const { return receive_error_; }
     // Every later connect, send and receive fails once `deadline` has passed: an overall
     // limit on top of the per-call time-outs, so a peer that trickles bytes cannot hold us.
     void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
@@ -55,6 +58,7 @@ private:
     std::mutex wake_mutex_;  // guards the pipe against interrupt() racing close()
     std::atomic<bool> interrupted_{false};
     bool timed_out_ = false;
+    int receive_error_ = 0;
     std::uint16_t port_ = 0;
     socket_timeouts timeouts_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();

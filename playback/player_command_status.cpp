@@ -115,6 +115,9 @@ std::pair<std::string, std::vector<std::string>> failure_text(const std::string&
     }
     if (reason == "silent") return {"PlayFailedSilent", {path}};
     if (reason == "stalled") return {"PlayFailedStalled", {path}};
+    // A stream whose server closed the connection, or one that broke off ("closed:<cause>").
+    if (reason == "closed") return {"PlayFailedClosed", {path}};
+    if (reason.rfind("closed:", 0) == 0) return {"PlayFailedDropped", {path, failure_cause(reason.substr(7))}};
     if (reason.rfind("http:", 0) == 0) return {"PlayFailedHttp", {path, reason.substr(5)}};
     return {"PlayFailedUnreadable", {path}};
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "core/http_body.h"
@@ -90,7 +91,7 @@ public:
 
     bool seek(std::int64_t) override { return false; }
     void interrupt() override { in_->interrupt(); }
-    std::string end_failure() const override { return stalled_ ? "stalled" : ""; }
+    std::string end_failure() const override { return end_failure_; }
 
 private:
     std::size_t decode(std::int16_t* out, std::size_t frames) {
@@ -102,7 +103,7 @@ private:
             const int result = mpg123_read(handle_, bytes + filled, frames * frame_bytes - filled, &done);
             filled += done;
             if (result == MPG123_NEED_MORE) {
-                if (!feed()) break;  // the stream has ended or stalled
+                if (!feed()) break;  // the stream has ended, broken off or stalled
             } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) {
                 break;
             }
@@ -111,22 +112,33 @@ private:
     }
 
     // Hands the decoder what has come of the body, waiting only for its first byte; false at
-    // its end, or when it stalled: less than a piece came within the stall limit (a peer
-    // trickling bytes counts as stalled).
+    // its end, when the connection broke off, or when it stalled: less than a piece came
+    // within the stall limit (a peer trickling bytes counts as stalled).
     bool feed() {
         char chunk[4096];
         if (window_bytes_ == 0) window_end_ = stall_deadline();
         in_->set_deadline(window_end_);
         const std::size_t n = body_->read_some(chunk, sizeof chunk);
         if (n == 0 || in_->broken()) {
-            // Once it plays, a stream that breaks off rather than ending has stalled.
-            stalled_ = in_->broken() && handle_ && fed_ > 0;
+            if (handle_ && fed_ > 0) end_failure_ = why_it_ended();
             return false;
         }
         window_bytes_ += n;
         fed_ += n;
         if (window_bytes_ >= sizeof chunk) window_bytes_ = 0;
         return mpg123_feed(handle_, reinterpret_cast<unsigned char*>(chunk), n) == MPG123_OK;
+    }
+
+    // Once it plays, a stream ends as it should only where its body's framing ends: a radio
+    // stream has no end, so a server that closes or drops the connection has broken it off
+    // ("closed", "closed:<system cause>"). An interrupt is the user's stop.
+    std::string why_it_ended() const {
+        if (in_->broken()) {
+            if (in_->timed_out()) return "stalled";
+            return in_->receive_error() ? std::string("closed:") + std::strerror(in_->receive_error()) : "";
+        }
+        if (in_->ended() && !(body_->framed() && body_->complete())) return "closed";
+        return "";
     }
 
     std::unique_ptr<orvix::socket_istream> in_;
@@ -136,7 +148,7 @@ private:
     std::size_t window_bytes_ = 0;
     std::size_t fed_ = 0;
     clock_type::time_point window_end_;
-    bool stalled_ = false;
+    std::string end_failure_;
 };
 
 }  // namespace

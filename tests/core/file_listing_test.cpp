@@ -70,14 +70,35 @@ TEST(SortFileEntries, OrdersAsFileEntryLess) {
 }
 
 TEST(PathJoiner, SameAsCleaningTheWholePath) {
-    const char* folders[] = {"", "/", "c:", "c:/", "c:/music", "//server/share", "a?b", "x"};
-    const char* names[] = {"a.mp3", "", "\\lead", "mid\\\\dle", "q?<>|\"*.mp3", "trail\\"};
+    const char* folders[] = {"", "/", "c:", "c:/", "c:/music", "//server/share", "a?b", "x", "/home/a\\b"};
+    const char* names[] = {"a.mp3", "", "q?<>|\"*.mp3"};
     for (const char* folder : folders) {
         path_joiner join(folder);
         for (const char* name : names) {
             SCOPED_TRACE(std::string(folder) + " + " + name);
             EXPECT_EQ(join(name), normalize_path(std::string(folder) + "/" + name));
         }
+    }
+}
+
+// A native name holding "\\" is no path of folders: joined to a folder that maps to a native
+// one, it gives the native path, which keeps the name; elsewhere it is cleaned as before.
+TEST(PathJoiner, ANativeNameWithABackslashKeepsIt) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } rows[] = {
+        {"c:/music", "back\\slash.wav", "/music/back\\slash.wav"},
+        {"c:/", "\\lead", "/\\lead"},
+        {"c:", "trail\\", "/trail\\"},
+        {"/home/a\\b", "c\\d.mp3", "/home/a\\b/c\\d.mp3"},
+        {"x", "mid\\\\dle", "x\\mid\\dle"},
+        {"//server/share", "mid\\dle", "\\\\server\\share\\mid\\dle"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.folder) + " + " + row.name);
+        EXPECT_EQ(path_joiner(row.folder)(row.name), row.path);
     }
 }
 
@@ -111,6 +132,27 @@ TEST_F(Listing, DrivesInTableOrderWithKinds) {
     platform::load_drives("A=removable,/media/floppy");
     l.list_drives();
     EXPECT_EQ(l.entries[0].name, "A:");  // only a lower-case "a:" is left out
+}
+
+// A native name holding "\\" is listed as it is, under a path that finds it: a file, and the
+// items of a folder so named; the search for songs finds them by the same paths.
+TEST_F(Listing, ANativeNameWithABackslashIsListedAndFoundAsItIs) {
+    dir.write("music/back\\slash.wav", "");
+    dir.write("music/a\\b/c.wav", "");
+    const std::string music = (dir.path() / "music").string();
+    file_listing l;
+    l.list_directory("T:\\music");
+    ASSERT_EQ(names_of(l), (std::vector<std::string>{"a\\b", "back\\slash.wav"}));
+    EXPECT_EQ(l.entries[0].full_path, music + "/a\\b");
+    EXPECT_EQ(l.entries[1].full_path, music + "/back\\slash.wav");
+    EXPECT_EQ(l.entries[1].title, "back\\slash");
+    EXPECT_TRUE(fs::is_regular_file(platform::to_native(l.entries[1].full_path)));
+    l.list_directory(l.entries[0].full_path);
+    ASSERT_EQ(names_of(l), (std::vector<std::string>{"c.wav"}));
+    EXPECT_EQ(l.entries[0].full_path, music + "/a\\b/c.wav");
+    std::vector<std::string> found;
+    find_files("T:\\music", 0, "wav", found, nullptr);
+    EXPECT_EQ(found, (std::vector<std::string>{music + "/a\\b/c.wav", music + "/back\\slash.wav"}));
 }
 
 TEST_F(Listing, FolderThroughTheDriveTable) {

@@ -26,6 +26,8 @@ TEST(PathTexts, NormalizePath) {
         {"http://127.0.0.1:8000//x.mp3", "http://127.0.0.1:8000//x.mp3"},
         {"c://x", "c:\\x"},
         {"C:\\Music\\..\\.\\X:", "C:\\Music\\..\\.\\X:"},
+        // A native path whose name holds a "\\" stays as it is.
+        {"/home/ann/back\\slash.wav", "/home/ann/back\\slash.wav"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);
@@ -52,6 +54,8 @@ TEST(PathTexts, SplitPath) {
         {"c:/music/", "c:/music", ""},
         {"a.mp3", "untouched", "a.mp3"},
         {"\\a.mp3", "", "a.mp3"},
+        {"/home/ann/back\\slash.wav", "/home/ann", "back\\slash.wav"},
+        {"/home/a\\b/c.mp3", "/home/a\\b", "c.mp3"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);

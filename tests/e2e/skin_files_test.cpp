@@ -96,6 +96,8 @@ protected:
 
 // The song list's menu: Play, Add to playlist, Wave editor, Rename, Delete, New folder.
 TEST_F(files, the_song_lists_menu_deletes_to_the_trash_renames_and_adds_to_the_playlist) {
+    // A Linux name may hold a "\\": it is no separator.
+    song(music / "back\\slash.wav", 5);
     open_explorer();
     auto expected = list_tree(music);
     // Send a path's item elsewhere in the expected listing.
@@ -121,6 +123,16 @@ TEST_F(files, the_song_lists_menu_deletes_to_the_trash_renames_and_adds_to_the_p
                                         win(music / "a_b.wav"); }, 5s))
         << output();
     EXPECT_TRUE(music_is(expected));
+
+    // Added as it is named, the song is there under that name.
+    choose(song_row(music / "back\\slash.wav"), 1);
+    const auto playlist = [&](const std::string& what) {
+        return ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", what + ".1");
+    };
+    EXPECT_TRUE(eventually([&] { return playlist("FullPath") == (music / "back\\slash.wav").string(); }, 5s))
+        << playlist("FullPath") << output();
+    EXPECT_EQ(playlist("File"), "back\\slash.wav");
+    EXPECT_NE(playlist("Missing"), "true");  // the song is there
 }
 
 // The folder tree's menu on a folder: Add to playlist, Rename, Delete, New folder inside.

@@ -2,8 +2,9 @@
 // file and measured. A cross-fade overlaps two tones by its time with its shape, songs without
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played (also an entry no job can name) say why while the next one
-// plays, a stream that stalls while it plays says so, a playlist of which no song plays stops
-// after one pass and says so, a stream's address pasted into the radio window from another
+// plays, a song whose name holds a backslash plays, a stream that stalls, or whose server
+// closes or drops it, while it plays says so, a playlist of which no song plays stops after
+// one pass and says so, a stream's address pasted into the radio window from another
 // program's clipboard plays (a clipboard without text says so), and a stream started with the
 // radio window closed plays without a fault in the log.
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -199,6 +201,42 @@ TEST_F(sound, a_stream_that_stalls_while_it_plays_says_so) {
     EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
 }
 
+// A radio stream whose server closes the connection, or drops it as a killed server does,
+// while it plays ends with a box naming the address and the cause; the player goes on, and
+// the next stream plays.
+TEST_F(sound, a_stream_whose_server_closes_or_drops_it_says_so_and_the_next_plays) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    std::string sound = "ICY 200 OK\r\n\r\n";
+    for (int i = 0; i < 20; ++i) sound += frames;
+    http_reply closes{sound}, drops{sound, http_reply::reset}, goes_on{sound};
+    goes_on.repeat = frames;
+    http_test_server server({closes, drops, goes_on});
+    ASSERT_TRUE(start()) << output();
+    const struct {
+        const char* path;
+        const char* told;
+        const char* box;
+    } rows[] = {{"/closes", "(closed): ", " has stopped: the server closed the connection."},
+                {"/drops", "(closed:Connection reset by peer): ",
+                 " has stopped: the connection to the server broke off (Connection reset by peer)."}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        const std::string address = server.url(r.path);
+        send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", address});
+        EXPECT_TRUE(eventually(
+            [&] { return output().find("cannot play " + address + " " + r.told) != std::string::npos; }, 20s))
+            << output();
+        EXPECT_TRUE(eventually([&] { return output().find(address + r.box) != std::string::npos; }, 10s)) << output();
+        EXPECT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    }
+    // The player still plays: the next stream is asked for and runs.
+    send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", server.url("/next")});
+    EXPECT_TRUE(eventually([&] { return server.requests().size() == 3; }, 5s)) << output();
+    // Past the two seconds the streams before have played.
+    EXPECT_TRUE(eventually([&] { return get("Bitmap", "TO_Time", "Text.Label") >= "00:04"; }, 15s))
+        << get("Bitmap", "TO_Time", "Text.Label") << output();
+}
+
 TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
     std::string noise(64 * 1024, '\0');
     std::uint32_t x = 12345;
@@ -223,6 +261,22 @@ TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {
     EXPECT_TRUE(plays("three.wav")) << output();
     // The English texts name the song.
     EXPECT_NE(output().find("bad.mp3 cannot be played"), std::string::npos) << output();
+}
+
+// A song whose Linux name holds a "\\", named so in the working copy as other Linux players
+// name it: its row shows that name and it plays, never "not there".
+TEST_F(sound, a_song_whose_name_holds_a_backslash_plays_as_itself) {
+    const std::string song = tone("back\\slash.wav", 500, 2);
+    playlist_of({{song, ""}});
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(eventually([&] { return row_of("File", 0) == "back\\slash.wav"; }, 5s)) << row_of("File", 0);
+    double_click_playlist_row(0);
+    // The player names the song it plays in lower case.
+    std::string lower = song;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(eventually([&] { return get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") == lower; }, 10s))
+        << get("PlayerCommand", "PC_PlayerCommand", "PlayingFile") << output();
+    EXPECT_EQ(output().find("cannot play"), std::string::npos) << output();
 }
 
 // An entry of a list file holding a NUL byte cannot be named in a job: played, it fails as a

@@ -1,9 +1,14 @@
 // The engine stand-in's decoders and player: WAV and MP3 decode to the right format and
 // length, broken input is refused, and a song plays to its end, seeks and pauses.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -405,8 +410,8 @@ TEST_F(engine_audio, an_http_stream_plays_as_it_arrives_and_errors_are_refused) 
     std::int64_t total = 0;
     for (std::size_t n; (n = stream->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
     EXPECT_NEAR(total, 44100, 44100 / 8);
-    // The server ended it: no fault.
-    EXPECT_EQ(stream->end_failure(), "");
+    // A radio stream has no end of its own: the server closed it.
+    EXPECT_EQ(stream->end_failure(), "closed");
     EXPECT_EQ(technik::open_stream(radio.url("/missing")), nullptr);
     EXPECT_EQ(technik::open_stream(radio.url("/noise")), nullptr);
     EXPECT_EQ(technik::open_stream("http://127.0.0.1:1/"), nullptr);
@@ -444,22 +449,32 @@ TEST_F(engine_audio, hostile_streams_end_or_are_refused) {
     technik::set_stream_stall_limit(10s);
 }
 
-// A stream that stops coming while it plays is the song's failure, named with its address,
-// as one that cannot be opened is; one the server ends, or the user stops, is none.
-TEST_F(engine_audio, a_stream_that_stalls_while_it_plays_fails_its_song) {
+// A stream that stops coming while it plays, or whose server closes or drops the connection,
+// is the song's failure, named with its address, as one that cannot be opened is; one that
+// ends where its length says, or the user stops, is none.
+TEST_F(engine_audio, a_stream_that_stalls_or_breaks_off_while_it_plays_fails_its_song) {
     // Long enough that the stop comes while the stream waits.
     technik::set_stream_stall_limit(2s);
     const std::string mp3 = mp3_bytes(44100, 1.0);
+    const std::string half = mp3.substr(0, mp3.size() / 2);
     http_test_server radio({
-        {"ICY 200 OK\r\n\r\n" + mp3.substr(0, mp3.size() / 2), http_reply::hang},
-        {"ICY 200 OK\r\n\r\n" + mp3},
-        {"ICY 200 OK\r\n\r\n" + mp3.substr(0, mp3.size() / 2), http_reply::hang},
+        {"ICY 200 OK\r\n\r\n" + half, http_reply::hang},
+        {http_response("200 OK", mp3)},
+        {"ICY 200 OK\r\n\r\n" + half, http_reply::hang},
+        {"ICY 200 OK\r\n\r\n" + half},
+        {"ICY 200 OK\r\n\r\n" + half, http_reply::reset},
+        {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(mp3.size()) + "\r\n\r\n" + half},
     });
     const struct {
         const char* path;
         bool stop;
         const char* reason;
-    } rows[] = {{"/stalls", false, "stalled"}, {"/ends", false, ""}, {"/stopped", true, ""}};
+    } rows[] = {{"/stalls", false, "stalled"},
+                {"/ends", false, ""},
+                {"/stopped", true, ""},
+                {"/closed", false, "closed"},
+                {"/dropped", false, "closed:Connection reset by peer"},
+                {"/cut-short", false, "closed"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.path);
         technik::song_player player(technik::make_silent_output(true));
@@ -488,6 +503,48 @@ TEST_F(engine_audio, a_stream_that_stalls_while_it_plays_fails_its_song) {
         }
     }
     technik::set_stream_stall_limit(10s);
+}
+
+// A radio server in a process of its own, killed while the stream plays: the kernel ends its
+// connection, and the song fails as one whose server closed or dropped it.
+TEST_F(engine_audio, a_stream_whose_server_is_killed_while_it_plays_fails_its_song) {
+    const std::string mp3 = mp3_bytes(44100, 1.0);
+    const std::string reply = "ICY 200 OK\r\n\r\n" + mp3.substr(0, mp3.size() / 2);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        // Only system calls here: the child of a process with threads.
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char request[4096];
+        [[maybe_unused]] ssize_t got = ::recv(connection, request, sizeof request, 0);
+        for (std::size_t at = 0; at < reply.size();) {
+            const ssize_t n = ::send(connection, reply.data() + at, reply.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        for (;;) ::pause();
+    }
+    ::close(listener);
+    std::string failure;
+    auto stream =
+        technik::open_stream("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/live", &failure);
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
+    ASSERT_NE(stream, nullptr) << failure;
+    std::vector<std::int16_t> buffer(4096 * 2);
+    std::int64_t total = 0;
+    for (std::size_t n; (n = stream->read(buffer.data(), 4096)) > 0;) total += static_cast<std::int64_t>(n);
+    EXPECT_GT(total, 0);
+    // Closed in order, or reset when the server had not read all the request.
+    EXPECT_EQ(stream->end_failure().rfind("closed", 0), 0u) << stream->end_failure();
 }
 
 // Each refused stream names its own cause: a server that takes the request and then says

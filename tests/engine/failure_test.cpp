@@ -247,7 +247,9 @@ TEST_F(engine_failure, a_live_stream_shows_its_time_and_no_progress_until_it_end
     EXPECT_GT(times.back(), 500);
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     EXPECT_EQ(field(8), "3");
-    EXPECT_EQ(field(14), "");
+    // A live stream has no end of its own: its server closing it is the song's failure.
+    EXPECT_EQ(field(14), "3");
+    EXPECT_EQ(field(15), "closed");
 }
 
 }  // namespace

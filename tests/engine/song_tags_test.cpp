@@ -187,11 +187,12 @@ protected:
         wave_save(mp3 ? work : song, true);
         if (!mp3) return;
         // Encoded as the song was, as the player asks for it, the previous version read from a
-        // file of its own: no trash comes into it.
+        // copy of its own (no trash comes into it), while the song stays at its path until the
+        // new version takes its place.
         const technik::mp3_format format = technik::read_mp3_format(song);
         const char* const modes[] = {"", "stereo", "joint", "dual", "mono"};
         const std::string kept = (folder.path() / "kept.mp3").string();
-        std::filesystem::rename(song, kept);
+        std::filesystem::copy_file(song, kept, std::filesystem::copy_options::overwrite_existing);
         const file_size_limit limit(size_limit);
         saved = job(
             "encode", work, song,
@@ -950,27 +951,36 @@ TEST_F(EditorRoundTrip, ACutSongsTagSaysItsNewLength) {
 
 // Saves under a limit of the size of the files the engine writes (as `ulimit -f` sets it),
 // with room for the song but not for a WAV file of it: one change, and two far apart, are
-// saved (or told as a failure to write), never encoded anew whole.
+// saved, or told as a failure to write that leaves the song as it was; never encoded anew
+// whole, with a word or without. Two changes need no more room than one: where one is saved,
+// two are too.
 TEST_F(EditorRoundTrip, ASaveUnderAFileSizeLimitIsSavedOrToldNeverEncodedWhole) {
     ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
     const std::string made = lame_song(folder.path(), lame_kinds[0]);
+    const std::string made_bytes = file_bytes(made);
+    const std::int64_t made_frames = decoded_frames(made);
     const struct {
         const char* name;
         std::function<void()> run;
+        std::int64_t cut;                // frames the edit takes out
+        std::size_t kept_from, kept_to;  // MP3 frames of the song far from the changes
     } edits[] = {
         {"a fade",
          [] {
              mark_frames(44100 * 2, 44100 * 3);
              wave_fade_out(0);
-         }},
+         },
+         0, 0, 40},
         {"the intro cut and the end faded",
          [] {
              mark_frames(0, 44100 * 6 / 10);
              wave_cut();
              mark_frames(length() - 44100, length() - 44100 / 2);
              wave_fade_out(0);
-         }},
+         },
+         44100 * 6 / 10, 60, 150},
     };
+    std::vector<bool> written;
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);
         const std::string song = (folder.path() / "song.mp3").string();
@@ -979,11 +989,18 @@ TEST_F(EditorRoundTrip, ASaveUnderAFileSizeLimitIsSavedOrToldNeverEncodedWhole) 
         ASSERT_LT(size_limit, 44100u * 4 * 5);
         edit_and_save(song, e.run);
         size_limit = 0;
-        EXPECT_TRUE(saved == "0" || saved.rfind("write:", 0) == 0) << saved;
+        ASSERT_TRUE(saved == "0" || saved.rfind("write:", 0) == 0) << saved;
+        written.push_back(saved == "0");
         if (saved == "0") {
-            EXPECT_GT(decoded_frames(song), 44100 * 5);
+            // The new version: its length, and the frames far from the changes copied.
+            EXPECT_NEAR(decoded_frames(song), made_frames - e.cut, 1152);
+            EXPECT_TRUE(frames_copied(made, song, e.kept_from, e.kept_to));
+        } else {
+            EXPECT_TRUE(file_bytes(song) == made_bytes);
         }
     }
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(!written[0] || written[1]) << "one change saved, two told as a failure to write";
 }
 
 }  // namespace

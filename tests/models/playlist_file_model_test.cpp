@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_listing.h"
 #include "framework/control_manager.h"
 #include "models/playlist_document.h"
 #include "platform/message_box.h"
@@ -175,6 +176,37 @@ TEST_F(playlist_file_model_test, a_song_that_is_not_there_stays_in_the_list_show
     m.refresh();
     EXPECT_EQ(m.count(), 3);
     EXPECT_NE(read_file(folder.path() / "temp.m3u").find("gone.wav"), std::string::npos);
+}
+
+// A song whose Linux name holds a "\\", added as the browser lists it: the row shows its name,
+// the song is there, and the working copy and a list saved with Save... name its native path
+// (as other Linux players read it); read back, the list holds the same song.
+TEST_F(playlist_file_model_test, a_native_name_with_a_backslash_is_shown_and_saved_as_itself) {
+    folder.write("songs/back\\slash.wav", wave_of_seconds(3));
+    const std::string native = (std::filesystem::canonical(folder.path()) / "songs" / "back\\slash.wav").string();
+    file_listing listed;
+    listed.list_directory(platform::from_native(std::filesystem::path(native).parent_path().string()));
+    ASSERT_EQ(listed.entries.size(), 1u);
+    EXPECT_EQ(listed.entries[0].name, "back\\slash.wav");
+    working_copy({});
+    playlist_file_model m(false);
+    playlist_insert_file(listed.entries[0].full_path, 0);
+    m.refresh();
+    ASSERT_EQ(m.count(), 1);
+    EXPECT_EQ(names(m), std::vector<std::string>{"back\\slash.wav(00:05)"});
+    EXPECT_EQ(row(m, 0).count("Missing"), 0u);
+    EXPECT_EQ(platform::to_native(row(m, 0)["FullPath"]), native);
+    ASSERT_TRUE(current_playlist.save());
+    EXPECT_NE(read_file(folder.path() / "temp.m3u").find("\r\n" + native + "\r\n"), std::string::npos)
+        << read_file(folder.path() / "temp.m3u");
+    // Saved beside the song, where a relative line would be read as a path of folders.
+    const std::string saved = (std::filesystem::canonical(folder.path()) / "songs" / "mine.m3u").string();
+    ASSERT_TRUE(current_playlist.write_m3u(platform::from_native(saved), true));
+    EXPECT_NE(read_file(saved).find("\r\n" + native + "\r\n"), std::string::npos) << read_file(saved);
+    playlist_document back;
+    ASSERT_TRUE(back.read_m3u(platform::from_native(saved), true));
+    ASSERT_EQ(back.entries().size(), 1u);
+    EXPECT_EQ(platform::to_native(back.entries().begin()->second.path), native);
 }
 
 TEST_F(playlist_file_model_test, a_long_list_keeps_its_order_and_each_row_its_own_entry_after_a_refresh) {

@@ -60,10 +60,15 @@ TEST_F(DriveTable, FromNative) {
         {"/tmp/simcd/Track01.wav", "f:\\Track01.wav"},
         {"/dev/sr0", "C:\\dev\\sr0"},
         {"lang/texte.de", "lang\\texte.de"},
+        // A "\\" in a native name is no separator: such a path stays native, on any drive.
+        {"/home/ann/back\\slash.wav", "/home/ann/back\\slash.wav"},
+        {"/mnt/d/a\\b/c.mp3", "/mnt/d/a\\b/c.mp3"},
+        {"/home/\\", "/home/\\"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);
         EXPECT_EQ(from_native(row.in), row.out);
+        EXPECT_EQ(in_native_form(row.out), std::string(row.out) == row.in);
         if (row.in[0] == '/') {
             EXPECT_EQ(to_native(from_native(row.in)), row.in);
         }

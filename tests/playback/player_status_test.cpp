@@ -422,6 +422,9 @@ protected:
             ".PlayFailedConnect.Text = %s: no connection to %s\n"
             ".PlayFailedSilent.Text = %s sent nothing\n"
             ".PlayFailedHttp.Text = %s answered %s\n"
+            ".PlayFailedStalled.Text = %s stalled\n"
+            ".PlayFailedClosed.Text = %s was closed by its server\n"
+            ".PlayFailedDropped.Text = %s broke off (%s)\n"
             ".PlaylistDead.Text = no song could be played\n"
             ".SettingsUnwritable.Text = no settings in %s: %s\n"
             ".SettingsDamaged.Text = %s kept as %s\n)\n)\n",
@@ -482,6 +485,10 @@ TEST_F(player_failure, each_reason_shows_its_text_after_the_next_song_is_asked_f
         {"connect:Connection refused:127.0.0.1:8000",
          "/gone.mp3: no connection to 127.0.0.1:8000 (Connection refused)"},
         {"connect:Connection timed out:[::1]:80", "/gone.mp3: no connection to [::1]:80 (Connection timed out)"},
+        // A stream that ended while it played: stopped coming, closed, or dropped by its server.
+        {"stalled", "/gone.mp3 stalled"},
+        {"closed", "/gone.mp3 was closed by its server"},
+        {"closed:Connection reset by peer", "/gone.mp3 broke off (Connection reset by peer)"},
         {"a word not known yet", "/gone.mp3 cannot be read"},
     };
     int key = 0;

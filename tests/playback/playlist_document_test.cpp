@@ -267,6 +267,32 @@ TEST_F(travelling_list_test, a_written_list_names_native_paths_that_exist) {
     }
 }
 
+// A native name holding a "\\" is read as that name where it exists; a line of an earlier
+// version naming no such file keeps the "\\" as a separator, absolute or relative.
+TEST_F(travelling_list_test, a_backslash_is_part_of_a_native_name_that_exists_else_a_separator) {
+    folder.write("music/back\\slash.wav", "");
+    folder.write("music/sub/a.mp3", "");
+    const std::string m = music.string(), native = m + "/back\\slash.wav";
+    folder.write("music/lists/mix.m3u", "#EXTM3U\r\n" + native + "\r\n../back\\slash.wav\r\n" + m +
+                                            "/sub\\a.mp3\r\n..\\sub\\a.mp3\r\nM:\\sub\\a.mp3\r\n");
+    playlist_document doc;
+    ASSERT_TRUE(doc.read_m3u((music / "lists" / "mix.m3u").string(), true));
+    EXPECT_EQ(rows(doc), (std::vector<std::string>{"0:" + native + "|", "1:" + native + "|", "2:M:\\sub\\a.mp3|",
+                                                   "3:M:\\sub\\a.mp3|", "4:M:\\sub\\a.mp3|"}));
+    // Written, relative below the list or not, the name is the native path other players read.
+    for (const auto& [list, below] : {std::pair{music / "lists" / "again.m3u", true}, {music / "temp.m3u", false}}) {
+        SCOPED_TRACE(list);
+        ASSERT_TRUE(doc.write_m3u(list.string(), below));
+        const auto named = plainly_read(list);
+        ASSERT_EQ(named.size(), 5u);
+        EXPECT_EQ(named[0], native);
+        EXPECT_EQ(named[1], native);
+        playlist_document back;
+        ASSERT_TRUE(back.read_m3u(list.string(), true));
+        EXPECT_EQ(rows(back), rows(doc));
+    }
+}
+
 TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
     folder.write("music/a.wav", wave_of_seconds(12));
     duration_cache.clear();
