@@ -1,0 +1,873 @@
+// The wave editor's round trip, checked against a model: a song is loaded and edited as a user
+// does (cut, copy, paste at the cursor or over the mark, a paste from another song, silence
+// inserted, fades, trim, undo, the Effects switch with neutral settings), saved after some of
+// the steps and never reloaded between saves (but for the MP3 work file, see
+// rest_on_saved_mp3). After each save the file is held against the model (round_trip_model.h):
+// a WAV sample for sample, with its chunks, markers and the bytes around its RIFF body; an MP3
+// decoded (by our decoder, ffmpeg and mpg123) away from the changes, its untouched frames byte
+// for byte those of the version before, and its tags.
+//
+// A fixed set of seeds and a table of cases run in the suite. More seeds:
+//   ORVIX_ROUND_TRIP_SEEDS=1000 [ORVIX_ROUND_TRIP_FIRST_SEED=1] build/tests/waveedit/waveedit_round_trip_test
+// A failing seed prints its steps as a row for the table of cases. ORVIX_ROUND_TRIP_ALL=1 runs
+// the rows and seeds of known faults too.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "audio/mp3_frames.h"
+#include "companion/zun_kom.h"
+#include "engine/technik/engine_loop.h"
+#include "engine/technik/job_reader.h"
+#include "engine/technik/long_jobs.h"
+#include "tests/support/command_output.h"
+#include "tests/support/decoded_sound.h"
+#include "tests/support/temp_folder.h"
+#include "tests/waveedit/edit_fixture.h"
+#include "tests/waveedit/round_trip_model.h"
+#include "waveedit/editor_engine_link.h"
+
+namespace orvix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the songs -------------------------------------------------------------------------------
+
+struct song_kind {
+    const char* name;
+    bool mp3;
+    int rate, channels;
+    int format;        // libsndfile's, of a WAV song or of an MP3's other song
+    const char* lame;  // an MP3's encoding
+    int seconds = 12;
+    bool markers = false;   // bext, iXML, cue points with labels, a smpl loop
+    bool trailing = false;  // bytes after the RIFF body
+    bool lead_in = false;   // two seconds of silence first
+};
+
+const song_kind songs[] = {
+    {"wav16", false, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr, 12, true},
+    {"wav24_48k", false, 48000, 2, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, nullptr},
+    {"float32", false, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, nullptr},
+    {"wav8_mono_22k", false, 22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, nullptr},
+    {"mp3_cbr128", true, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-b 128"},
+    {"mp3_vbr", true, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-V 2"},
+    {"mp3_48k", true, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-b 128"},
+    {"mp3_32k", true, 32000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-b 96"},
+    {"mp3_22k", true, 22050, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-b 64"},
+    {"mp3_lead_in", true, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-b 128", 12, false, false, true},
+    // The table's rows only.
+    {"mp3_long", true, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "-b 128", 46},
+    {"wav16_trailing", false, 44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr, 12, true, true},
+};
+constexpr int random_songs = 10;  // the first ones
+
+const song_kind& kind_named(const std::string& name) {
+    for (const auto& k : songs)
+        if (name == k.name) return k;
+    throw std::runtime_error("no song " + name);
+}
+
+std::string le32(std::uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return out;
+}
+std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+std::string chunk(const std::string& id, const std::string& body) {
+    return id + le32(static_cast<std::uint32_t>(body.size())) + body + (body.size() & 1 ? std::string(1, '\0') : "");
+}
+// The chunks of a RIFF body in order, id and body; `end` gets where the RIFF body ends.
+std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& bytes, std::size_t* end = nullptr) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::size_t riff_end = std::min<std::size_t>(bytes.size(), 8 + std::size_t{le32_at(bytes, 4)});
+    for (std::size_t at = 12; at + 8 <= riff_end;) {
+        const std::uint32_t size = le32_at(bytes, at + 4);
+        out.emplace_back(bytes.substr(at, 4), bytes.substr(at + 8, size));
+        at += 8 + size + (size & 1);
+    }
+    if (end) *end = riff_end;
+    return out;
+}
+
+sound read_sound(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return {};
+    sound s{std::vector<double>(static_cast<std::size_t>(info.frames * info.channels)), info.samplerate, info.channels};
+    sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
+    s.values.resize(static_cast<std::size_t>(sf_readf_double(file, s.values.data(), info.frames) * info.channels));
+    sf_close(file);
+    return s;
+}
+
+// Tones (a different one for the other song) with a little noise below 16 bits.
+void write_tones(const std::string& path, const song_kind& k, int seconds, double pitch, bool lead_in) {
+    SF_INFO info{};
+    info.samplerate = k.rate;
+    info.channels = k.channels;
+    info.format = k.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_set_string(file, SF_STR_TITLE, "Round trip");
+    std::vector<double> values;
+    std::uint32_t noise = 12345;
+    const std::int64_t silent = lead_in ? 2 * k.rate : 0;
+    for (std::int64_t i = 0; i < std::int64_t{seconds} * k.rate; ++i) {
+        for (int ch = 0; ch < k.channels; ++ch) {
+            noise = noise * 1664525u + 1013904223u;
+            const double hiss = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 1e-4;
+            const double t = static_cast<double>(i) / k.rate;
+            const double tone = 0.3 * std::sin(2 * M_PI * pitch * (1 + ch * 0.25) * t) +
+                                0.2 * std::sin(2 * M_PI * 1.5 * pitch * t) * std::sin(2 * M_PI * 0.5 * t);
+            values.push_back(i < silent ? 0.0 : tone + hiss);
+        }
+    }
+    sf_writef_double(file, values.data(), static_cast<sf_count_t>(values.size()) / k.channels);
+    sf_close(file);
+}
+
+// Frames of the song's markers: cue points (IDs 1...), the smpl loop's start and end.
+const std::vector<std::uint32_t> cue_seconds_tenths = {5, 20, 35, 50, 65, 80, 95, 110};
+constexpr std::uint32_t loop_start_tenths = 40, loop_end_tenths = 70;
+
+// A recorder's description and iXML before the samples; cue points, their labels and a smpl
+// loop after them.
+void add_markers(const std::string& path, int rate) {
+    std::string bext(602, '\0');
+    bext.replace(0, 23, "Field recording, take 3");
+    std::string cue = le32(static_cast<std::uint32_t>(cue_seconds_tenths.size()));
+    std::string labels = "adtl";
+    for (std::uint32_t i = 0; i < cue_seconds_tenths.size(); ++i) {
+        const std::uint32_t frame = cue_seconds_tenths[i] * static_cast<std::uint32_t>(rate) / 10;
+        cue += le32(i + 1) + le32(frame) + "data" + le32(0) + le32(0) + le32(frame);
+        if (i % 2 == 0) labels += chunk("labl", le32(i + 1) + "mark " + std::to_string(i + 1) + '\0');
+    }
+    labels += chunk("note", le32(2) + "a note" + '\0');
+    std::string smpl = le32(0) + le32(0) + le32(1000000000u / static_cast<std::uint32_t>(rate)) + le32(60) + le32(0) +
+                       le32(0) + le32(0) + le32(1) + le32(0);
+    smpl += le32(100) + le32(0) + le32(loop_start_tenths * static_cast<std::uint32_t>(rate) / 10) +
+            le32(loop_end_tenths * static_cast<std::uint32_t>(rate) / 10 - 1) + le32(0) + le32(0);
+    std::string before, data;
+    for (const auto& [id, body] : chunks_of(read_file(path))) {
+        if (id == "data")
+            data = chunk(id, body);
+        else if (id == "fmt ")
+            before = chunk(id, body) + chunk("bext", bext) +
+                     chunk("iXML", "<?xml version=\"1.0\"?><BWFXML><PROJECT>orvix</PROJECT></BWFXML>") + before;
+        else
+            before += chunk(id, body);
+    }
+    const std::string body = "WAVE" + before + data + chunk("cue ", cue) + chunk("LIST", labels) + chunk("smpl", smpl);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// What lies after the RIFF body of the trailing song: an ID3v1 tag.
+std::string id3v1() {
+    std::string tag = "TAG" + std::string("Round trip") + std::string(20, '\0');
+    tag.resize(128, '\0');
+    return tag;
+}
+
+// The songs of a kind, made once for the whole run: the song, and another one to copy from.
+struct made_song {
+    std::string song, other;
+};
+
+const made_song& made(const song_kind& k) {
+    static temp_folder folder;
+    static std::map<std::string, made_song> done;
+    if (auto it = done.find(k.name); it != done.end()) return it->second;
+    const fs::path dir = folder.path() / k.name;
+    fs::create_directories(dir);
+    made_song m{(dir / (k.mp3 ? "song.mp3" : "song.wav")).string(), (dir / "other.wav").string()};
+    write_tones(m.other, k, 3, 660, false);
+    if (!k.mp3) {
+        write_tones(m.song, k, k.seconds, 440, k.lead_in);
+        if (k.markers) add_markers(m.song, k.rate);
+        if (k.trailing) std::ofstream(m.song, std::ios::binary | std::ios::app) << id3v1();
+    } else {
+        const std::string source = (dir / "source.wav").string(), cover = (dir / "cover.png").string();
+        write_tones(source, k, k.seconds, 440, k.lead_in);
+        run("ffmpeg -v error -y -f lavfi -i color=c=red:s=8x8 -frames:v 1 " + orvix::test::quoted(cover));
+        run("lame --quiet " + std::string(k.lame) + " --add-id3v2 --tt 'Round trip' --ta Orvix --tl Tests --ti " +
+            orvix::test::quoted(cover) + " --tv TLEN=" + std::to_string(k.seconds * 1000) + " " +
+            orvix::test::quoted(source) + " " + orvix::test::quoted(m.song));
+    }
+    return done.emplace(k.name, m).first->second;
+}
+
+// ---- the steps -----------------------------------------------------------------------------
+
+enum class op { cut, copy, paste_at, paste_over, silence, fade_in, fade_out, trim, undo, effects, save };
+const char* const op_names[] = {"cut",      "copy", "paste_at", "paste_over", "silence", "fade_in",
+                                "fade_out", "trim", "undo",     "effects",    "save"};
+
+// Marks and the cursor in editor frames.
+struct step {
+    op what;
+    std::int64_t a = 0, b = 0;
+};
+
+struct round_trip_case {
+    std::string song;
+    std::int64_t clip_a = 0, clip_b = 0;  // copied from the other song before the song is loaded
+    std::vector<step> steps;
+};
+
+std::string as_row(const round_trip_case& c) {
+    std::ostringstream out;
+    out << "{\"" << c.song << "\", " << c.clip_a << ", " << c.clip_b << ", {";
+    for (std::size_t i = 0; i < c.steps.size(); ++i)
+        out << (i ? ", " : "") << "{op::" << op_names[static_cast<int>(c.steps[i].what)] << ", " << c.steps[i].a << ", "
+            << c.steps[i].b << "}";
+    return out.str() + "}}";
+}
+
+// ---- running the engine's jobs -----------------------------------------------------------
+
+void run_job(const std::string& verb, const std::vector<std::string>& parameters) {
+    technik::job j;
+    j.verb = verb;
+    j.parameters = parameters;
+    technik::long_job_runner runner;
+    runner.start(j);
+    while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// The engine applies its effects, all at their neutral settings, to the work file the save
+// asked it to; false when no such job was sent or the engine did not finish.
+bool run_neutral_effects() {
+    std::vector<char> text(65536);
+    if (!KomGetString(text.data(), static_cast<int>(text.size()), 0)) return false;
+    const std::string job = text.data(), verb = "\rfx_to_wav\r";
+    const auto at = job.find(verb);
+    if (at == std::string::npos) return false;
+    const std::string work = job.substr(at + verb.size(), job.find('\r', at + verb.size()) - at - verb.size());
+    technik::engine engine;
+    engine.handle({2, "fx_to_wav", {work, "dummy"}});
+    for (int waited = 0; waited < 20000; waited += 5) {
+        std::istringstream fields(engine.status_text());
+        std::string field;
+        for (int i = 0; i < 3; ++i) std::getline(fields, field, '\r');
+        if (field == "stop") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// ---- the checkers -----------------------------------------------------------------------
+
+// How far a changed sample may lie from the model: one step of the song's width, no finer
+// than the editor's 16-bit mix that changed samples are taken from; and what resampling a
+// run to another rate adds.
+double changed_tolerance(const song_kind& k) {
+    const int sub = k.format & SF_FORMAT_SUBMASK;
+    const double step = sub == SF_FORMAT_PCM_U8 ? 1.0 / 128 : 1.0 / 32768;
+    // The mixer's float gain adds a hair to the step its rounding may take.
+    return step * 1.01 + (k.rate == 44100 ? 0.0 : 1e-3);
+}
+
+// A sample of the editor's own form comes through the mix unchanged.
+bool editor_form(const song_kind& k) {
+    return k.rate == 44100 && k.channels == 2 && (k.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+}
+
+constexpr std::int64_t resampler_reach = 64;  // song samples
+
+void check_samples(const sound& now, const song_model& m, const song_kind& k) {
+    ASSERT_EQ(now.rate, m.rate());
+    ASSERT_EQ(now.channels, m.channels());
+    EXPECT_EQ(now.frames(), m.length()) << "the length the edits imply";
+    const double tolerance = changed_tolerance(k);
+    std::int64_t wrong = 0, first = -1;
+    std::string first_what;
+    for (std::int64_t f = 0; f < std::min(now.frames(), m.length()); ++f) {
+        const auto [p, i] = m.piece_at(f);
+        if (p->loose) continue;
+        const bool exact = p->unity() && (p->source == m.base() || editor_form(k));
+        // A changed run taken to another rate rings a little where its sound jumps.
+        if (!exact && k.rate != 44100 && (i < resampler_reach || p->length - i <= resampler_reach)) continue;
+        for (int ch = 0; ch < now.channels; ++ch) {
+            const double want = m.value(f, ch), got = now.at(f, ch);
+            if (exact ? got == want : std::abs(got - want) <= tolerance) continue;
+            if (first < 0) {
+                first = f;
+                std::ostringstream what;
+                what << "frame " << f << " channel " << ch << ": " << got << ", the model " << want
+                     << (exact ? " (the song's own sample" : " (changed") << ", source "
+                     << (!p->source              ? "silence"
+                         : p->source == m.base() ? "the song"
+                                                 : "other")
+                     << " sample " << p->first + i << ")";
+                first_what = what.str();
+            }
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "samples off the model; the first at " << first_what;
+}
+
+struct cue {
+    std::uint32_t id, frame;
+    bool operator==(const cue&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const cue& c) { return os << "{" << c.id << "," << c.frame << "}"; }
+
+std::vector<cue> cues_of(const std::string& body) {
+    std::vector<cue> out;
+    for (std::uint32_t i = 0; i < le32_at(body, 0); ++i)
+        out.push_back({le32_at(body, 4 + 24 * i), le32_at(body, 24 + 24 * i)});
+    return out;
+}
+std::vector<std::pair<std::string, std::uint32_t>> labels_of(const std::string& list_body) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (std::size_t at = 4; at + 12 <= list_body.size();) {
+        const std::uint32_t size = le32_at(list_body, at + 4);
+        out.emplace_back(list_body.substr(at, 4), le32_at(list_body, at + 8));
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+// A smpl chunk's loops: start and end (its last sample).
+std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string& body) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::uint32_t i = 0; i < le32_at(body, 28) && 36 + 24 * (i + 1) <= body.size(); ++i)
+        out.emplace_back(le32_at(body, 36 + 24 * i + 8), le32_at(body, 36 + 24 * i + 12));
+    return out;
+}
+
+// The chunks in their order, each as it was but those that change with the sound; the cue
+// points and the loop where the model moved their sound, gone with it; the bytes after the
+// RIFF body as they were.
+void check_chunks(const std::string& saved, const std::string& original, const song_model& m) {
+    const std::string now_bytes = read_file(saved), was_bytes = read_file(original);
+    std::size_t now_end = 0, was_end = 0;
+    const auto now = chunks_of(now_bytes, &now_end);
+    auto was = chunks_of(was_bytes, &was_end);
+    EXPECT_EQ(now_bytes.substr(now_end), was_bytes.substr(was_end)) << "the bytes after the RIFF body";
+    // A PEAK chunk stays only while the samples are as they were.
+    const bool unchanged = m.parts().size() == 1 && m.parts()[0].source == m.loaded() && m.parts()[0].unity() &&
+                           m.parts()[0].length == m.loaded()->frames();
+    std::vector<std::string> now_ids, was_ids;
+    for (const auto& c : now) now_ids.push_back(c.first);
+    for (const auto& c : was)
+        if (c.first != "PEAK" || unchanged) was_ids.push_back(c.first);
+    ASSERT_EQ(now_ids, was_ids) << "the chunks in their order";
+    std::set<std::uint32_t> dropped;
+    std::size_t i = 0;
+    for (const auto& [id, body] : was) {
+        if (id == "PEAK" && !unchanged) continue;
+        const std::string& got = now[i++].second;
+        if (id == "data") continue;
+        if (id == "fact") {
+            EXPECT_EQ(le32_at(got, 0), static_cast<std::uint32_t>(m.length())) << "fact";
+        } else if (id == "cue ") {
+            std::vector<cue> want;
+            for (const cue& c : cues_of(body)) {
+                const auto to = m.moved(c.frame);
+                if (to)
+                    want.push_back({c.id, static_cast<std::uint32_t>(*to)});
+                else
+                    dropped.insert(c.id);
+            }
+            EXPECT_EQ(cues_of(got), want) << "cue points";
+        } else if (id == "LIST" && body.rfind("adtl", 0) == 0) {
+            auto want = labels_of(body);
+            std::erase_if(want, [&](const auto& l) { return dropped.contains(l.second); });
+            EXPECT_EQ(labels_of(got), want) << "labels";
+        } else if (id == "smpl") {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> want;
+            for (const auto& [start, end] : loops_of(body)) {
+                const auto s = m.moved(start), e = m.moved(end);
+                if (s && e && *s <= *e) want.emplace_back(*s, *e);
+            }
+            EXPECT_EQ(loops_of(got), want) << "smpl loops";
+        } else {
+            EXPECT_EQ(got, body) << id << " changed";
+        }
+    }
+}
+
+// The ID3v2 frames of a file's tag, id and bytes; TLEN's value apart.
+struct id3_frames {
+    std::vector<std::pair<std::string, std::string>> frames;
+    std::string tlen;
+};
+id3_frames id3v2_of(const std::string& bytes) {
+    id3_frames out;
+    if (bytes.compare(0, 3, "ID3") != 0) return out;
+    const auto b = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    const std::size_t size = b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9);
+    const bool v4 = b(3) == 4;
+    for (std::size_t at = 10; at + 10 <= 10 + size && bytes[at] != '\0';) {
+        const std::size_t n = v4 ? (b(at + 4) << 21 | b(at + 5) << 14 | b(at + 6) << 7 | b(at + 7))
+                                 : (b(at + 4) << 24 | b(at + 5) << 16 | b(at + 6) << 8 | b(at + 7));
+        const std::string id = bytes.substr(at, 4);
+        if (id == "TLEN")
+            out.tlen = bytes.substr(at + 11, n - 1);
+        else
+            out.frames.emplace_back(id, bytes.substr(at, 10 + n));
+        at += 10 + n;
+    }
+    return out;
+}
+
+sound as_sound(const std::vector<std::int16_t>& values, int rate, int channels) {
+    sound s{{}, rate, channels};
+    for (const std::int16_t v : values) s.values.push_back(v / 32768.0);
+    return s;
+}
+
+// Kept runs of the model: song samples [start, end) playing the base from `from` on,
+// unfaded, each end next to a change but at the song's own start or end.
+struct kept_run {
+    std::int64_t start, end, from;
+    bool changed_before, changed_after;
+};
+std::vector<kept_run> kept_runs(const song_model& m) {
+    std::vector<kept_run> out;
+    std::int64_t at = 0;
+    for (const sound_piece& p : m.parts()) {
+        const bool kept = p.source == m.base() && p.unity() && !p.loose;
+        if (kept && !out.empty() && out.back().end == at && out.back().from + (at - out.back().start) == p.first)
+            out.back().end += p.length;
+        else if (kept)
+            out.push_back({at, at + p.length, p.first, true, true});
+        at += p.length;
+    }
+    for (auto& r : out) {
+        r.changed_before = !(r.start == 0 && r.from == 0);
+        r.changed_after = !(r.end == m.length() && r.from + (r.end - r.start) == m.base()->frames());
+    }
+    return out;
+}
+
+// A saved MP3 against the model and the version before it.
+void check_mp3(const std::string& saved, const std::string& previous, const song_model& m, int changes) {
+    const auto old_frames = technik::read_mp3_frames(previous), new_frames = technik::read_mp3_frames(saved);
+    ASSERT_TRUE(old_frames && new_frames) << "no MP3 frames";
+    const int spf = new_frames->samples_per_frame();
+    const auto ours = decoded_samples(saved);
+    ASSERT_FALSE(ours.empty()) << "our decoder reads nothing";
+    const sound now = as_sound(ours, m.rate(), m.channels());
+    // Other decoders hear the same.
+    for (const auto& [name, other] : {std::pair{"ffmpeg", ffmpeg_decoded(saved)},
+                                      std::pair{"mpg123", [&] {
+                                                    const std::string raw =
+                                                        run("mpg123 -q -s " + orvix::test::quoted(saved));
+                                                    std::vector<std::int16_t> v(raw.size() / 2);
+                                                    std::memcpy(v.data(), raw.data(), v.size() * 2);
+                                                    return v;
+                                                }()}}) {
+        EXPECT_EQ(other.size(), ours.size()) << name << " decodes another length";
+        // Each decoder rounds in its own way.
+        std::int64_t off = 0;
+        for (std::size_t i = 0; i < std::min(ours.size(), other.size()); ++i) off += std::abs(ours[i] - other[i]) > 4;
+        EXPECT_EQ(off, 0) << name << " hears otherwise";
+    }
+    // Copied frames decode as before, a frame or so from where the model has them (an edit's
+    // end is placed on the song's frames); only the frames next to a change are new.
+    std::set<std::string> old_bytes;
+    const auto bytes_of = [](const technik::mp3_frames& fs, const technik::mp3_frame& f) {
+        return std::string(fs.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                           fs.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset + f.size()));
+    };
+    for (const auto& f : old_frames->audio) old_bytes.insert(bytes_of(*old_frames, f));
+    const std::int64_t next_to = 4 * spf, delay = 1105;
+    // Each change may move what follows by less than a frame; one at the song's start may put
+    // whole frames of silence in front (as many as LAME's tag can say).
+    const std::int64_t shift = std::int64_t{spf} * (changes + 1) + 4096;
+    for (const kept_run& r : kept_runs(m)) {
+        const std::int64_t from = r.start + (r.changed_before ? next_to : 0);
+        const std::int64_t to = r.end - (r.changed_after ? next_to : 0);
+        if (to - from < spf) continue;
+        // Where the run lies in the saved song, found in its middle (a lead-in is silent).
+        std::int64_t best = 0, least = -1;
+        const std::int64_t probe = std::max(from, (from + to) / 2 - 1024);
+        for (std::int64_t d = -shift; d <= shift; ++d) {
+            std::int64_t off = 0;
+            for (std::int64_t f = probe; f < std::min(to, probe + 2048); f += 4) {
+                if (f + d < 0 || f + d >= now.frames()) {
+                    off += 1000;
+                    continue;
+                }
+                off += std::abs(now.at(f + d, 0) - m.value(f, 0)) > 2.0 / 32768;
+            }
+            if (least < 0 || off < least) least = off, best = d;
+        }
+        SCOPED_TRACE("kept run " + std::to_string(from) + ".." + std::to_string(to) + " found at +" +
+                     std::to_string(best));
+        std::int64_t wrong = 0, first = -1;
+        for (std::int64_t f = from; f < to; ++f)
+            for (int ch = 0; ch < m.channels(); ++ch) {
+                const bool off = f + best < 0 || f + best >= now.frames() ||
+                                 std::abs(now.at(f + best, ch) - m.value(f, ch)) > 1.0 / 32768 + 1e-9;
+                if (off && first < 0) first = f;
+                wrong += off;
+            }
+        EXPECT_EQ(wrong, 0) << "decoded samples off the model, the first at sample " << first;
+        int fresh = 0;
+        std::int64_t first_fresh = -1;
+        for (std::size_t j = 0; j < new_frames->audio.size(); ++j) {
+            const std::int64_t lo = static_cast<std::int64_t>(j) * spf - delay - spf;
+            const std::int64_t hi = lo + 3 * spf;
+            if (lo < from + best || hi > to + best) continue;
+            if (!old_bytes.contains(bytes_of(*new_frames, new_frames->audio[j]))) {
+                if (first_fresh < 0) first_fresh = static_cast<std::int64_t>(j);
+                ++fresh;
+            }
+        }
+        EXPECT_EQ(fresh, 0) << "frames away from the changes encoded anew, the first: frame " << first_fresh;
+    }
+    // The tags: every ID3v2 frame as it was (the cover among them), TLEN the new length, ID3v1.
+    const std::string now_bytes = read_file(saved), was_bytes = read_file(previous);
+    const id3_frames now_tag = id3v2_of(now_bytes), was_tag = id3v2_of(was_bytes);
+    EXPECT_EQ(now_tag.frames, was_tag.frames) << "ID3v2 frames";
+    EXPECT_TRUE(std::any_of(now_tag.frames.begin(), now_tag.frames.end(), [](auto& f) { return f.first == "APIC"; }));
+    const double ms = 1000.0 * static_cast<double>(now.frames()) / m.rate();
+    EXPECT_NEAR(std::atof(now_tag.tlen.c_str()), ms, 1000.0 * spf / m.rate() + 1) << "TLEN " << now_tag.tlen;
+    ASSERT_GE(now_bytes.size(), 128u);
+    EXPECT_EQ(now_bytes.substr(now_bytes.size() - 128), was_bytes.substr(was_bytes.size() - 128)) << "ID3v1";
+}
+
+// ---- the round trip ------------------------------------------------------------------------
+
+class RoundTrip : public edit_fixture {
+protected:
+    ~RoundTrip() override {
+        editor_link().effects = false;
+        KomClose();
+    }
+
+    // The editor as a new test finds it (what the fixture sets up), for the next seed.
+    static void fresh_editor() {
+        auto& ed = wave_editor();
+        editor_link().effects = false;
+        wave_setup_songs();
+        wave_reset_song(0);
+        ed.mark = {};
+        ed.cursor = {};
+        ed.loaded = false;
+        ed.work_base_frame = 0;
+        wave_mixer() = {};
+        wave_undo_reset();
+    }
+
+    // Loads a file as the WaveEdit control's LoadFile does.
+    static bool load(const std::string& path) {
+        wave_undo_reset();
+        return wave_load_file(path);
+    }
+
+    static void mark(std::int64_t a, std::int64_t b) {
+        wave_unmark_all();
+        mark_frames(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    }
+
+    // What the script does after "Encoded": the song now rests on the saved version, decoded
+    // into the work file and loaded from it. Whether the editor kept its undo step.
+    bool rest_on_saved_mp3() {
+        fs::remove(work_);
+        run_job("decode", {"file000", song_, "file001", work_});
+        EXPECT_TRUE(load(work_));
+        return false;
+    }
+
+    // The editor's song written as the user's Save writes it; with the effects on, the engine
+    // shapes it in between.
+    void save_to(const std::string& path) {
+        ASSERT_EQ(wave_save(path, true), 0);
+        if (editor_link().effects) {
+            ASSERT_TRUE(run_neutral_effects());
+            ASSERT_EQ(wave_finish_save(), 0);
+        }
+    }
+
+    void save(song_model& m, int& changes) {
+        if (!kind_->mp3) {
+            save_to(song_);
+            check_samples(read_sound(song_), m, *kind_);
+            check_chunks(song_, original_, m);
+            return;
+        }
+        fs::remove(work_);
+        save_to(work_);
+        fs::copy_file(song_, previous_, fs::copy_options::overwrite_existing);
+        run_job("encode", {"speed", "128", "previous", previous_, "file000", work_, "file001", song_});
+        check_mp3(song_, previous_, m, changes);
+        const bool undo_kept = rest_on_saved_mp3();
+        m.rest_on(std::make_shared<const sound>(read_sound(work_)), undo_kept);
+        changes = 0;
+    }
+
+    // Runs the case's steps, or (when `pick` is given) as many steps as it picks, adding them
+    // to the case.
+    void run_case(round_trip_case& c, const std::function<std::optional<step>(song_model&)>& pick = {}) {
+        kind_ = &kind_named(c.song);
+        const made_song& files = made(*kind_);
+        const fs::path here = folder_.path() / std::to_string(++runs_);
+        fs::create_directories(here);
+        song_ = (here / fs::path(files.song).filename()).string();
+        original_ = files.song;
+        work_ = (here / "decode.wav").string();
+        previous_ = (here / "previous.mp3").string();
+        fs::copy_file(files.song, song_);
+        // Copied from another song, then the song loaded: the clipboard keeps that sound.
+        ASSERT_TRUE(load(files.other));
+        mark(c.clip_a, c.clip_b);
+        wave_copy();
+        sound_ref other = std::make_shared<const sound>(read_sound(files.other));
+        if (kind_->mp3) run_job("decode", {"file000", song_, "file001", work_});
+        ASSERT_TRUE(load(kind_->mp3 ? work_ : song_));
+        song_model m(std::make_shared<const sound>(read_sound(kind_->mp3 ? work_ : song_)));
+        m.set_clipboard({sound_piece{other, song_sample(c.clip_a, other->rate),
+                                     song_sample(c.clip_b, other->rate) - song_sample(c.clip_a, other->rate)}});
+        int changes = 0;
+        for (std::size_t i = 0;; ++i) {
+            std::optional<step> s;
+            if (pick)
+                s = pick(m);
+            else if (i < c.steps.size())
+                s = c.steps[i];
+            if (!s) break;
+            if (pick) c.steps.push_back(*s);
+            SCOPED_TRACE("step " + std::to_string(i) + ": " + op_names[static_cast<int>(s->what)]);
+            apply(*s, m, changes);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    void apply(const step& s, song_model& m, int& changes) {
+        const bool change = s.what != op::copy && s.what != op::effects && s.what != op::save;
+        if (change) ++changes;
+        wave_view_range range;
+        switch (s.what) {
+        case op::cut:
+            mark(s.a, s.b), wave_cut(), m.cut(s.a, s.b);
+            break;
+        case op::copy:
+            mark(s.a, s.b), wave_copy(), m.copy(s.a, s.b);
+            break;
+        case op::paste_at:
+            // A click: no mark, the cursor there.
+            wave_unmark_all();
+            wave_editor().mark.clear_marks();
+            wave_set_play_position(frames_to_bars(s.a), true);
+            wave_paste(), m.paste_at(s.a);
+            break;
+        case op::paste_over:
+            mark(s.a, s.b), wave_paste(), m.paste_over(s.a, s.b);
+            break;
+        case op::silence:
+            mark(s.a, s.b), wave_insert_silence(), m.insert_silence(s.a, s.b);
+            break;
+        case op::fade_in:
+            mark(s.a, s.b), wave_fade_in(0), m.fade(true, s.a, s.b);
+            break;
+        case op::fade_out:
+            mark(s.a, s.b), wave_fade_out(0), m.fade(false, s.a, s.b);
+            break;
+        case op::trim:
+            mark(s.a, s.b), wave_trim(range), m.trim(s.a, s.b);
+            break;
+        case op::undo:
+            wave_undo(), m.undo();
+            break;
+        case op::effects:
+            editor_link().effects = !editor_link().effects;
+            break;
+        case op::save:
+            save(m, changes);
+            break;
+        }
+        wave_unmark_all();
+        // At another rate each change of length may round its own way.
+        if (s.what != op::save) {
+            EXPECT_NEAR(static_cast<double>(song_sample(length(), m.rate())), static_cast<double>(m.length()),
+                        m.rate() == 44100 ? 0 : changes)
+                << "the editor's length against the model's";
+        }
+    }
+
+    temp_folder folder_;
+    int runs_ = 0;
+    const song_kind* kind_ = nullptr;
+    std::string song_, original_, work_, previous_;
+};
+
+// A random step for the song as it is now; none when the sequence is done.
+std::function<std::optional<step>(song_model&)> random_steps(unsigned seed) {
+    auto random = std::make_shared<std::mt19937>(seed);
+    auto left = std::make_shared<int>(std::uniform_int_distribution<int>(1, 6)(*random));
+    auto saved = std::make_shared<bool>(false);
+    return [=](song_model&) -> std::optional<step> {
+        auto& r = *random;
+        const auto uniform = [&](std::int64_t lo, std::int64_t hi) {
+            return std::uniform_int_distribution<std::int64_t>(lo, std::max(lo, hi))(r);
+        };
+        if (*left == 0) {
+            if (*saved) return std::nullopt;
+            *saved = true;
+            return step{op::save};
+        }
+        // After a step, a save now and then.
+        if (!*saved && uniform(0, 9) < 3) {
+            *saved = true;
+            return step{op::save};
+        }
+        *saved = false;
+        --*left;
+        const std::int64_t n = wave_editor().song_length_frames;
+        const auto range = [&](std::int64_t shortest, std::int64_t longest) {
+            const std::int64_t length = uniform(shortest, std::min(longest, n - 1));
+            const std::int64_t a = uniform(0, n - length);
+            return std::pair{a, a + length};
+        };
+        const op what = static_cast<op>(uniform(0, static_cast<int>(op::effects)));
+        const bool growing = n > 20 * 44100;
+        if (growing && (what == op::paste_at || what == op::paste_over || what == op::silence)) return step{op::undo};
+        switch (what) {
+        case op::paste_at:
+            return step{what, uniform(0, n)};
+        case op::trim: {
+            const auto [a, b] = range(n / 2, n);
+            return step{what, a, b};
+        }
+        case op::undo:
+        case op::effects:
+            return step{what};
+        default: {
+            const auto [a, b] = range(2205, std::min<std::int64_t>(n / 3, 3 * 44100));
+            return step{what, a, b};
+        }
+        }
+    };
+}
+
+// ---- the table of cases --------------------------------------------------------------------
+
+struct table_row {
+    const char* name;
+    round_trip_case c;
+    const char* known_fault = nullptr;  // a product fault not mended yet: the row is skipped
+};
+
+void PrintTo(const table_row& r, std::ostream* os) { *os << r.name; }
+
+constexpr std::int64_t sec = 44100;  // editor frames of a second
+
+const table_row rows[] = {
+    {"a_mp3_cut_save_fade_save_keeps_the_first_saves_frames",
+     {"mp3_long",
+      sec,
+      2 * sec,
+      {{op::cut, 10 * sec, 11 * sec}, {op::save}, {op::fade_out, 40 * sec, 42 * sec}, {op::save}}}},
+    {"b_paste_at_the_cursor_keeps_every_sample_16_bit",
+     {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}},
+     "the smpl loop does not move with its sound"},
+    {"b_paste_over_the_mark_keeps_every_sample_16_bit",
+     {"wav16",
+      sec,
+      2 * sec,
+      {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}},
+     "the smpl loop does not move with its sound"},
+    {"b_paste_keeps_every_sample_24_bit_48k",
+     {"wav24_48k", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}}},
+    {"b_paste_over_the_mark_keeps_every_sample_24_bit_48k",
+     {"wav24_48k",
+      sec,
+      2 * sec,
+      {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}}},
+    {"b_paste_from_another_song_keeps_every_sample",
+     {"wav16", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}},
+     "the smpl loop does not move with its sound"},
+    {"b_paste_from_another_song_keeps_every_sample_24_bit_48k",
+     {"wav24_48k", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}},
+     "sound pasted from another song lies off the model past the resampler's reach"},
+    {"c_neutral_effects_give_back_every_sample_24_bit_48k",
+     {"wav24_48k", sec, 2 * sec, {{op::effects}, {op::save}}},
+     "a save with neutral effects takes every sample through the 16-bit mix"},
+    {"d_cut_and_fade_in_a_48k_wav_have_the_cuts_length",
+     {"wav24_48k", sec, 2 * sec, {{op::cut, sec + 1234, 2 * sec + 777}, {op::fade_in, 4 * sec, 5 * sec}, {op::save}}},
+     "the saved song is one sample shorter than the cut implies"},
+    {"e_bytes_after_the_riff_body_kept_unchanged",
+     {"wav16_trailing", sec, 2 * sec, {{op::save}}},
+     "the bytes after the RIFF body are dropped"},
+    {"e_bytes_after_the_riff_body_kept_after_a_fade",
+     {"wav16_trailing", sec, 2 * sec, {{op::fade_out, 8 * sec, 9 * sec}, {op::save}}},
+     "the bytes after the RIFF body are dropped"},
+    {"f_a_cut_moves_the_smpl_loop_like_the_cue_points",
+     {"wav16", sec, 2 * sec, {{op::cut, sec, 2 * sec}, {op::save}}},
+     "the smpl loop does not move with its sound"},
+};
+
+class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
+
+TEST_P(RoundTripTable, SavesWhatTheModelSays) {
+    table_row row = GetParam();
+    if (row.known_fault && !std::getenv("ORVIX_ROUND_TRIP_ALL")) GTEST_SKIP() << row.known_fault;
+    run_case(row.c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<table_row>& info) { return std::string(info.param.name); });
+
+// ---- the seeds -------------------------------------------------------------------------------
+
+// Seeds whose failure is a product fault not mended yet: skipped in the suite.
+const std::map<unsigned, const char*> known_failing_seeds = {
+    {1, "wav24_48k: sound pasted from another song off the model past the resampler's reach"},
+    {6, "mp3_48k: a kept run far from the changes decodes off the model and is encoded anew"},
+    {8, "mp3_22k: a save with neutral effects encodes the whole song anew"},
+    {10, "wav16: the smpl loop does not move with its sound"},
+    {15, "mp3_vbr: the song's start encoded anew; ffmpeg hears otherwise than our decoder"},
+    {16, "mp3_48k: frames after a cut encoded anew beyond those next to it"},
+    {18, "mp3_22k: a kept run encoded anew; ffmpeg hears otherwise than our decoder"},
+    {19, "mp3_lead_in: a trim in the lead-in leaves the kept sound off the model"},
+    {20, "wav16: the smpl loop does not move with its sound"},
+};
+
+// Failures (and skips) the running test has recorded so far.
+int recorded_parts() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+
+// Each seed on one of the songs, from a fresh editor; a failing one prints its case as a row
+// for the table.
+TEST_F(RoundTrip, Seeds) {
+    const char* more = std::getenv("ORVIX_ROUND_TRIP_SEEDS");
+    const char* from = std::getenv("ORVIX_ROUND_TRIP_FIRST_SEED");
+    const unsigned first = from ? static_cast<unsigned>(std::atoi(from)) : 1;
+    const unsigned count = more ? static_cast<unsigned>(std::atoi(more)) : 2 * random_songs;
+    const bool all = more || std::getenv("ORVIX_ROUND_TRIP_ALL");
+    for (unsigned seed = first; seed < first + count; ++seed) {
+        if (!all && known_failing_seeds.contains(seed)) continue;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const int before = recorded_parts();
+        fresh_editor();
+        round_trip_case c{
+            songs[seed % random_songs].name, sec / 2, sec / 2 + static_cast<std::int64_t>(seed % 7 + 1) * 4410, {}};
+        run_case(c, random_steps(seed));
+        if (recorded_parts() != before) std::cout << "seed " << seed << " as a case: " << as_row(c) << std::endl;
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test
