@@ -752,6 +752,64 @@ TEST_F(wave_edit_test, undo_shows_the_length_it_brings_back) {
     EXPECT_EQ(last_write("TO_Length", "SetText"), "00:00:02");
 }
 
+// An MP3 song saved: its saved version, decoded into the work file the song was loaded from,
+// named to SongSaved. The song rests on that sound from then on, as a load would make it, with
+// the view's mark and cursor kept; Undo still brings back the song before the last edit, with
+// the sound it was taken from, and a save copies from that sound's file again. A file that
+// cannot be read leaves the song as edited, saved all the same.
+TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_back_the_edited_one) {
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "saved version read" : "no saved version");
+        fresh();
+        reset_editor();
+        WaveEdit& w = open();
+        folder.write("decode.wav", wav_bytes(88200, 2, 1000));
+        w.activate("LoadFile", "decode.wav");
+        const std::string loaded = wave_editor().song_sample;
+        const auto loaded_file = wave_editor().song_file;
+        manager().set_value("Script.PY_Options.Option.Radio.EditFadeTyp", "fade_1");
+        band(w, 260, 100, 360, 100);
+        w.activate("EditFunction", "fadeout");
+        band(w, 200, 100, 250, 100);
+        w.activate("EditFunction", "cut");
+        const std::int32_t edited = wave_editor().song_length_frames;
+        band(w, 300, 100, 320, 100);
+        const wave_mark mark = wave_editor().mark;
+        // The saved version, a little shorter (whole MP3 frames) and of another sound.
+        std::filesystem::remove(folder.path() / "decode.wav");
+        if (readable) folder.write("decode.wav", wav_bytes(edited - 300, 2, 2000));
+        w.activate("SongSaved", (folder.path() / "decode.wav").string());
+        EXPECT_FALSE(wave_song_changed());
+        if (readable) {
+            ASSERT_EQ(song().track_count(), 1);
+            ASSERT_EQ(song().track(0).segment_count(), 1);
+            EXPECT_NE(song().track(0).segment(0).sample_name, loaded) << "the loaded sound is kept for Undo";
+            EXPECT_EQ(song().track(0).segment(0).sample_name, wave_editor().song_sample);
+            EXPECT_NE(wave_editor().song_file, loaded_file);
+            EXPECT_EQ(wave_editor().song_length_frames, edited - 300);
+            EXPECT_EQ(song().track(0).line(volume_line).point_count(), 2) << "the fade is in the sound now";
+            EXPECT_EQ(wave_editor().pool.find(wave_editor().song_sample)->values()[0], 2000);
+        } else {
+            EXPECT_GT(song().track(0).segment_count(), 1);
+            EXPECT_EQ(wave_editor().song_sample, loaded);
+        }
+        EXPECT_EQ(wave_editor().mark.start, mark.start);
+        EXPECT_EQ(wave_editor().mark.end, mark.end);
+        EXPECT_EQ(last_write("TO_Length", "SetText"), wave_length_text(wave_song_length_ms()));
+
+        w.activate("Undo", "true");
+        EXPECT_TRUE(wave_song_changed());
+        EXPECT_EQ(wave_editor().song_length_frames, 88200) << "the song before the cut";
+        EXPECT_GT(song().track(0).line(volume_line).point_count(), 2) << "faded";
+        EXPECT_EQ(wave_editor().song_sample, loaded);
+        EXPECT_EQ(wave_editor().song_file, loaded_file);
+        for (const auto& s : song().track(0).segments) {
+            EXPECT_EQ(s.sample_name, loaded);
+            EXPECT_EQ(wave_editor().pool.find(s.sample_name)->values()[0], 1000) << "the sound it was taken from";
+        }
+    }
+}
+
 TEST_F(wave_edit_test, fades_follow_the_fade_option_and_every_function_refreshes_the_texts) {
     struct row {
         const char* option;
