@@ -756,10 +756,19 @@ TEST_F(wave_edit_test, undo_shows_the_length_it_brings_back) {
 // named to SongSaved. The song rests on that sound from then on, as a load would make it, with
 // the view's mark and cursor kept; Undo still brings back the song before the last edit, with
 // the sound it was taken from, and a save copies from that sound's file again. A file that
-// cannot be read leaves the song as edited, saved all the same.
+// cannot be read leaves the song as edited, saved all the same, and so does a save with the
+// effects on, whose saved sound has them.
 TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_back_the_edited_one) {
-    for (const bool readable : {true, false}) {
-        SCOPED_TRACE(readable ? "saved version read" : "no saved version");
+    const struct {
+        const char* name;
+        bool written, effects, rests;
+    } rows[] = {
+        {"saved version read", true, false, true},
+        {"no saved version", false, false, false},
+        {"saved with the effects", true, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
         fresh();
         reset_editor();
         WaveEdit& w = open();
@@ -777,10 +786,12 @@ TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_b
         const wave_mark mark = wave_editor().mark;
         // The saved version, a little shorter (whole MP3 frames) and of another sound.
         std::filesystem::remove(folder.path() / "decode.wav");
-        if (readable) folder.write("decode.wav", wav_bytes(edited - 300, 2, 2000));
+        if (r.written) folder.write("decode.wav", wav_bytes(edited - 300, 2, 2000));
+        editor_link().effects = r.effects;
         w.activate("SongSaved", (folder.path() / "decode.wav").string());
+        editor_link().effects = false;
         EXPECT_FALSE(wave_song_changed());
-        if (readable) {
+        if (r.rests) {
             ASSERT_EQ(song().track_count(), 1);
             ASSERT_EQ(song().track(0).segment_count(), 1);
             EXPECT_NE(song().track(0).segment(0).sample_name, loaded) << "the loaded sound is kept for Undo";
