@@ -517,6 +517,7 @@ bool WaveEdit::SongSaved(const std::string&, const std::string& value) {
         if (editor_playing()) wave_stop();
         platform::wait_cursor busy;
         if (wave_rest_on_file(value)) {
+            std::cout << "editor: the song rests on its saved version" << std::endl;
             redraw_view(true);
             update_time_texts(true, true, true);
             return true;
