@@ -221,13 +221,50 @@ bool wave_load_file(const std::string& path) {
     ed.loaded = true;
     wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
-    ed.song_sample = sample->name;
-    ed.song_file = wave_source_file::open(path);
+    ed.current_song->source_sample = sample->name;
+    ed.current_song->source_file = wave_source_file::open(path);
+    wave_take_song_source();
     wave_update_length();
     ed.mark.clear_marks();
     wave_set_play_position(0.0, true);
     if (ed.view.redraw_view_from_start) ed.view.redraw_view_from_start();
     return true;
+}
+
+bool wave_rest_on_file(const std::string& path) {
+    auto& ed = wave_editor();
+    if (!ed.loaded || !ed.current_song) return false;
+    // Read afresh, under a name of its own while the song's sample is kept under this one.
+    const wave_sample* sample = ed.pool.load(path);
+    if (!sample || sample->frames <= 0) {
+        wave_forget_unused_samples();
+        return false;
+    }
+    const std::string name = sample->name;
+    // The view's peaks point into the sample the song leaves.
+    if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
+    wave_song& song = *ed.current_song;
+    song.clear_tracks();
+    wave_add_sample_segment(name, 0);
+    song.source_sample = name;
+    song.source_file = wave_source_file::open(path);
+    wave_take_song_source();
+    ed.kept_chunks = read_kept_chunks(path);
+    wave_forget_unused_samples();
+    // The saved version may be a little shorter than the edited song (an MP3's frames).
+    wave_update_length();
+    ed.mark.start = std::min(ed.mark.start, ed.song_length_bars);
+    ed.mark.end = std::min(ed.mark.end, ed.song_length_bars);
+    ed.cursor.position = std::min(ed.cursor.position, ed.song_length_bars);
+    wave_mark_saved();
+    return true;
+}
+
+void wave_take_song_source() {
+    auto& ed = wave_editor();
+    if (!ed.current_song || ed.current_song->source_sample.empty()) return;
+    ed.song_file = ed.current_song->source_file;
+    ed.song_sample = ed.current_song->source_sample;
 }
 
 void wave_reset_song(int track) {

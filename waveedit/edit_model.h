@@ -134,6 +134,10 @@ struct wave_song {
     // Which state of the edits this is: every change gives the song a new number, and a copy
     // (an undo step) keeps it, so an Undo puts the earlier number back with the earlier song.
     std::uint64_t revision = 0;
+    // The file whose sound the song rests on, and the sample that holds that sound: a whole
+    // save copies from it what the edits left alone. An undo step keeps its song's.
+    std::shared_ptr<const wave_source_file> source_file;
+    std::string source_sample;
 
     // One default track.
     static std::unique_ptr<wave_song> make_new();
@@ -280,6 +284,14 @@ int random_upto_value(int r, int n);
 void wave_make_silences();
 bool wave_add_sample_segment(const std::string& name, int track);
 bool wave_load_file(const std::string& path);
+// The loaded song rests from now on on the sound of the WAV file at `path`, the song's file as
+// a save left it, read back (an MP3 song's saved version, decoded): one segment over it with
+// flat envelope lines, as a load makes it, and saved. The view, the mark and the cursor stay;
+// the undo steps and the clipboard keep the sound they were taken from. False, and the song as
+// it was, when the file cannot be read.
+bool wave_rest_on_file(const std::string& path);
+// After an Undo: the file and sample a save copies from are those of the song put back.
+void wave_take_song_source();
 void wave_reset_song(int track);
 // Releases the pooled samples that no song refers to: neither the current song, the segment
 // clipboard nor an undo slot. The built-in silences stay.

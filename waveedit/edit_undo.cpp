@@ -81,6 +81,9 @@ void wave_undo() {
     // The song before the last edit comes back with its revision: unchanged when its file
     // holds it.
     wave_undo_pop();
+    // A save copies from the sound that song rests on, also when a save since put another
+    // under the song after it.
+    wave_take_song_source();
     if (ed.current_song && ed.current_song->track_count() > 0) {
         for (auto& s : ed.current_song->track(0).segments) s.clear_marked();
     }

@@ -86,21 +86,14 @@ int fade_curve() {
     return -1;
 }
 
-std::string hms(int ms, bool with_millis) {
-    const int s = ms / 1000;
-    const int all_minutes = s / 60;
-    const int hours = all_minutes / 60;
-    const int minutes = all_minutes % 60;
-    int seconds = s % 60;
-    const int millis = ms % 1000;
+// "hh:mm:ss" of whole seconds, with "'mmm" after them when millis >= 0.
+std::string hms(int seconds, int millis) {
     char text[48];
-    if (with_millis) {
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d'%03d", hours, minutes, seconds, millis);
-    } else {
-        // A started second counts as a whole one.
-        if (millis != 0) ++seconds;
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, seconds);
-    }
+    const int hours = seconds / 3600, minutes = seconds / 60 % 60;
+    if (millis >= 0)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d'%03d", hours, minutes, seconds % 60, millis);
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, seconds % 60);
     return text;
 }
 
@@ -113,8 +106,9 @@ void sleep_for(unsigned milliseconds) {
 
 }  // namespace
 
-std::string wave_length_text(int ms) { return hms(ms, false); }
-std::string wave_position_text(int ms) { return hms(ms, true); }
+// The nearest second, carried into the minutes and hours: 59.5 s is a minute.
+std::string wave_length_text(int ms) { return hms((std::max(ms, 0) + 500) / 1000, -1); }
+std::string wave_position_text(int ms) { return hms(ms / 1000, ms % 1000); }
 
 std::string wave_zoom_text(float value) {
     std::ostringstream out;
@@ -529,8 +523,23 @@ bool WaveEdit::AskSave(const std::string&, const std::string&) {
     return true;
 }
 
-bool WaveEdit::SongSaved(const std::string&, const std::string&) {
+bool WaveEdit::SongSaved(const std::string&, const std::string& value) {
     // The song's file holds the song now (for an MP3 once it was encoded from the work file).
+    // A WAV file named instead of "true" holds the saved version's own sound (an MP3's,
+    // decoded): the song rests on it from now on, so that the next save finds changed only
+    // what was edited after this one, not the sound the encoder changed a little. Not with
+    // the effects on: that sound has them, and the next save would apply them once more.
+    if (value != "true" && !editor_effects_on() && check_wav_file(value).result == wav_check::verdict::taken) {
+        if (editor_playing()) wave_stop();
+        platform::wait_cursor busy;
+        if (wave_rest_on_file(value)) {
+            std::cout << "editor: the song rests on its saved version" << std::endl;
+            redraw_view(true);
+            update_time_texts(true, true, true);
+            return true;
+        }
+    }
+    if (value != "true") std::cout << "editor: the saved song stays as edited: " << value << std::endl;
     wave_mark_saved();
     return true;
 }

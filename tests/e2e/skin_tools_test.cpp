@@ -19,6 +19,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/audio_writer.h"
+#include "audio/mp3_frames.h"
 #include "models/cd_toc.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -450,6 +451,53 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     EXPECT_FALSE(fs::exists(program_folder() / "decode.wav"));
 }
 
+// An MP3 song cut, saved, faded and saved again without a load between: after each save the
+// editor goes on from the saved version, so the second save encodes anew only the frames next
+// to the fade; those around the cut are as the first save wrote them.
+TEST_F(wave_editor, an_mp3_saved_twice_keeps_the_frames_the_first_save_wrote) {
+    const fs::path mp3 = user_folder() / "songs" / "noisy.mp3";
+    fs::create_directories(mp3.parent_path());
+    const fs::path wav = user_folder() / "noisy.wav";
+    // A tone over noise, whose sound the encoder cannot keep exactly.
+    ASSERT_EQ(exit_code_of("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=8 -f lavfi -i "
+                           "anoisesrc=color=pink:seed=7:amplitude=0.2:duration=8 -filter_complex "
+                           "amix=inputs=2:normalize=0 -ar 44100 -ac 2 " +
+                           quoted(wav)),
+              0);
+    ASSERT_EQ(exit_code_of("lame --quiet -b 128 " + quoted(wav) + " " + quoted(mp3)), 0);
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(eventually([&] { return length() == "00:00:08"; }, 10s)) << output();
+    const auto save_and_rest = [&] {
+        const std::size_t seen = output().size();
+        file(save_);
+        return eventually(
+            [&] { return output().find("editor: the song rests on its saved version", seen) != std::string::npos; },
+            30s);
+    };
+    const auto frames = [&] {
+        std::vector<std::string> out;
+        if (const auto read = technik::read_mp3_frames(mp3.string()))
+            for (const auto& f : read->audio)
+                out.emplace_back(read->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                                 read->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset) + f.size());
+        return out;
+    };
+    mark(0.25, 0.3);
+    edit(cut_);
+    ASSERT_TRUE(save_and_rest()) << output();
+    const auto first = frames();
+    mark(0.6, 0.7);
+    edit(fade_out_);
+    ASSERT_TRUE(save_and_rest()) << output();
+    const auto second = frames();
+    ASSERT_EQ(second.size(), first.size());
+    ASSERT_GT(first.size(), 200u);
+    for (std::size_t i = 0; i < first.size() / 2; ++i) EXPECT_EQ(first[i], second[i]) << "frame " << i;
+    EXPECT_NE(first, second) << "the fade was saved";
+}
+
 // A song whose frames the save cannot copy (at 48 kHz without LAME's tag, which alone could
 // tell a decoder a length of part of a frame; trimmed and faded in what it kept, so that no
 // copied frame could keep its place) is encoded whole as it was encoded, and a box tells the
@@ -579,8 +627,9 @@ TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
     EXPECT_TRUE(length_is("00:00:03")) << output();
     EXPECT_EQ(read_bytes(four), tone_wave(4));
 
-    // "Yes": the cut song is saved over its file before the other one is loaded.
-    mark(0.0, 0.5);
+    // "Yes": the cut song is saved over its file before the other one is loaded. (The length
+    // shown is the nearest second: well away from a half one, 1.8 s.)
+    mark(0.0, 0.4);
     edit(cut_);
     ASSERT_TRUE(length_is("00:00:02")) << output();
     ASSERT_TRUE(choose_row(0)) << output();
@@ -599,14 +648,15 @@ TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
 
 class editor_close : public wave_editor {
 protected:
-    // The player with a three-second song loaded into the editor and cut to two seconds.
+    // The player with a three-second song loaded into the editor and cut to about two seconds.
     void cut_song() {
         three_ = song("three.wav", tone_wave(3));
         write("temp.m3u", "#EXTM3U\r\n" + three_.string() + "\r\n");
         ASSERT_TRUE(start()) << output();
         ASSERT_TRUE(load_first_song()) << output();
         ASSERT_TRUE(length_is("00:00:03")) << output();
-        mark(0.0, 0.5);
+        // 1.8 s left, shown as the nearest second.
+        mark(0.0, 0.4);
         edit(cut_);
         ASSERT_TRUE(length_is("00:00:02")) << output();
     }

@@ -118,6 +118,90 @@ TEST_F(EditOperations, PasteReplacesTheMarkOrInsertsAtTheCursor) {
     EXPECT_EQ(length(), 10000);
 }
 
+// A paste leaves the song as "song[0..at) + clip + song[at..)", or with the marked range
+// replaced by the clip, sample for sample in the mix: from the same song or from another one
+// loaded after the copy, with the cursor and the marks on a frame or between two.
+TEST_F(EditOperations, APasteMixesTheSongAroundTheClipSampleForSample) {
+    struct row {
+        const char* name;
+        bool from_other_song;
+        double copy_from, copy_to;  // frames of the song copied from
+        double at, over_to;         // frames: the cursor, or the mark [at, over_to) pasted over
+    };
+    const row rows[] = {
+        {"at the cursor", false, 1000, 1500, 2345, -1},
+        {"at the cursor between frames", false, 1000.4, 1500.6, 2345.3, -1},
+        {"at the cursor before the copy", false, 4000, 4321, 700, -1},
+        {"over a mark", false, 1000, 1500, 6000, 7000},
+        {"over a mark between frames", false, 999.6, 1500.2, 6000.7, 7000.4},
+        {"over a mark shorter than the clip", false, 100, 2100, 5000, 5100},
+        {"from another song at the cursor", true, 300, 800, 2345, -1},
+        {"from another song over a mark", true, 300, 800, 3000, 4000},
+        {"from another song at the song's start", true, 300, 800, 0, -1},
+        {"from another song over the song's end", true, 300, 800, 9000, 10000},
+    };
+    // Each value tells its song, frame and channel.
+    const auto song_value = [](std::int32_t f, int c) { return (f * 2 + c) % 30000; };
+    const auto other_value = [](std::int32_t f, int c) { return -1 - (f * 2 + c) % 30000; };
+    const auto at_frame = [](double frames) { return seconds_to_bars(frames / frames_per_second); };
+    const auto load = [](const char* name, auto value) {
+        wave_reset_song(0);
+        add_sample(name, 2, 10000, value);
+        wave_add_sample_segment(name, 0);
+        wave_update_length();
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        wave_setup_songs();
+        wave_undo_reset();
+        auto& ed = wave_editor();
+        ed.loaded = true;
+        ed.mark = {};
+        if (r.from_other_song)
+            load("other", other_value);
+        else
+            load("take", song_value);
+        ed.mark.start = at_frame(r.copy_from);
+        ed.mark.end = at_frame(r.copy_to);
+        ed.mark.last_track = 0;
+        wave_copy();
+        // The press that places the cursor or the next mark unmarks the copied segments.
+        wave_unmark_all();
+        ed.mark.clear_marks();
+        if (r.from_other_song) load("take", song_value);
+        if (r.over_to < 0) {
+            ed.cursor.position = at_frame(r.at);
+        } else {
+            ed.mark.start = at_frame(r.at);
+            ed.mark.end = at_frame(r.over_to);
+            ed.mark.last_track = 0;
+        }
+        EXPECT_EQ(output_of([] { wave_paste(); }), "") << "the tiling holds";
+
+        const auto frame = [&](double f) { return bars_to_frames(at_frame(f)); };
+        const auto clip_value = r.from_other_song ? +other_value : +song_value;
+        std::vector<std::int16_t> model;
+        const auto add = [&model](auto value, std::int32_t from, std::int32_t to) {
+            for (std::int32_t f = from; f < to; ++f)
+                for (int c = 0; c < 2; ++c) model.push_back(static_cast<std::int16_t>(value(f, c)));
+        };
+        add(song_value, 0, frame(r.at));
+        add(clip_value, frame(r.copy_from), frame(r.copy_to));
+        add(song_value, r.over_to < 0 ? frame(r.at) : frame(r.over_to), 10000);
+        ASSERT_EQ(length() * 2, static_cast<std::int32_t>(model.size()));
+        std::vector<std::int16_t> mix(model.size());
+        // In blocks, as a save renders it.
+        mix_start(0, length(), false, false);
+        for (std::int32_t done = 0; done < length(); done += 997)
+            mix_frames(mix.data() + 2 * done, std::min(997, length() - done));
+        wave_mixer() = {};
+        std::size_t first_wrong = 0;
+        while (first_wrong < mix.size() && mix[first_wrong] == model[first_wrong]) ++first_wrong;
+        EXPECT_EQ(first_wrong, mix.size())
+            << "first wrong at frame " << first_wrong / 2 << ": " << mix[first_wrong] << " for " << model[first_wrong];
+    }
+}
+
 TEST_F(EditOperations, PasteThatWouldLeaveTooLittleThrows) {
     song_of(1000);
     mark_frames(0, 10);

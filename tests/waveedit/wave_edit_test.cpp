@@ -203,12 +203,13 @@ TEST(wave_edit_texts, times_zoom_values_and_leading_numbers_read_as_the_skin_exp
         const char* length;
         const char* position;
     };
+    // The length is rounded to the nearest second, which may carry into the minutes and hours.
     const time_row times[] = {
-        {0, "00:00:00", "00:00:00'000"},
-        {61500, "00:01:02", "00:01:01'500"},
-        {59500, "00:00:60", "00:00:59'500"},
-        {3723004, "01:02:04", "01:02:03'004"},
-        {1000, "00:00:01", "00:00:01'000"},
+        {0, "00:00:00", "00:00:00'000"},       {61500, "00:01:02", "00:01:01'500"},
+        {59500, "00:01:00", "00:00:59'500"},   {59499, "00:00:59", "00:00:59'499"},
+        {29030, "00:00:29", "00:00:29'030"},   {3599600, "01:00:00", "00:59:59'600"},
+        {3723004, "01:02:03", "01:02:03'004"}, {1000, "00:00:01", "00:00:01'000"},
+        {499, "00:00:00", "00:00:00'499"},
     };
     for (const time_row& r : times) {
         SCOPED_TRACE(r.ms);
@@ -852,6 +853,75 @@ TEST_F(wave_edit_test, undo_shows_the_length_it_brings_back) {
     ASSERT_EQ(last_write("TO_Length", "SetText"), "00:00:01");
     w.activate("Undo", "true");
     EXPECT_EQ(last_write("TO_Length", "SetText"), "00:00:02");
+}
+
+// An MP3 song saved: its saved version, decoded into the work file the song was loaded from,
+// named to SongSaved. The song rests on that sound from then on, as a load would make it, with
+// the view's mark and cursor kept; Undo still brings back the song before the last edit, with
+// the sound it was taken from, and a save copies from that sound's file again. A file that
+// cannot be read leaves the song as edited, saved all the same, and so does a save with the
+// effects on, whose saved sound has them.
+TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_back_the_edited_one) {
+    const struct {
+        const char* name;
+        bool written, effects, rests;
+    } rows[] = {
+        {"saved version read", true, false, true},
+        {"no saved version", false, false, false},
+        {"saved with the effects", true, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh();
+        reset_editor();
+        WaveEdit& w = open();
+        folder.write("decode.wav", wav_bytes(88200, 2, 1000));
+        w.activate("LoadFile", "decode.wav");
+        const std::string loaded = wave_editor().song_sample;
+        const auto loaded_file = wave_editor().song_file;
+        manager().set_value("Script.PY_Options.Option.Radio.EditFadeTyp", "fade_1");
+        band(w, 260, 100, 360, 100);
+        w.activate("EditFunction", "fadeout");
+        band(w, 200, 100, 250, 100);
+        w.activate("EditFunction", "cut");
+        const std::int32_t edited = wave_editor().song_length_frames;
+        band(w, 300, 100, 320, 100);
+        const wave_mark mark = wave_editor().mark;
+        // The saved version, a little shorter (whole MP3 frames) and of another sound.
+        std::filesystem::remove(folder.path() / "decode.wav");
+        if (r.written) folder.write("decode.wav", wav_bytes(edited - 300, 2, 2000));
+        editor_link().effects = r.effects;
+        w.activate("SongSaved", (folder.path() / "decode.wav").string());
+        editor_link().effects = false;
+        EXPECT_FALSE(wave_song_changed());
+        if (r.rests) {
+            ASSERT_EQ(song().track_count(), 1);
+            ASSERT_EQ(song().track(0).segment_count(), 1);
+            EXPECT_NE(song().track(0).segment(0).sample_name, loaded) << "the loaded sound is kept for Undo";
+            EXPECT_EQ(song().track(0).segment(0).sample_name, wave_editor().song_sample);
+            EXPECT_NE(wave_editor().song_file, loaded_file);
+            EXPECT_EQ(wave_editor().song_length_frames, edited - 300);
+            EXPECT_EQ(song().track(0).line(volume_line).point_count(), 2) << "the fade is in the sound now";
+            EXPECT_EQ(wave_editor().pool.find(wave_editor().song_sample)->values()[0], 2000);
+        } else {
+            EXPECT_GT(song().track(0).segment_count(), 1);
+            EXPECT_EQ(wave_editor().song_sample, loaded);
+        }
+        EXPECT_EQ(wave_editor().mark.start, mark.start);
+        EXPECT_EQ(wave_editor().mark.end, mark.end);
+        EXPECT_EQ(last_write("TO_Length", "SetText"), wave_length_text(wave_song_length_ms()));
+
+        w.activate("Undo", "true");
+        EXPECT_TRUE(wave_song_changed());
+        EXPECT_EQ(wave_editor().song_length_frames, 88200) << "the song before the cut";
+        EXPECT_GT(song().track(0).line(volume_line).point_count(), 2) << "faded";
+        EXPECT_EQ(wave_editor().song_sample, loaded);
+        EXPECT_EQ(wave_editor().song_file, loaded_file);
+        for (const auto& s : song().track(0).segments) {
+            EXPECT_EQ(s.sample_name, loaded);
+            EXPECT_EQ(wave_editor().pool.find(s.sample_name)->values()[0], 1000) << "the sound it was taken from";
+        }
+    }
 }
 
 TEST_F(wave_edit_test, fades_follow_the_fade_option_and_every_function_refreshes_the_texts) {

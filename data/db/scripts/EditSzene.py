@@ -73,10 +73,11 @@ class EditSzene:
         enginec.set("WaveEdit", EDITOR, "AskSave", "true")
         answer = enginec.cget(EDITOR, "AskSave")
         if answer == "yes":
-            return self.save()
+            # The song goes: nothing for it to rest on after the save.
+            return self.save(rest=False)
         return answer in ("no", "unchanged")
 
-    def save(self):
+    def save(self, rest=True):
         """Writes the song over its file; true when the file now holds it."""
         if is_mp3(self.path):
             forget_work_file()
@@ -86,12 +87,25 @@ class EditSzene:
             if saved:
                 enginec.set("PlayerCommand", PLAYER, "EncodeFile", self.path)
                 saved = enginec.cget(PLAYER, "Encoded") == "true"
+            if saved and rest:
+                self.rest_on_saved_version()
+                return True
         else:
             enginec.set("WaveEdit", EDITOR, "SaveFile", self.path)
             saved = enginec.cget(EDITOR, "Saved") == "true"
         if saved:
             enginec.set("WaveEdit", EDITOR, "SongSaved", "true")
         return saved
+
+    def rest_on_saved_version(self):
+        # The encoder changed the sound a little next to each edit: the editor's song goes on
+        # from the saved version's own sound, decoded as a load does it, so that the next save
+        # encodes anew only the frames next to the edits made after this one. A decode that
+        # does not happen leaves the song as edited, saved all the same.
+        forget_work_file()
+        enginec.set("PlayerCommand", PLAYER, "DecodeFile", self.path)
+        decoded = WORK_FILE if os.path.exists(WORK_FILE) else "true"
+        enginec.set("WaveEdit", EDITOR, "SongSaved", decoded)
 
     def onSave(self, value):
         # Nothing loaded, nothing to save.
