@@ -521,9 +521,11 @@ TEST(Mp3Save, ASaveKilledAtAnyMomentLeavesTheSongWholeAtItsPathAndTheTrashAsItWa
             if (same_file(old)) {
                 EXPECT_EQ(read_file(song), old_bytes);
                 // Killed between the two last steps, the trash holds a link to the song
-                // itself: no version lost, nothing copied.
+                // itself: no version lost, nothing copied. Killed as the trash took it, only
+                // the info that reserves its name may be there.
                 const auto names = added(trash);
-                if (!names.empty()) {
+                const bool info_alone = names.size() == 1 && names[0].rfind("info/", 0) == 0;
+                if (!names.empty() && !info_alone) {
                     EXPECT_TRUE(kept(trash) && fs::equivalent(home / "Trash" / names[0], song));
                 }
                 continue;
