@@ -3,6 +3,11 @@
 // end, m0 and m1 the same in bars.
 #include "waveedit/edit_operations.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
 #include "waveedit/edit_view_link.h"
 #include "waveedit/marked_range.h"
 #include "waveedit/mixdown.h"
@@ -51,6 +56,106 @@ void edit_levels(level_edit kind, int curve) {
     redraw();
 }
 
+// The volume and pan levels at a time, read before an edit moves or removes envelope points.
+struct line_levels {
+    double value[lines_per_track];
+};
+line_levels levels_at(double time) {
+    line_levels out{};
+    for (int line = 0; line < lines_per_track; ++line) out.value[line] = wave_line_value(0, line, time);
+    return out;
+}
+
+// Envelope points [t0, t1] of both lines go; whether each line lost any.
+using per_line = std::array<bool, lines_per_track>;
+per_line erase_points(double t0, double t1) {
+    per_line out{};
+    for (int line = 0; line < lines_per_track; ++line) out[line] = wave_delete_points(0, line, line, t0, t1);
+    return out;
+}
+
+// After an edit moved or removed envelope points: a line that lost points, or that now runs
+// otherwise at `at`, gets points there, so that the sound before `at` ends at the `left`
+// levels and the sound from `at` on starts at the `right` ones, as they were before the edit.
+void keep_levels(double at, const line_levels* left, const line_levels& right, const per_line& erased) {
+    for (int line = 0; line < lines_per_track; ++line) {
+        const double to = right.value[line], from = left ? left->value[line] : to;
+        if (!erased[line] && from == to && std::abs(wave_line_value(0, line, at) - to) < 1e-6) continue;
+        if (left) wave_add_point(0, line, at, from);
+        wave_add_point(0, line, at, to);
+    }
+}
+
+// A line of the song's first track or of the clip; none when there is no such track.
+wave_line* line_of(const std::unique_ptr<wave_song>& song, int line) {
+    if (!song || song->track_count() == 0 || line >= static_cast<int>(song->track(0).lines.size())) return nullptr;
+    return &song->track(0).line(line);
+}
+wave_line* song_line(int line) { return line_of(wave_editor().current_song, line); }
+wave_line* clip_line(int line) { return line_of(wave_editor().clipboard_song, line); }
+
+// Whether a line changes the sound's level anywhere: more than its two ends, or ends apart.
+bool shaped(const wave_line* l) {
+    return l && (l->points.size() > 2 || (l->points.size() == 2 && l->points[0].value != l->points[1].value));
+}
+
+// A line's level at `time`, between the points around it.
+double level_on(const wave_line& l, double time) {
+    const auto& p = l.points;
+    if (p.empty()) return 0.0;
+    std::size_t after = 0;
+    while (after < p.size() && p[after].time <= time) ++after;
+    if (after == 0) return p.front().value;
+    if (after == p.size()) return p.back().value;
+    const wave_line_point &a = p[after - 1], &b = p[after];
+    return a.value + (time - a.time) * (b.value - a.value) / (b.time - a.time);
+}
+
+// A point at `at` before the line's other points there (the level the sound before it ends
+// with), or after them (the level from there on).
+void put_level(int line, double at, double value, bool before_others) {
+    wave_line* l = song_line(line);
+    if (!l) return;
+    const wave_line_point p{static_cast<float>(at), static_cast<float>(value)};
+    const auto earlier = [](const wave_line_point& a, const wave_line_point& b) { return a.time < b.time; };
+    auto& points = l->points;
+    points.insert(before_others ? std::lower_bound(points.begin(), points.end(), p, earlier)
+                                : std::upper_bound(points.begin(), points.end(), p, earlier),
+                  p);
+}
+
+// The copied sound's levels at both ends go with it, where the song's line shapes them.
+void copy_clip_levels(double m0, double m1) {
+    for (int line = 0; line < lines_per_track; ++line) {
+        wave_line* clip = clip_line(line);
+        if (!clip || !shaped(song_line(line))) continue;
+        clip->add_point({0.0f, static_cast<float>(wave_line_value(0, line, m0))});
+        clip->add_point({static_cast<float>(m1 - m0), static_cast<float>(wave_line_value(0, line, m1))});
+    }
+}
+
+// Lines that a paste at `at` changes the levels of: the song's around it, the clip's within it.
+per_line paste_shapes() {
+    per_line out{};
+    for (int line = 0; line < lines_per_track; ++line) out[line] = shaped(song_line(line)) || shaped(clip_line(line));
+    return out;
+}
+
+// After a paste of `length` bars at `at`: the sound before it ends at the `left` levels, the
+// pasted sound has the clip's own, and the sound after it starts at the `right` ones.
+void keep_paste_levels(double at, double length, const line_levels& left, const line_levels& right,
+                       const per_line& shapes) {
+    for (int line = 0; line < lines_per_track; ++line) {
+        const wave_line* clip = clip_line(line);
+        if (!shapes[line]) continue;
+        const double initial = line == volume_line ? volume_initial : pan_initial;
+        put_level(line, at, clip ? level_on(*clip, 0.0) : initial, true);
+        put_level(line, at, left.value[line], true);
+        put_level(line, at + length, clip ? level_on(*clip, length) : initial, false);
+        put_level(line, at + length, right.value[line], false);
+    }
+}
+
 }  // namespace
 
 bool wave_editor_playing() {
@@ -77,11 +182,14 @@ void wave_cut() {
     wave_snapshot();
     wave_copy_segments();
     wave_copy_points();
+    copy_clip_levels(m0, m1);
     wave_erase_marked(true);
-    wave_delete_points(0, volume_line, pan_line, m0, m1);
-    // What followed the range closes the gap.
+    // What followed the range closes the gap; the sound on each side keeps its levels.
+    const line_levels before = levels_at(m0), after = levels_at(m1);
+    const per_line erased = erase_points(m0, m1);
     wave_shift_marked_tracks(b, a - b);
     wave_shift_points(0, m1, -(m1 - m0));
+    keep_levels(m0, &before, after, erased);
     wave_clear_mark();
     wave_update_length();
     ed.cursor.shown = true;
@@ -95,6 +203,7 @@ void wave_copy() {
     if (wave_mark_tracks()) {
         wave_copy_segments();
         wave_copy_points();
+        copy_clip_levels(mark().start, mark().end);
     }
     wave_check_tiling();
 }
@@ -110,11 +219,14 @@ void wave_paste() {
         const std::int32_t a = frames_of(m0), b = frames_of(m1);
         wave_snapshot();
         wave_erase_marked(true);
+        const line_levels left = levels_at(m0), right = levels_at(m1);
+        const per_line shapes = paste_shapes();
         const std::int32_t delta = clip - (b - a);
         wave_shift_marked_tracks(b, delta);
         wave_shift_points(0, m1, frames_to_bars(delta));
         wave_paste_segments(a, mark().first_track);
         wave_paste_points_both(0, m0);
+        keep_paste_levels(m0, frames_to_bars(clip), left, right, shapes);
         wave_update_length();
         mark().start = m0;
         mark().end = m0 + frames_to_bars(clip);
@@ -129,6 +241,8 @@ void wave_paste() {
         if (wave_mark_tracks()) {
             wave_snapshot();
             wave_erase_marked(false);
+            const line_levels around = levels_at(cursor);
+            const per_line shapes = paste_shapes();
             const std::int32_t at = frames_of(cursor);
             wave_shift_segments(0, at, clip);
             wave_shift_points(0, cursor, frames_to_bars(clip));
@@ -137,6 +251,7 @@ void wave_paste() {
             mark().start = cursor;
             mark().end = cursor + frames_to_bars(clip);
             wave_paste_points_both(0, cursor);
+            keep_paste_levels(cursor, frames_to_bars(clip), around, around, shapes);
             mark().first_track = 0;
             mark().last_track = 0;
             mark().first_line = 0.0f;
@@ -158,10 +273,14 @@ bool wave_trim(wave_view_range& result) {
     const double m0 = mark().start, m1 = mark().end;
     const std::int32_t a = frames_of(m0);
     wave_snapshot();
-    // Envelope points outside the range go, the rest moves to the start.
-    wave_delete_points(0, volume_line, pan_line, 0.0, m0);
-    wave_delete_points(0, volume_line, pan_line, m1, ed.song_length_bars + 1.0);
+    // Envelope points outside the range go, the rest moves to the start; the kept sound keeps
+    // its levels at both ends.
+    const line_levels first = levels_at(m0), last = levels_at(m1);
+    const per_line erased_before = erase_points(0.0, m0);
+    const per_line erased_after = erase_points(m1, ed.song_length_bars + 1.0);
     wave_shift_points(0, m0, -m0);
+    keep_levels(0.0, nullptr, first, erased_before);
+    keep_levels(m1 - m0, nullptr, last, erased_after);
     // The segments before and after the range go.
     mark().start = 0.0;
     mark().end = m0;

@@ -50,6 +50,60 @@ TEST_F(EditOperations, CutClosesTheGapAndUndoBringsItBackOnce) {
     EXPECT_EQ(length(), 10000) << "after a further edit Undo works again";
 }
 
+// A cut keeps the levels of the sound on both sides: through a fade in, the sound before it
+// ends faded as it was and what followed the range comes at its own level, not at the
+// fade's start.
+TEST_F(EditOperations, ACutKeepsTheLevelsOnBothSides) {
+    song_of(100000);
+    mark_frames(10000, 30000);
+    wave_fade_in(0);
+    const double faded = level_at(19999), after = level_at(50000), at_the_end = level_at(90000);
+    mark_frames(20000, 50000);
+    wave_cut();
+    EXPECT_NEAR(level_at(15000), 0.25 * after, 1e-6) << "the fade before the cut";
+    EXPECT_NEAR(level_at(19999), faded, 1e-6);
+    EXPECT_NEAR(level_at(20001), after, 1e-6) << "the sound after the cut";
+    EXPECT_NEAR(level_at(60000), at_the_end, 1e-6);
+
+    // Where the cut changes no level, the line gets no points.
+    wave_undo();
+    const auto before = points(volume_line).size();
+    mark_frames(60000, 70000);
+    wave_cut();
+    EXPECT_EQ(points(volume_line).size(), before);
+}
+
+// A paste keeps the levels: the pasted sound has those it was copied with, the song around it
+// its own, at the cursor or over the mark alike.
+TEST_F(EditOperations, APasteKeepsTheClipsLevelsAndTheSongs) {
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over the mark" : "at the cursor");
+        wave_reset_song(0);
+        song_of(100000);
+        mark_frames(10000, 30000);
+        wave_fade_out(0);
+        mark_frames(15000, 25000);
+        const double copied_first = level_at(15000), copied_last = level_at(24999);
+        wave_copy();
+        wave_undo();  // the song's line flat again; the clip keeps its levels
+        mark_frames(35000, 45000);
+        wave_fade_in(0);
+        const double left = level_at(60000), right = level_at(70000);
+        if (over) {
+            mark_frames(60000, 70000);
+        } else {
+            wave_editor().mark.clear_marks();
+            wave_editor().cursor.position = bars(60000);
+        }
+        wave_paste();
+        EXPECT_NEAR(level_at(40000), 0.5 * left, 1e-6) << "the fade before the paste";
+        EXPECT_NEAR(level_at(59999), left, 1e-6);
+        EXPECT_NEAR(level_at(60001), copied_first, 1e-4) << "the pasted sound";
+        EXPECT_NEAR(level_at(69998), copied_last, 1e-4);
+        EXPECT_NEAR(level_at(over ? 70001 : 80001), right, 1e-6) << "the sound after the paste";
+    }
+}
+
 TEST_F(EditOperations, TooShortResultsThrowAndLeaveTheSong) {
     struct row {
         const char* name;
@@ -225,11 +279,20 @@ TEST_F(EditOperations, TrimKeepsTheMarkedRangeAndItsEnvelope) {
     EXPECT_EQ(r.x_end, 3000);
     EXPECT_EQ(r.x_total, 3000);
     EXPECT_DOUBLE_EQ(wave_editor().cursor.position, 0.0);
+    // The kept sound keeps its levels: the points outside the range go, and its ends get
+    // the levels they had.
     const auto v = points(volume_line);
-    ASSERT_EQ(v.size(), 3u);
-    EXPECT_NEAR(v[1].time, bars(1000), 1e-6);
-    EXPECT_FLOAT_EQ(v[1].value, 0.2f);
-    EXPECT_EQ(v.back().time, wave_line::last_time);
+    const std::vector<std::pair<double, double>> expected = {{wave_line::first_time, volume_initial},
+                                                             {0.0, 0.1 + 0.1 * 2500 / 3500},
+                                                             {bars(1000), 0.2},
+                                                             {bars(3000), 0.2 + 0.1 * 2000 / 5000},
+                                                             {wave_line::last_time, volume_initial}};
+    ASSERT_EQ(v.size(), expected.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(v[i].time, expected[i].first, 1e-5);
+        EXPECT_NEAR(v[i].value, expected[i].second, 1e-6);
+    }
 
     wave_editor().mark.clear_marks();
     EXPECT_FALSE(wave_trim(r)) << "nothing without a track mark";

@@ -107,13 +107,47 @@ void song_model::undo() {
     undo_ready_ = false;
 }
 
-void song_model::rest_on(sound_ref saved, bool undo_kept) {
+void song_model::rest_on(sound_ref saved, bool undo_kept, const std::vector<carried>& copied) {
+    // An undo step taken back later brings the song's sound before the save: as the saved
+    // version where that was copied, so that the next save may copy it again.
+    if (undo_kept && undo_) {
+        pieces moved;
+        for (const sound_piece& p : *undo_) {
+            std::int64_t at = p.first;
+            const std::int64_t end = p.first + p.length;
+            while (at < end) {
+                const carried* c = nullptr;
+                std::int64_t next = end;
+                if (p.source == base_ && p.unity() && !p.loose && !p.unsaved) {
+                    for (const carried& k : copied) {
+                        if (k.from <= at && at < k.to) c = &k;
+                        if (k.from > at) next = std::min(next, k.from);
+                    }
+                }
+                const std::int64_t stop = c ? std::min(end, c->to) : next;
+                sound_piece part = p.part(at - p.first, stop - at);
+                if (c) part.source = saved, part.first = c->at + (at - c->from);
+                moved.push_back(part);
+                at = stop;
+            }
+        }
+        undo_ = std::move(moved);
+    }
     base_ = saved;
     pieces_ = {sound_piece{saved, 0, saved->frames()}};
+    saved_ = pieces_;
     if (!undo_kept) {
         undo_.reset();
         undo_ready_ = false;
     }
+}
+
+void song_model::saved_otherwise(std::int64_t from, std::int64_t to) {
+    from = std::clamp<std::int64_t>(from, 0, length());
+    to = std::clamp<std::int64_t>(to, from, length());
+    pieces middle = range(from, to);
+    for (sound_piece& p : middle) p.unsaved = true;
+    replace(from, to, middle);
 }
 
 std::pair<const sound_piece*, std::int64_t> song_model::piece_at(std::int64_t frame) const {

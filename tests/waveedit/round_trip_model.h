@@ -36,6 +36,9 @@ struct sound_piece {
     double gain = 1.0, slope = 0.0;
     // Next to a fade's ends, where the editor puts the envelope's guard points: not compared.
     bool loose = false;
+    // Where an MP3's last save encoded frames anew that the song did not take up (it did not
+    // rest on the saved version): the version holds other sound here than the song.
+    bool unsaved = false;
 
     bool unity() const { return gain == 1.0 && slope == 0.0; }
     double gain_at(std::int64_t i) const { return gain + slope * static_cast<double>(i); }
@@ -52,7 +55,10 @@ using pieces = std::vector<sound_piece>;
 
 class song_model {
 public:
-    song_model(sound_ref base) : base_(base), loaded_(base) { pieces_.push_back({base, 0, base->frames()}); }
+    song_model(sound_ref base) : base_(base), loaded_(base) {
+        pieces_.push_back({base, 0, base->frames()});
+        saved_ = pieces_;
+    }
 
     int rate() const { return base_->rate; }
     int channels() const { return base_->channels; }
@@ -73,9 +79,20 @@ public:
     void trim(std::int64_t a, std::int64_t b);
     // One step back after a change; nothing more until the next change.
     void undo();
+    // Samples [from, to) of the song's sound lie from `at` on in a saved version (its frames
+    // copied).
+    struct carried {
+        std::int64_t from, to, at;
+    };
     // After an MP3 save: the song is the saved version's sound, whole; undo goes unless the
-    // editor keeps it.
-    void rest_on(sound_ref saved, bool undo_kept);
+    // editor keeps it. The undo step's sound is the song's before, which sounds as the saved
+    // version where `copied` says.
+    void rest_on(sound_ref saved, bool undo_kept, const std::vector<carried>& copied = {});
+    // The song as the last save wrote it (an MP3's previous version), or as loaded.
+    const pieces& last_saved() const { return saved_; }
+    void mark_saved() { saved_ = pieces_; }
+    // Samples [from, to) sound otherwise in the saved version than in the song.
+    void saved_otherwise(std::int64_t from, std::int64_t to);
 
     // Sample `frame`, channel `channel` as the model has it.
     double value(std::int64_t frame, int channel) const;
@@ -96,7 +113,7 @@ private:
     }
 
     sound_ref base_, loaded_;
-    pieces pieces_, clip_;
+    pieces pieces_, clip_, saved_;
     std::optional<pieces> undo_;
     bool undo_ready_ = false;
 };

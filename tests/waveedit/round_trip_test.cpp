@@ -1,11 +1,10 @@
 // The wave editor's round trip, checked against a model: a song is loaded and edited as a user
 // does (cut, copy, paste at the cursor or over the mark, a paste from another song, silence
 // inserted, fades, trim, undo, the Effects switch with neutral settings), saved after some of
-// the steps and never reloaded between saves (but for the MP3 work file, see
-// rest_on_saved_mp3). After each save the file is held against the model (round_trip_model.h):
-// a WAV sample for sample, with its chunks, markers and the bytes around its RIFF body; an MP3
-// decoded (by our decoder, ffmpeg and mpg123) away from the changes, its untouched frames byte
-// for byte those of the version before, and its tags.
+// the steps and never reloaded between saves (an MP3 song rests on its saved version as the
+// editor's script makes it, Undo kept). After each save the file is held against the model
+// (round_trip_model.h): a WAV sample for sample, with its chunks, markers and the bytes around
+// its RIFF body; an MP3 as round_trip_mp3.h says.
 //
 // A fixed set of seeds and a table of cases run in the suite. More seeds:
 //   ORVIX_ROUND_TRIP_SEEDS=1000 [ORVIX_ROUND_TRIP_FIRST_SEED=1] build/tests/waveedit/waveedit_round_trip_test
@@ -27,16 +26,15 @@
 #include <sstream>
 #include <thread>
 
-#include "audio/mp3_frames.h"
 #include "companion/zun_kom.h"
 #include "engine/technik/engine_loop.h"
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
 #include "tests/support/command_output.h"
-#include "tests/support/decoded_sound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/waveedit/edit_fixture.h"
 #include "tests/waveedit/round_trip_model.h"
+#include "tests/waveedit/round_trip_mp3.h"
 #include "waveedit/editor_engine_link.h"
 
 namespace orvix::test {
@@ -244,13 +242,16 @@ std::string as_row(const round_trip_case& c) {
 
 // ---- running the engine's jobs -----------------------------------------------------------
 
-void run_job(const std::string& verb, const std::vector<std::string>& parameters) {
+// The job's message: "0", a failure, or a notice ("anew:" for a box that tells what was
+// encoded anew).
+std::string run_job(const std::string& verb, const std::vector<std::string>& parameters) {
     technik::job j;
     j.verb = verb;
     j.parameters = parameters;
     technik::long_job_runner runner;
     runner.start(j);
     while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return runner.message();
 }
 
 // The engine applies its effects, all at their neutral settings, to the work file the save
@@ -407,149 +408,16 @@ void check_chunks(const std::string& saved, const std::string& original, const s
     }
 }
 
-// The ID3v2 frames of a file's tag, id and bytes; TLEN's value apart.
-struct id3_frames {
-    std::vector<std::pair<std::string, std::string>> frames;
-    std::string tlen;
-};
-id3_frames id3v2_of(const std::string& bytes) {
-    id3_frames out;
-    if (bytes.compare(0, 3, "ID3") != 0) return out;
-    const auto b = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
-    const std::size_t size = b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9);
-    const bool v4 = b(3) == 4;
-    for (std::size_t at = 10; at + 10 <= 10 + size && bytes[at] != '\0';) {
-        const std::size_t n = v4 ? (b(at + 4) << 21 | b(at + 5) << 14 | b(at + 6) << 7 | b(at + 7))
-                                 : (b(at + 4) << 24 | b(at + 5) << 16 | b(at + 6) << 8 | b(at + 7));
-        const std::string id = bytes.substr(at, 4);
-        if (id == "TLEN")
-            out.tlen = bytes.substr(at + 11, n - 1);
-        else
-            out.frames.emplace_back(id, bytes.substr(at, 10 + n));
-        at += 10 + n;
-    }
-    return out;
-}
-
-sound as_sound(const std::vector<std::int16_t>& values, int rate, int channels) {
-    sound s{{}, rate, channels};
-    for (const std::int16_t v : values) s.values.push_back(v / 32768.0);
-    return s;
-}
-
-// Kept runs of the model: song samples [start, end) playing the base from `from` on,
-// unfaded, each end next to a change but at the song's own start or end.
-struct kept_run {
-    std::int64_t start, end, from;
-    bool changed_before, changed_after;
-};
-std::vector<kept_run> kept_runs(const song_model& m) {
-    std::vector<kept_run> out;
-    std::int64_t at = 0;
-    for (const sound_piece& p : m.parts()) {
-        const bool kept = p.source == m.base() && p.unity() && !p.loose;
-        if (kept && !out.empty() && out.back().end == at && out.back().from + (at - out.back().start) == p.first)
-            out.back().end += p.length;
-        else if (kept)
-            out.push_back({at, at + p.length, p.first, true, true});
-        at += p.length;
-    }
-    for (auto& r : out) {
-        r.changed_before = !(r.start == 0 && r.from == 0);
-        r.changed_after = !(r.end == m.length() && r.from + (r.end - r.start) == m.base()->frames());
-    }
-    return out;
-}
-
-// A saved MP3 against the model and the version before it.
-void check_mp3(const std::string& saved, const std::string& previous, const song_model& m, int changes) {
-    const auto old_frames = technik::read_mp3_frames(previous), new_frames = technik::read_mp3_frames(saved);
-    ASSERT_TRUE(old_frames && new_frames) << "no MP3 frames";
-    const int spf = new_frames->samples_per_frame();
-    const auto ours = decoded_samples(saved);
-    ASSERT_FALSE(ours.empty()) << "our decoder reads nothing";
-    const sound now = as_sound(ours, m.rate(), m.channels());
-    // Other decoders hear the same.
-    for (const auto& [name, other] : {std::pair{"ffmpeg", ffmpeg_decoded(saved)},
-                                      std::pair{"mpg123", [&] {
-                                                    const std::string raw =
-                                                        run("mpg123 -q -s " + orvix::test::quoted(saved));
-                                                    std::vector<std::int16_t> v(raw.size() / 2);
-                                                    std::memcpy(v.data(), raw.data(), v.size() * 2);
-                                                    return v;
-                                                }()}}) {
-        EXPECT_EQ(other.size(), ours.size()) << name << " decodes another length";
-        // Each decoder rounds in its own way.
-        std::int64_t off = 0;
-        for (std::size_t i = 0; i < std::min(ours.size(), other.size()); ++i) off += std::abs(ours[i] - other[i]) > 4;
-        EXPECT_EQ(off, 0) << name << " hears otherwise";
-    }
-    // Copied frames decode as before, a frame or so from where the model has them (an edit's
-    // end is placed on the song's frames); only the frames next to a change are new.
-    std::set<std::string> old_bytes;
-    const auto bytes_of = [](const technik::mp3_frames& fs, const technik::mp3_frame& f) {
-        return std::string(fs.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
-                           fs.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset + f.size()));
-    };
-    for (const auto& f : old_frames->audio) old_bytes.insert(bytes_of(*old_frames, f));
-    const std::int64_t next_to = 4 * spf, delay = 1105;
-    // Each change may move what follows by less than a frame; one at the song's start may put
-    // whole frames of silence in front (as many as LAME's tag can say).
-    const std::int64_t shift = std::int64_t{spf} * (changes + 1) + 4096;
-    for (const kept_run& r : kept_runs(m)) {
-        const std::int64_t from = r.start + (r.changed_before ? next_to : 0);
-        const std::int64_t to = r.end - (r.changed_after ? next_to : 0);
-        if (to - from < spf) continue;
-        // Where the run lies in the saved song, found in its middle (a lead-in is silent).
-        std::int64_t best = 0, least = -1;
-        const std::int64_t probe = std::max(from, (from + to) / 2 - 1024);
-        for (std::int64_t d = -shift; d <= shift; ++d) {
-            std::int64_t off = 0;
-            for (std::int64_t f = probe; f < std::min(to, probe + 2048); f += 4) {
-                if (f + d < 0 || f + d >= now.frames()) {
-                    off += 1000;
-                    continue;
-                }
-                off += std::abs(now.at(f + d, 0) - m.value(f, 0)) > 2.0 / 32768;
-            }
-            if (least < 0 || off < least) least = off, best = d;
-        }
-        SCOPED_TRACE("kept run " + std::to_string(from) + ".." + std::to_string(to) + " found at +" +
-                     std::to_string(best));
-        std::int64_t wrong = 0, first = -1;
-        for (std::int64_t f = from; f < to; ++f)
-            for (int ch = 0; ch < m.channels(); ++ch) {
-                const bool off = f + best < 0 || f + best >= now.frames() ||
-                                 std::abs(now.at(f + best, ch) - m.value(f, ch)) > 1.0 / 32768 + 1e-9;
-                if (off && first < 0) first = f;
-                wrong += off;
-            }
-        EXPECT_EQ(wrong, 0) << "decoded samples off the model, the first at sample " << first;
-        int fresh = 0;
-        std::int64_t first_fresh = -1;
-        for (std::size_t j = 0; j < new_frames->audio.size(); ++j) {
-            const std::int64_t lo = static_cast<std::int64_t>(j) * spf - delay - spf;
-            const std::int64_t hi = lo + 3 * spf;
-            if (lo < from + best || hi > to + best) continue;
-            if (!old_bytes.contains(bytes_of(*new_frames, new_frames->audio[j]))) {
-                if (first_fresh < 0) first_fresh = static_cast<std::int64_t>(j);
-                ++fresh;
-            }
-        }
-        EXPECT_EQ(fresh, 0) << "frames away from the changes encoded anew, the first: frame " << first_fresh;
-    }
-    // The tags: every ID3v2 frame as it was (the cover among them), TLEN the new length, ID3v1.
-    const std::string now_bytes = read_file(saved), was_bytes = read_file(previous);
-    const id3_frames now_tag = id3v2_of(now_bytes), was_tag = id3v2_of(was_bytes);
-    EXPECT_EQ(now_tag.frames, was_tag.frames) << "ID3v2 frames";
-    EXPECT_TRUE(std::any_of(now_tag.frames.begin(), now_tag.frames.end(), [](auto& f) { return f.first == "APIC"; }));
-    const double ms = 1000.0 * static_cast<double>(now.frames()) / m.rate();
-    EXPECT_NEAR(std::atof(now_tag.tlen.c_str()), ms, 1000.0 * spf / m.rate() + 1) << "TLEN " << now_tag.tlen;
-    ASSERT_GE(now_bytes.size(), 128u);
-    EXPECT_EQ(now_bytes.substr(now_bytes.size() - 128), was_bytes.substr(was_bytes.size() - 128)) << "ID3v1";
-}
-
 // ---- the round trip ------------------------------------------------------------------------
+
+// Failures (and skips) the running test has recorded so far; whether one since `first` was fatal.
+int parts_so_far() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+bool fatal_since(int first) {
+    const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = first; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).fatally_failed()) return true;
+    return false;
+}
 
 class RoundTrip : public edit_fixture {
 protected:
@@ -583,12 +451,14 @@ protected:
         mark_frames(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
     }
 
-    // What the script does after "Encoded": the song now rests on the saved version, decoded
-    // into the work file and loaded from it. Whether the editor kept its undo step.
+    // What the script does after "Encoded": the saved version decoded into the work file and
+    // named to SongSaved, which rests the song on it (its undo step kept) but with the effects
+    // on, whose saved sound has them. Whether the song rests on it.
     bool rest_on_saved_mp3() {
         fs::remove(work_);
         run_job("decode", {"file000", song_, "file001", work_});
-        EXPECT_TRUE(load(work_));
+        if (!editor_link().effects && wave_rest_on_file(work_)) return true;
+        wave_mark_saved();
         return false;
     }
 
@@ -612,10 +482,17 @@ protected:
         fs::remove(work_);
         save_to(work_);
         fs::copy_file(song_, previous_, fs::copy_options::overwrite_existing);
-        run_job("encode", {"speed", "128", "previous", previous_, "file000", work_, "file001", song_});
-        check_mp3(song_, previous_, m, changes);
-        const bool undo_kept = rest_on_saved_mp3();
-        m.rest_on(std::make_shared<const sound>(read_sound(work_)), undo_kept);
+        const std::string told =
+            run_job("encode", {"speed", "128", "previous", previous_, "file000", work_, "file001", song_});
+        const mp3_saved done = check_mp3(song_, previous_, m, changes, told);
+        if (!rest_on_saved_mp3()) {
+            // The song goes on as edited: the next save finds changed what this one encoded
+            // anew, and what was changed before it.
+            for (const auto& [from, to] : done.anew) m.saved_otherwise(from, to);
+            m.mark_saved();
+            return;
+        }
+        m.rest_on(std::make_shared<const sound>(read_sound(work_)), true, done.copied);
         changes = 0;
     }
 
@@ -642,6 +519,8 @@ protected:
         m.set_clipboard({sound_piece{other, song_sample(c.clip_a, other->rate),
                                      song_sample(c.clip_b, other->rate) - song_sample(c.clip_a, other->rate)}});
         int changes = 0;
+        // A fatal failure ends this case, not the seeds after it.
+        const int first_part = parts_so_far();
         for (std::size_t i = 0;; ++i) {
             std::optional<step> s;
             if (pick)
@@ -652,7 +531,7 @@ protected:
             if (pick) c.steps.push_back(*s);
             SCOPED_TRACE("step " + std::to_string(i) + ": " + op_names[static_cast<int>(s->what)]);
             apply(*s, m, changes);
-            if (HasFatalFailure()) return;
+            if (fatal_since(first_part)) return;
         }
     }
 
@@ -781,6 +660,44 @@ const table_row rows[] = {
       sec,
       2 * sec,
       {{op::cut, 10 * sec, 11 * sec}, {op::save}, {op::fade_out, 40 * sec, 42 * sec}, {op::save}}}},
+    {"a_mp3_cut_through_a_fade_keeps_the_levels_after_it",
+     {"mp3_cbr128", sec, 2 * sec, {{op::fade_in, 4 * sec, 6 * sec}, {op::cut, 5 * sec, 8 * sec}, {op::save}}}},
+    {"a_mp3_faded_sound_pasted_keeps_the_songs_levels",
+     {"mp3_cbr128",
+      sec,
+      2 * sec,
+      {{op::fade_out, 3 * sec, 5 * sec},
+       {op::copy, 3 * sec + sec / 2, 4 * sec + sec / 2},
+       {op::paste_at, 8 * sec},
+       {op::save}}}},
+    {"a_mp3_undo_across_a_save_brings_back_the_earlier_sound",
+     {"mp3_cbr128",
+      sec,
+      2 * sec,
+      {{op::cut, 3 * sec, 4 * sec}, {op::save}, {op::undo}, {op::save}, {op::fade_in, 6 * sec, 7 * sec}, {op::save}}}},
+    {"a_mp3_neutral_effects_save_encodes_only_next_to_the_changes",
+     {"mp3_cbr128",
+      sec,
+      2 * sec,
+      {{op::fade_out, 6 * sec, 7 * sec},
+       {op::effects},
+       {op::save},
+       {op::cut, 2 * sec, 3 * sec},
+       {op::save},
+       {op::effects},
+       {op::save}}}},
+    {"a_mp3_trim_in_the_lead_in_copies_the_kept_frames",
+     {"mp3_lead_in", sec, 2 * sec, {{op::trim, 38371, 412182}, {op::save}}},
+     "a change in the silent lead-in is found at the sound's start: frames there encoded anew"},
+    {"a_mp3_first_new_frame_joins_the_copied_ones",
+     {"mp3_22k", sec, 2 * sec, {{op::fade_in, 413570, 472057}, {op::save}}},
+     "a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
+    {"a_mp3_kept_sound_between_close_changes_encoded_anew_is_told",
+     {"mp3_cbr128",
+      sec,
+      2 * sec,
+      {{op::cut, 2 * sec, 3 * sec}, {op::silence, 2 * sec + 20000, 3 * sec + 20000}, {op::save}}},
+     "sound kept between two changes encoded anew without a word in the box"},
     {"b_paste_at_the_cursor_keeps_every_sample_16_bit",
      {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}},
      "the smpl loop does not move with its sound"},
@@ -836,18 +753,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 // Seeds whose failure is a product fault not mended yet: skipped in the suite.
 const std::map<unsigned, const char*> known_failing_seeds = {
     {1, "wav24_48k: sound pasted from another song off the model past the resampler's reach"},
-    {6, "mp3_48k: a kept run far from the changes decodes off the model and is encoded anew"},
-    {8, "mp3_22k: a save with neutral effects encodes the whole song anew"},
+    {6, "mp3_48k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
+    {8,
+     "mp3_22k: sound kept between two changes encoded anew without a word in the box; a new frame "
+     "opens with short blocks after a copied long one"},
     {10, "wav16: the smpl loop does not move with its sound"},
-    {15, "mp3_vbr: the song's start encoded anew; ffmpeg hears otherwise than our decoder"},
-    {16, "mp3_48k: frames after a cut encoded anew beyond those next to it"},
-    {18, "mp3_22k: a kept run encoded anew; ffmpeg hears otherwise than our decoder"},
-    {19, "mp3_lead_in: a trim in the lead-in leaves the kept sound off the model"},
+    {11, "wav24_48k: the saved song is one sample shorter than the cut implies"},
+    {15, "mp3_vbr: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
+    {18, "mp3_22k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
+    {19, "mp3_lead_in: a trim in the silent lead-in is found at the sound's start: frames there encoded anew"},
     {20, "wav16: the smpl loop does not move with its sound"},
 };
-
-// Failures (and skips) the running test has recorded so far.
-int recorded_parts() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
 
 // Each seed on one of the songs, from a fresh editor; a failing one prints its case as a row
 // for the table.
@@ -860,12 +776,12 @@ TEST_F(RoundTrip, Seeds) {
     for (unsigned seed = first; seed < first + count; ++seed) {
         if (!all && known_failing_seeds.contains(seed)) continue;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const int before = recorded_parts();
+        const int before = parts_so_far();
         fresh_editor();
         round_trip_case c{
             songs[seed % random_songs].name, sec / 2, sec / 2 + static_cast<std::int64_t>(seed % 7 + 1) * 4410, {}};
         run_case(c, random_steps(seed));
-        if (recorded_parts() != before) std::cout << "seed " << seed << " as a case: " << as_row(c) << std::endl;
+        if (parts_so_far() != before) std::cout << "seed " << seed << " as a case: " << as_row(c) << std::endl;
     }
 }
 
