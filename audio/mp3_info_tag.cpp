@@ -1,6 +1,7 @@
 #include "audio/mp3_info_tag.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -74,11 +75,19 @@ std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> fra
 }
 
 std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
+    // A byte at a time from a table: the music CRC covers the whole song, twice a save.
+    static const auto table = [] {
+        std::array<std::uint16_t, 256> t{};
+        for (unsigned n = 0; n < 256; ++n) {
+            auto crc = static_cast<std::uint16_t>(n);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? static_cast<std::uint16_t>(crc >> 1 ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+            t[n] = crc;
+        }
+        return t;
+    }();
     std::uint16_t crc = 0;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>(crc >> 1 ^ 0xA001) : crc >> 1;
-    }
+    for (unsigned char byte : bytes) crc = static_cast<std::uint16_t>(crc >> 8 ^ table[(crc ^ byte) & 0xFF]);
     return crc;
 }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/carried_words.h"
 #include "audio/edit_edges.h"
+#include "audio/held_sound.h"
 #include "audio/id3v2_length.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
@@ -24,7 +26,6 @@
 #include "audio/mp3_run_splice.h"
 #include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
-#include "audio/carried_words.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
 
@@ -93,12 +94,17 @@ samples decoded_span(const mp3_frames& song, int rate, int channels, std::int64_
     samples out;
     const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), trimmed);
     if (!source || source->rate() != rate || source->channels() != channels) return out;
-    const auto width = static_cast<std::size_t>(channels), want = static_cast<std::size_t>(to);
-    out.resize(want * width);
-    std::size_t got = 0;
-    for (std::size_t n; got < want && (n = source->read(out.data() + got * width, want - got)) > 0;) got += n;
-    out.resize(got * width);
-    out.erase(out.begin(), out.begin() + std::min<std::ptrdiff_t>(from * channels, std::ssize(out)));
+    // Read from the start, a block at a time: only the span is kept.
+    const auto width = static_cast<std::ptrdiff_t>(channels);
+    samples block(4096 * static_cast<std::size_t>(width));
+    for (std::int64_t at = 0; at < to;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(4096, to - at));
+        const auto n = static_cast<std::int64_t>(source->read(block.data(), want));
+        if (n == 0) break;
+        const std::int64_t first = std::clamp<std::int64_t>(from - at, 0, n);
+        out.insert(out.end(), block.begin() + first * width, block.begin() + n * width);
+        at += n;
+    }
     return out;
 }
 
@@ -106,28 +112,54 @@ bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1
 
 using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-// Why `after` does not decode as `expected` (interleaved, `channels` wide): in `noisy` by more
-// noise than an encoding leaves, elsewhere by more than a rounding step (with `moved`) or at
-// all; empty when it does. Its length as its decoder says it counts only with `length_said`.
-std::string checked(audio_source* after, const samples& expected, int channels, const spans& noisy, bool moved,
+// The first of `noisy` that holds a frame, looked up again only where a span begins or ends.
+class span_finder {
+public:
+    explicit span_finder(const spans& noisy) : noisy_(noisy) {}
+    // The span that holds `frame` (frames asked for in order); noisy.size() when none does.
+    std::size_t of(std::int64_t frame) {
+        if (frame < until_) return span_;
+        span_ = 0;
+        while (span_ < noisy_.size() && (frame < noisy_[span_].first || frame >= noisy_[span_].second)) ++span_;
+        until_ = INT64_MAX;
+        for (const auto& [from, to] : noisy_) {
+            if (from > frame) until_ = std::min(until_, from);
+            if (to > frame) until_ = std::min(until_, to);
+        }
+        return span_;
+    }
+
+private:
+    const spans& noisy_;
+    std::size_t span_ = 0;
+    std::int64_t until_ = -1;
+};
+
+// Why `after` does not decode as `expected` (`length` frames, read from its start): in `noisy`
+// by more noise than an encoding leaves, elsewhere by more than a rounding step (with `moved`)
+// or at all; empty when it does. Its length as its decoder says it counts only with
+// `length_said`.
+std::string checked(audio_source* after, audio_source* expected, std::int64_t length, const spans& noisy, bool moved,
                     bool length_said, const std::function<bool(int)>& going) {
-    const std::int64_t length = static_cast<std::int64_t>(expected.size()) / channels;
-    if (!after || after->channels() != channels || (length_said && after->length_frames() != length))
+    if (!after || !expected || after->channels() != expected->channels() ||
+        (length_said && after->length_frames() != length))
         return words("SpliceWhyOtherLength");
-    const auto ch = static_cast<std::size_t>(channels);
+    const auto ch = static_cast<std::size_t>(expected->channels());
     const int step = moved ? 1 : 0;
     std::vector<double> noise(noisy.size()), level(noisy.size());
     std::vector<std::int64_t> compared(noisy.size());
+    span_finder spans_of(noisy);
     std::int64_t at = 0;
-    samples block(4096 * ch);
+    samples block(4096 * ch), wanted(4096 * ch);
     for (std::size_t n; (n = after->read(block.data(), 4096)) > 0;) {
         if (at + static_cast<std::int64_t>(n) > length) return words("SpliceWhyLonger");
+        for (std::size_t got = 0, more; got < n; got += more)
+            if ((more = expected->read(wanted.data() + got * ch, n - got)) == 0) return words("SpliceWhyLonger");
         for (std::size_t k = 0; k < n * ch; ++k) {
             const std::int64_t frame = at + static_cast<std::int64_t>(k / ch);
-            const int want = expected[static_cast<std::size_t>(at) * ch + k];
+            const int want = wanted[k];
             const int got = block[k];
-            std::size_t span = 0;
-            while (span < noisy.size() && (frame < noisy[span].first || frame >= noisy[span].second)) ++span;
+            const std::size_t span = spans_of.of(frame);
             if (span < noisy.size()) {
                 noise[span] += static_cast<double>(got - want) * (got - want);
                 level[span] += static_cast<double>(want) * want;
@@ -244,7 +276,7 @@ private:
     splice_result not_written() const { return stopped_ ? splice_result::stopped : splice_result::unsuited; }
     // The frame that holds sample `at` of the edited sound.
     std::int64_t frame_of(std::int64_t at) const { return (new_delay_ + at) / spf_; }
-    std::int64_t length() const { return static_cast<std::int64_t>(edited_.size()) / channels_; }
+    std::int64_t length() const { return edited_.frames(); }
     std::int64_t old_frames() const { return static_cast<std::int64_t>(old_->audio.size()); }
     // The first previous frame copied after the new ones.
     std::size_t copied_from() const { return static_cast<std::size_t>(last_ + 1 - shift_); }
@@ -266,7 +298,7 @@ private:
     mp3_rate new_rate_;  // the new frames': the song's, or that of a joined song's part
     std::int64_t spf_ = 1152;
     int rate_ = 0, channels_ = 0;
-    samples edited_;  // interleaved
+    held_sound edited_;
     samples head_;    // the previous version's first frames, decoded as the editor did
     samples raw_;     // the same before its delay was left out
     std::int64_t old_length_ = 0;
@@ -318,7 +350,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
 
 // The step's sound as the new version is to decode, in the song's form.
 void splicer::hand_back(splice_step& step) {
-    step.edited = sound{std::move(edited_), rate_, channels_};
+    step.edited = sound{edited_.release(), rate_, channels_};
     step.length_said = length_said_;
 }
 
@@ -349,6 +381,11 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     // The decoder's delay places the song's frames, which an edit in the editor's form needs.
     head_ = decoded_span(*old_, rate_, channels_, 0, head_frames, true);
     delay_placed_ = place_delay();
+    if (!step && changed->rate() == rate_ && changed->channels() == channels_) {
+        // In the song's form the edit is read from its file as it is needed.
+        if (!edited_.open(edited)) return unsuited(words("SpliceWhyNotDecoded"));
+        return go(100) && compare(*before);
+    }
     sound edit = step ? std::move(step->edited) : sound{read_all(*changed), changed->rate(), changed->channels()};
     if (edit.rate != rate_ || edit.channels != channels_) {
         // The editor's own form: the edit goes back to the song's.
@@ -361,9 +398,9 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
         if (!back) return unsuited(words("SpliceWhyForm"));
         edit = std::move(*back);
     }
-    edited_ = std::move(edit.values);
+    edited_ = held_sound(std::move(edit.values), channels_);
     // A step knows what the version decodes to without decoding it.
-    if (step) before = std::make_unique<version_source>(*step, edited_, rate_, channels_);
+    if (step) before = std::make_unique<version_source>(*step, edited_.held(), rate_, channels_);
     return go(100) && compare(*before);
 }
 
@@ -373,8 +410,15 @@ bool splicer::compare(audio_source& before) {
     length_said_ = before.length_frames() == expected;
     const std::int64_t change = length() - expected;
     const auto ch = static_cast<std::size_t>(channels_);
-    auto same = [&](const std::int16_t* sample, std::int64_t at) {
-        return at >= 0 && at < length() && std::equal(sample, sample + ch, edited_.begin() + at * channels_);
+    // The edit read forward twice: aligned with the song's start and with its end.
+    frame_cursor aligned_start(edited_.reader(rate_)), aligned_end(edited_.reader(rate_));
+    auto same = [&](const std::int16_t* sample, frame_cursor& edit, std::int64_t at) {
+        if (at < 0 || at >= length()) return false;
+        const std::int16_t* other = edit.at(at);
+        if (!other) return false;
+        for (std::size_t c = 0; c < ch; ++c)
+            if (sample[c] != other[c]) return false;
+        return true;
     };
     // The first sample that differs from the start on, and the last one aligned at the end.
     std::int64_t first = -1, last = -1, at = 0;
@@ -383,7 +427,7 @@ bool splicer::compare(audio_source& before) {
     for (std::size_t n; (n = before.read(block.data(), 4096)) > 0;) {
         for (std::size_t k = 0; k < n; ++k, ++at) {
             const std::int16_t* sample = block.data() + k * ch;
-            const bool from_start = same(sample, at), from_end = same(sample, at + change);
+            const bool from_start = same(sample, aligned_start, at), from_end = same(sample, aligned_end, at + change);
             if (first < 0 && !from_start) first = at;
             if (!from_end) last = at;
             kept.add(at, first >= 0 && (from_start || from_end));
@@ -448,7 +492,12 @@ bool splicer::place_end() {
         song = decoded_span(*old_, rate_, channels_, placed->old_end, edit.old_end, true);
         if (std::ssize(song) != (edit.old_end - placed->old_end) * channels_) return false;
     }
-    move_edit_end(edited_, channels_, edit, *placed, song);
+    // The frames it moves held, counted from the first one held.
+    const std::int64_t reach = std::max(edit.new_end, placed->new_end) + std::abs(placed->old_end - edit.old_end);
+    if (!edited_.hold(edit.first, reach)) return false;
+    const std::int64_t held = edited_.held_from();
+    const auto in_held = [&](edit_span e) { return edit_span{e.first - held, e.old_end - held, e.new_end - held}; };
+    move_edit_end(edited_.held(), channels_, in_held(edit), in_held(*placed), song);
     end_ = placed->new_end;
     return true;
 }
@@ -591,7 +640,7 @@ void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) co
         if (r >= 0 && r < new_delay_ && r < raw_frames && new_delay_ == delay_)
             sample = raw_.data() + r * channels_;
         else if (r >= new_delay_ && r - new_delay_ < length())
-            sample = edited_.data() + (r - new_delay_) * channels_;
+            sample = edited_.at(r - new_delay_);
         if (sample) std::copy(sample, sample + channels_, out.begin() + i * channels_);
     }
 }
@@ -618,6 +667,8 @@ bool splicer::encode(bool fast, bool reservoir) {
     // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
     const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
     const std::int64_t count = spf_ * (last_high_ - from_ + 1 + lead_in + look_ahead);
+    // The sound to encode held, and no more of the edit.
+    if (!edited_.hold(begin - new_delay_, begin + count - new_delay_)) return unsuited(words("SpliceWhyNotDecoded"));
     byte_string out;
     samples block;
     for (std::int64_t done = 0; done < count;) {
@@ -847,7 +898,8 @@ bool splicer::verify(const std::string& path) {
     bool moved = false;
     new_spans(from, to, moved);
     auto after = open_audio(path);
-    const std::string why = checked(after.get(), edited_, channels_, {{from, to}}, moved, length_said_,
+    const auto expected = edited_.reader(rate_);
+    const std::string why = checked(after.get(), expected.get(), length(), {{from, to}}, moved, length_said_,
                                     [&](int done) { return go(700 + 290 * done / 1000); });
     return !stopped_ && (why.empty() || unsuited(why));
 }
@@ -864,7 +916,9 @@ std::string decodes_as(const std::string& path, const sound& expected, const spa
                        const std::function<bool(int)>& going) {
     auto after = open_audio(path);
     if (after && after->rate() != expected.rate) return words("SpliceWhyOtherLength");
-    return checked(after.get(), expected.values, expected.channels, noisy, moved, length_said, going);
+    const held_sound held(expected.values, expected.channels);
+    const auto reader = held.reader(expected.rate);
+    return checked(after.get(), reader.get(), expected.frames(), noisy, moved, length_said, going);
 }
 
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,

@@ -1,7 +1,6 @@
 #include "audio/sound_runs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -134,7 +133,6 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         aligned.emplace_back(std::move(edit));
     }
     std::vector<std::int64_t> begins(offsets.size(), -1);
-    const auto bytes = static_cast<std::size_t>(channels) * sizeof(std::int16_t);
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
@@ -146,7 +144,7 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     for (const std::int16_t* sample; (sample = song_frames.at(at)) != nullptr; ++at) {
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const std::int16_t* other = aligned[k].at(at + offsets[k]);
-            if (other && std::memcmp(sample, other, bytes) == 0) {
+            if (other && std::equal(sample, sample + channels, other)) {
                 if (begins[k] < 0) begins[k] = at;
             } else {
                 close(k, at, false);
