@@ -1,6 +1,8 @@
 #include "audio/held_sound.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 namespace technik {
@@ -8,30 +10,61 @@ namespace {
 
 constexpr std::size_t block_frames = 4096;
 
-// Pieces of a held sound one after the other: a span of its file, or its held frames.
-class held_reader : public audio_source {
+// Raw interleaved 16-bit samples read from a file.
+class raw_source : public audio_source {
 public:
-    struct piece {
-        std::int64_t file_from = 0, count = 0;
-        const std::int16_t* held = nullptr;
-    };
-    held_reader(std::unique_ptr<audio_source> file, std::vector<piece> pieces, int rate, int channels)
-        : file_(std::move(file)), pieces_(std::move(pieces)) {
+    raw_source(std::FILE* file, int rate, int channels, std::int64_t frames) : file_(file) {
         rate_ = rate;
         channels_ = channels;
-        for (const piece& p : pieces_) length_ += p.count;
+        length_ = frames;
+    }
+    ~raw_source() override { std::fclose(file_); }
+    std::size_t read(std::int16_t* out, std::size_t frames) override {
+        return std::fread(out, sizeof(std::int16_t) * static_cast<std::size_t>(channels_), frames, file_);
+    }
+    bool seek(std::int64_t frame) override {
+        return frame >= 0 && frame <= length_ &&
+               fseeko(file_, static_cast<off_t>(frame * channels_ * 2), SEEK_SET) == 0;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+}  // namespace
+
+// The pieces one after the other, each file opened once and moved to where a piece begins.
+class held_reader : public audio_source {
+public:
+    held_reader(const held_sound& sound, int rate) : pieces_(sound.pieces_), channels_of_(sound.channels_) {
+        rate_ = rate;
+        channels_ = sound.channels_;
+        for (auto& p : pieces_) {
+            p.count = sound.count_of(p);
+            length_ += p.count;
+        }
+    }
+    bool open() {
+        for (const auto& p : pieces_) {
+            if (!p.file || opened_.contains(p.file.get())) continue;
+            auto file = (*p.file)();
+            if (!file || file->channels() != channels_of_) return false;
+            opened_.emplace(p.file.get(), std::move(file));
+        }
+        return true;
     }
     std::size_t read(std::int16_t* out, std::size_t frames) override {
         std::size_t got = 0;
         while (got < frames && piece_ < pieces_.size()) {
-            const piece& p = pieces_[piece_];
+            const auto& p = pieces_[piece_];
             const auto want = static_cast<std::size_t>(std::min<std::int64_t>(p.count - within_, frames - got));
             std::size_t n = want;
             if (p.held) {
-                std::copy_n(p.held + within_ * channels_, n * channels_, out + got * channels_);
+                std::copy_n(p.held->data() + (p.from + within_) * channels_, n * channels_, out + got * channels_);
             } else {
-                if (within_ == 0 && !file_->seek(p.file_from)) return got;
-                n = file_->read(out + got * channels_, want);
+                audio_source& file = *opened_.at(p.file.get());
+                if (within_ == 0 && !file.seek(p.from)) return got;
+                n = file.read(out + got * channels_, want);
                 if (n == 0) return got;  // the file ends short of its head
             }
             got += n;
@@ -43,36 +76,69 @@ public:
     bool seek(std::int64_t) override { return false; }
 
 private:
-    std::unique_ptr<audio_source> file_;
-    std::vector<piece> pieces_;
+    std::vector<held_sound::piece> pieces_;
+    int channels_of_;
+    std::unordered_map<const sound_file*, std::unique_ptr<audio_source>> opened_;
     std::size_t piece_ = 0;
     std::int64_t within_ = 0;
 };
 
-}  // namespace
+held_sound::held_sound(std::vector<std::int16_t> values, int channels) : channels_(channels) {
+    if (!values.empty())
+        pieces_.push_back({nullptr, std::make_shared<std::vector<std::int16_t>>(std::move(values)), 0, -1});
+}
 
-held_sound::held_sound(std::vector<std::int16_t> values, int channels)
-    : channels_(channels), held_(std::move(values)) {}
+held_sound::held_sound(const sound_file& file, int channels, std::int64_t from, std::int64_t count)
+    : channels_(channels) {
+    if (count > 0) pieces_.push_back({std::make_shared<const sound_file>(file), nullptr, from, count});
+}
 
 bool held_sound::open(const std::string& path) {
-    const auto file = open_audio(path);
-    if (!file || file->channels() <= 0) return false;
-    path_ = path;
-    channels_ = file->channels();
-    file_frames_ = file->length_frames();
-    held_.clear();
-    from_ = file_end_ = 0;
+    const sound_file file = [path] { return open_audio(path); };
+    const auto source = file();
+    if (!source || source->channels() <= 0) return false;
+    *this = held_sound(file, source->channels(), 0, source->length_frames());
+    channels_ = source->channels();
     return true;
 }
 
-bool held_sound::read_file(std::int64_t from, std::int64_t count, std::vector<std::int16_t>& out) const {
-    out.resize(static_cast<std::size_t>(count * channels_));
-    if (count == 0) return true;
-    const auto file = open_audio(path_);
-    if (!file || file->channels() != channels_ || !file->seek(from)) return false;
+std::int64_t held_sound::frames() const {
+    std::int64_t frames = 0;
+    for (const piece& p : pieces_) frames += count_of(p);
+    return frames;
+}
+
+held_sound held_sound::part(std::int64_t from, std::int64_t to) const {
+    held_sound out;
+    out.channels_ = channels_;
+    std::int64_t at = 0;
+    for (const piece& p : pieces_) {
+        const std::int64_t count = count_of(p), first = std::max(from, at), last = std::min(to, at + count);
+        if (first < last) out.pieces_.push_back({p.file, p.held, p.from + first - at, last - first});
+        at += count;
+    }
+    return out;
+}
+
+void held_sound::append(const held_sound& more) {
+    for (const piece& p : more.pieces_) pieces_.push_back({p.file, p.held, p.from, more.count_of(p)});
+}
+
+bool held_sound::read_piece(const piece& p, std::int64_t from, std::int64_t count,
+                            std::vector<std::int16_t>& out) const {
+    const auto width = static_cast<std::ptrdiff_t>(channels_);
+    if (p.held) {
+        const auto begin = p.held->begin() + (p.from + from) * width;
+        out.insert(out.end(), begin, begin + count * width);
+        return true;
+    }
+    const auto file = (*p.file)();
+    if (!file || file->channels() != channels_ || !file->seek(p.from + from)) return false;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(count * width));
     std::int64_t got = 0;
-    for (std::size_t n;
-         got < count && (n = file->read(out.data() + got * channels_, static_cast<std::size_t>(count - got))) > 0;)
+    for (std::size_t n; got < count && (n = file->read(out.data() + at + got * width,
+                                                       static_cast<std::size_t>(count - got))) > 0;)
         got += static_cast<std::int64_t>(n);
     return got == count;
 }
@@ -80,43 +146,42 @@ bool held_sound::read_file(std::int64_t from, std::int64_t count, std::vector<st
 bool held_sound::hold(std::int64_t from, std::int64_t to) {
     from = std::clamp<std::int64_t>(from, 0, frames());
     to = std::clamp<std::int64_t>(to, from, frames());
-    if (from >= to) return true;
-    if (held_.empty() && from_ == file_end_) {
-        // Nothing held: the frames are the file's.
-        if (!read_file(from, to - from, held_)) return false;
-        from_ = from;
-        file_end_ = to;
-        return true;
+    // Each piece cut where the span begins and ends; what lies within it read into one.
+    auto values = std::make_shared<std::vector<std::int16_t>>();
+    values->reserve(static_cast<std::size_t>((to - from) * channels_));
+    std::vector<piece> pieces;
+    std::int64_t at = 0;
+    for (const piece& p : pieces_) {
+        const std::int64_t count = count_of(p);
+        const std::int64_t lo = std::clamp<std::int64_t>(from - at, 0, count);
+        const std::int64_t hi = std::clamp<std::int64_t>(to - at, 0, count);
+        if (lo > 0) pieces.push_back({p.file, p.held, p.from, lo});
+        if (hi > lo && !read_piece(p, lo, hi - lo, *values)) return false;
+        // The held piece where the span ends.
+        if (from < to && at < to && to <= at + count) pieces.push_back({nullptr, values, 0, -1});
+        if (hi < count) pieces.push_back({p.file, p.held, p.from + hi, count - hi});
+        at += count;
     }
-    std::vector<std::int16_t> more;
-    if (from < from_) {
-        if (!read_file(from, from_ - from, more)) return false;
-        held_.insert(held_.begin(), more.begin(), more.end());
-        from_ = from;
-    }
-    if (const std::int64_t end = from_ + held_frames(); to > end) {
-        if (!read_file(file_end_, to - end, more)) return false;
-        held_.insert(held_.end(), more.begin(), more.end());
-        file_end_ += to - end;
-    }
+    pieces_ = std::move(pieces);
+    held_values_ = std::move(values);
+    held_from_ = from;
     return true;
 }
 
-std::vector<std::int16_t> held_sound::release() {
-    if (!path_.empty()) hold(0, frames());
-    return std::move(held_);
+std::vector<std::int16_t>& held_sound::held() { return *held_values_; }
+
+std::vector<std::int16_t> held_sound::values() const {
+    std::vector<std::int16_t> out;
+    out.reserve(static_cast<std::size_t>(frames() * channels_));
+    for (const piece& p : pieces_)
+        if (!read_piece(p, 0, count_of(p), out)) return {};
+    return out;
 }
 
 std::unique_ptr<audio_source> held_sound::reader(int rate) const {
-    std::vector<held_reader::piece> pieces{
-        {0, from_, nullptr}, {0, held_frames(), held_.data()}, {file_end_, file_frames_ - file_end_, nullptr}};
-    std::erase_if(pieces, [](const held_reader::piece& p) { return p.count <= 0; });
-    std::unique_ptr<audio_source> file;
-    if (!path_.empty()) {
-        file = open_audio(path_);
-        if (!file || file->channels() != channels_) return nullptr;
-    }
-    return std::make_unique<held_reader>(std::move(file), std::move(pieces), rate, channels_);
+    auto reader = std::make_unique<held_reader>(*this, rate);
+    if (!reader->open()) return nullptr;
+    return reader;
 }
 
 frame_cursor::frame_cursor(std::unique_ptr<audio_source> source)
@@ -132,6 +197,20 @@ const std::int16_t* frame_cursor::at(std::int64_t frame) {
         if (count_ == 0) return nullptr;
     }
     return block_.data() + static_cast<std::size_t>(frame - base_) * width_;
+}
+
+sound_file raw_sound_file(const std::string& path, int rate, int channels) {
+    return [path, rate, channels]() -> std::unique_ptr<audio_source> {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return nullptr;
+        if (fseeko(file, 0, SEEK_END) != 0) {
+            std::fclose(file);
+            return nullptr;
+        }
+        const std::int64_t frames = static_cast<std::int64_t>(ftello(file)) / (2 * channels);
+        std::rewind(file);
+        return std::make_unique<raw_source>(file, rate, channels, frames);
+    };
 }
 
 }  // namespace technik

@@ -180,49 +180,13 @@ std::string checked(audio_source* after, audio_source* expected, std::int64_t le
     return "";
 }
 
-// The version a step splices into, as it is to decode: the whole of it, or the step's sound
-// with the version's own samples in place of the step's change.
-class version_source : public audio_source {
-public:
-    version_source(const splice_step& step, const samples& sound, int rate, int channels) {
-        rate_ = rate;
-        channels_ = channels;
-        const auto at = [&](const samples& s, std::int64_t frame) { return s.data() + frame * channels; };
-        const auto frames = [&](const samples& s) { return static_cast<std::int64_t>(s.size()) / channels; };
-        if (step.whole) {
-            pieces_ = {{step.whole->values.data(), step.whole->frames()}};
-        } else {
-            pieces_ = {{sound.data(), step.first},
-                       {step.replaced.data(), frames(step.replaced)},
-                       {at(sound, step.end), frames(sound) - step.end}};
-        }
-        for (const auto& p : pieces_) length_ += p.second;
-    }
-    std::size_t read(std::int16_t* out, std::size_t frames) override {
-        std::size_t got = 0;
-        for (; got < frames && piece_ < pieces_.size(); ++piece_, within_ = 0) {
-            const auto& [from, count] = pieces_[piece_];
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count - within_, frames - got));
-            std::copy_n(from + within_ * channels_, n * channels_, out + got * channels_);
-            got += n;
-            within_ += static_cast<std::int64_t>(n);
-            if (within_ < count) break;
-        }
-        return got;
-    }
-    bool seek(std::int64_t) override { return false; }
-
-private:
-    std::vector<std::pair<const std::int16_t*, std::int64_t>> pieces_;
-    std::size_t piece_ = 0;
-    std::int64_t within_ = 0;
-};
-
 class splicer {
 public:
     // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
     // part of a larger edit saved later), for the places the box names.
-    splicer(const std::function<bool(int)>& going, double told_from) : going_(going), told_from_(told_from) {}
+    // `song`: the song as it decodes, when it was decoded already.
+    splicer(const std::function<bool(int)>& going, double told_from, const held_sound* song = nullptr)
+        : going_(going), told_from_(told_from), song_(song) {}
     // A step of a larger edit (`step`) gives its sound in memory, takes back what the new
     // version is to decode and is not checked here: else `edited` names a WAV file.
     splice_result run(const std::string& previous, const std::string& edited, splice_step* step,
@@ -233,7 +197,7 @@ private:
     bool load(const std::string& previous, const std::string& edited, splice_step* step);
     void new_spans(std::int64_t& from, std::int64_t& to, bool& moved) const;
     void hand_back(splice_step& step);
-    bool compare(audio_source& before);
+    bool compare(audio_source& before, std::int64_t said);
     bool place_delay();
     bool place_end();
     std::string time_of(std::int64_t at) const;
@@ -285,6 +249,7 @@ private:
 
     const std::function<bool(int)>& going_;
     double told_from_ = 0;
+    const held_sound* song_ = nullptr;
     std::string why_;
     bool stopped_ = false;
     bool delay_placed_ = false;
@@ -350,7 +315,9 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
 
 // The step's sound as the new version is to decode, in the song's form.
 void splicer::hand_back(splice_step& step) {
-    step.edited = sound{edited_.release(), rate_, channels_};
+    step.edited = std::move(edited_);
+    step.rate = rate_;
+    step.channels = channels_;
     step.length_said = length_said_;
 }
 
@@ -381,33 +348,40 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     // The decoder's delay places the song's frames, which an edit in the editor's form needs.
     head_ = decoded_span(*old_, rate_, channels_, 0, head_frames, true);
     delay_placed_ = place_delay();
-    if (!step && changed->rate() == rate_ && changed->channels() == channels_) {
-        // In the song's form the edit is read from its file as it is needed.
-        if (!edited_.open(edited)) return unsuited(words("SpliceWhyNotDecoded"));
-        return go(100) && compare(*before);
+    // The decoder's count of the song's length, and the sound the edit is compared with: the
+    // song decoded already, a step's version, else the decoder.
+    std::int64_t said = before->length_frames();
+    if (step) before = step->version.reader(rate_);
+    else if (song_) before = song_->reader(rate_);
+    if (!before) return unsuited(words("SpliceWhyNotDecoded"));
+    // A step's version is as long as its pieces.
+    if (step) said = before->length_frames();
+    const bool song_form = step ? step->rate == rate_ && step->channels == channels_
+                                : changed->rate() == rate_ && changed->channels() == channels_;
+    if (song_form) {
+        // The edit is read from its file as it is needed (a step's from its pieces).
+        if (step) edited_ = std::move(step->edited);
+        else if (!edited_.open(edited)) return unsuited(words("SpliceWhyNotDecoded"));
+        return go(100) && compare(*before, said);
     }
-    sound edit = step ? std::move(step->edited) : sound{read_all(*changed), changed->rate(), changed->channels()};
-    if (edit.rate != rate_ || edit.channels != channels_) {
-        // The editor's own form: the edit goes back to the song's.
-        std::optional<sound> back;
-        if (step && step->whole) {
-            back = edit_in_song_form(edit, *step->whole, {spf_, delay_});
-        } else if (auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true)) {
-            back = edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_});
-        }
-        if (!back) return unsuited(words("SpliceWhyForm"));
-        edit = std::move(*back);
+    // The editor's own form: the edit goes back to the song's, in memory.
+    const sound edit = step ? sound{step->edited.values(), step->rate, step->channels}
+                            : sound{read_all(*changed), changed->rate(), changed->channels()};
+    std::optional<sound> back;
+    if (step) {
+        back = edit_in_song_form(edit, {step->version.values(), rate_, channels_}, {spf_, delay_});
+    } else if (auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true)) {
+        back = edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_});
     }
-    edited_ = held_sound(std::move(edit.values), channels_);
-    // A step knows what the version decodes to without decoding it.
-    if (step) before = std::make_unique<version_source>(*step, edited_.held(), rate_, channels_);
-    return go(100) && compare(*before);
+    if (!back) return unsuited(words("SpliceWhyForm"));
+    edited_ = held_sound(std::move(back->values), channels_);
+    return go(100) && compare(*before, said);
 }
 
-bool splicer::compare(audio_source& before) {
+bool splicer::compare(audio_source& before, std::int64_t said) {
     // What the decoder gives: its own count ends at junk between frames that it counts by.
-    const std::int64_t expected = places_ ? places_->length() : before.length_frames();
-    length_said_ = before.length_frames() == expected;
+    const std::int64_t expected = places_ ? places_->length() : said;
+    length_said_ = said == expected;
     const std::int64_t change = length() - expected;
     const auto ch = static_cast<std::size_t>(channels_);
     // The edit read forward twice: aligned with the song's start and with its end.
@@ -912,12 +886,11 @@ splice_result splicer::write(const std::string& target, const byte_string& bytes
 
 }  // namespace
 
-std::string decodes_as(const std::string& path, const sound& expected, const spans& noisy, bool moved, bool length_said,
-                       const std::function<bool(int)>& going) {
+std::string decodes_as(const std::string& path, const held_sound& expected, int rate, const spans& noisy, bool moved,
+                       bool length_said, const std::function<bool(int)>& going) {
     auto after = open_audio(path);
-    if (after && after->rate() != expected.rate) return words("SpliceWhyOtherLength");
-    const held_sound held(expected.values, expected.channels);
-    const auto reader = held.reader(expected.rate);
+    if (after && after->rate() != rate) return words("SpliceWhyOtherLength");
+    const auto reader = expected.reader(rate);
     return checked(after.get(), reader.get(), expected.frames(), noisy, moved, length_said, going);
 }
 
@@ -930,12 +903,14 @@ splice_result splice_mp3(const std::string& previous, const std::string& edited,
         if (because) *because = splice.why();
         return result;
     };
+    const auto whole = [&](const held_sound* song) {
+        splicer splice(going, 0, song);
+        const splice_result result = splice.run(previous, edited, nullptr, target, fast);
+        if (why) *why = splice.why();
+        return result;
+    };
     // Each run of changed sound a splice of its own; a song saved unchanged as it was.
-    if (const auto spliced = splice_runs(previous, edited, target, going, why, step)) return *spliced;
-    splicer splice(going, 0);
-    const splice_result result = splice.run(previous, edited, nullptr, target, fast);
-    if (why) *why = splice.why();
-    return result;
+    return splice_runs(previous, edited, target, going, why, step, whole);
 }
 
 }  // namespace technik
