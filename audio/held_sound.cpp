@@ -103,9 +103,10 @@ bool held_sound::open(const std::string& path) {
 }
 
 std::int64_t held_sound::frames() const {
-    std::int64_t frames = 0;
-    for (const piece& p : pieces_) frames += count_of(p);
-    return frames;
+    if (frames_ >= 0) return frames_;
+    frames_ = 0;
+    for (const piece& p : pieces_) frames_ += count_of(p);
+    return frames_;
 }
 
 held_sound held_sound::part(std::int64_t from, std::int64_t to) const {
@@ -121,6 +122,7 @@ held_sound held_sound::part(std::int64_t from, std::int64_t to) const {
 }
 
 void held_sound::append(const held_sound& more) {
+    frames_ = -1;
     for (const piece& p : more.pieces_) pieces_.push_back({p.file, p.held, p.from, more.count_of(p)});
 }
 
@@ -163,12 +165,16 @@ bool held_sound::hold(std::int64_t from, std::int64_t to) {
         at += count;
     }
     pieces_ = std::move(pieces);
+    frames_ = -1;
     held_values_ = std::move(values);
     held_from_ = from;
     return true;
 }
 
-std::vector<std::int16_t>& held_sound::held() { return *held_values_; }
+std::vector<std::int16_t>& held_sound::held() {
+    frames_ = -1;
+    return *held_values_;
+}
 
 std::vector<std::int16_t> held_sound::values() const {
     std::vector<std::int16_t> out;

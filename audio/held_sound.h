@@ -67,6 +67,7 @@ private:
     std::vector<piece> pieces_;
     std::shared_ptr<std::vector<std::int16_t>> held_values_;  // of the last hold
     std::int64_t held_from_ = 0;
+    mutable std::int64_t frames_ = -1;  // counted when first asked for since a change
 };
 
 // A sound read forward block by block, one frame at a time: at(frame) is the frame, null past

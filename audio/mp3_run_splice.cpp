@@ -65,9 +65,9 @@ public:
 private:
     bool look();
     bool decode_song();
-    splice_result whole(const held_sound* song) {
+    splice_result whole(const held_sound* song, std::optional<frame_span> near = std::nullopt) {
         went_whole_ = true;
-        return whole_(song);
+        return whole_(song, near);
     }
     std::vector<step> steps(const changed_sound& changes) const;
     std::optional<std::pair<std::int64_t, std::int64_t>> trim(const changed_sound& changes) const;
@@ -165,7 +165,12 @@ splice_result run_splicer::run(const std::string& target) {
     loaded = held_sound();
     // A free-format song's splice leaves new frames at a standard rate before its own, which
     // the next would take for the song's rate.
-    if (changes->runs.size() < 2 || free_format_) return whole(&version_);
+    if (changes->runs.size() < 2 || free_format_) {
+        // One run in the song's form: the splice compares only the frames near it.
+        const sound_run& run = changes->runs.front();
+        const bool near = same_form && changes->runs.size() == 1;
+        return whole(&version_, near ? std::optional<frame_span>({run.old_first, run.old_end}) : std::nullopt);
+    }
     return spliced(steps(*changes), target);
 }
 
@@ -238,6 +243,7 @@ std::optional<splice_step> run_splicer::made_step(const step& s) {
         made.channels = channels_;
     }
     if (s.run.old_first > s.run.old_end || s.run.old_end > before.frames()) return std::nullopt;
+    if (s.song_form) made.near = frame_span{s.run.old_first, s.run.old_end};
     if (!s.run.cut() && (s.run.new_first > s.run.new_end || s.run.new_end > edit_.frames())) return std::nullopt;
     made.edited = before.part(0, s.run.old_first);
     if (!s.run.cut()) made.edited.append(edit_.part(s.run.new_first, s.run.new_end));

@@ -27,14 +27,19 @@
 
 namespace technik {
 
+// Frames [first, second) of a sound.
+using frame_span = std::pair<std::int64_t, std::int64_t>;
+
 // One step: a run of the edit spliced into a version of the song.
 struct splice_step {
     // The step's sound, in the song's form or the editor's (`rate`, `channels`); after the
     // splice, as the new version is to decode, in the song's form.
     held_sound edited;
     int rate = 44100, channels = 2;
-    // The version the step splices into, as it is to decode, in the song's form.
+    // The version the step splices into, as it is to decode, in the song's form; outside
+    // `near` (of its frames) the step's sound is the version's, when it is in the song's form.
     held_sound version;
+    std::optional<frame_span> near;
     // After the splice: the new version's samples [new_from, new_to) may sound otherwise than
     // `edited` (the frames encoded anew and the reach of their joins); with `moved`, the
     // others may by a rounding step.
@@ -50,8 +55,9 @@ using one_splice =
                                 const std::function<bool(int)>& going, std::string* why, double told_from)>;
 
 // One splice of the whole edit from its file, checked by decoding; `song`: the song as it
-// decodes, when it was decoded already (else null).
-using whole_splice = std::function<splice_result(const held_sound* song)>;
+// decodes, when it was decoded already (else null); outside `near` (of its frames) the edit
+// keeps the song's sound, when that is known.
+using whole_splice = std::function<splice_result(const held_sound* song, std::optional<frame_span> near)>;
 
 // Whether `path` decodes as `expected` (at `rate`): within each of `spans` by no more noise
 // than an encoding leaves, elsewhere sample for sample (by a rounding step with `moved`), and

@@ -185,8 +185,10 @@ public:
     // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
     // part of a larger edit saved later), for the places the box names.
     // `song`: the song as it decodes, when it was decoded already.
-    splicer(const std::function<bool(int)>& going, double told_from, const held_sound* song = nullptr)
-        : going_(going), told_from_(told_from), song_(song) {}
+    // `near`: the song's frames outside which the edit keeps its sound, when known.
+    splicer(const std::function<bool(int)>& going, double told_from, const held_sound* song = nullptr,
+            std::optional<frame_span> near = std::nullopt)
+        : going_(going), told_from_(told_from), song_(song), near_(near) {}
     // A step of a larger edit (`step`) gives its sound in memory, takes back what the new
     // version is to decode and is not checked here: else `edited` names a WAV file.
     splice_result run(const std::string& previous, const std::string& edited, splice_step* step,
@@ -197,7 +199,14 @@ private:
     bool load(const std::string& previous, const std::string& edited, splice_step* step);
     void new_spans(std::int64_t& from, std::int64_t& to, bool& moved) const;
     void hand_back(splice_step& step);
+    struct differences {
+        std::int64_t first = -1, last = -1, at = 0;
+        kept_stretches kept;
+    };
+    bool differ(audio_source& before, std::int64_t from, std::int64_t expected, differences& d);
     bool compare(audio_source& before, std::int64_t said);
+    bool compare_near(const held_sound& version, std::int64_t said, std::int64_t from, std::int64_t to);
+    bool compared(const differences& d, std::int64_t expected);
     bool place_delay();
     bool place_end();
     std::string time_of(std::int64_t at) const;
@@ -250,6 +259,7 @@ private:
     const std::function<bool(int)>& going_;
     double told_from_ = 0;
     const held_sound* song_ = nullptr;
+    std::optional<frame_span> near_;
     std::string why_;
     bool stopped_ = false;
     bool delay_placed_ = false;
@@ -362,7 +372,11 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
         // The edit is read from its file as it is needed (a step's from its pieces).
         if (step) edited_ = std::move(step->edited);
         else if (!edited_.open(edited)) return unsuited(words("SpliceWhyNotDecoded"));
-        return go(100) && compare(*before, said);
+        if (!go(100)) return false;
+        // Where the runs were looked for, only the frames near the run are compared.
+        if (step && step->near) return compare_near(step->version, said, step->near->first, step->near->second);
+        if (!step && song_ && near_) return compare_near(*song_, said, near_->first, near_->second);
+        return compare(*before, said);
     }
     // The editor's own form: the edit goes back to the song's, in memory.
     const sound edit = step ? sound{step->edited.values(), step->rate, step->channels}
@@ -378,41 +392,75 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     return go(100) && compare(*before, said);
 }
 
-bool splicer::compare(audio_source& before, std::int64_t said) {
-    // What the decoder gives: its own count ends at junk between frames that it counts by.
-    const std::int64_t expected = places_ ? places_->length() : said;
-    length_said_ = said == expected;
-    const std::int64_t change = length() - expected;
+// Where the version's frames from `from` on, as `before` gives them, differ from the edit:
+// the first that differs from the start on, the last one aligned at the end, the stretches
+// kept between them; `at` ends after the last frame read. False when `going` said stop.
+bool splicer::differ(audio_source& before, std::int64_t from, std::int64_t expected, differences& d) {
+    const std::int64_t change = length() - expected, edit_length = length();
     const auto ch = static_cast<std::size_t>(channels_);
     // The edit read forward twice: aligned with the song's start and with its end.
-    frame_cursor aligned_start(edited_.reader(rate_)), aligned_end(edited_.reader(rate_));
-    auto same = [&](const std::int16_t* sample, frame_cursor& edit, std::int64_t at) {
-        if (at < 0 || at >= length()) return false;
-        const std::int16_t* other = edit.at(at);
+    const std::int64_t end_from = std::clamp<std::int64_t>(from + change, 0, edit_length);
+    frame_cursor aligned_start(edited_.part(from, edit_length).reader(rate_)),
+        aligned_end(edited_.part(end_from, edit_length).reader(rate_));
+    auto same = [&](const std::int16_t* sample, frame_cursor& edit, std::int64_t at, std::int64_t base) {
+        if (at < base || at >= edit_length) return false;
+        const std::int16_t* other = edit.at(at - base);
         if (!other) return false;
         for (std::size_t c = 0; c < ch; ++c)
             if (sample[c] != other[c]) return false;
         return true;
     };
-    // The first sample that differs from the start on, and the last one aligned at the end.
-    std::int64_t first = -1, last = -1, at = 0;
-    kept_stretches kept(2 * (next_frames + 1) * spf_);
+    d.at = from;
     samples block(4096 * ch);
     for (std::size_t n; (n = before.read(block.data(), 4096)) > 0;) {
-        for (std::size_t k = 0; k < n; ++k, ++at) {
+        for (std::size_t k = 0; k < n; ++k, ++d.at) {
             const std::int16_t* sample = block.data() + k * ch;
-            const bool from_start = same(sample, aligned_start, at), from_end = same(sample, aligned_end, at + change);
-            if (first < 0 && !from_start) first = at;
-            if (!from_end) last = at;
-            kept.add(at, first >= 0 && (from_start || from_end));
+            const bool from_start = same(sample, aligned_start, d.at, from),
+                       from_end = same(sample, aligned_end, d.at + change, end_from);
+            if (d.first < 0 && !from_start) d.first = d.at;
+            if (!from_end) d.last = d.at;
+            d.kept.add(d.at, d.first >= 0 && (from_start || from_end));
         }
-        if (!go(static_cast<int>(100 + 500 * at / std::max<std::int64_t>(expected, 1)))) return false;
+        if (!go(static_cast<int>(100 + 500 * d.at / std::max<std::int64_t>(expected, 1)))) return false;
     }
-    if (at != expected) return unsuited(words("SpliceWhyLength"));
+    return true;
+}
+
+bool splicer::compare(audio_source& before, std::int64_t said) {
+    // What the decoder gives: its own count ends at junk between frames that it counts by.
+    const std::int64_t expected = places_ ? places_->length() : said;
+    length_said_ = said == expected;
+    differences d{-1, -1, 0, kept_stretches(2 * (next_frames + 1) * spf_)};
+    if (!differ(before, 0, expected, d)) return false;
+    if (d.at != expected) return unsuited(words("SpliceWhyLength"));
+    return compared(d, expected);
+}
+
+// A version whose frames outside [from, to) the edit keeps (before them from the start on,
+// after them aligned at the end) is compared only near them; else whole.
+bool splicer::compare_near(const held_sound& version, std::int64_t said, std::int64_t from, std::int64_t to) {
+    const std::int64_t expected = places_ ? places_->length() : said;
+    if (version.frames() == expected) {
+        length_said_ = said == expected;
+        from = std::max<std::int64_t>(0, from - 2 * spf_);
+        to = std::min(expected, to + 2 * spf_);
+        differences d{-1, -1, 0, kept_stretches(2 * (next_frames + 1) * spf_)};
+        const auto near = version.part(from, to).reader(rate_);
+        if (!near) return unsuited(words("SpliceWhyNotDecoded"));
+        if (!differ(*near, from, expected, d)) return false;
+        // Both ends of the change lie near them: the rest is the edit's as it was.
+        if (d.first >= 0 && d.last >= from) return compared(d, expected);
+    }
+    const auto whole = version.reader(rate_);
+    return whole ? compare(*whole, said) : unsuited(words("SpliceWhyNotDecoded"));
+}
+
+bool splicer::compared(const differences& d, std::int64_t expected) {
+    const std::int64_t change = length() - expected;
     old_length_ = expected;
-    first_ = first < 0 ? std::min(expected, length()) : first;
-    end_ = std::max(first_, last + 1 + change);
-    if (first >= 0) kept_between_ = kept.longest_between(first, last);
+    first_ = d.first < 0 ? std::min(expected, length()) : d.first;
+    end_ = std::max(first_, d.last + 1 + change);
+    if (d.first >= 0) kept_between_ = d.kept.longest_between(d.first, d.last);
     return true;
 }
 
@@ -903,8 +951,8 @@ splice_result splice_mp3(const std::string& previous, const std::string& edited,
         if (because) *because = splice.why();
         return result;
     };
-    const auto whole = [&](const held_sound* song) {
-        splicer splice(going, 0, song);
+    const auto whole = [&](const held_sound* song, std::optional<frame_span> near) {
+        splicer splice(going, 0, song, near);
         const splice_result result = splice.run(previous, edited, nullptr, target, fast);
         if (why) *why = splice.why();
         return result;
