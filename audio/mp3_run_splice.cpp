@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -254,11 +253,15 @@ std::optional<splice_step> run_splicer::made_step(const step& s) {
 // The checked version written over the target.
 splice_result run_splicer::put_in_place(const std::string& version, const std::string& target) const {
     std::ifstream in(version, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (!in.good() && !in.eof()) return splice_result::failed;
     platform::pending_file file;
     errno = 0;
-    return file.open(target) && file.write(bytes) && file.commit() ? splice_result::written : splice_result::failed;
+    if (!in || !file.open(target)) return splice_result::failed;
+    // A block at a time: the song is never held whole.
+    std::string block(1 << 20, '\0');
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        if (!file.write({block.data(), static_cast<std::size_t>(in.gcount())})) return splice_result::failed;
+    if (in.bad()) return splice_result::failed;
+    return file.commit() ? splice_result::written : splice_result::failed;
 }
 
 // The song's samples [first, end) when the edit is a trim of it: a cut from its start and one to

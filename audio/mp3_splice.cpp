@@ -180,6 +180,16 @@ std::string checked(audio_source* after, audio_source* expected, std::int64_t le
     return "";
 }
 
+// A new version as it is written: its head (the tags and the tag's frame) and the frames
+// around the new ones in memory, the copied frames between them and after them (with the tags
+// after the frames) as they lie in the previous version.
+struct new_version {
+    byte_string head;
+    std::span<const unsigned char> middle;
+    byte_string around;  // the last copied frames before the new ones, which lend them room, and the new frames
+    std::span<const unsigned char> tail;
+};
+
 class splicer {
 public:
     // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
@@ -216,7 +226,7 @@ private:
     bool regular() const { return !places_ || places_->regular(); }
     std::optional<std::int64_t> frames_in_tag() const;
     bool in_the_run();
-    mp3_stream_change stream_change(const byte_string& out, std::size_t audio_begin,
+    mp3_stream_change stream_change(const std::vector<std::span<const unsigned char>>& audio,
                                     const std::vector<std::size_t>& offsets) const;
     bool plan_between();
     bool plan_after(std::int64_t shift);
@@ -230,13 +240,14 @@ private:
     bool fits_to_last();
     byte_string new_areas() const;
     void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
-                        std::size_t audio_begin) const;
+                        std::ptrdiff_t from_audio) const;
     std::size_t standard_info(byte_string& out) const;
     int tag_delay() const;
-    byte_string assemble() const;
-    byte_string with_new_length(byte_string song) const;
+    new_version assemble() const;
+    new_version with_new_length(new_version v) const;
     bool verify(const std::string& path);
-    splice_result write(const std::string& target, const byte_string& bytes, bool check);
+    splice_result write(const std::string& target, const std::vector<std::span<const unsigned char>>& parts,
+                        bool check);
 
     bool unsuited(const std::string& why) {
         why_ = why;
@@ -311,11 +322,12 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) {
         if (step) hand_back(*step);
-        return write(target, old_->bytes, false);
+        return write(target, {old_->bytes}, false);
     }
     if (!delay_placed_ || !place_in_run() || !new_frames(fast)) return not_written();
     why_ = beyond_neighbours();
-    const splice_result result = write(target, with_new_length(assemble()), step == nullptr);
+    const new_version v = with_new_length(assemble());
+    const splice_result result = write(target, {v.head, v.middle, v.around, v.tail}, step == nullptr);
     if (step) {
         new_spans(step->new_from, step->new_to, step->moved);
         hand_back(*step);
@@ -815,13 +827,13 @@ byte_string splicer::new_areas() const {
 
 // Appends the new frames, each one's side information the encoder's with its place of data.
 void splicer::put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
-                             std::size_t audio_begin) const {
+                             std::ptrdiff_t from_audio) const {
     auto area_at = static_cast<std::size_t>(lead_bytes_);
     for (std::size_t j = 0; j < starts_.size(); ++j) {
         const mp3_frame& f = placed_[j];
         const auto frame = new_->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
         const std::size_t header_at = out.size();
-        offsets.push_back(header_at - audio_begin);
+        offsets.push_back(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) + from_audio));
         out.insert(out.end(), frame, frame + f.main_at);
         put_mp3_header(f.header, out.data() + header_at);
         set_main_data_begin(out.data() + header_at, f.header,
@@ -854,50 +866,67 @@ std::size_t splicer::standard_info(byte_string& out) const {
 // was (a decoder that found the song shorter than the tag says heeded none of it).
 int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - skew_ - decoder_delay) : tag_->delay; }
 
-byte_string splicer::assemble() const {
+new_version splicer::assemble() const {
     const mp3_frames& o = *old_;
     const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
     const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
-    // The tags and the Info frame, then the frames before the edit.
-    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
+    const std::size_t old_begin = o.audio.front().offset, edit_at = o.audio[static_cast<std::size_t>(from_)].offset;
+    const std::size_t head_end = o.info ? o.info->offset + static_cast<std::size_t>(o.info->size()) : old_begin;
+    // The copied frames before the new ones whose unused room these fill, in memory.
+    std::size_t local = edit_at;
+    for (const auto& piece : lead_) local = std::min(local, piece.first);
+    local = std::max(local, head_end);
+    new_version v;
+    v.head.assign(o.bytes.begin(), at(head_end));
+    v.middle = std::span(o.bytes).subspan(head_end, local - head_end);
+    v.around.assign(at(local), at(edit_at));
     const byte_string areas = new_areas();
-    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
-    const std::size_t info_size = o.info ? standard_info(out) : 0;
-    const std::size_t old_begin = o.audio.front().offset;
+    pieces lead = lead_;
+    for (auto& piece : lead) piece.first -= local;
+    scatter(v.around, lead, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    const std::size_t info_size = o.info ? standard_info(v.head) : 0;
+    // A free-format Info frame made anew ends the head (as the first frames are new).
+    if (o.info && info_size != static_cast<std::size_t>(o.info->size())) v.middle = {};
     const std::size_t audio_begin = o.info ? o.info->offset + info_size : old_begin;
     std::vector<std::size_t> offsets;  // of the audio frames, from the first one
     for (std::size_t k = 0; k < static_cast<std::size_t>(from_); ++k) offsets.push_back(o.audio[k].offset - old_begin);
-    put_new_frames(out, areas, offsets, audio_begin);
+    const auto around_at = static_cast<std::ptrdiff_t>(v.head.size() + v.middle.size());
+    put_new_frames(v.around, areas, offsets, around_at - static_cast<std::ptrdiff_t>(audio_begin));
+    const std::size_t copied_at = v.head.size() + v.middle.size() + v.around.size();
     for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
-        offsets.push_back(o.audio[k].offset - after + out.size() - audio_begin);
-    out.insert(out.end(), at(after), o.bytes.end());
-    if (!o.info) return out;
-    const auto frame = std::span(out).subspan(o.info->offset, info_size);
-    if (tag_) update_mp3_info_tag(frame, *tag_, stream_change(out, audio_begin, offsets));
-    if (vbri_) update_mp3_vbri_tag(frame, *vbri_, stream_change(out, audio_begin, offsets));
-    return out;
+        offsets.push_back(o.audio[k].offset - after + copied_at - audio_begin);
+    v.tail = std::span(o.bytes).subspan(after);
+    if (!o.info) return v;
+    // The new audio frames: all after the head, but the tags after the last one.
+    const std::size_t tags_after = o.bytes.size() - o.end;
+    const std::vector<std::span<const unsigned char>> audio{v.middle, v.around,
+                                                            v.tail.first(v.tail.size() - tags_after)};
+    const auto frame = std::span(v.head).subspan(o.info->offset, info_size);
+    if (tag_) update_mp3_info_tag(frame, *tag_, stream_change(audio, offsets));
+    if (vbri_) update_mp3_vbri_tag(frame, *vbri_, stream_change(audio, offsets));
+    return v;
 }
 
-// `song` with its ID3v2 tags saying the new length, when the edit changed it.
-byte_string splicer::with_new_length(byte_string song) const {
-    if (length() == old_length_) return song;
-    const std::size_t end = id3v2_tags_end(song);
-    if (end == 0) return song;
+// `v` with its ID3v2 tags saying the new length, when the edit changed it.
+new_version splicer::with_new_length(new_version v) const {
+    if (length() == old_length_) return v;
+    byte_string& head = v.head;
+    const std::size_t end = id3v2_tags_end(head);
+    if (end == 0) return v;
     const std::string tags = with_song_length(
-        std::string(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(end)), length() * 1000 / rate_);
-    song.erase(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(end));
-    song.insert(song.begin(), tags.begin(), tags.end());
-    return song;
+        std::string(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end)), length() * 1000 / rate_);
+    head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end));
+    head.insert(head.begin(), tags.begin(), tags.end());
+    return v;
 }
 
 // How the audio frames after the tag's frame changed, for the tag.
-mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t audio_begin,
+mp3_stream_change splicer::stream_change(const std::vector<std::span<const unsigned char>>& audio,
                                          const std::vector<std::size_t>& offsets) const {
     const mp3_frames& o = *old_;
     const std::size_t old_begin = o.audio.front().offset;
-    const std::size_t tail = o.bytes.size() - o.end;
     return {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
-            std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
+            audio,
             offsets,
             std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
             frames_ - old_frames(),
@@ -925,9 +954,12 @@ bool splicer::verify(const std::string& path) {
                                     [&](int done) { return go(700 + 290 * done / 1000); });
     return !stopped_ && (why.empty() || unsuited(why));
 }
-splice_result splicer::write(const std::string& target, const byte_string& bytes, bool check) {
+splice_result splicer::write(const std::string& target, const std::vector<std::span<const unsigned char>>& parts,
+                             bool check) {
     platform::pending_file file;
-    if (!file.open(target) || !file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return splice_result::failed;
+    if (!file.open(target)) return splice_result::failed;
+    for (const auto& part : parts)
+        if (!file.write({reinterpret_cast<const char*>(part.data()), part.size()})) return splice_result::failed;
     if (check && !verify(file.temporary())) return not_written();
     return file.commit() ? splice_result::written : splice_result::failed;
 }
