@@ -118,11 +118,14 @@ void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag
     const std::uint32_t length = get_be(frame, lame + music_length_at, 4);
     if (length == was.size() + before.size())
         put_be(frame, lame + music_length_at, 4, static_cast<std::uint32_t>(frame.size() + size_of(after)));
-    if (get_be(frame, lame + music_crc_at, 2) == lame_crc16(before)) {
+    const auto crc_after = [&] {
+        if (change.crc_after) return *change.crc_after;
         std::uint16_t crc = 0;
         for (const auto& part : after) crc = lame_crc16(part, crc);
-        put_be(frame, lame + music_crc_at, 2, crc);
-    }
+        return crc;
+    };
+    if (get_be(frame, lame + music_crc_at, 2) == (change.crc_before ? *change.crc_before : lame_crc16(before)))
+        put_be(frame, lame + music_crc_at, 2, crc_after());
     if (tag_crc_right)
         put_be(frame, lame + tag_crc_at, 2, lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)));
 }

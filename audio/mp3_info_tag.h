@@ -44,6 +44,8 @@ struct mp3_stream_change {
     std::span<const unsigned char> frame_before;
     long frames_added = 0;
     int delay = 0, padding = 0;
+    // The music CRCs of `before` and `after`, when counted already.
+    std::optional<std::uint16_t> crc_before, crc_after;
 };
 
 // The bytes of parts one after another.

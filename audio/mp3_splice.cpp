@@ -20,6 +20,7 @@
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frame_places.h"
+#include "audio/mapped_file.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
@@ -88,11 +89,10 @@ constexpr double quiet_noise = 100;
 
 using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
 
-// Samples [from, to) of a song as the decoder gives them: `trimmed`, as the editor decoded it,
-// else with the encoder's delay and padding.
-samples decoded_span(const mp3_frames& song, int rate, int channels, std::int64_t from, std::int64_t to, bool trimmed) {
+// Samples [from, to) of a song as `source` gives them from its start.
+samples decoded_span(std::unique_ptr<audio_source> source, int rate, int channels, std::int64_t from,
+                     std::int64_t to) {
     samples out;
-    const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), trimmed);
     if (!source || source->rate() != rate || source->channels() != channels) return out;
     // Read from the start, a block at a time: only the span is kept.
     const auto width = static_cast<std::ptrdiff_t>(channels);
@@ -224,6 +224,8 @@ private:
     std::string beyond_neighbours() const;
     bool place_in_run();
     bool regular() const { return !places_ || places_->regular(); }
+    std::span<const unsigned char> head_bytes() const;
+    std::uint16_t crc_of(std::span<const unsigned char> bytes, std::uint16_t crc) const;
     std::optional<std::int64_t> frames_in_tag() const;
     bool in_the_run();
     mp3_stream_change stream_change(const std::vector<std::span<const unsigned char>>& audio,
@@ -275,6 +277,10 @@ private:
     bool stopped_ = false;
     bool delay_placed_ = false;
     std::int64_t kept_between_ = 0;  // the longest stretch kept between two changes
+    std::string previous_;
+    // The previous version's bytes, mapped: only those a step reads are in memory, a while.
+    mapped_file song_bytes_;
+    std::span<const unsigned char> bytes_;
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
     std::optional<mp3_vbri_tag> vbri_;
@@ -322,7 +328,7 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) {
         if (step) hand_back(*step);
-        return write(target, {old_->bytes}, false);
+        return write(target, {bytes_}, false);
     }
     if (!delay_placed_ || !place_in_run() || !new_frames(fast)) return not_written();
     why_ = beyond_neighbours();
@@ -344,12 +350,14 @@ void splicer::hand_back(splice_step& step) {
 }
 
 bool splicer::load(const std::string& previous, const std::string& edited, splice_step* step) {
-    old_ = read_mp3_frames(previous);
+    previous_ = previous;
+    old_ = map_mp3_frames(previous, song_bytes_);
     if (!old_) return unsuited(words("SpliceWhyNoFrames"));
+    bytes_ = song_bytes_.bytes();
     if (!old_->uniform) return unsuited(words("SpliceWhyMixedFrames"));
     if (old_->info) {
         const mp3_frame& info = *old_->info;
-        const auto frame = std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size()));
+        const auto frame = bytes_.subspan(info.offset, static_cast<std::size_t>(info.size()));
         tag_ = read_mp3_info_tag(frame, info);
         if (!tag_) vbri_ = read_mp3_vbri_tag(frame);
         if (!tag_ && !vbri_) return unsuited(words("SpliceWhyVbrTag"));
@@ -358,17 +366,21 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     spf_ = old_->samples_per_frame();
     // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
     // head it took as a WAV file.
-    if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited(words("SpliceWhyWaveFile"));
+    if (platform::is_wave_head(bytes_.data(), bytes_.size())) return unsuited(words("SpliceWhyWaveFile"));
     auto changed = step ? nullptr : open_audio(edited);
-    auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
+    // Decoded from the file (not its mapping, which would hold it all).
+    auto before = open_audio(previous);
     if ((!step && !changed) || !before) return unsuited(words("SpliceWhyNotDecoded"));
     if (mp3_frames_may_move(*old_, frames_in_tag(), vbri_.has_value()))
-        places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
+    {
+        places_.emplace(*old_, mp3_frame_sounds(bytes_.subspan(old_->begin)));
+        song_bytes_.drop(0, bytes_.size());
+    }
     rate_ = before->rate();
     channels_ = before->channels();
     old_length_ = before->length_frames();
     // The decoder's delay places the song's frames, which an edit in the editor's form needs.
-    head_ = decoded_span(*old_, rate_, channels_, 0, head_frames, true);
+    head_ = decoded_span(open_audio(previous), rate_, channels_, 0, head_frames);
     delay_placed_ = place_delay();
     // The decoder's count of the song's length, and the sound the edit is compared with: the
     // song decoded already, a step's version, else the decoder.
@@ -396,7 +408,9 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     std::optional<sound> back;
     if (step) {
         back = edit_in_song_form(edit, {step->version.values(), rate_, channels_}, {spf_, delay_});
-    } else if (auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true)) {
+    } else if (song_) {
+        back = edit_in_song_form(edit, {song_->values(), rate_, channels_}, {spf_, delay_});
+    } else if (auto song = open_audio(previous)) {
         back = edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_});
     }
     if (!back) return unsuited(words("SpliceWhyForm"));
@@ -488,7 +502,8 @@ bool splicer::place_delay() {
     if (tag_ && tag_->lame_at >= 0)
         ways.push_back({tag_->delay + decoder_delay, whole - tag_->delay - tag_->padding, true});
     ways.push_back({0, whole, false});
-    raw_ = decoded_span(*old_, rate_, channels_, 0, head_frames + 4096 + decoder_delay, false);
+    raw_ = decoded_span(open_mp3_in_memory(head_bytes(), false), rate_, channels_, 0,
+                        head_frames + 4096 + decoder_delay);
     const auto ch = static_cast<std::size_t>(channels_);
     // A decoder may skip the first frames that are all delay without decoding them, and
     // then lacks the bytes that the next ones borrow: the sound of those is its own, and
@@ -523,7 +538,8 @@ bool splicer::place_end() {
     if (!placed) return false;
     samples song;
     if (placed->old_end < edit.old_end) {
-        song = decoded_span(*old_, rate_, channels_, placed->old_end, edit.old_end, true);
+        song = song_ ? song_->part(placed->old_end, edit.old_end).values()
+                     : decoded_span(open_audio(previous_), rate_, channels_, placed->old_end, edit.old_end);
         if (std::ssize(song) != (edit.old_end - placed->old_end) * channels_) return false;
     }
     // The frames it moves held, counted from the first one held.
@@ -597,10 +613,32 @@ bool splicer::place_in_run() {
     return true;
 }
 
+// The song's first frames from its sound's start, as many as the decoder's delay and the
+// start compared with it need: decoded with the encoder's delay and padding (a decoder that
+// leaves them out needs the whole song, which tells it where the padding lies).
+std::span<const unsigned char> splicer::head_bytes() const {
+    const mp3_frames& o = *old_;
+    const auto count = static_cast<std::size_t>((head_frames + 4096 + most_delay + 2 * decoder_delay) / spf_ + 32);
+    const std::size_t end = count < o.audio.size() ? o.audio[count].offset : bytes_.size();
+    return bytes_.subspan(o.begin, end - o.begin);
+}
+
+// LAME's CRC of `bytes` on from `crc`: a part of the previous version read a block at a time.
+std::uint16_t splicer::crc_of(std::span<const unsigned char> bytes, std::uint16_t crc) const {
+    const bool mapped = !bytes.empty() && bytes.data() >= bytes_.data() && bytes.data() < bytes_.data() + bytes_.size();
+    if (!mapped) return lame_crc16(bytes, crc);
+    const auto from = static_cast<std::size_t>(bytes.data() - bytes_.data());
+    each_block(song_bytes_, from, from + bytes.size(), [&](std::span<const unsigned char> block) {
+        crc = lame_crc16(block, crc);
+        return true;
+    });
+    return crc;
+}
+
 // The frame count of the Xing or Info tag.
 std::optional<std::int64_t> splicer::frames_in_tag() const {
     if (!tag_ || tag_->frames_at < 0) return std::nullopt;
-    return get_be(std::span(old_->bytes).subspan(old_->info->offset), tag_->frames_at, 4);
+    return get_be(bytes_.subspan(old_->info->offset), tag_->frames_at, 4);
 }
 
 // Whether the frames encoded anew, those whose sound they are encoded from and their
@@ -804,7 +842,7 @@ bool splicer::fits_to_last() {
         if (starts) {
             starts_ = std::move(*starts);
             placed_ = std::move(frames);
-            kept_ = gather(old_->bytes, *where);
+            kept_ = gather(bytes_, *where);
             return true;
         }
         if (!variable || !grow_a_frame(frames)) return false;
@@ -815,7 +853,7 @@ bool splicer::fits_to_last() {
 // frame's data where pack() put it and the bytes the copied frames after them borrow at its
 // end.
 byte_string splicer::new_areas() const {
-    byte_string areas = gather(old_->bytes, lead_);
+    byte_string areas = gather(bytes_, lead_);
     for (const mp3_frame& f : placed_) areas.resize(areas.size() + static_cast<std::size_t>(f.area()));
     std::copy(kept_.begin(), kept_.end(), areas.end() - static_cast<std::ptrdiff_t>(kept_.size()));
     for (std::size_t j = 0; j < starts_.size(); ++j) {
@@ -868,7 +906,7 @@ int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ -
 
 new_version splicer::assemble() const {
     const mp3_frames& o = *old_;
-    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+    const auto at = [&](std::size_t offset) { return bytes_.begin() + static_cast<std::ptrdiff_t>(offset); };
     const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
     const std::size_t old_begin = o.audio.front().offset, edit_at = o.audio[static_cast<std::size_t>(from_)].offset;
     const std::size_t head_end = o.info ? o.info->offset + static_cast<std::size_t>(o.info->size()) : old_begin;
@@ -877,8 +915,8 @@ new_version splicer::assemble() const {
     for (const auto& piece : lead_) local = std::min(local, piece.first);
     local = std::max(local, head_end);
     new_version v;
-    v.head.assign(o.bytes.begin(), at(head_end));
-    v.middle = std::span(o.bytes).subspan(head_end, local - head_end);
+    v.head.assign(bytes_.begin(), at(head_end));
+    v.middle = bytes_.subspan(head_end, local - head_end);
     v.around.assign(at(local), at(edit_at));
     const byte_string areas = new_areas();
     pieces lead = lead_;
@@ -895,10 +933,10 @@ new_version splicer::assemble() const {
     const std::size_t copied_at = v.head.size() + v.middle.size() + v.around.size();
     for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
         offsets.push_back(o.audio[k].offset - after + copied_at - audio_begin);
-    v.tail = std::span(o.bytes).subspan(after);
+    v.tail = bytes_.subspan(after);
     if (!o.info) return v;
     // The new audio frames: all after the head, but the tags after the last one.
-    const std::size_t tags_after = o.bytes.size() - o.end;
+    const std::size_t tags_after = bytes_.size() - o.end;
     const std::vector<std::span<const unsigned char>> audio{v.middle, v.around,
                                                             v.tail.first(v.tail.size() - tags_after)};
     const auto frame = std::span(v.head).subspan(o.info->offset, info_size);
@@ -925,13 +963,22 @@ mp3_stream_change splicer::stream_change(const std::vector<std::span<const unsig
                                          const std::vector<std::size_t>& offsets) const {
     const mp3_frames& o = *old_;
     const std::size_t old_begin = o.audio.front().offset;
-    return {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
+    // The music CRCs, when the tag has them, counted here a block at a time.
+    std::optional<std::uint16_t> crc_before, crc_after;
+    if (tag_ && tag_->lame_at >= 0) {
+        crc_before = crc_of(bytes_.subspan(old_begin, o.end - old_begin), 0);
+        crc_after = 0;
+        for (const auto& part : audio) crc_after = crc_of(part, *crc_after);
+    }
+    return {bytes_.subspan(old_begin, o.end - old_begin),
             audio,
             offsets,
-            std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
+            bytes_.subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
             frames_ - old_frames(),
             tag_ ? tag_delay() : 0,
-            tag_ ? (gapless_ ? padding_ : tag_->padding) : 0};
+            tag_ ? (gapless_ ? padding_ : tag_->padding) : 0,
+            crc_before,
+            crc_after};
 }
 
 // The spans of the new version that may sound otherwise than the edited sound, and whether the
@@ -958,8 +1005,15 @@ splice_result splicer::write(const std::string& target, const std::vector<std::s
                              bool check) {
     platform::pending_file file;
     if (!file.open(target)) return splice_result::failed;
-    for (const auto& part : parts)
-        if (!file.write({reinterpret_cast<const char*>(part.data()), part.size()})) return splice_result::failed;
+    for (const auto& part : parts) {
+        // A part of the previous version a block at a time, each given back once written.
+        const bool mapped = !part.empty() && part.data() >= bytes_.data() && part.data() < bytes_.data() + bytes_.size();
+        const std::size_t from = mapped ? static_cast<std::size_t>(part.data() - bytes_.data()) : 0;
+        const auto put = [&](std::span<const unsigned char> block) {
+            return file.write({reinterpret_cast<const char*>(block.data()), block.size()});
+        };
+        if (mapped ? !each_block(song_bytes_, from, from + part.size(), put) : !put(part)) return splice_result::failed;
+    }
     if (check && !verify(file.temporary())) return not_written();
     return file.commit() ? splice_result::written : splice_result::failed;
 }
