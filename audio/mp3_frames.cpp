@@ -115,10 +115,14 @@ std::optional<mp3_frames> index_mp3_frames(std::span<const unsigned char> bytes,
             at = *next;
             continue;
         }
-        if (!stream && holds_no_sound(bytes.data() + at, *f))
+        if (!stream && holds_no_sound(bytes.data() + at, *f)) {
             out.info = f;
-        else
+        } else {
+            // Room for as many frames as the rest holds at the first one's size: a long song's
+            // index is not grown twice its size.
+            if (out.audio.empty()) out.audio.reserve((bytes.size() - at) / static_cast<std::size_t>(f->size()) + 64);
             out.audio.push_back(*f);
+        }
         stream = f->header;
         at = end = at + static_cast<std::size_t>(f->size());
     }

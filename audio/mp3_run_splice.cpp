@@ -95,7 +95,8 @@ private:
 };
 
 bool run_splicer::look() {
-    const auto frames = read_mp3_frames(previous_);
+    mapped_file bytes;
+    const auto frames = map_mp3_frames(previous_, bytes);
     if (!frames || frames->audio.empty()) return false;
     spf_ = frames->samples_per_frame();
     free_format_ = frames->audio.front().header.free_format;
