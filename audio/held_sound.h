@@ -41,10 +41,6 @@ public:
     // the frames after them.
     std::vector<std::int16_t>& held();
     std::int64_t held_from() const { return held_from_; }
-    // Frame `frame`, which the last hold held.
-    const std::int16_t* at(std::int64_t frame) const {
-        return held_values_->data() + (frame - held_from_) * channels_;
-    }
     // Every frame, read (in memory).
     std::vector<std::int16_t> values() const;
     // The whole sound read from its start; null when a file cannot be opened.

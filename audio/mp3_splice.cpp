@@ -17,10 +17,10 @@
 #include "audio/edit_edges.h"
 #include "audio/held_sound.h"
 #include "audio/id3v2_length.h"
+#include "audio/mapped_file.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frame_places.h"
-#include "audio/mapped_file.h"
 #include "audio/mp3_frames.h"
 #include "audio/mp3_info_tag.h"
 #include "audio/mp3_reservoir.h"
@@ -267,7 +267,8 @@ private:
     // The first previous frame copied after the new ones.
     std::size_t copied_from() const { return static_cast<std::size_t>(last_ + 1 - shift_); }
     std::int64_t to_end_from() const { return std::max<std::int64_t>(0, (delay_ + first_) / spf_ - 1); }
-    void raw_sound(std::int64_t from, std::int64_t frames, samples& out) const;
+    void raw_sound(std::int64_t from, std::int64_t frames, samples& out, frame_cursor& edit,
+                   std::int64_t edit_from) const;
 
     const std::function<bool(int)>& going_;
     double told_from_ = 0;
@@ -702,17 +703,21 @@ bool splicer::plan_to_end() {
            unsuited(tag_ && tag_->lame_at >= 0 ? words("SpliceWhyLameTag") : words("SpliceWhyNeedsLameTag"));
 }
 
-void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) const {
+// The encoder's sound [from, from + frames): the edit's as `edit` reads it from its frame
+// `edit_from` on (asked for in order).
+void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out, frame_cursor& edit,
+                        std::int64_t edit_from) const {
     out.assign(static_cast<std::size_t>(frames * channels_), 0);
     const auto raw_frames = static_cast<std::int64_t>(raw_.size()) / channels_;
+    const std::int64_t edit_length = length();
     for (std::int64_t i = 0; i < frames; ++i) {
         const std::int64_t r = from + i;
         const std::int16_t* sample = nullptr;
         // Before the sound, the previous version's start where it stays.
         if (r >= 0 && r < new_delay_ && r < raw_frames && new_delay_ == delay_)
             sample = raw_.data() + r * channels_;
-        else if (r >= new_delay_ && r - new_delay_ < length())
-            sample = edited_.at(r - new_delay_);
+        else if (r >= new_delay_ && r - new_delay_ < edit_length)
+            sample = edit.at(r - new_delay_ - edit_from);
         if (sample) std::copy(sample, sample + channels_, out.begin() + i * channels_);
     }
 }
@@ -739,13 +744,14 @@ bool splicer::encode(bool fast, bool reservoir) {
     // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
     const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
     const std::int64_t count = spf_ * (last_high_ - from_ + 1 + lead_in + look_ahead);
-    // The sound to encode held, and no more of the edit.
-    if (!edited_.hold(begin - new_delay_, begin + count - new_delay_)) return unsuited(words("SpliceWhyNotDecoded"));
+    // The edit read as the encoder takes it: a change of the whole song is not held whole.
+    const std::int64_t edit_from = std::clamp<std::int64_t>(begin - new_delay_, 0, length());
+    frame_cursor edit(edited_.part(edit_from, length()).reader(rate_));
     byte_string out;
     samples block;
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min<std::int64_t>(4096, count - done);
-        raw_sound(begin + done, n, block);
+        raw_sound(begin + done, n, block, edit, edit_from);
         const std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(n * 5 / 4 + 7200));
         const int room = static_cast<int>(out.size() - at);
