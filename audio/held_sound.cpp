@@ -198,9 +198,11 @@ frame_cursor::frame_cursor(std::unique_ptr<audio_source> source)
 const std::int16_t* frame_cursor::at(std::int64_t frame) {
     if (frame < 0 || !source_) return nullptr;
     while (frame >= base_ + count_) {
+        // Past the end nothing is read again.
+        if (ended_) return nullptr;
         base_ += count_;
         count_ = static_cast<std::int64_t>(source_->read(block_.data(), block_frames));
-        if (count_ == 0) return nullptr;
+        ended_ = count_ == 0;
     }
     return block_.data() + static_cast<std::size_t>(frame - base_) * width_;
 }

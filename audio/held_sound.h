@@ -78,6 +78,7 @@ private:
     std::size_t width_ = 1;
     std::vector<std::int16_t> block_;
     std::int64_t base_ = 0, count_ = 0;
+    bool ended_ = false;
 };
 
 // A file of raw interleaved 16-bit samples (a song decoded once) as a sound file.

@@ -32,9 +32,11 @@ public:
     const std::int16_t* at(std::int64_t frame) {
         if (frame < 0) return nullptr;
         while (frame >= base_ + count_) {
+            // Past the end nothing is read again.
+            if (ended_) return nullptr;
             base_ += count_;
             count_ = static_cast<std::int64_t>(source_->read(block_.data(), block_frames));
-            if (count_ == 0) return nullptr;
+            ended_ = count_ == 0;
         }
         return block_.data() + static_cast<std::size_t>(frame - base_) * width_;
     }
@@ -44,6 +46,7 @@ private:
     std::size_t width_;
     std::vector<std::int16_t> block_;
     std::int64_t base_ = 0, count_ = 0;
+    bool ended_ = false;
 };
 
 // A stretch of the song kept in the edit: song samples [first, end) are the edit's from
