@@ -98,12 +98,14 @@ int mp3_xing_at(const unsigned char* frame, const mp3_frame& f) {
     return -1;
 }
 
-std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first) {
+std::optional<mp3_frames> index_mp3_frames(std::span<const unsigned char> bytes, std::size_t first,
+                                           const std::function<void(std::size_t)>& passed) {
     mp3_frames out;
     std::optional<mp3_header> stream;
     int free_size = 0;
     std::size_t end = first;
     for (std::size_t at = first; at + 4 <= bytes.size();) {
+        if (passed) passed(at);
         auto f = frame_at(bytes, at, stream, free_size);
         // Past a frame cut short by the end of the file no frame follows.
         if (f && at + static_cast<std::size_t>(f->size()) > bytes.size()) break;
@@ -113,10 +115,14 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
             at = *next;
             continue;
         }
-        if (!stream && holds_no_sound(bytes.data() + at, *f))
+        if (!stream && holds_no_sound(bytes.data() + at, *f)) {
             out.info = f;
-        else
+        } else {
+            // Room for as many frames as the rest holds at the first one's size: a long song's
+            // index is not grown twice its size.
+            if (out.audio.empty()) out.audio.reserve((bytes.size() - at) / static_cast<std::size_t>(f->size()) + 64);
             out.audio.push_back(*f);
+        }
         stream = f->header;
         at = end = at + static_cast<std::size_t>(f->size());
     }
@@ -131,7 +137,30 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
         if (but_mode(f.header.coding()) != but_mode(head.coding())) out.constant = false;
         if (f.header.mode != head.mode) out.one_mode = false;
     }
-    out.bytes = std::move(bytes);
+    return out;
+}
+
+std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std::size_t first) {
+    auto out = index_mp3_frames(bytes, first);
+    if (out) out->bytes = std::move(bytes);
+    return out;
+}
+
+std::optional<mp3_frames> map_mp3_frames(const std::string& native_path, mapped_file& bytes) {
+    const int fd = platform::open_regular_file(native_path);
+    if (fd < 0) return std::nullopt;
+    const auto first = mp3_sound_start(fd);
+    ::close(fd);
+    if (!first || !bytes.open(native_path) || bytes.bytes().size() > static_cast<std::size_t>(most_file_bytes))
+        return std::nullopt;
+    // The pages the parse has gone by given back a megabyte at a time.
+    std::size_t dropped = 0;
+    auto out = index_mp3_frames(bytes.bytes(), static_cast<std::size_t>(*first), [&](std::size_t at) {
+        if (at < dropped + (2 << 20)) return;
+        bytes.drop(dropped, at - (1 << 20));
+        dropped = at - (1 << 20);
+    });
+    bytes.drop(0, bytes.bytes().size());
     return out;
 }
 

@@ -5,10 +5,13 @@
 // save needs to copy frames as they are and to put new ones between them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "audio/mapped_file.h"
 #include "audio/mp3_header.h"
 
 namespace technik {
@@ -53,6 +56,14 @@ std::optional<mp3_frames> parse_mp3_frames(std::vector<unsigned char> bytes, std
 
 // The frames of an MP3 file, after its ID3v2 tags; none when it cannot be read or holds none.
 std::optional<mp3_frames> read_mp3_frames(const std::string& native_path);
+
+// As parse_mp3_frames, leaving `bytes` empty; `passed` hears each place the parse reaches.
+std::optional<mp3_frames> index_mp3_frames(std::span<const unsigned char> bytes, std::size_t first,
+                                           const std::function<void(std::size_t)>& passed = {});
+
+// As read_mp3_frames, the file's bytes mapped into `bytes` rather than read (and those the
+// parse went by given back): a long song is not held in memory.
+std::optional<mp3_frames> map_mp3_frames(const std::string& native_path, mapped_file& bytes);
 
 // Where in a frame its Xing or Info tag begins; -1 when it has none.
 int mp3_xing_at(const unsigned char* frame, const mp3_frame& f);

@@ -1,6 +1,7 @@
 #include "audio/mp3_info_tag.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,7 @@ constexpr int tag_crc_at = 34;  // over the frame's bytes before it
 // Entry i: where the frame at i percent of the song begins, in 256ths of the stream from the
 // tag's frame on.
 void put_toc(std::span<unsigned char> toc, std::size_t tag_frame, const mp3_stream_change& change) {
-    const std::size_t frames = change.offsets.size(), bytes = tag_frame + change.after.size();
+    const std::size_t frames = change.offsets.size(), bytes = tag_frame + size_of(change.after);
     if (frames == 0 || bytes == 0) return;
     for (std::size_t i = 0; i < toc.size(); ++i) {
         const std::size_t at = tag_frame + change.offsets[i * frames / toc.size()];
@@ -42,8 +43,14 @@ void put_be(std::span<unsigned char> bytes, int at, int count, std::uint32_t val
         bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = value & 0xFF;
 }
 
+std::size_t size_of(std::span<const std::span<const unsigned char>> parts) {
+    std::size_t size = 0;
+    for (const auto& part : parts) size += part.size();
+    return size;
+}
+
 std::int64_t stream_growth(std::size_t frame_size, const mp3_stream_change& change) {
-    return static_cast<std::int64_t>(frame_size + change.after.size()) -
+    return static_cast<std::int64_t>(frame_size + size_of(change.after)) -
            static_cast<std::int64_t>(change.frame_before.size() + change.before.size());
 }
 
@@ -73,17 +80,25 @@ std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> fra
     return tag;
 }
 
-std::uint16_t lame_crc16(std::span<const unsigned char> bytes) {
-    std::uint16_t crc = 0;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>(crc >> 1 ^ 0xA001) : crc >> 1;
-    }
+std::uint16_t lame_crc16(std::span<const unsigned char> bytes, std::uint16_t crc) {
+    // A byte at a time from a table: the music CRC covers the whole song, twice a save.
+    static const auto table = [] {
+        std::array<std::uint16_t, 256> t{};
+        for (unsigned n = 0; n < 256; ++n) {
+            auto crc = static_cast<std::uint16_t>(n);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? static_cast<std::uint16_t>(crc >> 1 ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+            t[n] = crc;
+        }
+        return t;
+    }();
+    for (unsigned char byte : bytes) crc = static_cast<std::uint16_t>(crc >> 8 ^ table[(crc ^ byte) & 0xFF]);
     return crc;
 }
 
 void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag, const mp3_stream_change& change) {
-    const auto before = change.before, after = change.after, was = change.frame_before;
+    const auto before = change.before, was = change.frame_before;
+    const auto& after = change.after;
     // The tag's frame may have changed its size too.
     const std::int64_t grown = stream_growth(frame.size(), change);
     // Whether the tag's own CRC was right, before any field changes.
@@ -102,9 +117,15 @@ void update_mp3_info_tag(std::span<unsigned char> frame, const mp3_info_tag& tag
                static_cast<std::uint32_t>(change.delay & 0xFFF) << 12 | (change.padding & 0xFFF));
     const std::uint32_t length = get_be(frame, lame + music_length_at, 4);
     if (length == was.size() + before.size())
-        put_be(frame, lame + music_length_at, 4, static_cast<std::uint32_t>(frame.size() + after.size()));
-    if (get_be(frame, lame + music_crc_at, 2) == lame_crc16(before))
-        put_be(frame, lame + music_crc_at, 2, lame_crc16(after));
+        put_be(frame, lame + music_length_at, 4, static_cast<std::uint32_t>(frame.size() + size_of(after)));
+    const auto crc_after = [&] {
+        if (change.crc_after) return *change.crc_after;
+        std::uint16_t crc = 0;
+        for (const auto& part : after) crc = lame_crc16(part, crc);
+        return crc;
+    };
+    if (get_be(frame, lame + music_crc_at, 2) == (change.crc_before ? *change.crc_before : lame_crc16(before)))
+        put_be(frame, lame + music_crc_at, 2, crc_after());
     if (tag_crc_right)
         put_be(frame, lame + tag_crc_at, 2, lame_crc16(frame.first(static_cast<std::size_t>(lame) + tag_crc_at)));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "audio/mp3_frames.h"
 
@@ -31,18 +32,24 @@ struct mp3_info_tag {
 std::optional<mp3_info_tag> read_mp3_info_tag(std::span<const unsigned char> frame, const mp3_frame& f);
 
 // CRC-16 as LAME's extension uses it (polynomial 0x8005, bits in reverse, starting at 0).
-std::uint16_t lame_crc16(std::span<const unsigned char> bytes);
+std::uint16_t lame_crc16(std::span<const unsigned char> bytes, std::uint16_t crc = 0);
 
 // What a song became: its audio frames (the bytes after the tag's frame up to the last
 // frame) `before` became `after`, where the frames begin at `offsets`; the tag's frame was
 // `frame_before`; with a new encoder delay and padding.
 struct mp3_stream_change {
-    std::span<const unsigned char> before, after;
+    std::span<const unsigned char> before;
+    std::vector<std::span<const unsigned char>> after;  // one part after another
     std::span<const std::size_t> offsets;
     std::span<const unsigned char> frame_before;
     long frames_added = 0;
     int delay = 0, padding = 0;
+    // The music CRCs of `before` and `after`, when counted already.
+    std::optional<std::uint16_t> crc_before, crc_after;
 };
+
+// The bytes of parts one after another.
+std::size_t size_of(std::span<const std::span<const unsigned char>> parts);
 
 // How many bytes the tag's frame and the audio frames grew by.
 std::int64_t stream_growth(std::size_t frame_size, const mp3_stream_change& change);

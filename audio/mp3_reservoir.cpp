@@ -32,7 +32,7 @@ std::optional<pieces> areas_before(const mp3_frames& f, std::size_t first, std::
     return out;
 }
 
-byte_string gather(const byte_string& file, const pieces& where) {
+byte_string gather(std::span<const unsigned char> file, const pieces& where) {
     byte_string out;
     for (auto piece = where.rbegin(); piece != where.rend(); ++piece) {
         const auto at = file.begin() + static_cast<std::ptrdiff_t>(piece->first);

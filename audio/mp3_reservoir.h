@@ -30,7 +30,7 @@ std::int64_t unused_before(const mp3_frames& f, std::size_t first);
 std::optional<pieces> areas_before(const mp3_frames& f, std::size_t first, std::int64_t count);
 
 // The bytes of `where` in `file`, as one run; or `run` put there.
-byte_string gather(const byte_string& file, const pieces& where);
+byte_string gather(std::span<const unsigned char> file, const pieces& where);
 void scatter(byte_string& file, const pieces& where, const byte_string& run);
 
 // Each frame's main data, gathered from the areas it lies in; none when a frame's lies

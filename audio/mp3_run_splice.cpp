@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,47 +29,11 @@ using samples = std::vector<std::int16_t>;
 // them: the frames next to each run, and those after a run that the joins take, fill it.
 constexpr std::int64_t least_kept_frames = splice_frames_before + splice_frames_after + 4;
 
-// A sound held in memory, read as a decoder reads a file.
-class sound_source : public audio_source {
-public:
-    explicit sound_source(std::shared_ptr<const sound> held) : held_(std::move(held)) {
-        rate_ = held_->rate;
-        channels_ = held_->channels;
-        length_ = held_->frames();
-    }
-    std::size_t read(std::int16_t* out, std::size_t frames) override {
-        const auto count =
-            static_cast<std::size_t>(std::clamp<std::int64_t>(length_ - at_, 0, static_cast<std::int64_t>(frames)));
-        const auto from = held_->values.begin() + at_ * channels_;
-        std::copy(from, from + static_cast<std::ptrdiff_t>(count) * channels_, out);
-        at_ += static_cast<std::int64_t>(count);
-        return count;
-    }
-    bool seek(std::int64_t frame) override {
-        at_ = std::clamp<std::int64_t>(frame, 0, length_);
-        return true;
-    }
-
-private:
-    std::shared_ptr<const sound> held_;
-    std::int64_t at_ = 0;
-};
-
-// The sound of a file as the editor decodes it; none when it cannot be decoded.
+// The sound of a file as the editor decodes it, in memory; none when it cannot be decoded.
 std::optional<sound> decoded(const std::string& path) {
     auto source = open_audio(path);
     if (!source) return std::nullopt;
     return sound{read_all(*source), source->rate(), source->channels()};
-}
-
-// Up to `out.size()` samples of `from`; the frames read.
-std::int64_t read_all_into(audio_source& from, samples& out) {
-    const auto width = static_cast<std::size_t>(from.channels());
-    std::size_t got = 0;
-    for (std::size_t n;
-         got * width < out.size() && (n = from.read(out.data() + got * width, out.size() / width - got)) > 0;)
-        got += n;
-    return static_cast<std::int64_t>(got);
 }
 
 // One splice: a run of the edit, in the form of the song or of the edit.
@@ -92,13 +55,19 @@ std::string versions_folder() {
 class run_splicer {
 public:
     run_splicer(const std::string& previous, const std::string& edited, const std::function<bool(int)>& going,
-                const one_splice& splice)
-        : previous_(previous), edited_(edited), going_(going), splice_(splice) {}
-    std::optional<splice_result> run(const std::string& target);
+                const one_splice& splice, const whole_splice& whole)
+        : previous_(previous), edited_(edited), going_(going), splice_(splice), whole_(whole) {}
+    splice_result run(const std::string& target);
     const std::string& why() const { return why_; }
+    bool went_whole() const { return went_whole_; }
 
 private:
     bool look();
+    bool decode_song();
+    splice_result whole(const held_sound* song, std::optional<frame_span> near = std::nullopt) {
+        went_whole_ = true;
+        return whole_(song, near);
+    }
     std::vector<step> steps(const changed_sound& changes) const;
     std::optional<std::pair<std::int64_t, std::int64_t>> trim(const changed_sound& changes) const;
     std::int64_t in_song(std::int64_t at) const;
@@ -111,45 +80,79 @@ private:
     const std::string &previous_, &edited_;
     const std::function<bool(int)>& going_;
     const one_splice& splice_;
+    const whole_splice& whole_;
     std::string why_;
-    bool stopped_ = false;
+    bool stopped_ = false, went_whole_ = false;
     std::int64_t spf_ = 1152, song_length_ = 0;
     bool free_format_ = false;
     int song_rate_ = 0, song_channels_ = 0, rate_ = 0, channels_ = 0;
+    held_sound edit_;  // the edit's file
+    // The song decoded, a pending file's temporary in the cache folder that goes when the
+    // save ends.
+    platform::pending_file song_file_;
     // The version the next step splices into, as it is to decode, in the song's form.
-    std::shared_ptr<sound> version_;
+    held_sound version_;
 };
 
 bool run_splicer::look() {
-    const auto frames = read_mp3_frames(previous_);
+    mapped_file bytes;
+    const auto frames = map_mp3_frames(previous_, bytes);
     if (!frames || frames->audio.empty()) return false;
     spf_ = frames->samples_per_frame();
     free_format_ = frames->audio.front().header.free_format;
-    const auto song = open_audio(previous_), edit = open_audio(edited_);
-    if (!song || !edit) return false;
+    const auto song = open_audio(previous_);
+    if (!song || !edit_.open(edited_)) return false;
     song_rate_ = song->rate();
     song_channels_ = song->channels();
+    const auto edit = open_audio(edited_);
+    if (!edit) return false;
     rate_ = edit->rate();
     channels_ = edit->channels();
     return song_rate_ > 0 && rate_ > 0;
 }
 
-std::optional<splice_result> run_splicer::run(const std::string& target) {
-    if (!look()) return std::nullopt;
+// The song decoded once into the cache folder, read from there as often as the search for the
+// runs and the steps need; held in memory only where the folder cannot take it.
+bool run_splicer::decode_song() {
+    auto song = open_audio(previous_);
+    if (!song) return false;
+    errno = 0;
+    if (song_file_.open(versions_folder() + "/song.pcm", true)) {
+        const auto width = static_cast<std::size_t>(song_channels_);
+        samples block(65536 * width);
+        std::int64_t frames = 0;
+        bool written = true;
+        for (std::size_t n; written && (n = song->read(block.data(), 65536)) > 0;) {
+            written = song_file_.write({reinterpret_cast<const char*>(block.data()), n * width * sizeof(std::int16_t)});
+            frames += static_cast<std::int64_t>(n);
+        }
+        if (written) {
+            version_ = held_sound(raw_sound_file(song_file_.temporary(), song_rate_, song_channels_), song_channels_, 0,
+                                  frames);
+            return true;
+        }
+        song_file_.discard();
+    }
+    auto whole = decoded(previous_);
+    if (!whole) return false;
+    version_ = held_sound(std::move(whole->values), song_channels_);
+    return true;
+}
+
+splice_result run_splicer::run(const std::string& target) {
+    if (!look()) return whole(nullptr);
     const bool same_form = song_rate_ == rate_ && song_channels_ == channels_;
     // The song decoded once: the runs are looked for in it, and the steps splice into it.
-    auto song = decoded(previous_);
-    if (!song) return std::nullopt;
-    version_ = std::make_shared<sound>(std::move(*song));
-    song_length_ = version_->frames();
+    if (!decode_song()) return whole(nullptr);
+    song_length_ = version_.frames();
     // The song as the editor loaded it, in the edit's form.
-    std::shared_ptr<const sound> loaded =
-        same_form ? version_
-                  : std::make_shared<const sound>(as_loaded(*version_, sound{{}, rate_, channels_}).value_or(sound{}));
-    if (loaded->values.empty() && song_length_ > 0) return std::nullopt;
-    const source_maker song_source = [&]() -> std::unique_ptr<audio_source> {
-        return std::make_unique<sound_source>(loaded);
-    };
+    held_sound loaded = version_;
+    if (!same_form) {
+        auto in_form = as_loaded(sound{version_.values(), song_rate_, song_channels_}, sound{{}, rate_, channels_});
+        if (!in_form || (in_form->values.empty() && song_length_ > 0)) return whole(&version_);
+        loaded = held_sound(std::move(in_form->values), channels_);
+    }
+    const source_maker song_source = [&] { return loaded.reader(rate_); };
     const source_maker edit = [&] { return open_audio(edited_); };
     const std::int64_t least = least_kept_frames * spf_ * rate_ / song_rate_;
     const auto changes = find_changed_sound(song_source, edit, least, [&](int done) {
@@ -157,12 +160,17 @@ std::optional<splice_result> run_splicer::run(const std::string& target) {
         return !stopped_;
     });
     if (stopped_) return splice_result::stopped;
-    if (!changes) return std::nullopt;
+    if (!changes) return whole(&version_);
     if (changes->runs.empty()) return unchanged(target);
-    loaded.reset();
+    loaded = held_sound();
     // A free-format song's splice leaves new frames at a standard rate before its own, which
     // the next would take for the song's rate.
-    if (changes->runs.size() < 2 || free_format_) return std::nullopt;
+    if (changes->runs.size() < 2 || free_format_) {
+        // One run in the song's form: the splice compares only the frames near it.
+        const sound_run& run = changes->runs.front();
+        const bool near = same_form && changes->runs.size() == 1;
+        return whole(&version_, near ? std::optional<frame_span>({run.old_first, run.old_end}) : std::nullopt);
+    }
     return spliced(steps(*changes), target);
 }
 
@@ -178,7 +186,7 @@ splice_result run_splicer::spliced(const std::vector<step>& plan, const std::str
     std::unique_ptr<platform::pending_file> version;
     std::string current = previous_;
     for (std::size_t k = plan.size(); k-- > 0;) {
-        const std::int64_t length = version_->frames();
+        const std::int64_t length = version_.frames();
         auto made = made_step(plan[k]);
         if (!made) return splice_result::unsuited;
         auto next = std::make_unique<platform::pending_file>();
@@ -201,11 +209,11 @@ splice_result run_splicer::spliced(const std::vector<step>& plan, const std::str
         if (made->new_to > made->new_from) noisy.emplace_back(made->new_from, made->new_to);
         moved = moved || made->moved;
         length_said = length_said && made->length_said;
-        version_ = std::make_shared<sound>(std::move(made->edited));
+        version_ = std::move(made->edited);
         version = std::move(next);
         current = version->temporary();
     }
-    const std::string why = decodes_as(current, *version_, noisy, moved, length_said, [&](int done) {
+    const std::string why = decodes_as(current, version_, song_rate_, noisy, moved, length_said, [&](int done) {
         stopped_ = stopped_ || !going_(700 + 290 * done / 1000);
         return !stopped_;
     });
@@ -218,46 +226,43 @@ splice_result run_splicer::spliced(const std::vector<step>& plan, const std::str
     return put != splice_result::written || why_.empty() ? put : splice_result::written_wider;
 }
 
-// The step's sound: the version's before the run and after it, and the edit's of the run. In
-// the song's form it is made of the version itself, which then holds only the run's own
-// samples: the song is held in memory once.
+// The step's sound: the version's before the run and after it, and the edit's of the run,
+// each read from its file (the splice holds what it encodes anew). In the editor's form it is
+// made in memory from the version as the editor loaded it.
 std::optional<splice_step> run_splicer::made_step(const step& s) {
     splice_step made;
-    std::optional<sound> loaded;
+    made.version = version_;
+    made.rate = song_rate_;
+    made.channels = song_channels_;
+    held_sound before = version_;
     if (!s.song_form) {
-        loaded = as_loaded(*version_, sound{{}, rate_, channels_});
+        auto loaded = as_loaded(sound{version_.values(), song_rate_, song_channels_}, sound{{}, rate_, channels_});
         if (!loaded) return std::nullopt;
-        made.whole = version_;
+        before = held_sound(std::move(loaded->values), channels_);
+        made.rate = rate_;
+        made.channels = channels_;
     }
-    sound& before = loaded ? *loaded : *version_;
-    const auto width = static_cast<std::ptrdiff_t>(before.channels);
     if (s.run.old_first > s.run.old_end || s.run.old_end > before.frames()) return std::nullopt;
-    samples run_sound;
-    if (!s.run.cut()) {
-        auto edit = open_audio(edited_);
-        if (!edit || !edit->seek(s.run.new_first)) return std::nullopt;
-        run_sound.resize(static_cast<std::size_t>((s.run.new_end - s.run.new_first) * width));
-        if (read_all_into(*edit, run_sound) != s.run.new_end - s.run.new_first) return std::nullopt;
-    }
-    const auto at = [&](std::int64_t frame) { return before.values.begin() + frame * width; };
-    if (!made.whole) made.replaced.assign(at(s.run.old_first), at(s.run.old_end));
-    made.first = s.run.old_first;
-    made.end = s.run.old_first + static_cast<std::int64_t>(run_sound.size()) / width;
-    const auto from = before.values.erase(at(s.run.old_first), at(s.run.old_end));
-    before.values.insert(from, run_sound.begin(), run_sound.end());
-    made.edited = std::move(before);
-    if (!loaded) version_.reset();
+    if (s.song_form) made.near = frame_span{s.run.old_first, s.run.old_end};
+    if (!s.run.cut() && (s.run.new_first > s.run.new_end || s.run.new_end > edit_.frames())) return std::nullopt;
+    made.edited = before.part(0, s.run.old_first);
+    if (!s.run.cut()) made.edited.append(edit_.part(s.run.new_first, s.run.new_end));
+    made.edited.append(before.part(s.run.old_end, before.frames()));
     return made;
 }
 
 // The checked version written over the target.
 splice_result run_splicer::put_in_place(const std::string& version, const std::string& target) const {
     std::ifstream in(version, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (!in.good() && !in.eof()) return splice_result::failed;
     platform::pending_file file;
     errno = 0;
-    return file.open(target) && file.write(bytes) && file.commit() ? splice_result::written : splice_result::failed;
+    if (!in || !file.open(target)) return splice_result::failed;
+    // A block at a time: the song is never held whole.
+    std::string block(1 << 20, '\0');
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        if (!file.write({block.data(), static_cast<std::size_t>(in.gcount())})) return splice_result::failed;
+    if (in.bad()) return splice_result::failed;
+    return file.commit() ? splice_result::written : splice_result::failed;
 }
 
 // The song's samples [first, end) when the edit is a trim of it: a cut from its start and one to
@@ -300,12 +305,12 @@ splice_result run_splicer::unchanged(const std::string& target) const { return p
 
 }  // namespace
 
-std::optional<splice_result> splice_runs(const std::string& previous, const std::string& edited,
-                                         const std::string& target, const std::function<bool(int)>& going,
-                                         std::string* why, const one_splice& splice) {
-    run_splicer runs(previous, edited, going, splice);
-    const auto result = runs.run(target);
-    if (result && why) *why = runs.why();
+splice_result splice_runs(const std::string& previous, const std::string& edited, const std::string& target,
+                          const std::function<bool(int)>& going, std::string* why, const one_splice& splice,
+                          const whole_splice& whole) {
+    run_splicer runs(previous, edited, going, splice, whole);
+    const splice_result result = runs.run(target);
+    if (!runs.went_whole() && why) *why = runs.why();
     return result;
 }
 

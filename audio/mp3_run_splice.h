@@ -7,10 +7,12 @@
 // (audio/edit_edges.h: each moves by less than one frame). A song saved unchanged is written
 // back as it was, whatever its frames.
 //
-// The steps' sound is held in memory, and the versions between them lie in the user's cache
-// folder: only the saved song itself is written beside the song. What each version is to
-// decode to is known from the song and the edit, so the song is decoded once before the
-// steps and the saved version once after them, whatever the number of runs.
+// The song is decoded once, into a file in the user's cache folder, and the versions between
+// the steps lie there too: only the saved song itself is written beside the song. What each
+// version is to decode to is known from the song and the edit (pieces of the decoded song and
+// of the edit's file, with the frames the steps encoded anew held in memory), so the song is
+// decoded once before the steps and the saved version once after them, whatever the number
+// of runs, and a save holds little more than the frames next to its changes.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,21 +21,25 @@
 #include <utility>
 #include <vector>
 
+#include "audio/held_sound.h"
 #include "audio/mp3_splice.h"
 #include "audio/song_form.h"
 
 namespace technik {
 
+// Frames [first, second) of a sound.
+using frame_span = std::pair<std::int64_t, std::int64_t>;
+
 // One step: a run of the edit spliced into a version of the song.
 struct splice_step {
-    // The step's sound, in the song's form or the editor's; after the splice, as the new
-    // version is to decode, in the song's form.
-    sound edited;
-    // The version as it is to decode: `whole` (in the song's form), or else the step's sound
-    // with `replaced` in place of its samples [first, end).
-    std::shared_ptr<const sound> whole;
-    std::vector<std::int16_t> replaced;
-    std::int64_t first = 0, end = 0;
+    // The step's sound, in the song's form or the editor's (`rate`, `channels`); after the
+    // splice, as the new version is to decode, in the song's form.
+    held_sound edited;
+    int rate = 44100, channels = 2;
+    // The version the step splices into, as it is to decode, in the song's form; outside
+    // `near` (of its frames) the step's sound is the version's, when it is in the song's form.
+    held_sound version;
+    std::optional<frame_span> near;
     // After the splice: the new version's samples [new_from, new_to) may sound otherwise than
     // `edited` (the frames encoded anew and the reach of their joins); with `moved`, the
     // others may by a rounding step.
@@ -48,19 +54,25 @@ using one_splice =
     std::function<splice_result(const std::string& previous, splice_step& step, const std::string& target,
                                 const std::function<bool(int)>& going, std::string* why, double told_from)>;
 
-// Whether `path` decodes as `expected` (in its form): within each of `spans` by no more noise
+// One splice of the whole edit from its file, checked by decoding; `song`: the song as it
+// decodes, when it was decoded already (else null); outside `near` (of its frames) the edit
+// keeps the song's sound, when that is known.
+using whole_splice = std::function<splice_result(const held_sound* song, std::optional<frame_span> near)>;
+
+// Whether `path` decodes as `expected` (at `rate`): within each of `spans` by no more noise
 // than an encoding leaves, elsewhere sample for sample (by a rounding step with `moved`), and
 // as long (as its decoder says, with `length_said`). Empty when it does, else why not, in the
 // box's words; empty too when `going` (hearing thousandths) said stop.
-std::string decodes_as(const std::string& path, const sound& expected,
+std::string decodes_as(const std::string& path, const held_sound& expected, int rate,
                        const std::vector<std::pair<std::int64_t, std::int64_t>>& spans, bool moved, bool length_said,
                        const std::function<bool(int)>& going);
 
 // `edited` (as splice_mp3 takes it) saved to `target`: the song's own bytes when it is
-// `previous` unchanged, else by `splice` once for each run of changed sound; none when it has
-// one run (or the song is free format): one splice of the whole edit serves.
-std::optional<splice_result> splice_runs(const std::string& previous, const std::string& edited,
-                                         const std::string& target, const std::function<bool(int)>& going,
-                                         std::string* why, const one_splice& splice);
+// `previous` unchanged, else by `splice` once for each run of changed sound; by `whole` when
+// it has one run (or the song is free format): one splice of the whole edit serves. `why`
+// gets the steps' reasons.
+splice_result splice_runs(const std::string& previous, const std::string& edited, const std::string& target,
+                          const std::function<bool(int)>& going, std::string* why, const one_splice& splice,
+                          const whole_splice& whole);
 
 }  // namespace technik

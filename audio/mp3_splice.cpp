@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/carried_words.h"
 #include "audio/edit_edges.h"
+#include "audio/held_sound.h"
 #include "audio/id3v2_length.h"
+#include "audio/mapped_file.h"
 #include "audio/mp3_crc.h"
 #include "audio/mp3_encoder.h"
 #include "audio/mp3_frame_places.h"
@@ -24,7 +27,6 @@
 #include "audio/mp3_run_splice.h"
 #include "audio/mp3_vbri.h"
 #include "audio/song_form.h"
-#include "audio/carried_words.h"
 #include "platform/file_system.h"
 #include "platform/wave_file.h"
 
@@ -87,18 +89,22 @@ constexpr double quiet_noise = 100;
 
 using lame_handle = std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)>;
 
-// Samples [from, to) of a song as the decoder gives them: `trimmed`, as the editor decoded it,
-// else with the encoder's delay and padding.
-samples decoded_span(const mp3_frames& song, int rate, int channels, std::int64_t from, std::int64_t to, bool trimmed) {
+// Samples [from, to) of a song as `source` gives them from its start.
+samples decoded_span(std::unique_ptr<audio_source> source, int rate, int channels, std::int64_t from,
+                     std::int64_t to) {
     samples out;
-    const auto source = open_mp3_in_memory(std::span(song.bytes).subspan(song.begin), trimmed);
     if (!source || source->rate() != rate || source->channels() != channels) return out;
-    const auto width = static_cast<std::size_t>(channels), want = static_cast<std::size_t>(to);
-    out.resize(want * width);
-    std::size_t got = 0;
-    for (std::size_t n; got < want && (n = source->read(out.data() + got * width, want - got)) > 0;) got += n;
-    out.resize(got * width);
-    out.erase(out.begin(), out.begin() + std::min<std::ptrdiff_t>(from * channels, std::ssize(out)));
+    // Read from the start, a block at a time: only the span is kept.
+    const auto width = static_cast<std::ptrdiff_t>(channels);
+    samples block(4096 * static_cast<std::size_t>(width));
+    for (std::int64_t at = 0; at < to;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(4096, to - at));
+        const auto n = static_cast<std::int64_t>(source->read(block.data(), want));
+        if (n == 0) break;
+        const std::int64_t first = std::clamp<std::int64_t>(from - at, 0, n);
+        out.insert(out.end(), block.begin() + first * width, block.begin() + n * width);
+        at += n;
+    }
     return out;
 }
 
@@ -106,28 +112,54 @@ bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1
 
 using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-// Why `after` does not decode as `expected` (interleaved, `channels` wide): in `noisy` by more
-// noise than an encoding leaves, elsewhere by more than a rounding step (with `moved`) or at
-// all; empty when it does. Its length as its decoder says it counts only with `length_said`.
-std::string checked(audio_source* after, const samples& expected, int channels, const spans& noisy, bool moved,
+// The first of `noisy` that holds a frame, looked up again only where a span begins or ends.
+class span_finder {
+public:
+    explicit span_finder(const spans& noisy) : noisy_(noisy) {}
+    // The span that holds `frame` (frames asked for in order); noisy.size() when none does.
+    std::size_t of(std::int64_t frame) {
+        if (frame < until_) return span_;
+        span_ = 0;
+        while (span_ < noisy_.size() && (frame < noisy_[span_].first || frame >= noisy_[span_].second)) ++span_;
+        until_ = INT64_MAX;
+        for (const auto& [from, to] : noisy_) {
+            if (from > frame) until_ = std::min(until_, from);
+            if (to > frame) until_ = std::min(until_, to);
+        }
+        return span_;
+    }
+
+private:
+    const spans& noisy_;
+    std::size_t span_ = 0;
+    std::int64_t until_ = -1;
+};
+
+// Why `after` does not decode as `expected` (`length` frames, read from its start): in `noisy`
+// by more noise than an encoding leaves, elsewhere by more than a rounding step (with `moved`)
+// or at all; empty when it does. Its length as its decoder says it counts only with
+// `length_said`.
+std::string checked(audio_source* after, audio_source* expected, std::int64_t length, const spans& noisy, bool moved,
                     bool length_said, const std::function<bool(int)>& going) {
-    const std::int64_t length = static_cast<std::int64_t>(expected.size()) / channels;
-    if (!after || after->channels() != channels || (length_said && after->length_frames() != length))
+    if (!after || !expected || after->channels() != expected->channels() ||
+        (length_said && after->length_frames() != length))
         return words("SpliceWhyOtherLength");
-    const auto ch = static_cast<std::size_t>(channels);
+    const auto ch = static_cast<std::size_t>(expected->channels());
     const int step = moved ? 1 : 0;
     std::vector<double> noise(noisy.size()), level(noisy.size());
     std::vector<std::int64_t> compared(noisy.size());
+    span_finder spans_of(noisy);
     std::int64_t at = 0;
-    samples block(4096 * ch);
+    samples block(4096 * ch), wanted(4096 * ch);
     for (std::size_t n; (n = after->read(block.data(), 4096)) > 0;) {
         if (at + static_cast<std::int64_t>(n) > length) return words("SpliceWhyLonger");
+        for (std::size_t got = 0, more; got < n; got += more)
+            if ((more = expected->read(wanted.data() + got * ch, n - got)) == 0) return words("SpliceWhyLonger");
         for (std::size_t k = 0; k < n * ch; ++k) {
             const std::int64_t frame = at + static_cast<std::int64_t>(k / ch);
-            const int want = expected[static_cast<std::size_t>(at) * ch + k];
+            const int want = wanted[k];
             const int got = block[k];
-            std::size_t span = 0;
-            while (span < noisy.size() && (frame < noisy[span].first || frame >= noisy[span].second)) ++span;
+            const std::size_t span = spans_of.of(frame);
             if (span < noisy.size()) {
                 noise[span] += static_cast<double>(got - want) * (got - want);
                 level[span] += static_cast<double>(want) * want;
@@ -148,49 +180,25 @@ std::string checked(audio_source* after, const samples& expected, int channels, 
     return "";
 }
 
-// The version a step splices into, as it is to decode: the whole of it, or the step's sound
-// with the version's own samples in place of the step's change.
-class version_source : public audio_source {
-public:
-    version_source(const splice_step& step, const samples& sound, int rate, int channels) {
-        rate_ = rate;
-        channels_ = channels;
-        const auto at = [&](const samples& s, std::int64_t frame) { return s.data() + frame * channels; };
-        const auto frames = [&](const samples& s) { return static_cast<std::int64_t>(s.size()) / channels; };
-        if (step.whole) {
-            pieces_ = {{step.whole->values.data(), step.whole->frames()}};
-        } else {
-            pieces_ = {{sound.data(), step.first},
-                       {step.replaced.data(), frames(step.replaced)},
-                       {at(sound, step.end), frames(sound) - step.end}};
-        }
-        for (const auto& p : pieces_) length_ += p.second;
-    }
-    std::size_t read(std::int16_t* out, std::size_t frames) override {
-        std::size_t got = 0;
-        for (; got < frames && piece_ < pieces_.size(); ++piece_, within_ = 0) {
-            const auto& [from, count] = pieces_[piece_];
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count - within_, frames - got));
-            std::copy_n(from + within_ * channels_, n * channels_, out + got * channels_);
-            got += n;
-            within_ += static_cast<std::int64_t>(n);
-            if (within_ < count) break;
-        }
-        return got;
-    }
-    bool seek(std::int64_t) override { return false; }
-
-private:
-    std::vector<std::pair<const std::int16_t*, std::int64_t>> pieces_;
-    std::size_t piece_ = 0;
-    std::int64_t within_ = 0;
+// A new version as it is written: its head (the tags and the tag's frame) and the frames
+// around the new ones in memory, the copied frames between them and after them (with the tags
+// after the frames) as they lie in the previous version.
+struct new_version {
+    byte_string head;
+    std::span<const unsigned char> middle;
+    byte_string around;  // the last copied frames before the new ones, which lend them room, and the new frames
+    std::span<const unsigned char> tail;
 };
 
 class splicer {
 public:
     // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
     // part of a larger edit saved later), for the places the box names.
-    splicer(const std::function<bool(int)>& going, double told_from) : going_(going), told_from_(told_from) {}
+    // `song`: the song as it decodes, when it was decoded already.
+    // `near`: the song's frames outside which the edit keeps its sound, when known.
+    splicer(const std::function<bool(int)>& going, double told_from, const held_sound* song = nullptr,
+            std::optional<frame_span> near = std::nullopt)
+        : going_(going), told_from_(told_from), song_(song), near_(near) {}
     // A step of a larger edit (`step`) gives its sound in memory, takes back what the new
     // version is to decode and is not checked here: else `edited` names a WAV file.
     splice_result run(const std::string& previous, const std::string& edited, splice_step* step,
@@ -201,7 +209,14 @@ private:
     bool load(const std::string& previous, const std::string& edited, splice_step* step);
     void new_spans(std::int64_t& from, std::int64_t& to, bool& moved) const;
     void hand_back(splice_step& step);
-    bool compare(audio_source& before);
+    struct differences {
+        std::int64_t first = -1, last = -1, at = 0;
+        kept_stretches kept;
+    };
+    bool differ(audio_source& before, std::int64_t from, std::int64_t expected, differences& d);
+    bool compare(audio_source& before, std::int64_t said);
+    bool compare_near(const held_sound& version, std::int64_t said, std::int64_t from, std::int64_t to);
+    bool compared(const differences& d, std::int64_t expected);
     bool place_delay();
     bool place_end();
     std::string time_of(std::int64_t at) const;
@@ -209,9 +224,11 @@ private:
     std::string beyond_neighbours() const;
     bool place_in_run();
     bool regular() const { return !places_ || places_->regular(); }
+    std::span<const unsigned char> head_bytes() const;
+    std::uint16_t crc_of(std::span<const unsigned char> bytes, std::uint16_t crc) const;
     std::optional<std::int64_t> frames_in_tag() const;
     bool in_the_run();
-    mp3_stream_change stream_change(const byte_string& out, std::size_t audio_begin,
+    mp3_stream_change stream_change(const std::vector<std::span<const unsigned char>>& audio,
                                     const std::vector<std::size_t>& offsets) const;
     bool plan_between();
     bool plan_after(std::int64_t shift);
@@ -225,13 +242,14 @@ private:
     bool fits_to_last();
     byte_string new_areas() const;
     void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
-                        std::size_t audio_begin) const;
+                        std::ptrdiff_t from_audio) const;
     std::size_t standard_info(byte_string& out) const;
     int tag_delay() const;
-    byte_string assemble() const;
-    byte_string with_new_length(byte_string song) const;
+    new_version assemble() const;
+    new_version with_new_length(new_version v) const;
     bool verify(const std::string& path);
-    splice_result write(const std::string& target, const byte_string& bytes, bool check);
+    splice_result write(const std::string& target, const std::vector<std::span<const unsigned char>>& parts,
+                        bool check);
 
     bool unsuited(const std::string& why) {
         why_ = why;
@@ -244,19 +262,26 @@ private:
     splice_result not_written() const { return stopped_ ? splice_result::stopped : splice_result::unsuited; }
     // The frame that holds sample `at` of the edited sound.
     std::int64_t frame_of(std::int64_t at) const { return (new_delay_ + at) / spf_; }
-    std::int64_t length() const { return static_cast<std::int64_t>(edited_.size()) / channels_; }
+    std::int64_t length() const { return edited_.frames(); }
     std::int64_t old_frames() const { return static_cast<std::int64_t>(old_->audio.size()); }
     // The first previous frame copied after the new ones.
     std::size_t copied_from() const { return static_cast<std::size_t>(last_ + 1 - shift_); }
     std::int64_t to_end_from() const { return std::max<std::int64_t>(0, (delay_ + first_) / spf_ - 1); }
-    void raw_sound(std::int64_t from, std::int64_t frames, samples& out) const;
+    void raw_sound(std::int64_t from, std::int64_t frames, samples& out, frame_cursor& edit,
+                   std::int64_t edit_from) const;
 
     const std::function<bool(int)>& going_;
     double told_from_ = 0;
+    const held_sound* song_ = nullptr;
+    std::optional<frame_span> near_;
     std::string why_;
     bool stopped_ = false;
     bool delay_placed_ = false;
     std::int64_t kept_between_ = 0;  // the longest stretch kept between two changes
+    std::string previous_;
+    // The previous version's bytes, mapped: only those a step reads are in memory, a while.
+    mapped_file song_bytes_;
+    std::span<const unsigned char> bytes_;
     std::optional<mp3_frames> old_;
     std::optional<mp3_info_tag> tag_;
     std::optional<mp3_vbri_tag> vbri_;
@@ -266,7 +291,7 @@ private:
     mp3_rate new_rate_;  // the new frames': the song's, or that of a joined song's part
     std::int64_t spf_ = 1152;
     int rate_ = 0, channels_ = 0;
-    samples edited_;  // interleaved
+    held_sound edited_;
     samples head_;    // the previous version's first frames, decoded as the editor did
     samples raw_;     // the same before its delay was left out
     std::int64_t old_length_ = 0;
@@ -304,11 +329,12 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
     // Saved without a change: the song as it was.
     if (first_ == old_length_ && first_ == length()) {
         if (step) hand_back(*step);
-        return write(target, old_->bytes, false);
+        return write(target, {bytes_}, false);
     }
     if (!delay_placed_ || !place_in_run() || !new_frames(fast)) return not_written();
     why_ = beyond_neighbours();
-    const splice_result result = write(target, with_new_length(assemble()), step == nullptr);
+    const new_version v = with_new_length(assemble());
+    const splice_result result = write(target, {v.head, v.middle, v.around, v.tail}, step == nullptr);
     if (step) {
         new_spans(step->new_from, step->new_to, step->moved);
         hand_back(*step);
@@ -318,17 +344,21 @@ splice_result splicer::run(const std::string& previous, const std::string& edite
 
 // The step's sound as the new version is to decode, in the song's form.
 void splicer::hand_back(splice_step& step) {
-    step.edited = sound{std::move(edited_), rate_, channels_};
+    step.edited = std::move(edited_);
+    step.rate = rate_;
+    step.channels = channels_;
     step.length_said = length_said_;
 }
 
 bool splicer::load(const std::string& previous, const std::string& edited, splice_step* step) {
-    old_ = read_mp3_frames(previous);
+    previous_ = previous;
+    old_ = map_mp3_frames(previous, song_bytes_);
     if (!old_) return unsuited(words("SpliceWhyNoFrames"));
+    bytes_ = song_bytes_.bytes();
     if (!old_->uniform) return unsuited(words("SpliceWhyMixedFrames"));
     if (old_->info) {
         const mp3_frame& info = *old_->info;
-        const auto frame = std::span(old_->bytes).subspan(info.offset, static_cast<std::size_t>(info.size()));
+        const auto frame = bytes_.subspan(info.offset, static_cast<std::size_t>(info.size()));
         tag_ = read_mp3_info_tag(frame, info);
         if (!tag_) vbri_ = read_mp3_vbri_tag(frame);
         if (!tag_ && !vbri_) return unsuited(words("SpliceWhyVbrTag"));
@@ -337,64 +367,127 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     spf_ = old_->samples_per_frame();
     // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
     // head it took as a WAV file.
-    if (platform::is_wave_head(old_->bytes.data(), old_->bytes.size())) return unsuited(words("SpliceWhyWaveFile"));
+    if (platform::is_wave_head(bytes_.data(), bytes_.size())) return unsuited(words("SpliceWhyWaveFile"));
     auto changed = step ? nullptr : open_audio(edited);
-    auto before = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true);
+    // Decoded from the file (not its mapping, which would hold it all).
+    auto before = open_audio(previous);
     if ((!step && !changed) || !before) return unsuited(words("SpliceWhyNotDecoded"));
     if (mp3_frames_may_move(*old_, frames_in_tag(), vbri_.has_value()))
-        places_.emplace(*old_, mp3_frame_sounds(std::span(old_->bytes).subspan(old_->begin)));
+    {
+        places_.emplace(*old_, mp3_frame_sounds(bytes_.subspan(old_->begin)));
+        song_bytes_.drop(0, bytes_.size());
+    }
     rate_ = before->rate();
     channels_ = before->channels();
     old_length_ = before->length_frames();
     // The decoder's delay places the song's frames, which an edit in the editor's form needs.
-    head_ = decoded_span(*old_, rate_, channels_, 0, head_frames, true);
+    head_ = decoded_span(open_audio(previous), rate_, channels_, 0, head_frames);
     delay_placed_ = place_delay();
-    sound edit = step ? std::move(step->edited) : sound{read_all(*changed), changed->rate(), changed->channels()};
-    if (edit.rate != rate_ || edit.channels != channels_) {
-        // The editor's own form: the edit goes back to the song's.
-        std::optional<sound> back;
-        if (step && step->whole) {
-            back = edit_in_song_form(edit, *step->whole, {spf_, delay_});
-        } else if (auto song = open_mp3_in_memory(std::span(old_->bytes).subspan(old_->begin), true)) {
-            back = edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_});
-        }
-        if (!back) return unsuited(words("SpliceWhyForm"));
-        edit = std::move(*back);
+    // The decoder's count of the song's length, and the sound the edit is compared with: the
+    // song decoded already, a step's version, else the decoder.
+    std::int64_t said = before->length_frames();
+    if (step) before = step->version.reader(rate_);
+    else if (song_) before = song_->reader(rate_);
+    if (!before) return unsuited(words("SpliceWhyNotDecoded"));
+    // A step's version is as long as its pieces.
+    if (step) said = before->length_frames();
+    const bool song_form = step ? step->rate == rate_ && step->channels == channels_
+                                : changed->rate() == rate_ && changed->channels() == channels_;
+    if (song_form) {
+        // The edit is read from its file as it is needed (a step's from its pieces).
+        if (step) edited_ = std::move(step->edited);
+        else if (!edited_.open(edited)) return unsuited(words("SpliceWhyNotDecoded"));
+        if (!go(100)) return false;
+        // Where the runs were looked for, only the frames near the run are compared.
+        if (step && step->near) return compare_near(step->version, said, step->near->first, step->near->second);
+        if (!step && song_ && near_) return compare_near(*song_, said, near_->first, near_->second);
+        return compare(*before, said);
     }
-    edited_ = std::move(edit.values);
-    // A step knows what the version decodes to without decoding it.
-    if (step) before = std::make_unique<version_source>(*step, edited_, rate_, channels_);
-    return go(100) && compare(*before);
+    // The editor's own form: the edit goes back to the song's, in memory.
+    const sound edit = step ? sound{step->edited.values(), step->rate, step->channels}
+                            : sound{read_all(*changed), changed->rate(), changed->channels()};
+    std::optional<sound> back;
+    if (step) {
+        back = edit_in_song_form(edit, {step->version.values(), rate_, channels_}, {spf_, delay_});
+    } else if (song_) {
+        back = edit_in_song_form(edit, {song_->values(), rate_, channels_}, {spf_, delay_});
+    } else if (auto song = open_audio(previous)) {
+        back = edit_in_song_form(edit, {read_all(*song), rate_, channels_}, {spf_, delay_});
+    }
+    if (!back) return unsuited(words("SpliceWhyForm"));
+    edited_ = held_sound(std::move(back->values), channels_);
+    return go(100) && compare(*before, said);
 }
 
-bool splicer::compare(audio_source& before) {
-    // What the decoder gives: its own count ends at junk between frames that it counts by.
-    const std::int64_t expected = places_ ? places_->length() : before.length_frames();
-    length_said_ = before.length_frames() == expected;
-    const std::int64_t change = length() - expected;
+// Where the version's frames from `from` on, as `before` gives them, differ from the edit:
+// the first that differs from the start on, the last one aligned at the end, the stretches
+// kept between them; `at` ends after the last frame read. False when `going` said stop.
+bool splicer::differ(audio_source& before, std::int64_t from, std::int64_t expected, differences& d) {
+    const std::int64_t change = length() - expected, edit_length = length();
     const auto ch = static_cast<std::size_t>(channels_);
-    auto same = [&](const std::int16_t* sample, std::int64_t at) {
-        return at >= 0 && at < length() && std::equal(sample, sample + ch, edited_.begin() + at * channels_);
+    // The edit read forward twice: aligned with the song's start and with its end.
+    const std::int64_t end_from = std::clamp<std::int64_t>(from + change, 0, edit_length);
+    frame_cursor aligned_start(edited_.part(from, edit_length).reader(rate_)),
+        aligned_end(edited_.part(end_from, edit_length).reader(rate_));
+    auto same = [&](const std::int16_t* sample, frame_cursor& edit, std::int64_t at, std::int64_t base) {
+        if (at < base || at >= edit_length) return false;
+        const std::int16_t* other = edit.at(at - base);
+        if (!other) return false;
+        for (std::size_t c = 0; c < ch; ++c)
+            if (sample[c] != other[c]) return false;
+        return true;
     };
-    // The first sample that differs from the start on, and the last one aligned at the end.
-    std::int64_t first = -1, last = -1, at = 0;
-    kept_stretches kept(2 * (next_frames + 1) * spf_);
+    d.at = from;
     samples block(4096 * ch);
     for (std::size_t n; (n = before.read(block.data(), 4096)) > 0;) {
-        for (std::size_t k = 0; k < n; ++k, ++at) {
+        for (std::size_t k = 0; k < n; ++k, ++d.at) {
             const std::int16_t* sample = block.data() + k * ch;
-            const bool from_start = same(sample, at), from_end = same(sample, at + change);
-            if (first < 0 && !from_start) first = at;
-            if (!from_end) last = at;
-            kept.add(at, first >= 0 && (from_start || from_end));
+            const bool from_start = same(sample, aligned_start, d.at, from),
+                       from_end = same(sample, aligned_end, d.at + change, end_from);
+            if (d.first < 0 && !from_start) d.first = d.at;
+            if (!from_end) d.last = d.at;
+            d.kept.add(d.at, d.first >= 0 && (from_start || from_end));
         }
-        if (!go(static_cast<int>(100 + 500 * at / std::max<std::int64_t>(expected, 1)))) return false;
+        if (!go(static_cast<int>(100 + 500 * d.at / std::max<std::int64_t>(expected, 1)))) return false;
     }
-    if (at != expected) return unsuited(words("SpliceWhyLength"));
+    return true;
+}
+
+bool splicer::compare(audio_source& before, std::int64_t said) {
+    // What the decoder gives: its own count ends at junk between frames that it counts by.
+    const std::int64_t expected = places_ ? places_->length() : said;
+    length_said_ = said == expected;
+    differences d{-1, -1, 0, kept_stretches(2 * (next_frames + 1) * spf_)};
+    if (!differ(before, 0, expected, d)) return false;
+    if (d.at != expected) return unsuited(words("SpliceWhyLength"));
+    return compared(d, expected);
+}
+
+// A version whose frames outside [from, to) the edit keeps (before them from the start on,
+// after them aligned at the end) is compared only near them; else whole.
+bool splicer::compare_near(const held_sound& version, std::int64_t said, std::int64_t from, std::int64_t to) {
+    const std::int64_t expected = places_ ? places_->length() : said;
+    if (version.frames() == expected) {
+        length_said_ = said == expected;
+        from = std::max<std::int64_t>(0, from - 2 * spf_);
+        to = std::min(expected, to + 2 * spf_);
+        differences d{-1, -1, 0, kept_stretches(2 * (next_frames + 1) * spf_)};
+        const auto near = version.part(from, to).reader(rate_);
+        if (!near) return unsuited(words("SpliceWhyNotDecoded"));
+        if (!differ(*near, from, expected, d)) return false;
+        // Both ends of the change lie near them: the rest is the edit's as it was.
+        if (d.first >= 0 && d.last >= from) return compared(d, expected);
+    }
+    const auto whole = version.reader(rate_);
+    return whole ? compare(*whole, said) : unsuited(words("SpliceWhyNotDecoded"));
+}
+
+bool splicer::compared(const differences& d, std::int64_t expected) {
+    const std::int64_t change = length() - expected;
     old_length_ = expected;
-    first_ = first < 0 ? std::min(expected, length()) : first;
-    end_ = std::max(first_, last + 1 + change);
-    if (first >= 0) kept_between_ = kept.longest_between(first, last);
+    first_ = d.first < 0 ? std::min(expected, length()) : d.first;
+    end_ = std::max(first_, d.last + 1 + change);
+    if (d.first >= 0) kept_between_ = d.kept.longest_between(d.first, d.last);
     return true;
 }
 
@@ -410,7 +503,8 @@ bool splicer::place_delay() {
     if (tag_ && tag_->lame_at >= 0)
         ways.push_back({tag_->delay + decoder_delay, whole - tag_->delay - tag_->padding, true});
     ways.push_back({0, whole, false});
-    raw_ = decoded_span(*old_, rate_, channels_, 0, head_frames + 4096 + decoder_delay, false);
+    raw_ = decoded_span(open_mp3_in_memory(head_bytes(), false), rate_, channels_, 0,
+                        head_frames + 4096 + decoder_delay);
     const auto ch = static_cast<std::size_t>(channels_);
     // A decoder may skip the first frames that are all delay without decoding them, and
     // then lacks the bytes that the next ones borrow: the sound of those is its own, and
@@ -445,10 +539,16 @@ bool splicer::place_end() {
     if (!placed) return false;
     samples song;
     if (placed->old_end < edit.old_end) {
-        song = decoded_span(*old_, rate_, channels_, placed->old_end, edit.old_end, true);
+        song = song_ ? song_->part(placed->old_end, edit.old_end).values()
+                     : decoded_span(open_audio(previous_), rate_, channels_, placed->old_end, edit.old_end);
         if (std::ssize(song) != (edit.old_end - placed->old_end) * channels_) return false;
     }
-    move_edit_end(edited_, channels_, edit, *placed, song);
+    // The frames it moves held, counted from the first one held.
+    const std::int64_t reach = std::max(edit.new_end, placed->new_end) + std::abs(placed->old_end - edit.old_end);
+    if (!edited_.hold(edit.first, reach)) return false;
+    const std::int64_t held = edited_.held_from();
+    const auto in_held = [&](edit_span e) { return edit_span{e.first - held, e.old_end - held, e.new_end - held}; };
+    move_edit_end(edited_.held(), channels_, in_held(edit), in_held(*placed), song);
     end_ = placed->new_end;
     return true;
 }
@@ -514,10 +614,32 @@ bool splicer::place_in_run() {
     return true;
 }
 
+// The song's first frames from its sound's start, as many as the decoder's delay and the
+// start compared with it need: decoded with the encoder's delay and padding (a decoder that
+// leaves them out needs the whole song, which tells it where the padding lies).
+std::span<const unsigned char> splicer::head_bytes() const {
+    const mp3_frames& o = *old_;
+    const auto count = static_cast<std::size_t>((head_frames + 4096 + most_delay + 2 * decoder_delay) / spf_ + 32);
+    const std::size_t end = count < o.audio.size() ? o.audio[count].offset : bytes_.size();
+    return bytes_.subspan(o.begin, end - o.begin);
+}
+
+// LAME's CRC of `bytes` on from `crc`: a part of the previous version read a block at a time.
+std::uint16_t splicer::crc_of(std::span<const unsigned char> bytes, std::uint16_t crc) const {
+    const bool mapped = !bytes.empty() && bytes.data() >= bytes_.data() && bytes.data() < bytes_.data() + bytes_.size();
+    if (!mapped) return lame_crc16(bytes, crc);
+    const auto from = static_cast<std::size_t>(bytes.data() - bytes_.data());
+    each_block(song_bytes_, from, from + bytes.size(), [&](std::span<const unsigned char> block) {
+        crc = lame_crc16(block, crc);
+        return true;
+    });
+    return crc;
+}
+
 // The frame count of the Xing or Info tag.
 std::optional<std::int64_t> splicer::frames_in_tag() const {
     if (!tag_ || tag_->frames_at < 0) return std::nullopt;
-    return get_be(std::span(old_->bytes).subspan(old_->info->offset), tag_->frames_at, 4);
+    return get_be(bytes_.subspan(old_->info->offset), tag_->frames_at, 4);
 }
 
 // Whether the frames encoded anew, those whose sound they are encoded from and their
@@ -581,17 +703,21 @@ bool splicer::plan_to_end() {
            unsuited(tag_ && tag_->lame_at >= 0 ? words("SpliceWhyLameTag") : words("SpliceWhyNeedsLameTag"));
 }
 
-void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out) const {
+// The encoder's sound [from, from + frames): the edit's as `edit` reads it from its frame
+// `edit_from` on (asked for in order).
+void splicer::raw_sound(std::int64_t from, std::int64_t frames, samples& out, frame_cursor& edit,
+                        std::int64_t edit_from) const {
     out.assign(static_cast<std::size_t>(frames * channels_), 0);
     const auto raw_frames = static_cast<std::int64_t>(raw_.size()) / channels_;
+    const std::int64_t edit_length = length();
     for (std::int64_t i = 0; i < frames; ++i) {
         const std::int64_t r = from + i;
         const std::int16_t* sample = nullptr;
         // Before the sound, the previous version's start where it stays.
         if (r >= 0 && r < new_delay_ && r < raw_frames && new_delay_ == delay_)
             sample = raw_.data() + r * channels_;
-        else if (r >= new_delay_ && r - new_delay_ < length())
-            sample = edited_.data() + (r - new_delay_) * channels_;
+        else if (r >= new_delay_ && r - new_delay_ < edit_length)
+            sample = edit.at(r - new_delay_ - edit_from);
         if (sample) std::copy(sample, sample + channels_, out.begin() + i * channels_);
     }
 }
@@ -618,11 +744,14 @@ bool splicer::encode(bool fast, bool reservoir) {
     // A fresh encoder's frame n sounds where the input's sample n * spf - delay lies.
     const std::int64_t begin = spf_ * (from_ - lead_in) + lame_get_encoder_delay(lame.get()) + decoder_delay;
     const std::int64_t count = spf_ * (last_high_ - from_ + 1 + lead_in + look_ahead);
+    // The edit read as the encoder takes it: a change of the whole song is not held whole.
+    const std::int64_t edit_from = std::clamp<std::int64_t>(begin - new_delay_, 0, length());
+    frame_cursor edit(edited_.part(edit_from, length()).reader(rate_));
     byte_string out;
     samples block;
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min<std::int64_t>(4096, count - done);
-        raw_sound(begin + done, n, block);
+        raw_sound(begin + done, n, block, edit, edit_from);
         const std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(n * 5 / 4 + 7200));
         const int room = static_cast<int>(out.size() - at);
@@ -719,7 +848,7 @@ bool splicer::fits_to_last() {
         if (starts) {
             starts_ = std::move(*starts);
             placed_ = std::move(frames);
-            kept_ = gather(old_->bytes, *where);
+            kept_ = gather(bytes_, *where);
             return true;
         }
         if (!variable || !grow_a_frame(frames)) return false;
@@ -730,7 +859,7 @@ bool splicer::fits_to_last() {
 // frame's data where pack() put it and the bytes the copied frames after them borrow at its
 // end.
 byte_string splicer::new_areas() const {
-    byte_string areas = gather(old_->bytes, lead_);
+    byte_string areas = gather(bytes_, lead_);
     for (const mp3_frame& f : placed_) areas.resize(areas.size() + static_cast<std::size_t>(f.area()));
     std::copy(kept_.begin(), kept_.end(), areas.end() - static_cast<std::ptrdiff_t>(kept_.size()));
     for (std::size_t j = 0; j < starts_.size(); ++j) {
@@ -742,13 +871,13 @@ byte_string splicer::new_areas() const {
 
 // Appends the new frames, each one's side information the encoder's with its place of data.
 void splicer::put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
-                             std::size_t audio_begin) const {
+                             std::ptrdiff_t from_audio) const {
     auto area_at = static_cast<std::size_t>(lead_bytes_);
     for (std::size_t j = 0; j < starts_.size(); ++j) {
         const mp3_frame& f = placed_[j];
         const auto frame = new_->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset);
         const std::size_t header_at = out.size();
-        offsets.push_back(header_at - audio_begin);
+        offsets.push_back(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) + from_audio));
         out.insert(out.end(), frame, frame + f.main_at);
         put_mp3_header(f.header, out.data() + header_at);
         set_main_data_begin(out.data() + header_at, f.header,
@@ -781,55 +910,81 @@ std::size_t splicer::standard_info(byte_string& out) const {
 // was (a decoder that found the song shorter than the tag says heeded none of it).
 int splicer::tag_delay() const { return gapless_ ? static_cast<int>(new_delay_ - skew_ - decoder_delay) : tag_->delay; }
 
-byte_string splicer::assemble() const {
+new_version splicer::assemble() const {
     const mp3_frames& o = *old_;
-    const auto at = [&](std::size_t offset) { return o.bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+    const auto at = [&](std::size_t offset) { return bytes_.begin() + static_cast<std::ptrdiff_t>(offset); };
     const std::size_t after = to_end_ ? o.end : o.audio[copied_from()].offset;
-    // The tags and the Info frame, then the frames before the edit.
-    byte_string out(o.bytes.begin(), at(o.audio[static_cast<std::size_t>(from_)].offset));
+    const std::size_t old_begin = o.audio.front().offset, edit_at = o.audio[static_cast<std::size_t>(from_)].offset;
+    const std::size_t head_end = o.info ? o.info->offset + static_cast<std::size_t>(o.info->size()) : old_begin;
+    // The copied frames before the new ones whose unused room these fill, in memory.
+    std::size_t local = edit_at;
+    for (const auto& piece : lead_) local = std::min(local, piece.first);
+    local = std::max(local, head_end);
+    new_version v;
+    v.head.assign(bytes_.begin(), at(head_end));
+    v.middle = bytes_.subspan(head_end, local - head_end);
+    v.around.assign(at(local), at(edit_at));
     const byte_string areas = new_areas();
-    scatter(out, lead_, byte_string(areas.begin(), areas.begin() + lead_bytes_));
-    const std::size_t info_size = o.info ? standard_info(out) : 0;
-    const std::size_t old_begin = o.audio.front().offset;
+    pieces lead = lead_;
+    for (auto& piece : lead) piece.first -= local;
+    scatter(v.around, lead, byte_string(areas.begin(), areas.begin() + lead_bytes_));
+    const std::size_t info_size = o.info ? standard_info(v.head) : 0;
+    // A free-format Info frame made anew ends the head (as the first frames are new).
+    if (o.info && info_size != static_cast<std::size_t>(o.info->size())) v.middle = {};
     const std::size_t audio_begin = o.info ? o.info->offset + info_size : old_begin;
     std::vector<std::size_t> offsets;  // of the audio frames, from the first one
     for (std::size_t k = 0; k < static_cast<std::size_t>(from_); ++k) offsets.push_back(o.audio[k].offset - old_begin);
-    put_new_frames(out, areas, offsets, audio_begin);
+    const auto around_at = static_cast<std::ptrdiff_t>(v.head.size() + v.middle.size());
+    put_new_frames(v.around, areas, offsets, around_at - static_cast<std::ptrdiff_t>(audio_begin));
+    const std::size_t copied_at = v.head.size() + v.middle.size() + v.around.size();
     for (std::size_t k = to_end_ ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
-        offsets.push_back(o.audio[k].offset - after + out.size() - audio_begin);
-    out.insert(out.end(), at(after), o.bytes.end());
-    if (!o.info) return out;
-    const auto frame = std::span(out).subspan(o.info->offset, info_size);
-    if (tag_) update_mp3_info_tag(frame, *tag_, stream_change(out, audio_begin, offsets));
-    if (vbri_) update_mp3_vbri_tag(frame, *vbri_, stream_change(out, audio_begin, offsets));
-    return out;
+        offsets.push_back(o.audio[k].offset - after + copied_at - audio_begin);
+    v.tail = bytes_.subspan(after);
+    if (!o.info) return v;
+    // The new audio frames: all after the head, but the tags after the last one.
+    const std::size_t tags_after = bytes_.size() - o.end;
+    const std::vector<std::span<const unsigned char>> audio{v.middle, v.around,
+                                                            v.tail.first(v.tail.size() - tags_after)};
+    const auto frame = std::span(v.head).subspan(o.info->offset, info_size);
+    if (tag_) update_mp3_info_tag(frame, *tag_, stream_change(audio, offsets));
+    if (vbri_) update_mp3_vbri_tag(frame, *vbri_, stream_change(audio, offsets));
+    return v;
 }
 
-// `song` with its ID3v2 tags saying the new length, when the edit changed it.
-byte_string splicer::with_new_length(byte_string song) const {
-    if (length() == old_length_) return song;
-    const std::size_t end = id3v2_tags_end(song);
-    if (end == 0) return song;
+// `v` with its ID3v2 tags saying the new length, when the edit changed it.
+new_version splicer::with_new_length(new_version v) const {
+    if (length() == old_length_) return v;
+    byte_string& head = v.head;
+    const std::size_t end = id3v2_tags_end(head);
+    if (end == 0) return v;
     const std::string tags = with_song_length(
-        std::string(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(end)), length() * 1000 / rate_);
-    song.erase(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(end));
-    song.insert(song.begin(), tags.begin(), tags.end());
-    return song;
+        std::string(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end)), length() * 1000 / rate_);
+    head.erase(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(end));
+    head.insert(head.begin(), tags.begin(), tags.end());
+    return v;
 }
 
 // How the audio frames after the tag's frame changed, for the tag.
-mp3_stream_change splicer::stream_change(const byte_string& out, std::size_t audio_begin,
+mp3_stream_change splicer::stream_change(const std::vector<std::span<const unsigned char>>& audio,
                                          const std::vector<std::size_t>& offsets) const {
     const mp3_frames& o = *old_;
     const std::size_t old_begin = o.audio.front().offset;
-    const std::size_t tail = o.bytes.size() - o.end;
-    return {std::span(o.bytes).subspan(old_begin, o.end - old_begin),
-            std::span(out).subspan(audio_begin, out.size() - tail - audio_begin),
+    // The music CRCs, when the tag has them, counted here a block at a time.
+    std::optional<std::uint16_t> crc_before, crc_after;
+    if (tag_ && tag_->lame_at >= 0) {
+        crc_before = crc_of(bytes_.subspan(old_begin, o.end - old_begin), 0);
+        crc_after = 0;
+        for (const auto& part : audio) crc_after = crc_of(part, *crc_after);
+    }
+    return {bytes_.subspan(old_begin, o.end - old_begin),
+            audio,
             offsets,
-            std::span(o.bytes).subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
+            bytes_.subspan(o.info->offset, static_cast<std::size_t>(o.info->size())),
             frames_ - old_frames(),
             tag_ ? tag_delay() : 0,
-            tag_ ? (gapless_ ? padding_ : tag_->padding) : 0};
+            tag_ ? (gapless_ ? padding_ : tag_->padding) : 0,
+            crc_before,
+            crc_after};
 }
 
 // The spans of the new version that may sound otherwise than the edited sound, and whether the
@@ -847,24 +1002,36 @@ bool splicer::verify(const std::string& path) {
     bool moved = false;
     new_spans(from, to, moved);
     auto after = open_audio(path);
-    const std::string why = checked(after.get(), edited_, channels_, {{from, to}}, moved, length_said_,
+    const auto expected = edited_.reader(rate_);
+    const std::string why = checked(after.get(), expected.get(), length(), {{from, to}}, moved, length_said_,
                                     [&](int done) { return go(700 + 290 * done / 1000); });
     return !stopped_ && (why.empty() || unsuited(why));
 }
-splice_result splicer::write(const std::string& target, const byte_string& bytes, bool check) {
+splice_result splicer::write(const std::string& target, const std::vector<std::span<const unsigned char>>& parts,
+                             bool check) {
     platform::pending_file file;
-    if (!file.open(target) || !file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return splice_result::failed;
+    if (!file.open(target)) return splice_result::failed;
+    for (const auto& part : parts) {
+        // A part of the previous version a block at a time, each given back once written.
+        const bool mapped = !part.empty() && part.data() >= bytes_.data() && part.data() < bytes_.data() + bytes_.size();
+        const std::size_t from = mapped ? static_cast<std::size_t>(part.data() - bytes_.data()) : 0;
+        const auto put = [&](std::span<const unsigned char> block) {
+            return file.write({reinterpret_cast<const char*>(block.data()), block.size()});
+        };
+        if (mapped ? !each_block(song_bytes_, from, from + part.size(), put) : !put(part)) return splice_result::failed;
+    }
     if (check && !verify(file.temporary())) return not_written();
     return file.commit() ? splice_result::written : splice_result::failed;
 }
 
 }  // namespace
 
-std::string decodes_as(const std::string& path, const sound& expected, const spans& noisy, bool moved, bool length_said,
-                       const std::function<bool(int)>& going) {
+std::string decodes_as(const std::string& path, const held_sound& expected, int rate, const spans& noisy, bool moved,
+                       bool length_said, const std::function<bool(int)>& going) {
     auto after = open_audio(path);
-    if (after && after->rate() != expected.rate) return words("SpliceWhyOtherLength");
-    return checked(after.get(), expected.values, expected.channels, noisy, moved, length_said, going);
+    if (after && after->rate() != rate) return words("SpliceWhyOtherLength");
+    const auto reader = expected.reader(rate);
+    return checked(after.get(), reader.get(), expected.frames(), noisy, moved, length_said, going);
 }
 
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
@@ -876,12 +1043,14 @@ splice_result splice_mp3(const std::string& previous, const std::string& edited,
         if (because) *because = splice.why();
         return result;
     };
+    const auto whole = [&](const held_sound* song, std::optional<frame_span> near) {
+        splicer splice(going, 0, song, near);
+        const splice_result result = splice.run(previous, edited, nullptr, target, fast);
+        if (why) *why = splice.why();
+        return result;
+    };
     // Each run of changed sound a splice of its own; a song saved unchanged as it was.
-    if (const auto spliced = splice_runs(previous, edited, target, going, why, step)) return *spliced;
-    splicer splice(going, 0);
-    const splice_result result = splice.run(previous, edited, nullptr, target, fast);
-    if (why) *why = splice.why();
-    return result;
+    return splice_runs(previous, edited, target, going, why, step, whole);
 }
 
 }  // namespace technik

@@ -41,7 +41,7 @@ void update_mp3_vbri_tag(std::span<unsigned char> frame, const mp3_vbri_tag& tag
     // takes the frames that are left.
     const std::size_t frames = change.offsets.size(), per = static_cast<std::size_t>(tag.frames_per_entry);
     const auto entries = static_cast<std::size_t>(tag.entries);
-    const auto offset_of = [&](std::size_t k) { return k < frames ? change.offsets[k] : change.after.size(); };
+    const auto offset_of = [&](std::size_t k) { return k < frames ? change.offsets[k] : size_of(change.after); };
     const std::uint32_t most = tag.entry_bytes == 4 ? 0xFFFFFFFF : (1u << (8 * tag.entry_bytes)) - 1;
     for (std::size_t i = 0; i < entries; ++i) {
         const std::size_t to = i + 1 == entries ? frames : (i + 1) * per;

@@ -1,7 +1,6 @@
 #include "audio/sound_runs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -33,9 +32,11 @@ public:
     const std::int16_t* at(std::int64_t frame) {
         if (frame < 0) return nullptr;
         while (frame >= base_ + count_) {
+            // Past the end nothing is read again.
+            if (ended_) return nullptr;
             base_ += count_;
             count_ = static_cast<std::int64_t>(source_->read(block_.data(), block_frames));
-            if (count_ == 0) return nullptr;
+            ended_ = count_ == 0;
         }
         return block_.data() + static_cast<std::size_t>(frame - base_) * width_;
     }
@@ -45,6 +46,7 @@ private:
     std::size_t width_;
     std::vector<std::int16_t> block_;
     std::int64_t base_ = 0, count_ = 0;
+    bool ended_ = false;
 };
 
 // A stretch of the song kept in the edit: song samples [first, end) are the edit's from
@@ -134,7 +136,6 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         aligned.emplace_back(std::move(edit));
     }
     std::vector<std::int64_t> begins(offsets.size(), -1);
-    const auto bytes = static_cast<std::size_t>(channels) * sizeof(std::int16_t);
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
@@ -146,7 +147,7 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     for (const std::int16_t* sample; (sample = song_frames.at(at)) != nullptr; ++at) {
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const std::int16_t* other = aligned[k].at(at + offsets[k]);
-            if (other && std::memcmp(sample, other, bytes) == 0) {
+            if (other && std::equal(sample, sample + channels, other)) {
                 if (begins[k] < 0) begins[k] = at;
             } else {
                 close(k, at, false);

@@ -26,6 +26,9 @@
 //     scale_bench splice_runs SECONDS  the same song saved with one fade of 10 s in its middle,
 //                                      and with four spread over it, each in a process of its
 //                                      own: peak RSS MB and wall seconds of each
+//     scale_bench mp3_save SECONDS     as splice_runs, and the peak RSS of a process that saves
+//                                      nothing (forked at the same point), so that what the save
+//                                      adds shows; song.mp3 stays for the peers' runs
 // Seconds are processor seconds where no "wall" is said.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -279,12 +282,13 @@ bool edited_copy(const std::string& song, const std::string& to, std::int64_t fr
     return writer->finish();
 }
 
-// One splice in a process of its own: false when it did not write; its peak RSS in MB and
-// wall seconds.
+// One splice in a process of its own (none with an empty `edited`): false when it did not
+// write; its peak RSS in MB and wall seconds.
 bool splice_alone(const std::string& edited, double& peak_mb, double& seconds) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        if (edited.empty()) _exit(0);
         const auto result = technik::splice_mp3("song.mp3", edited, "saved.mp3", false, [](int) { return true; });
         _exit(result == technik::splice_result::written || result == technik::splice_result::written_wider ? 0 : 1);
     }
@@ -345,12 +349,35 @@ int splice_runs(int seconds) {
     return ok ? 0 : 1;
 }
 
+// The same saves as splice_runs, beside a process forked at the same point that saves
+// nothing: its peak RSS is what every save process starts from.
+int mp3_save(int seconds) {
+    if (!made_song(seconds)) return 1;
+    const std::int64_t frames = std::int64_t{seconds} * frames_per_second, ten_seconds = 10 * frames_per_second;
+    std::vector<std::pair<std::int64_t, std::int64_t>> four;
+    for (int k = 1; k <= 4; ++k) four.emplace_back(frames * k / 5, frames * k / 5 + ten_seconds);
+    if (!edited_copy("song.mp3", "one.wav", 0, frames, {{frames / 2, frames / 2 + ten_seconds}}) ||
+        !edited_copy("song.mp3", "four.wav", 0, frames, four))
+        return 1;
+    double base = 0, took = 0;
+    bool ok = splice_alone("", base, took);
+    std::printf("base_peak_mb %.0f\n", base);
+    for (const char* edit : {"one", "four"}) {
+        double peak = 0;
+        ok = splice_alone(std::string(edit) + ".wav", peak, took) && ok;
+        std::printf("%s_peak_mb %.0f\n%s_added_mb %.0f\n%s_seconds %.1f\n", edit, peak, edit, peak - base, edit, took);
+    }
+    std::remove("one.wav");
+    std::remove("four.wav");
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: scale_bench playlist|insert|write_m3u|mixdown|encode|splice|splice_runs ARGUMENT\n");
+                     "usage: scale_bench playlist|insert|write_m3u|mixdown|encode|splice|splice_runs|mp3_save ARGUMENT\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -361,6 +388,7 @@ int main(int argc, char** argv) {
     if (what == "encode") return encode(std::atoi(argv[2]));
     if (what == "splice") return splice(std::atoi(argv[2]));
     if (what == "splice_runs") return splice_runs(std::atoi(argv[2]));
+    if (what == "mp3_save") return mp3_save(std::atoi(argv[2]));
     std::fprintf(stderr, "scale_bench: unknown figure %s\n", what.c_str());
     return 2;
 }
