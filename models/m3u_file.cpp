@@ -235,9 +235,36 @@ bool reads_back_relative(const std::string& line) {
            line.find('\\') == std::string::npos;
 }
 
+// A native path as a "file:" URI, every byte but the plain ones escaped.
+std::string file_uri(const std::string& native) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : native) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::string_view("/-._~").find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += digits[byte >> 4];
+            uri += digits[byte & 15];
+        }
+    }
+    return uri;
+}
+
+std::string plain_path_line(const std::string& path, const std::string& folder, m3u_cd_drives& drives);
+
 // The path line of `path`; `folder` is the list's folder, lexically normal ("" : always
-// absolute).
+// absolute). A native name holding "\\" reads back as itself only while its file is there:
+// for a missing one the line is a file URI, which names it whatever the reader finds.
 std::string path_line(const std::string& path, const std::string& folder, m3u_cd_drives& drives) {
+    std::string line = plain_path_line(path, folder, drives);
+    if (line.empty() || line[0] != '/' || line.find('\\') == std::string::npos || platform::file_exists(line))
+        return line;
+    return file_uri(line);
+}
+
+std::string plain_path_line(const std::string& path, const std::string& folder, m3u_cd_drives& drives) {
     if (path.empty() || is_url(path) || is_relative_entry(path) || drives.holds(path)) return path;
     std::string native = platform::to_native(path);
     if (native.empty() || native[0] != '/') return path;

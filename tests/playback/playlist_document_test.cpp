@@ -291,6 +291,15 @@ TEST_F(travelling_list_test, a_backslash_is_part_of_a_native_name_that_exists_el
         ASSERT_TRUE(back.read_m3u(list.string(), true));
         EXPECT_EQ(rows(back), rows(doc));
     }
+    // Gone before the list is written, the name is written as a file URI: read back, it is
+    // still that name, not a path through a folder "back".
+    std::filesystem::remove(music / "back\\slash.wav");
+    const auto list = music / "lists" / "gone.m3u";
+    ASSERT_TRUE(doc.write_m3u(list.string(), true));
+    EXPECT_NE(read_file(list).find("\r\nfile://" + m + "/back%5Cslash.wav\r\n"), std::string::npos);
+    playlist_document back;
+    ASSERT_TRUE(back.read_m3u(list.string(), true));
+    EXPECT_EQ(rows(back), rows(doc));
 }
 
 TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {
