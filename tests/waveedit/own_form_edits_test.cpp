@@ -146,7 +146,7 @@ TEST_F(EditOfEditor, TellsTheSongsOwnSoundItsSoundTimesAGainAndOtherSound) {
     wave_editor().current_song->track(0).add_segment(other);
     wave_update_length();
     const song_edit panned = edit_of_editor("take");
-    EXPECT_EQ(panned.pieces.back(), (edit_piece{44000, 48410, sound::mixed, -1}));
+    EXPECT_EQ(panned.pieces.back(), (edit_piece{44000, 48410, sound::mixed, -1, 1.0, 0.0, "other", 0}));
     const edit_piece& moved = panned.pieces[panned.pieces.size() - 2];
     EXPECT_EQ(moved.kind, sound::mixed);
     EXPECT_EQ(moved.end, 44000);
