@@ -1,9 +1,11 @@
 #pragma once
 // What a song should be after the wave editor's operations, worked out from their
-// definitions: the song's samples at its own rate and channels as a list of pieces, each
-// naming where its sound comes from (the loaded song, the version a save left, another song,
-// or silence) and the gain a fade put on it. The editor's frames are 1/44100 s; every mark
-// and cursor a user sets is taken to the song's samples by `song_sample`.
+// definitions. The operations act on the editor's timeline (frames of 1/44100 s), kept as
+// stretches each naming where its sound comes from (the loaded song, the version a save left,
+// another song, or silence) and the gain a fade put on it. The song's samples at its own rate
+// and channels follow from it by one rule, `song_sample`: a stretch that plays a source takes
+// that source's samples between the images of its source's ends (the source's last ones whole
+// when it reaches its end), silence the samples between the images of its timeline ends.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -23,10 +25,17 @@ struct sound {
 };
 using sound_ref = std::shared_ptr<const sound>;
 
-// The song's sample at editor frame `frame`: the one rule that ties the editor's marks to a
-// song of any rate.
+// The image of editor frame `frame` at `rate`: the first sample whose time is at or after it.
+// The one rule that ties the editor's frames to a song of any rate (at or after, so that each
+// sample lies in the stretch of its own time).
 inline std::int64_t song_sample(std::int64_t frame, int rate) {
-    return std::llround(static_cast<double>(frame) * rate / 44100.0);
+    const std::int64_t scaled = frame * rate;
+    return scaled >= 0 ? (scaled + 44099) / 44100 : -(-scaled / 44100);
+}
+
+// The frames of a sound as the editor loads it.
+inline std::int64_t editor_frames(const sound& s) {
+    return std::llround(static_cast<double>(s.frames()) * 44100.0 / s.rate);
 }
 
 struct sound_piece {
@@ -50,22 +59,44 @@ struct sound_piece {
 };
 using pieces = std::vector<sound_piece>;
 
+// A stretch of the editor's timeline.
+struct stretch {
+    sound_ref source;         // none: silence
+    std::int64_t from = 0;    // the source's editor frame at its start
+    std::int64_t length = 0;  // editor frames
+    // The gain at its start and per editor frame.
+    double gain = 1.0, slope = 0.0;
+    bool loose = false;
+
+    stretch part(std::int64_t skip, std::int64_t count) const {
+        stretch s = *this;
+        s.from += skip;
+        s.length = count;
+        s.gain = gain + slope * static_cast<double>(skip);
+        return s;
+    }
+};
+using stretches = std::vector<stretch>;
+
 class song_model {
 public:
-    song_model(sound_ref base) : base_(base), loaded_(base) { pieces_.push_back({base, 0, base->frames()}); }
+    song_model(sound_ref base) : base_(base), loaded_(base) { rest_on(base, false); }
 
     int rate() const { return base_->rate; }
     int channels() const { return base_->channels; }
+    // Samples of the song, and editor frames of its timeline.
     std::int64_t length() const;
+    std::int64_t frames() const;
+    // The song's samples as pieces.
     const pieces& parts() const { return pieces_; }
     const sound_ref& base() const { return base_; }
     const sound_ref& loaded() const { return loaded_; }
-    const pieces& clipboard() const { return clip_; }
-    void set_clipboard(pieces clip) { clip_ = std::move(clip); }
+    // Frames [a, b) of `other`, copied in another editor before the song is loaded.
+    void copy_from(sound_ref other, std::int64_t a, std::int64_t b) { clip_ = {stretch{other, a, b - a}}; }
 
     // The operations, marks in editor frames.
     void cut(std::int64_t a, std::int64_t b);
-    void copy(std::int64_t a, std::int64_t b) { clip_ = range(at(a), at(b)); }
+    void copy(std::int64_t a, std::int64_t b) { clip_ = range(a, b); }
     void paste_at(std::int64_t cursor);
     void paste_over(std::int64_t a, std::int64_t b);
     void insert_silence(std::int64_t a, std::int64_t b);
@@ -86,18 +117,20 @@ public:
     std::optional<std::int64_t> moved(std::int64_t frame) const;
 
 private:
-    std::int64_t at(std::int64_t editor_frame) const { return song_sample(editor_frame, rate()); }
-    pieces range(std::int64_t from, std::int64_t to) const;
-    void replace(std::int64_t from, std::int64_t to, const pieces& with);
+    stretches range(std::int64_t from, std::int64_t to) const;
+    void replace(std::int64_t from, std::int64_t to, const stretches& with);
     double gain_at(std::int64_t frame) const;
     void change() {
-        undo_ = pieces_;
+        undo_ = timeline_;
         undo_ready_ = true;
     }
+    // The samples from the timeline, after each change.
+    void sample();
 
     sound_ref base_, loaded_;
-    pieces pieces_, clip_;
-    std::optional<pieces> undo_;
+    stretches timeline_, clip_;
+    pieces pieces_;
+    std::optional<stretches> undo_;
     bool undo_ready_ = false;
 };
 

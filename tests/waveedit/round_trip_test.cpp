@@ -639,8 +639,7 @@ protected:
         if (kind_->mp3) run_job("decode", {"file000", song_, "file001", work_});
         ASSERT_TRUE(load(kind_->mp3 ? work_ : song_));
         song_model m(std::make_shared<const sound>(read_sound(kind_->mp3 ? work_ : song_)));
-        m.set_clipboard({sound_piece{other, song_sample(c.clip_a, other->rate),
-                                     song_sample(c.clip_b, other->rate) - song_sample(c.clip_a, other->rate)}});
+        m.copy_from(other, c.clip_a, c.clip_b);
         int changes = 0;
         for (std::size_t i = 0;; ++i) {
             std::optional<step> s;
@@ -700,11 +699,8 @@ protected:
             break;
         }
         wave_unmark_all();
-        // At another rate each change of length may round its own way.
         if (s.what != op::save) {
-            EXPECT_NEAR(static_cast<double>(song_sample(length(), m.rate())), static_cast<double>(m.length()),
-                        m.rate() == 44100 ? 0 : changes)
-                << "the editor's length against the model's";
+            EXPECT_EQ(length(), m.frames()) << "the editor's length against the model's";
         }
     }
 
@@ -782,14 +778,12 @@ const table_row rows[] = {
       2 * sec,
       {{op::cut, 10 * sec, 11 * sec}, {op::save}, {op::fade_out, 40 * sec, 42 * sec}, {op::save}}}},
     {"b_paste_at_the_cursor_keeps_every_sample_16_bit",
-     {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+     {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}}},
     {"b_paste_over_the_mark_keeps_every_sample_16_bit",
      {"wav16",
       sec,
       2 * sec,
-      {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+      {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}}},
     {"b_paste_keeps_every_sample_24_bit_48k",
      {"wav24_48k", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}}},
     {"b_paste_over_the_mark_keeps_every_sample_24_bit_48k",
@@ -798,26 +792,16 @@ const table_row rows[] = {
       2 * sec,
       {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}}},
     {"b_paste_from_another_song_keeps_every_sample",
-     {"wav16", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+     {"wav16", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}}},
     {"b_paste_from_another_song_keeps_every_sample_24_bit_48k",
-     {"wav24_48k", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}},
-     "sound pasted from another song lies off the model past the resampler's reach"},
-    {"c_neutral_effects_give_back_every_sample_24_bit_48k",
-     {"wav24_48k", sec, 2 * sec, {{op::effects}, {op::save}}},
-     "a save with neutral effects takes every sample through the 16-bit mix"},
+     {"wav24_48k", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}}},
+    {"c_neutral_effects_give_back_every_sample_24_bit_48k", {"wav24_48k", sec, 2 * sec, {{op::effects}, {op::save}}}},
     {"d_cut_and_fade_in_a_48k_wav_have_the_cuts_length",
-     {"wav24_48k", sec, 2 * sec, {{op::cut, sec + 1234, 2 * sec + 777}, {op::fade_in, 4 * sec, 5 * sec}, {op::save}}},
-     "the saved song is one sample shorter than the cut implies"},
-    {"e_bytes_after_the_riff_body_kept_unchanged",
-     {"wav16_trailing", sec, 2 * sec, {{op::save}}},
-     "the bytes after the RIFF body are dropped"},
+     {"wav24_48k", sec, 2 * sec, {{op::cut, sec + 1234, 2 * sec + 777}, {op::fade_in, 4 * sec, 5 * sec}, {op::save}}}},
+    {"e_bytes_after_the_riff_body_kept_unchanged", {"wav16_trailing", sec, 2 * sec, {{op::save}}}},
     {"e_bytes_after_the_riff_body_kept_after_a_fade",
-     {"wav16_trailing", sec, 2 * sec, {{op::fade_out, 8 * sec, 9 * sec}, {op::save}}},
-     "the bytes after the RIFF body are dropped"},
-    {"f_a_cut_moves_the_smpl_loop_like_the_cue_points",
-     {"wav16", sec, 2 * sec, {{op::cut, sec, 2 * sec}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+     {"wav16_trailing", sec, 2 * sec, {{op::fade_out, 8 * sec, 9 * sec}, {op::save}}}},
+    {"f_a_cut_moves_the_smpl_loop_like_the_cue_points", {"wav16", sec, 2 * sec, {{op::cut, sec, 2 * sec}, {op::save}}}},
 };
 
 class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
@@ -835,15 +819,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 
 // Seeds whose failure is a product fault not mended yet: skipped in the suite.
 const std::map<unsigned, const char*> known_failing_seeds = {
-    {1, "wav24_48k: sound pasted from another song off the model past the resampler's reach"},
     {6, "mp3_48k: a kept run far from the changes decodes off the model and is encoded anew"},
     {8, "mp3_22k: a save with neutral effects encodes the whole song anew"},
-    {10, "wav16: the smpl loop does not move with its sound"},
     {15, "mp3_vbr: the song's start encoded anew; ffmpeg hears otherwise than our decoder"},
     {16, "mp3_48k: frames after a cut encoded anew beyond those next to it"},
     {18, "mp3_22k: a kept run encoded anew; ffmpeg hears otherwise than our decoder"},
     {19, "mp3_lead_in: a trim in the lead-in leaves the kept sound off the model"},
-    {20, "wav16: the smpl loop does not move with its sound"},
 };
 
 // Failures (and skips) the running test has recorded so far.
