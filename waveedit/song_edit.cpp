@@ -87,7 +87,10 @@ song_edit edit_of_editor(const std::string& song_sample) {
         const std::int64_t end = std::min<std::int64_t>(s.end_frame(), edit.length);
         if (end <= first) continue;
         add(edit.pieces, {at, first});
-        if (!song || s.sample_name != song_sample) {
+        if (wave_is_silence(s.sample_name)) {
+            // Inserted silence plays no source: its frames are the timeline's.
+            add(edit.pieces, {first, end});
+        } else if (!song || s.sample_name != song_sample) {
             add(edit.pieces, {first, end, edit_piece::sound::mixed, -1, 1.0, 0.0, s.sample_name,
                               s.offset_frames + (first - s.start_frame)});
         } else {
