@@ -43,8 +43,6 @@ struct sound_piece {
     std::int64_t first = 0, length = 0;
     // The gain of its i-th sample is gain + slope × i.
     double gain = 1.0, slope = 0.0;
-    // Next to a fade's ends, where the editor puts the envelope's guard points: not compared.
-    bool loose = false;
 
     bool unity() const { return gain == 1.0 && slope == 0.0; }
     double gain_at(std::int64_t i) const { return gain + slope * static_cast<double>(i); }
@@ -59,24 +57,22 @@ struct sound_piece {
 };
 using pieces = std::vector<sound_piece>;
 
-// A stretch of the editor's timeline.
+// A stretch of the editor's timeline: what plays there.
 struct stretch {
     sound_ref source;         // none: silence
     std::int64_t from = 0;    // the source's editor frame at its start
     std::int64_t length = 0;  // editor frames
-    // The gain at its start and per editor frame.
-    double gain = 1.0, slope = 0.0;
-    bool loose = false;
 
-    stretch part(std::int64_t skip, std::int64_t count) const {
-        stretch s = *this;
-        s.from += skip;
-        s.length = count;
-        s.gain = gain + slope * static_cast<double>(skip);
-        return s;
-    }
+    stretch part(std::int64_t skip, std::int64_t count) const { return {source, from + skip, count}; }
 };
 using stretches = std::vector<stretch>;
+
+// A point of the volume line as the editor keeps it: its time in bars and its value (0.66 is
+// the song as it is), both floats.
+struct line_point {
+    float time, value;
+};
+using volume_line = std::vector<line_point>;
 
 class song_model {
 public:
@@ -92,11 +88,14 @@ public:
     const sound_ref& base() const { return base_; }
     const sound_ref& loaded() const { return loaded_; }
     // Frames [a, b) of `other`, copied in another editor before the song is loaded.
-    void copy_from(sound_ref other, std::int64_t a, std::int64_t b) { clip_ = {stretch{other, a, b - a}}; }
+    void copy_from(sound_ref other, std::int64_t a, std::int64_t b) {
+        clip_ = {stretch{other, a, b - a}};
+        clip_points_.clear();
+    }
 
     // The operations, marks in editor frames.
     void cut(std::int64_t a, std::int64_t b);
-    void copy(std::int64_t a, std::int64_t b) { clip_ = range(a, b); }
+    void copy(std::int64_t a, std::int64_t b);
     void paste_at(std::int64_t cursor);
     void paste_over(std::int64_t a, std::int64_t b);
     void insert_silence(std::int64_t a, std::int64_t b);
@@ -117,20 +116,32 @@ public:
     std::optional<std::int64_t> moved(std::int64_t frame) const;
 
 private:
+    struct state {
+        stretches timeline;
+        volume_line line;
+    };
     stretches range(std::int64_t from, std::int64_t to) const;
     void replace(std::int64_t from, std::int64_t to, const stretches& with);
-    double gain_at(std::int64_t frame) const;
+    // The volume line's edits, times in bars.
+    double line_value(double bars) const;
+    void delete_points(double from, double to);
+    void shift_points(double from, double delta);
+    void copy_points(double from, double to);
+    void paste_points(double from, double to);
+    void add_point(double bars, double value);
     void change() {
-        undo_ = timeline_;
+        undo_ = now_;
         undo_ready_ = true;
     }
-    // The samples from the timeline, after each change.
+    // The samples from the timeline and the volume line, after each change.
     void sample();
 
     sound_ref base_, loaded_;
-    stretches timeline_, clip_;
+    state now_;
+    stretches clip_;
+    std::vector<line_point> clip_points_;  // times from the copied range's start
     pieces pieces_;
-    std::optional<stretches> undo_;
+    std::optional<state> undo_;
     bool undo_ready_ = false;
 };
 

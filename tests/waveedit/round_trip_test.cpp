@@ -276,14 +276,16 @@ bool run_neutral_effects() {
 
 // ---- the checkers -----------------------------------------------------------------------
 
-// How far a changed sample may lie from the model: one step of the song's width, no finer
-// than the editor's 16-bit mix that changed samples are taken from; and what resampling a
-// run to another rate adds.
-double changed_tolerance(const song_kind& k) {
-    const int sub = k.format & SF_FORMAT_SUBMASK;
-    const double step = sub == SF_FORMAT_PCM_U8 ? 1.0 / 128 : 1.0 / 32768;
-    // The mixer's float gain adds a hair to the step its rounding may take.
-    return step * 1.01 + (k.rate == 44100 ? 0.0 : 1e-3);
+// One step of the song's own width (for float samples, a float's at full scale).
+double song_step(const song_kind& k) {
+    switch (k.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+        return 1.0 / 128;
+    case SF_FORMAT_PCM_16:
+        return 1.0 / 32768;
+    default:
+        return 1.0 / 8388608;
+    }
 }
 
 // A sample of the editor's own form comes through the mix unchanged.
@@ -291,24 +293,40 @@ bool editor_form(const song_kind& k) {
     return k.rate == 44100 && k.channels == 2 && (k.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
 }
 
-constexpr std::int64_t resampler_reach = 64;  // song samples
+// How far a changed sample of piece `p` may lie from the model, and how many samples at the
+// piece's ends are not compared.
+struct leeway {
+    double tolerance = 0.0;
+    std::int64_t edges = 0;
+};
+leeway leeway_of(const song_kind& k, const sound_piece& p, const song_model& m) {
+    // The song's own sound times a gain is worked from its own samples, rounded once.
+    if (p.source == m.base()) return {song_step(k), 0};
+    // Other sound comes from the editor's 16-bit mix: the other song rounded to 16 bits on
+    // loading, the mixer's gain cut toward zero; then rounded to the song's width.
+    leeway l{std::max(song_step(k), 1.5 / 32768), 0};
+    if (k.rate == 44100) return l;
+    // At another rate it is resampled on loading and on saving; where it jumps, the
+    // resampler's filter rings.
+    l.tolerance += 3e-4;
+    l.edges = 32;
+    return l;
+}
 
 void check_samples(const sound& now, const song_model& m, const song_kind& k) {
     ASSERT_EQ(now.rate, m.rate());
     ASSERT_EQ(now.channels, m.channels());
     EXPECT_EQ(now.frames(), m.length()) << "the length the edits imply";
-    const double tolerance = changed_tolerance(k);
     std::int64_t wrong = 0, first = -1;
     std::string first_what;
     for (std::int64_t f = 0; f < std::min(now.frames(), m.length()); ++f) {
         const auto [p, i] = m.piece_at(f);
-        if (p->loose) continue;
         const bool exact = p->unity() && (p->source == m.base() || editor_form(k));
-        // A changed run taken to another rate rings a little where its sound jumps.
-        if (!exact && k.rate != 44100 && (i < resampler_reach || p->length - i <= resampler_reach)) continue;
+        const leeway l = leeway_of(k, *p, m);
+        if (!exact && std::min(i, p->length - 1 - i) < l.edges) continue;
         for (int ch = 0; ch < now.channels; ++ch) {
             const double want = m.value(f, ch), got = now.at(f, ch);
-            if (exact ? got == want : std::abs(got - want) <= tolerance) continue;
+            if (exact ? got == want : std::abs(got - want) <= l.tolerance) continue;
             if (first < 0) {
                 first = f;
                 std::ostringstream what;
@@ -357,16 +375,16 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string&
 
 // The chunks in their order, each as it was but those that change with the sound; the cue
 // points and the loop where the model moved their sound, gone with it; the bytes after the
-// RIFF body as they were.
-void check_chunks(const std::string& saved, const std::string& original, const song_model& m) {
+// RIFF body as they were. `effected`: the save took every sample through the effects.
+void check_chunks(const std::string& saved, const std::string& original, const song_model& m, bool effected) {
     const std::string now_bytes = read_file(saved), was_bytes = read_file(original);
     std::size_t now_end = 0, was_end = 0;
     const auto now = chunks_of(now_bytes, &now_end);
     auto was = chunks_of(was_bytes, &was_end);
     EXPECT_EQ(now_bytes.substr(now_end), was_bytes.substr(was_end)) << "the bytes after the RIFF body";
-    // A PEAK chunk stays only while the samples are as they were.
-    const bool unchanged = m.parts().size() == 1 && m.parts()[0].source == m.loaded() && m.parts()[0].unity() &&
-                           m.parts()[0].length == m.loaded()->frames();
+    // A PEAK chunk stays only while the samples are copied as they were.
+    const bool unchanged = !effected && m.parts().size() == 1 && m.parts()[0].source == m.loaded() &&
+                           m.parts()[0].unity() && m.parts()[0].length == m.loaded()->frames();
     std::vector<std::string> now_ids, was_ids;
     for (const auto& c : now) now_ids.push_back(c.first);
     for (const auto& c : was)
@@ -447,7 +465,7 @@ std::vector<kept_run> kept_runs(const song_model& m) {
     std::vector<kept_run> out;
     std::int64_t at = 0;
     for (const sound_piece& p : m.parts()) {
-        const bool kept = p.source == m.base() && p.unity() && !p.loose;
+        const bool kept = p.source == m.base() && p.unity();
         if (kept && !out.empty() && out.back().end == at && out.back().from + (at - out.back().start) == p.first)
             out.back().end += p.length;
         else if (kept)
@@ -551,6 +569,14 @@ void check_mp3(const std::string& saved, const std::string& previous, const song
 
 // ---- the round trip ------------------------------------------------------------------------
 
+// Fatal failures the running test has recorded so far.
+int fatal_parts() {
+    const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < r->total_part_count(); ++i) n += r->GetTestPartResult(i).fatally_failed();
+    return n;
+}
+
 class RoundTrip : public edit_fixture {
 protected:
     ~RoundTrip() override {
@@ -606,7 +632,7 @@ protected:
         if (!kind_->mp3) {
             save_to(song_);
             check_samples(read_sound(song_), m, *kind_);
-            check_chunks(song_, original_, m);
+            check_chunks(song_, original_, m, editor_link().effects);
             return;
         }
         fs::remove(work_);
@@ -641,6 +667,7 @@ protected:
         song_model m(std::make_shared<const sound>(read_sound(kind_->mp3 ? work_ : song_)));
         m.copy_from(other, c.clip_a, c.clip_b);
         int changes = 0;
+        const int fatal_before = fatal_parts();
         for (std::size_t i = 0;; ++i) {
             std::optional<step> s;
             if (pick)
@@ -651,7 +678,8 @@ protected:
             if (pick) c.steps.push_back(*s);
             SCOPED_TRACE("step " + std::to_string(i) + ": " + op_names[static_cast<int>(s->what)]);
             apply(*s, m, changes);
-            if (HasFatalFailure()) return;
+            // This case's own fatal failure: a seed before it may have had one.
+            if (fatal_parts() != fatal_before) return;
         }
     }
 
@@ -796,12 +824,41 @@ const table_row rows[] = {
     {"b_paste_from_another_song_keeps_every_sample_24_bit_48k",
      {"wav24_48k", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}}},
     {"c_neutral_effects_give_back_every_sample_24_bit_48k", {"wav24_48k", sec, 2 * sec, {{op::effects}, {op::save}}}},
+    {"c_neutral_effects_leave_out_the_peak_chunk_float", {"float32", 22050, 26460, {{op::effects}, {op::save}}}},
+    {"c_faded_other_sound_in_a_float_song_within_the_mixs_rounding",
+     {"float32",
+      22050,
+      39690,
+      {{op::paste_over, 196781, 261043},
+       {op::effects},
+       {op::cut, 188861, 247970},
+       {op::paste_over, 57956, 144870},
+       {op::fade_out, 38787, 134159},
+       {op::save}}}},
     {"d_cut_and_fade_in_a_48k_wav_have_the_cuts_length",
      {"wav24_48k", sec, 2 * sec, {{op::cut, sec + 1234, 2 * sec + 777}, {op::fade_in, 4 * sec, 5 * sec}, {op::save}}}},
+    {"d_silence_inserted_in_a_22k_wav_has_the_timelines_length",
+     {"wav8_mono_22k", 22050, 48510, {{op::silence, 180783, 270058}, {op::paste_at, 67996}, {op::save}}}},
     {"e_bytes_after_the_riff_body_kept_unchanged", {"wav16_trailing", sec, 2 * sec, {{op::save}}}},
     {"e_bytes_after_the_riff_body_kept_after_a_fade",
      {"wav16_trailing", sec, 2 * sec, {{op::fade_out, 8 * sec, 9 * sec}, {op::save}}}},
     {"f_a_cut_moves_the_smpl_loop_like_the_cue_points", {"wav16", sec, 2 * sec, {{op::cut, sec, 2 * sec}, {op::save}}}},
+    {"g_a_paste_from_inside_a_fade_takes_the_lines_points_not_its_gain",
+     {"wav16",
+      22050,
+      35280,
+      {{op::paste_at, 218055},
+       {op::fade_in, 63948, 176054},
+       {op::copy, 97785, 115805},
+       {op::paste_at, 447968},
+       {op::save}}}},
+    {"g_a_trim_inside_a_fade_out_keeps_the_points_within_it_48k",
+     {"wav24_48k", 22050, 35280, {{op::fade_out, 37288, 96634}, {op::trim, 77947, 503752}, {op::save}}}},
+    {"g_fades_next_to_fades_keep_their_guard_points_8_bit",
+     {"wav8_mono_22k",
+      22050,
+      30870,
+      {{op::silence, 68679, 144448}, {op::fade_in, 133663, 143941}, {op::fade_out, 133360, 164673}, {op::save}}}},
 };
 
 class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
