@@ -224,13 +224,12 @@ bool write_mixed(const layout& f, const saved_span& s, std::int64_t length, soun
         rs,
         [&](float* to, std::size_t frames) -> std::size_t {
             const std::int64_t at = first + fed;
-            const auto n = std::min<std::int64_t>(
-                {static_cast<std::int64_t>(frames), block_frames, end - at, at < 0 ? -at : block_frames});
+            const auto n = std::min<std::int64_t>({static_cast<std::int64_t>(frames), block_frames, end - at});
             if (n <= 0) return 0;
-            if (at < 0)
-                std::fill_n(block.data(), 2 * n, std::int16_t{0});
-            else if (!feed.read(block.data(), n))
-                return 0;
+            // Whole blocks but at the end, silence before the timeline's start.
+            const std::int64_t silent = std::clamp<std::int64_t>(-at, 0, n);
+            std::fill_n(block.data(), 2 * silent, std::int16_t{0});
+            if (silent < n && !feed.read(block.data() + 2 * silent, n - silent)) return 0;
             fed += n;
             to_channels(block.data(), static_cast<std::size_t>(n), f.channels);
             const std::size_t count = static_cast<std::size_t>(n) * channels;
