@@ -2,10 +2,12 @@
 // What a song should be after the wave editor's operations, worked out from their
 // definitions. The operations act on the editor's timeline (frames of 1/44100 s), kept as
 // stretches each naming where its sound comes from (the loaded song, the version a save left,
-// another song, or silence) and the gain a fade put on it. The song's samples at its own rate
-// and channels follow from it by one rule, `song_sample`: a stretch that plays a source takes
+// another song, or silence), and on its volume line, whose points the fades put and the
+// operations move, copy and delete as the editor defines it. The song's samples at its own
+// rate and channels follow by one rule, `song_sample`: a stretch that plays a source takes
 // that source's samples between the images of its source's ends (the source's last ones whole
-// when it reaches its end), silence the samples between the images of its timeline ends.
+// when it reaches its end), silence the samples between the images of its timeline ends; each
+// sample's gain is the line's at its own time.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -46,14 +48,6 @@ struct sound_piece {
 
     bool unity() const { return gain == 1.0 && slope == 0.0; }
     double gain_at(std::int64_t i) const { return gain + slope * static_cast<double>(i); }
-    // Samples [from, from + count) of this piece.
-    sound_piece part(std::int64_t from, std::int64_t count) const {
-        sound_piece p = *this;
-        p.first += from;
-        p.length = count;
-        p.gain = gain_at(from);
-        return p;
-    }
 };
 using pieces = std::vector<sound_piece>;
 
