@@ -136,6 +136,9 @@ void round_to_eight_bits(std::int16_t* values, std::size_t count) {
         values[i] = static_cast<std::int16_t>(std::clamp<long>(std::lround(values[i] / 256.0), -128, 127) * 256);
 }
 
+// The quotient rounded down, for a negative numerator too.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 // The gain of a scaled span's `j`-th frame, from its time on the piece's line.
 double gain_at(const layout& f, const saved_span& s, std::int64_t j) {
     const edit_piece& p = s.piece;
@@ -200,26 +203,33 @@ bool write_mixed(const layout& f, const saved_span& s, std::int64_t length, soun
         }
         return encoder.close();
     }
-    // The window starts on a mix frame that is a song frame too, so that the span's frames
-    // fall where the whole mix resampled would put them.
-    const std::int64_t step = editor_rate / std::gcd(editor_rate, f.rate);
-    const std::int64_t first = std::max<std::int64_t>(r.first - margin, 0) / step * step;
+    // The window starts where the span's source has a frame at the song's rate, so that the
+    // span's frames fall on its source's own (the song's, another sample's, else the
+    // timeline's): frame j of the window's output sounds at first + j * editor_rate / rate.
+    const std::int64_t g = std::gcd(editor_rate, f.rate), step = editor_rate / g;
+    const std::int64_t steps = floor_div(s.source_at - (r.first - margin) + step - 1, step);
+    const std::int64_t first = s.source_at - steps * step;
     const std::int64_t end = std::min(r.end + margin, length);
-    const std::int64_t base = first / step * (f.rate / std::gcd(editor_rate, f.rate));
     // Values of the window's output before the span's, and those of the span.
-    std::size_t skip = static_cast<std::size_t>(s.first_at_rate - base) * channels;
+    std::size_t skip = static_cast<std::size_t>(steps * (f.rate / g) + s.from) * channels;
     std::size_t take = static_cast<std::size_t>(s.frames) * channels;
     const platform::resampling rs{f.channels, static_cast<double>(f.rate) / editor_rate, end - first,
-                                  std::max(at_rate(end, f.rate), s.first_at_rate + s.frames) - base};
-    if (!feed.start(first, end)) return out.fail(EIO);
+                                  static_cast<std::int64_t>((skip + take) / channels)};
+    // The timeline is silent before its start.
+    if (!feed.start(std::max<std::int64_t>(first, 0), end)) return out.fail(EIO);
     std::int64_t fed = 0;
     bool ok = true;
     std::vector<std::int16_t> kept;
     const bool made = platform::resample(
         rs,
         [&](float* to, std::size_t frames) -> std::size_t {
-            const auto n = std::min<std::int64_t>({static_cast<std::int64_t>(frames), block_frames, end - first - fed});
-            if (n <= 0 || !feed.read(block.data(), n)) return 0;
+            const std::int64_t at = first + fed;
+            const auto n = std::min<std::int64_t>({static_cast<std::int64_t>(frames), block_frames, end - at});
+            if (n <= 0) return 0;
+            // Whole blocks but at the end, silence before the timeline's start.
+            const std::int64_t silent = std::clamp<std::int64_t>(-at, 0, n);
+            std::fill_n(block.data(), 2 * silent, std::int16_t{0});
+            if (silent < n && !feed.read(block.data() + 2 * silent, n - silent)) return 0;
             fed += n;
             to_channels(block.data(), static_cast<std::size_t>(n), f.channels);
             const std::size_t count = static_cast<std::size_t>(n) * channels;

@@ -191,6 +191,10 @@ void wave_make_silences() {
     }
 }
 
+bool wave_is_silence(const std::string& sample_name) {
+    return sample_name == "silence_mono" || sample_name == "silence_stereo";
+}
+
 bool wave_add_sample_segment(const std::string& name, int track) {
     auto& ed = wave_editor();
     // The sample, found or read.

@@ -282,6 +282,8 @@ int random_upto_value(int r, int n);
 
 // The two one-second silences "silence_mono" and "silence_stereo".
 void wave_make_silences();
+// True for the name of one of them.
+bool wave_is_silence(const std::string& sample_name);
 bool wave_add_sample_segment(const std::string& name, int track);
 bool wave_load_file(const std::string& path);
 // The loaded song rests from now on on the sound of the WAV file at `path`, the song's file as

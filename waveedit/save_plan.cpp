@@ -26,7 +26,7 @@ void new_bodies(const wave_source_file::layout& f, const song_edit& edit, save_p
     plan.bodies.assign(f.chunks.size(), std::nullopt);
     if (plan.samples_as_they_were) return;
     const song_form form{f.frames, f.rate};
-    const cue_mover move = [&](std::uint32_t frame) { return moved_frame(form, edit, plan, frame); };
+    const cue_mover move = [&](std::uint32_t frame) { return moved_frame(form, plan, frame); };
     std::vector<std::uint32_t> dropped;
     for (std::size_t i = 0; i < f.chunks.size(); ++i) {
         const wave_source_file::chunk& c = f.chunks[i];
@@ -53,7 +53,9 @@ void new_bodies(const wave_source_file::layout& f, const song_edit& edit, save_p
 }  // namespace
 
 std::int64_t at_rate(std::int64_t at, int rate) {
-    // The first song frame at or after it: every song frame then lies in the piece of its time.
+    // The one rule from the editor's frames to a song's: at or after, not the nearest, so that
+    // every song frame lies in the piece of its own time and one next to a steep volume ramp
+    // never takes the neighbouring piece's gain.
     const std::int64_t scaled = at * rate;
     return scaled >= 0 ? (scaled + editor_rate - 1) / editor_rate : -(-scaled / editor_rate);
 }
@@ -62,12 +64,14 @@ save_plan plan_spans(const song_form& form, const song_edit& edit) {
     save_plan plan;
     for (const edit_piece& p : edit.pieces) {
         saved_span s{p, plan.frames};
-        s.first_at_rate = at_rate(p.first, form.rate);
+        const std::int64_t source = p.source_first();
+        s.source_at = p.first - source;
         if (p.plays_song()) {
-            s.from = song_frame(form, edit, p.from);
-            s.frames = song_frame(form, edit, p.from + p.length()) - s.from;
+            s.from = song_frame(form, edit, source);
+            s.frames = song_frame(form, edit, source + p.length()) - s.from;
         } else {
-            s.frames = at_rate(p.end, form.rate) - s.first_at_rate;
+            s.from = at_rate(source, form.rate);
+            s.frames = at_rate(source + p.length(), form.rate) - s.from;
         }
         if (s.frames <= 0) continue;
         plan.frames += s.frames;
@@ -78,21 +82,16 @@ save_plan plan_spans(const song_form& form, const song_edit& edit) {
     return plan;
 }
 
-std::optional<std::uint32_t> moved_frame(const song_form& form, const song_edit& edit, const save_plan& plan,
-                                         std::uint32_t frame) {
+std::optional<std::uint32_t> moved_frame(const song_form& form, const save_plan& plan, std::uint32_t frame) {
     if (frame >= form.frames) return static_cast<std::uint32_t>(plan.frames);
-    const double loaded_at = static_cast<double>(frame) * editor_rate / form.rate;
+    // The song's frames a span plays are those it was planned with.
     const saved_span* best = nullptr;
     for (const saved_span& s : plan.spans) {
-        const edit_piece& p = s.piece;
-        if (!p.plays_song() || loaded_at < static_cast<double>(p.from) ||
-            loaded_at >= static_cast<double>(p.from + p.length()))
-            continue;
-        if (!best || std::abs(p.first - p.from) < std::abs(best->piece.first - best->piece.from)) best = &s;
+        if (!s.piece.plays_song() || frame < s.from || frame >= s.from + s.frames) continue;
+        if (!best || std::abs(s.start - s.from) < std::abs(best->start - best->from)) best = &s;
     }
     if (!best) return std::nullopt;
-    const std::int64_t into = static_cast<std::int64_t>(frame) - best->from;
-    return static_cast<std::uint32_t>(best->start + std::clamp<std::int64_t>(into, 0, best->frames - 1));
+    return static_cast<std::uint32_t>(best->start + (frame - best->from));
 }
 
 save_plan plan_save(const wave_source_file::layout& f, const song_edit& edit) {

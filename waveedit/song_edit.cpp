@@ -34,8 +34,9 @@ void add(std::vector<edit_piece>& pieces, const edit_piece& p) {
     if (!pieces.empty()) {
         edit_piece& last = pieces.back();
         const bool same_kind = last.kind == p.kind && last.end == p.first;
-        const bool continues =
-            last.plays_song() == p.plays_song() && (!p.plays_song() || last.from + last.length() == p.from);
+        // The same source, its sound going on.
+        const bool continues = last.plays_song() == p.plays_song() && last.plays_other() == p.plays_other() &&
+                               last.other == p.other && last.source_first() + last.length() == p.source_first();
         if (same_kind && continues && p.kind != edit_piece::sound::scaled) {
             last.end = p.end;
             return;
@@ -86,8 +87,12 @@ song_edit edit_of_editor(const std::string& song_sample) {
         const std::int64_t end = std::min<std::int64_t>(s.end_frame(), edit.length);
         if (end <= first) continue;
         add(edit.pieces, {at, first});
-        if (!song || s.sample_name != song_sample) {
+        if (wave_is_silence(s.sample_name)) {
+            // Inserted silence plays no source: its frames are the timeline's.
             add(edit.pieces, {first, end});
+        } else if (!song || s.sample_name != song_sample) {
+            add(edit.pieces, {first, end, edit_piece::sound::mixed, -1, 1.0, 0.0, s.sample_name,
+                              s.offset_frames + (first - s.start_frame)});
         } else {
             // Only frames inside the song play it; the mixer plays silence around it.
             const std::int64_t shift = s.offset_frames - std::int64_t{s.start_frame};

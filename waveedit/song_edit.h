@@ -19,9 +19,15 @@ struct edit_piece {
     std::int64_t from = -1;
     // Scaled: the gain at frame first + x (x from 0, fractions too) is gain + x * slope.
     double gain = 1.0, slope = 0.0;
+    // A mixed piece that plays another sample: its name, and its frame (at 44100 Hz) at `first`.
+    std::string other = {};
+    std::int64_t other_from = -1;
 
     std::int64_t length() const { return end - first; }
     bool plays_song() const { return from >= 0; }
+    bool plays_other() const { return other_from >= 0; }
+    // The frame of the piece's source (the song, another sample, else the timeline) at `first`.
+    std::int64_t source_first() const { return plays_song() ? from : plays_other() ? other_from : first; }
     bool operator==(const edit_piece&) const = default;
 };
 

@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                   44100,
                   {{0, a, sound::song, 0}, {a, b, sound::mixed}, {b, 44100 + cut, sound::song, a}},
                   48000 + s48(b) - s48(a)},
+        // Another sample from its frame 777 on: its own frames between the images of its ends.
+        plan_case{"other_sample_pasted_off_its_grid_48000",
+                  48000,
+                  48000,
+                  44100,
+                  {{0, a, sound::song, 0},
+                   {a, b, sound::mixed, -1, 1.0, 0.0, "other", 777},
+                   {b, 44100 + cut, sound::song, a}},
+                  48000 + (s48(777 + cut) - s48(777))},
         plan_case{"cut_at_the_end_48000", 48000, 48001, 44101, {{0, 44101 - 2001, sound::song, 0}}, s48(44101 - 2001)}),
     [](const ::testing::TestParamInfo<plan_case>& info) { return std::string(info.param.name); });
 
@@ -132,6 +141,14 @@ TEST_F(EditOfEditor, TellsTheSongsOwnSoundItsSoundTimesAGainAndOtherSound) {
             EXPECT_EQ(p.gain, 0.0);
         }
     }
+    // Inserted silence plays no source: the timeline's frames.
+    mark_frames(30000, 30100);
+    wave_insert_silence();
+    const song_edit silent = edit_of_editor("take");
+    EXPECT_TRUE(std::any_of(silent.pieces.begin(), silent.pieces.end(), [](const edit_piece& p) {
+        return p == edit_piece{30000, 30100, sound::mixed, -1};
+    }));
+    wave_undo();
     // The pan moved off its rest over the song's end: mixed, its markers still the song's;
     // another sample pasted at the end: mixed, no song's.
     wave_editor().current_song->track(0).line(pan_line).points = {{wave_line::first_time, 0.5f},
@@ -146,7 +163,7 @@ TEST_F(EditOfEditor, TellsTheSongsOwnSoundItsSoundTimesAGainAndOtherSound) {
     wave_editor().current_song->track(0).add_segment(other);
     wave_update_length();
     const song_edit panned = edit_of_editor("take");
-    EXPECT_EQ(panned.pieces.back(), (edit_piece{44000, 48410, sound::mixed, -1}));
+    EXPECT_EQ(panned.pieces.back(), (edit_piece{44000, 48410, sound::mixed, -1, 1.0, 0.0, "other", 0}));
     const edit_piece& moved = panned.pieces[panned.pieces.size() - 2];
     EXPECT_EQ(moved.kind, sound::mixed);
     EXPECT_EQ(moved.end, 44000);

@@ -86,7 +86,7 @@ struct kept_run {
     bool found = false;
 };
 std::vector<kept_run> kept_runs(const song_model& m) {
-    const auto kept = [&](const sound_piece& p) { return p.source == m.base() && p.unity() && !p.loose && !p.unsaved; };
+    const auto kept = [&](const sound_piece& p) { return p.source == m.base() && p.unity() && !p.unsaved; };
     // The base's samples the last save kept as they were (an undo since may bring back others).
     std::vector<std::pair<std::int64_t, std::int64_t>> saved;
     for (const sound_piece& p : m.last_saved())

@@ -277,14 +277,16 @@ bool run_neutral_effects() {
 
 // ---- the checkers -----------------------------------------------------------------------
 
-// How far a changed sample may lie from the model: one step of the song's width, no finer
-// than the editor's 16-bit mix that changed samples are taken from; and what resampling a
-// run to another rate adds.
-double changed_tolerance(const song_kind& k) {
-    const int sub = k.format & SF_FORMAT_SUBMASK;
-    const double step = sub == SF_FORMAT_PCM_U8 ? 1.0 / 128 : 1.0 / 32768;
-    // The mixer's float gain adds a hair to the step its rounding may take.
-    return step * 1.01 + (k.rate == 44100 ? 0.0 : 1e-3);
+// One step of the song's own width (for float samples, a float's at full scale).
+double song_step(const song_kind& k) {
+    switch (k.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+        return 1.0 / 128;
+    case SF_FORMAT_PCM_16:
+        return 1.0 / 32768;
+    default:
+        return 1.0 / 8388608;
+    }
 }
 
 // A sample of the editor's own form comes through the mix unchanged.
@@ -292,24 +294,40 @@ bool editor_form(const song_kind& k) {
     return k.rate == 44100 && k.channels == 2 && (k.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
 }
 
-constexpr std::int64_t resampler_reach = 64;  // song samples
+// How far a changed sample of piece `p` may lie from the model, and how many samples at the
+// piece's ends are not compared.
+struct leeway {
+    double tolerance = 0.0;
+    std::int64_t edges = 0;
+};
+leeway leeway_of(const song_kind& k, const sound_piece& p, const song_model& m) {
+    // The song's own sound times a gain is worked from its own samples, rounded once.
+    if (p.source == m.base()) return {song_step(k), 0};
+    // Other sound comes from the editor's 16-bit mix: the other song rounded to 16 bits on
+    // loading, the mixer's gain cut toward zero; then rounded to the song's width.
+    leeway l{std::max(song_step(k), 1.5 / 32768), 0};
+    if (k.rate == 44100) return l;
+    // At another rate it is resampled on loading and on saving; where it jumps, the
+    // resampler's filter rings.
+    l.tolerance += 3e-4;
+    l.edges = 32;
+    return l;
+}
 
 void check_samples(const sound& now, const song_model& m, const song_kind& k) {
     ASSERT_EQ(now.rate, m.rate());
     ASSERT_EQ(now.channels, m.channels());
     EXPECT_EQ(now.frames(), m.length()) << "the length the edits imply";
-    const double tolerance = changed_tolerance(k);
     std::int64_t wrong = 0, first = -1;
     std::string first_what;
     for (std::int64_t f = 0; f < std::min(now.frames(), m.length()); ++f) {
         const auto [p, i] = m.piece_at(f);
-        if (p->loose) continue;
         const bool exact = p->unity() && (p->source == m.base() || editor_form(k));
-        // A changed run taken to another rate rings a little where its sound jumps.
-        if (!exact && k.rate != 44100 && (i < resampler_reach || p->length - i <= resampler_reach)) continue;
+        const leeway l = leeway_of(k, *p, m);
+        if (!exact && std::min(i, p->length - 1 - i) < l.edges) continue;
         for (int ch = 0; ch < now.channels; ++ch) {
             const double want = m.value(f, ch), got = now.at(f, ch);
-            if (exact ? got == want : std::abs(got - want) <= tolerance) continue;
+            if (exact ? got == want : std::abs(got - want) <= l.tolerance) continue;
             if (first < 0) {
                 first = f;
                 std::ostringstream what;
@@ -358,16 +376,16 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string&
 
 // The chunks in their order, each as it was but those that change with the sound; the cue
 // points and the loop where the model moved their sound, gone with it; the bytes after the
-// RIFF body as they were.
-void check_chunks(const std::string& saved, const std::string& original, const song_model& m) {
+// RIFF body as they were. `effected`: the save took every sample through the effects.
+void check_chunks(const std::string& saved, const std::string& original, const song_model& m, bool effected) {
     const std::string now_bytes = read_file(saved), was_bytes = read_file(original);
     std::size_t now_end = 0, was_end = 0;
     const auto now = chunks_of(now_bytes, &now_end);
     auto was = chunks_of(was_bytes, &was_end);
     EXPECT_EQ(now_bytes.substr(now_end), was_bytes.substr(was_end)) << "the bytes after the RIFF body";
-    // A PEAK chunk stays only while the samples are as they were.
-    const bool unchanged = m.parts().size() == 1 && m.parts()[0].source == m.loaded() && m.parts()[0].unity() &&
-                           m.parts()[0].length == m.loaded()->frames();
+    // A PEAK chunk stays only while the samples are copied as they were.
+    const bool unchanged = !effected && m.parts().size() == 1 && m.parts()[0].source == m.loaded() &&
+                           m.parts()[0].unity() && m.parts()[0].length == m.loaded()->frames();
     std::vector<std::string> now_ids, was_ids;
     for (const auto& c : now) now_ids.push_back(c.first);
     for (const auto& c : was)
@@ -410,13 +428,14 @@ void check_chunks(const std::string& saved, const std::string& original, const s
 
 // ---- the round trip ------------------------------------------------------------------------
 
-// Failures (and skips) the running test has recorded so far; whether one since `first` was fatal.
+// Failures (and skips) the running test has recorded so far.
 int parts_so_far() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
-bool fatal_since(int first) {
-    const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = first; i < result->total_part_count(); ++i)
-        if (result->GetTestPartResult(i).fatally_failed()) return true;
-    return false;
+// Fatal failures the running test has recorded so far.
+int fatal_parts() {
+    const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < r->total_part_count(); ++i) n += r->GetTestPartResult(i).fatally_failed();
+    return n;
 }
 
 class RoundTrip : public edit_fixture {
@@ -476,7 +495,7 @@ protected:
         if (!kind_->mp3) {
             save_to(song_);
             check_samples(read_sound(song_), m, *kind_);
-            check_chunks(song_, original_, m);
+            check_chunks(song_, original_, m, editor_link().effects);
             return;
         }
         fs::remove(work_);
@@ -516,11 +535,9 @@ protected:
         if (kind_->mp3) run_job("decode", {"file000", song_, "file001", work_});
         ASSERT_TRUE(load(kind_->mp3 ? work_ : song_));
         song_model m(std::make_shared<const sound>(read_sound(kind_->mp3 ? work_ : song_)));
-        m.set_clipboard({sound_piece{other, song_sample(c.clip_a, other->rate),
-                                     song_sample(c.clip_b, other->rate) - song_sample(c.clip_a, other->rate)}});
+        m.copy_from(other, c.clip_a, c.clip_b);
         int changes = 0;
-        // A fatal failure ends this case, not the seeds after it.
-        const int first_part = parts_so_far();
+        const int fatal_before = fatal_parts();
         for (std::size_t i = 0;; ++i) {
             std::optional<step> s;
             if (pick)
@@ -531,7 +548,8 @@ protected:
             if (pick) c.steps.push_back(*s);
             SCOPED_TRACE("step " + std::to_string(i) + ": " + op_names[static_cast<int>(s->what)]);
             apply(*s, m, changes);
-            if (fatal_since(first_part)) return;
+            // This case's own fatal failure: a seed before it may have had one.
+            if (fatal_parts() != fatal_before) return;
         }
     }
 
@@ -579,11 +597,8 @@ protected:
             break;
         }
         wave_unmark_all();
-        // At another rate each change of length may round its own way.
         if (s.what != op::save) {
-            EXPECT_NEAR(static_cast<double>(song_sample(length(), m.rate())), static_cast<double>(m.length()),
-                        m.rate() == 44100 ? 0 : changes)
-                << "the editor's length against the model's";
+            EXPECT_EQ(length(), m.frames()) << "the editor's length against the model's";
         }
     }
 
@@ -699,14 +714,12 @@ const table_row rows[] = {
       {{op::cut, 2 * sec, 3 * sec}, {op::silence, 2 * sec + 20000, 3 * sec + 20000}, {op::save}}},
      "sound kept between two changes encoded anew without a word in the box"},
     {"b_paste_at_the_cursor_keeps_every_sample_16_bit",
-     {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+     {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}}},
     {"b_paste_over_the_mark_keeps_every_sample_16_bit",
      {"wav16",
       sec,
       2 * sec,
-      {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+      {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}}},
     {"b_paste_keeps_every_sample_24_bit_48k",
      {"wav24_48k", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}}},
     {"b_paste_over_the_mark_keeps_every_sample_24_bit_48k",
@@ -715,26 +728,60 @@ const table_row rows[] = {
       2 * sec,
       {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_over, 6 * sec + 4567, 6 * sec + 11025}, {op::save}}}},
     {"b_paste_from_another_song_keeps_every_sample",
-     {"wav16", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+     {"wav16", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}}},
     {"b_paste_from_another_song_keeps_every_sample_24_bit_48k",
-     {"wav24_48k", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}},
-     "sound pasted from another song lies off the model past the resampler's reach"},
-    {"c_neutral_effects_give_back_every_sample_24_bit_48k",
-     {"wav24_48k", sec, 2 * sec, {{op::effects}, {op::save}}},
-     "a save with neutral effects takes every sample through the 16-bit mix"},
+     {"wav24_48k", sec + 77, 2 * sec, {{op::paste_at, 5 * sec + 999}, {op::save}}}},
+    {"c_neutral_effects_give_back_every_sample_24_bit_48k", {"wav24_48k", sec, 2 * sec, {{op::effects}, {op::save}}}},
+    {"c_neutral_effects_leave_out_the_peak_chunk_float", {"float32", 22050, 26460, {{op::effects}, {op::save}}}},
+    {"c_faded_other_sound_in_a_float_song_within_the_mixs_rounding",
+     {"float32",
+      22050,
+      39690,
+      {{op::paste_over, 196781, 261043},
+       {op::effects},
+       {op::cut, 188861, 247970},
+       {op::paste_over, 57956, 144870},
+       {op::fade_out, 38787, 134159},
+       {op::save}}}},
     {"d_cut_and_fade_in_a_48k_wav_have_the_cuts_length",
-     {"wav24_48k", sec, 2 * sec, {{op::cut, sec + 1234, 2 * sec + 777}, {op::fade_in, 4 * sec, 5 * sec}, {op::save}}},
-     "the saved song is one sample shorter than the cut implies"},
-    {"e_bytes_after_the_riff_body_kept_unchanged",
-     {"wav16_trailing", sec, 2 * sec, {{op::save}}},
-     "the bytes after the RIFF body are dropped"},
+     {"wav24_48k", sec, 2 * sec, {{op::cut, sec + 1234, 2 * sec + 777}, {op::fade_in, 4 * sec, 5 * sec}, {op::save}}}},
+    {"d_silence_inserted_in_a_22k_wav_has_the_timelines_length",
+     {"wav8_mono_22k", 22050, 48510, {{op::silence, 180783, 270058}, {op::paste_at, 67996}, {op::save}}}},
+    {"d_other_sound_at_the_start_of_a_48k_wav",
+     {"wav24_48k", 22050, 26460, {{op::paste_over, 6796, 123778}, {op::trim, 7696, 414858}, {op::save}}}},
+    {"d_silence_inserted_at_the_start_of_a_22k_wav",
+     {"wav8_mono_22k", 22050, 26460, {{op::trim, 97064, 525773}, {op::silence, 585, 4673}, {op::save}}}},
+    {"e_bytes_after_the_riff_body_kept_unchanged", {"wav16_trailing", sec, 2 * sec, {{op::save}}}},
     {"e_bytes_after_the_riff_body_kept_after_a_fade",
-     {"wav16_trailing", sec, 2 * sec, {{op::fade_out, 8 * sec, 9 * sec}, {op::save}}},
-     "the bytes after the RIFF body are dropped"},
-    {"f_a_cut_moves_the_smpl_loop_like_the_cue_points",
-     {"wav16", sec, 2 * sec, {{op::cut, sec, 2 * sec}, {op::save}}},
-     "the smpl loop does not move with its sound"},
+     {"wav16_trailing", sec, 2 * sec, {{op::fade_out, 8 * sec, 9 * sec}, {op::save}}}},
+    {"f_a_cut_moves_the_smpl_loop_like_the_cue_points", {"wav16", sec, 2 * sec, {{op::cut, sec, 2 * sec}, {op::save}}}},
+    {"g_a_paste_from_inside_a_fade_takes_the_lines_points_not_its_gain",
+     {"wav16",
+      22050,
+      35280,
+      {{op::paste_at, 218055},
+       {op::fade_in, 63948, 176054},
+       {op::copy, 97785, 115805},
+       {op::paste_at, 447968},
+       {op::save}}}},
+    {"g_a_trim_inside_a_fade_out_keeps_the_points_within_it_48k",
+     {"wav24_48k", 22050, 35280, {{op::fade_out, 37288, 96634}, {op::trim, 77947, 503752}, {op::save}}}},
+    {"g_a_cut_through_a_fade_keeps_the_levels_on_both_sides_48k",
+     {"wav24_48k", sec, 2 * sec, {{op::fade_in, 4 * sec, 6 * sec}, {op::cut, 5 * sec, 8 * sec}, {op::save}}}},
+    {"g_faded_sound_pasted_keeps_its_levels_and_the_songs",
+     {"wav16",
+      sec,
+      2 * sec,
+      {{op::fade_out, 3 * sec, 5 * sec},
+       {op::copy, 3 * sec + sec / 2, 4 * sec + sec / 2},
+       {op::paste_at, 8 * sec},
+       {op::paste_over, sec, sec + sec / 3},
+       {op::save}}}},
+    {"g_fades_next_to_fades_keep_their_guard_points_8_bit",
+     {"wav8_mono_22k",
+      22050,
+      30870,
+      {{op::silence, 68679, 144448}, {op::fade_in, 133663, 143941}, {op::fade_out, 133360, 164673}, {op::save}}}},
 };
 
 class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
@@ -752,17 +799,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 
 // Seeds whose failure is a product fault not mended yet: skipped in the suite.
 const std::map<unsigned, const char*> known_failing_seeds = {
-    {1, "wav24_48k: sound pasted from another song off the model past the resampler's reach"},
     {6, "mp3_48k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
     {8,
      "mp3_22k: sound kept between two changes encoded anew without a word in the box; a new frame "
      "opens with short blocks after a copied long one"},
-    {10, "wav16: the smpl loop does not move with its sound"},
-    {11, "wav24_48k: the saved song is one sample shorter than the cut implies"},
     {15, "mp3_vbr: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
     {18, "mp3_22k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
     {19, "mp3_lead_in: a trim in the silent lead-in is found at the sound's start: frames there encoded anew"},
-    {20, "wav16: the smpl loop does not move with its sound"},
 };
 
 // Each seed on one of the songs, from a fresh editor; a failing one prints its case as a row
