@@ -463,20 +463,26 @@ bool splicer::compare(audio_source& before, std::int64_t said) {
     return compared(d, expected);
 }
 
-// A version whose frames outside [from, to) the edit keeps (before them from the start on,
-// after them aligned at the end) is compared only near them; else whole.
-bool splicer::compare_near(const held_sound& version, std::int64_t said, std::int64_t from, std::int64_t to) {
+// A version whose frames outside [near_first, near_end) the edit keeps (before them from the
+// start on, after them aligned at the end) is compared only near them; else whole.
+bool splicer::compare_near(const held_sound& version, std::int64_t said, std::int64_t near_first,
+                           std::int64_t near_end) {
     const std::int64_t expected = places_ ? places_->length() : said;
     if (version.frames() == expected) {
         length_said_ = said == expected;
-        from = std::max<std::int64_t>(0, from - 2 * spf_);
-        to = std::min(expected, to + 2 * spf_);
+        const std::int64_t from = std::max<std::int64_t>(0, near_first - 2 * spf_);
+        const std::int64_t to = std::min(expected, near_end + 2 * spf_);
         differences d{-1, -1, 0, kept_stretches(2 * (next_frames + 1) * spf_)};
         const auto near = version.part(from, to).reader(rate_);
         if (!near) return unsuited(words("SpliceWhyNotDecoded"));
         if (!differ(*near, from, expected, d)) return false;
-        // Both ends of the change lie near them: the rest is the edit's as it was.
-        if (d.first >= 0 && d.last >= from) return compared(d, expected);
+        // Both ends of the change lie near them: the rest is the edit's as it was. Silence
+        // matches in any alignment, so the frames' own edges place the change, not a match.
+        if (d.last >= from) {
+            d.first = d.first < 0 ? near_first : std::min(d.first, near_first);
+            d.last = std::max(d.last, near_end - 1);
+            return compared(d, expected);
+        }
     }
     const auto whole = version.reader(rate_);
     return whole ? compare(*whole, said) : unsuited(words("SpliceWhyNotDecoded"));

@@ -54,23 +54,48 @@ private:
 struct kept {
     std::int64_t first = 0, end = 0, offset = 0;
     bool to_the_end = false;  // kept however short, as at the song's start
+    bool silent = false;      // one frame throughout: it matches at any alignment
 };
 
-// Where the edit's first `window` samples lie in the song (after its first sample): the
-// song's sound after a cut at its start. Read a chunk at a time, each overlapping the last by
-// the window.
+// The edit's first `block_frames` frames from the first one that differs from its first
+// frame (silence matches anywhere, so it tells nothing of where the edit lies), and how many
+// it passed; none when the edit is one frame throughout.
+std::optional<std::int64_t> window_with_sound(audio_source& edited, std::vector<std::int16_t>& window, int channels) {
+    const auto width = static_cast<std::size_t>(channels);
+    window.resize(block_frames * width);
+    std::size_t have = read_all_of(edited, window.data(), block_frames);
+    if (have == 0) return std::nullopt;
+    const std::vector<std::int16_t> first(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(width));
+    for (std::int64_t passed = 0;;) {
+        std::size_t same = 0;
+        while (same < have && std::equal(first.begin(), first.end(), window.begin() + same * width)) ++same;
+        passed += static_cast<std::int64_t>(same);
+        if (same < have) {
+            std::copy(window.begin() + same * width, window.begin() + have * width, window.begin());
+            have -= same;
+            have += read_all_of(edited, window.data() + have * width, block_frames - have);
+            window.resize(have * width);
+            return passed;
+        }
+        if ((have = read_all_of(edited, window.data(), block_frames)) == 0) return std::nullopt;
+    }
+}
+
+// Where the edit's first sound lies in the song, less the frames of silence before it in the
+// edit (after the song's first sample): the song's sound after a cut at its start. Read a
+// chunk at a time, each overlapping the last by the window.
 std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& edited, int channels) {
     const auto width = static_cast<std::size_t>(channels);
-    std::vector<std::int16_t> window(block_frames * width);
-    window.resize(read_all_of(edited, window.data(), block_frames) * width);
-    if (window.empty()) return std::nullopt;
+    std::vector<std::int16_t> window;
+    const auto passed = window_with_sound(edited, window, channels);
+    if (!passed) return std::nullopt;
     const std::size_t chunk = 256 * block_frames, overlap = window.size() / width + 2;
     std::vector<std::int16_t> whole(chunk * width);
     std::size_t have = read_all_of(song, whole.data(), chunk);
-    // The edit begins as the song does: nothing was cut at its start.
-    if (have * width >= window.size() && std::equal(window.begin(), window.end(), whole.begin())) return std::nullopt;
     for (std::int64_t base = 0;;) {
-        if (const auto at = find_within(std::span(whole).first(have * width), window, channels)) return base + *at;
+        // Found where the edit has it: nothing was cut at the start.
+        if (const auto at = find_within(std::span(whole).first(have * width), window, channels))
+            return base + *at > *passed ? std::optional(base + *at - *passed) : std::nullopt;
         if (have < chunk) return std::nullopt;
         // The chunk's last frames begin the next one.
         std::copy(whole.end() - static_cast<std::ptrdiff_t>(overlap * width), whole.end(), whole.begin());
@@ -82,13 +107,20 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
 // The kept stretches chosen in order, each after the last one in both sounds. A stretch that
 // overlaps one chosen before it keeps only what lies after that one (silence, say, matches
 // in more than one alignment: a cut inside a silent lead-in), when that is still at least
-// `least` long.
+// `least` long; but a silent one gives way to a stretch of sound: that one shows where the
+// kept sound lies.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });
     std::vector<kept> chosen;
     for (kept k : found) {
+        while (!chosen.empty() && chosen.back().silent && !k.silent) {
+            kept& last = chosen.back();
+            last.end = std::min({last.end, k.first, k.first + k.offset - last.offset});
+            if (last.end > last.first) break;
+            chosen.pop_back();
+        }
         if (!chosen.empty()) {
             const kept& last = chosen.back();
             const std::int64_t after = std::max({k.first, last.end, last.end + last.offset - k.offset});
@@ -136,11 +168,14 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         aligned.emplace_back(std::move(edit));
     }
     std::vector<std::int64_t> begins(offsets.size(), -1);
+    // Each stretch's first frame, and whether every frame since is that one.
+    std::vector<std::vector<std::int16_t>> firsts(offsets.size());
+    std::vector<char> silent(offsets.size(), 0);
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
         if (begins[k] >= 0 && (at - begins[k] >= least || begins[k] == 0 || end))
-            out.found.push_back({begins[k], at, offsets[k], end});
+            out.found.push_back({begins[k], at, offsets[k], end, silent[k] != 0});
         begins[k] = -1;
     };
     std::int64_t at = 0;
@@ -148,7 +183,13 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const std::int16_t* other = aligned[k].at(at + offsets[k]);
             if (other && std::equal(sample, sample + channels, other)) {
-                if (begins[k] < 0) begins[k] = at;
+                if (begins[k] < 0) {
+                    begins[k] = at;
+                    firsts[k].assign(sample, sample + channels);
+                    silent[k] = 1;
+                } else if (silent[k] != 0) {
+                    silent[k] = std::equal(sample, sample + channels, firsts[k].begin()) ? 1 : 0;
+                }
             } else {
                 close(k, at, false);
             }

@@ -65,11 +65,16 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          faded(faded(song, 10000, 12000), 70000, 71000),
          {{10000, 12000, 10000, 12000}, {70000, 71000, 70000, 71000}}},
         {"a trim", cut(cut(song, 90000, 100000), 0, 20000), {{0, 20000, 0, 0}, {90000, 100000, 70000, 70000}}},
-        // Silence matches in both alignments: the cut lies at the end of the lead-in, and
-        // the sound after it is kept up to the fade.
+        // Silence matches in any alignment: the stretch of sound after the cut is kept
+        // whole (with the silence before it), up to the fade, and the cut lies at the start.
         {"a cut inside a silent lead-in and a fade later",
          faded(cut(silent_lead_in, 5000, 9000), 80000, 85000),
-         {{16000, 20000, 16000, 16000}, {84000, 89000, 80000, 85000}},
+         {{0, 4000, 0, 0}, {84000, 89000, 80000, 85000}},
+         &silent_lead_in},
+        // The edit begins with silence as the song does: its sound still shows the cut.
+        {"a trim inside a silent lead-in",
+         cut(cut(silent_lead_in, 90000, 100000), 0, 5000),
+         {{0, 5000, 0, 0}, {90000, 100000, 85000, 85000}},
          &silent_lead_in},
         // The kept sound between two changes lies neither where it was nor where the end
         // puts it: a fade to the end taken back to the song's rate ends a sample or two off,

@@ -687,8 +687,7 @@ const table_row rows[] = {
        {op::effects},
        {op::save}}}},
     {"a_mp3_trim_in_the_lead_in_copies_the_kept_frames",
-     {"mp3_lead_in", sec, 2 * sec, {{op::trim, 38371, 412182}, {op::save}}},
-     "a change in the silent lead-in is found at the sound's start: frames there encoded anew"},
+     {"mp3_lead_in", sec, 2 * sec, {{op::trim, 38371, 412182}, {op::save}}}},
     {"a_mp3_first_new_frame_joins_the_copied_ones",
      {"mp3_22k", sec, 2 * sec, {{op::fade_in, 413570, 472057}, {op::save}}},
      "a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
@@ -761,7 +760,6 @@ const std::map<unsigned, const char*> known_failing_seeds = {
     {11, "wav24_48k: the saved song is one sample shorter than the cut implies"},
     {15, "mp3_vbr: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
     {18, "mp3_22k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
-    {19, "mp3_lead_in: a trim in the silent lead-in is found at the sound's start: frames there encoded anew"},
     {20, "wav16: the smpl loop does not move with its sound"},
 };
 
