@@ -196,9 +196,11 @@ public:
     // part of a larger edit saved later), for the places the box names.
     // `song`: the song as it decodes, when it was decoded already.
     // `near`: the song's frames outside which the edit keeps its sound, when known.
+    // `kept_within`: the longest stretch the edit kept between changes, when the search for
+    // its runs found one that neither the song's start nor its end aligns.
     splicer(const std::function<bool(int)>& going, double told_from, const held_sound* song = nullptr,
-            std::optional<frame_span> near = std::nullopt)
-        : going_(going), told_from_(told_from), song_(song), near_(near) {}
+            std::optional<frame_span> near = std::nullopt, std::int64_t kept_within = 0)
+        : going_(going), told_from_(told_from), song_(song), near_(near), kept_between_(kept_within) {}
     // A step of a larger edit (`step`) gives its sound in memory, takes back what the new
     // version is to decode and is not checked here: else `edited` names a WAV file.
     splice_result run(const std::string& previous, const std::string& edited, splice_step* step,
@@ -493,7 +495,7 @@ bool splicer::compared(const differences& d, std::int64_t expected) {
     old_length_ = expected;
     first_ = d.first < 0 ? std::min(expected, length()) : d.first;
     end_ = std::max(first_, d.last + 1 + change);
-    if (d.first >= 0) kept_between_ = d.kept.longest_between(d.first, d.last);
+    if (d.first >= 0) kept_between_ = std::max(kept_between_, d.kept.longest_between(d.first, d.last));
     return true;
 }
 
@@ -1044,13 +1046,13 @@ splice_result splice_mp3(const std::string& previous, const std::string& edited,
                          const std::function<bool(int)>& going, std::string* why) {
     const auto step = [fast](const std::string& from, splice_step& sound, const std::string& to,
                              const std::function<bool(int)>& on, std::string* because, double told_from) {
-        splicer splice(on, told_from);
+        splicer splice(on, told_from, nullptr, std::nullopt, sound.kept_within);
         const splice_result result = splice.run(from, "", &sound, to, fast);
         if (because) *because = splice.why();
         return result;
     };
-    const auto whole = [&](const held_sound* song, std::optional<frame_span> near) {
-        splicer splice(going, 0, song, near);
+    const auto whole = [&](const held_sound* song, std::optional<frame_span> near, std::int64_t kept_within) {
+        splicer splice(going, 0, song, near, kept_within);
         const splice_result result = splice.run(previous, edited, nullptr, target, fast);
         if (why) *why = splice.why();
         return result;

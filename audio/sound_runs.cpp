@@ -146,10 +146,20 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
     return runs;
 }
 
+// Each run's longest stretch of `short_ones` that lies inside it in both sounds.
+void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& short_ones) {
+    for (sound_run& run : runs)
+        for (const kept& k : short_ones)
+            if (k.first >= run.old_first && k.end <= run.old_end && k.first + k.offset >= run.new_first &&
+                k.end + k.offset <= run.new_end)
+                run.kept_within = std::max(run.kept_within, k.end - k.first);
+}
+
 // The kept stretches the edit shows at each of `offsets` (edit frame minus song frame), and
 // the song's length; none when a sound cannot be read or `going` said stop.
 struct scan {
     std::vector<kept> found;
+    std::vector<kept> short_ones;  // shorter than `least`, but long enough to be told
     std::int64_t song_length = 0;
 };
 
@@ -176,6 +186,8 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
         if (begins[k] >= 0 && (at - begins[k] >= least || begins[k] == 0 || end))
             out.found.push_back({begins[k], at, offsets[k], end, silent[k] != 0});
+        else if (begins[k] >= 0 && at - begins[k] >= least / 8)
+            out.short_ones.push_back({begins[k], at, offsets[k]});
         begins[k] = -1;
     };
     std::int64_t at = 0;
@@ -207,18 +219,18 @@ constexpr std::uint64_t hash_base = 0x100000001B3;
 
 std::uint64_t hash_value(std::int16_t sample) { return static_cast<std::uint16_t>(sample) + 1u; }
 
-// A window of an edit's run, looked for in the song's sound of the same run.
+// A window of an edit's run, looked for in the song's sound of any run (a stretch kept but
+// moved may lie in the edit where a cut and a paste left a run of its own).
 struct edit_window {
-    std::size_t run = 0;
     std::int64_t at = 0;  // its first frame in the edit
 };
 
-// Windows of `frames` frames of the edit's sound, one every `least - frames`, in each run long
-// enough in both sounds to hold a kept stretch (each such stretch then holds one), by their
+// Windows of `frames` frames of the edit's sound, one every `every` frames, in each run long
+// enough to hold a kept stretch worth telling (each such stretch then holds one), by their
 // hash. A window of one frame over and over (silence) would match anywhere: it is left out.
 std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(const source_maker& edited,
                                                                                 const std::vector<sound_run>& runs,
-                                                                                std::int64_t least,
+                                                                                std::int64_t every,
                                                                                 std::int64_t frames) {
     auto edit = edited();
     if (!edit) return std::nullopt;
@@ -228,8 +240,8 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
     std::vector<std::int16_t> window(static_cast<std::size_t>(frames) * width);
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const sound_run& run = runs[r];
-        if (run.old_end - run.old_first < least || run.new_end - run.new_first < least) continue;
-        for (std::int64_t at = run.new_first; at + frames <= run.new_end; at += least - frames) {
+        if (run.new_end - run.new_first < every + frames) continue;
+        for (std::int64_t at = run.new_first; at + frames <= run.new_end; at += every) {
             for (std::int64_t f = 0; f < frames; ++f) {
                 const std::int16_t* frame = reader.at(at + f);
                 if (!frame) return windows;  // the edit ends short of what its head says
@@ -240,14 +252,14 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
             if (one_frame) continue;
             std::uint64_t hash = 0;
             for (const std::int16_t value : window) hash = hash * hash_base + hash_value(value);
-            windows.emplace(hash, edit_window{r, at});
+            windows.emplace(hash, edit_window{at});
         }
     }
     return windows;
 }
 
 // The offsets (edit frame minus song frame) at which sound of the edit in a run lies in the
-// song's sound of the same run: a stretch the edit kept but moved where no alignment tried so
+// song's sound of a run: a stretch the edit kept but moved where no alignment tried so
 // far puts it (the sound between a cut and a change to the end, its length taken back to
 // another rate a frame or two off; the sound between two cuts). At most `most` of them, each
 // window's first place only; none when a sound cannot be read or `going` said stop.
@@ -255,9 +267,11 @@ std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song,
                                                        const std::vector<sound_run>& runs, std::int64_t least,
                                                        std::size_t most, const std::function<bool()>& going) {
     std::vector<std::int64_t> offsets;
-    const std::int64_t frames = std::min<std::int64_t>(least / 4, block_frames);
+    // Each stretch of a quarter of `least` holds a window: one shorter than `least` between
+    // two changes is encoded anew with them, and told.
+    const std::int64_t frames = std::min<std::int64_t>(least / 8, block_frames);
     if (frames < 16) return offsets;
-    auto windows = edit_windows(edited, runs, least, frames);
+    auto windows = edit_windows(edited, runs, least / 4 - frames, frames);
     if (!windows) return std::nullopt;
     if (windows->empty()) return offsets;
     auto whole = song();
@@ -288,10 +302,6 @@ std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song,
             if (run == runs.size()) return offsets;
             if (first < runs[run].old_first) continue;
             for (auto [from, to] = windows->equal_range(hash); from != to;) {
-                if (from->second.run != run) {
-                    ++from;
-                    continue;
-                }
                 const std::int64_t offset = from->second.at - first;
                 if (std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) offsets.push_back(offset);
                 if (offsets.size() >= most) return offsets;
@@ -341,6 +351,7 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
         if (!found) return std::nullopt;
         out.song_length = found->song_length;
         out.runs = runs_between(in_order(found->found, least), found->song_length, edited_length);
+        add_kept_within(out.runs, found->short_ones);
         if (round + 1 == rounds) break;
         const auto more =
             moved_offsets(song, edited, out.runs, least, most_per_round, [&] { return going(parts[round + 1]); });

@@ -52,6 +52,7 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         samples edited;
         std::vector<sound_run> runs;
         const samples* from = nullptr;  // the plain song when none
+        std::int64_t kept_within = 0;   // of the first run
     } rows[] = {
         {"the song itself", song, {}},
         {"a fade in the middle", faded(song, 40000, 41000), {{40000, 41000, 40000, 41000}}},
@@ -90,7 +91,18 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          faded(cut(cut(song, 60000, 61000), 10000, 12000), 85000, 97000),
          {{10000, 12000, 10000, 10000}, {60000, 61000, 58000, 58000}, {88000, 100000, 85000, 97000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
-        {"two fades close together", faded(faded(song, 10000, 12000), 13000, 14000), {{10000, 14000, 10000, 14000}}},
+        {"two fades close together",
+         faded(faded(song, 10000, 12000), 13000, 14000),
+         {{10000, 14000, 10000, 14000}},
+         nullptr,
+         1000},
+        // Kept sound between two cuts close together lies neither where it was nor where the
+        // end puts it: the run tells it, for the box.
+        {"two cuts close together",
+         cut(cut(song, 15000, 16000), 10000, 12000),
+         {{10000, 16000, 10000, 13000}},
+         nullptr,
+         3000},
     };
     temp_folder folder;
     for (const auto& row : rows) {
@@ -108,6 +120,9 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
             EXPECT_TRUE(changes->runs[k] == row.runs[k])
                 << k << ": " << changes->runs[k].old_first << " " << changes->runs[k].old_end << " "
                 << changes->runs[k].new_first << " " << changes->runs[k].new_end;
+        if (!changes->runs.empty()) {
+            EXPECT_EQ(changes->runs.front().kept_within, row.kept_within);
+        }
     }
 }
 
