@@ -242,6 +242,7 @@ private:
     bool encode(bool fast, bool reservoir);
     bool fit();
     bool fits_to_last();
+    bool blocks_join(const mp3_frame& first, const mp3_frame& last) const;
     byte_string new_areas() const;
     void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
                         std::ptrdiff_t from_audio) const;
@@ -316,6 +317,7 @@ private:
     std::int64_t frames_ = 0;
     int padding_ = 0;
     std::optional<mp3_frames> new_;  // the encoder's frames, its lead-in first
+    bool long_blocks_ = false;       // the encoder makes no short blocks
     std::vector<byte_string> new_data_;
     std::vector<std::int64_t> starts_;
     std::vector<mp3_frame> placed_;  // the new frames put in, some at a higher rate
@@ -744,6 +746,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     set_lame_rate(lame.get(), new_rate_);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
+    lame_set_no_short_blocks(lame.get(), long_blocks_ ? 1 : 0);
     // No tags: the frames go between others.
     lame_set_bWriteVbrTag(lame.get(), 0);
     lame_set_write_id3tag_automatic(lame.get(), 0);
@@ -825,8 +828,13 @@ bool splicer::fitted(bool fast) {
     if (!in_the_run()) return false;
     // Frames without the bit reservoir each fit their own area and mostly leave room for what
     // the copied frames after them borrow; frames with it may leave room where those do not.
-    for (const bool reservoir : {false, true})
-        if ((encode(fast, reservoir) && fit()) || stopped_) return !stopped_;
+    // Where the new frames' blocks do not follow on from the copied ones', an encoder of long
+    // blocks only may make frames that do.
+    for (const bool long_blocks : {false, true}) {
+        long_blocks_ = long_blocks;
+        for (const bool reservoir : {false, true})
+            if ((encode(fast, reservoir) && fit()) || stopped_) return !stopped_;
+    }
     return false;
 }
 
@@ -848,6 +856,7 @@ bool splicer::fits_to_last() {
     if (!where) return false;
     const auto first = new_->audio.begin() + lead_in;
     std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
+    if (!blocks_join(frames.front(), frames.back())) return false;
     const auto data = std::span(new_data_).subspan(lead_in, count);
     // At a variable rate a frame may take a higher one to make room.
     const bool variable = new_rate_.kind != mp3_rate_kind::constant;
@@ -861,6 +870,21 @@ bool splicer::fits_to_last() {
         }
         if (!variable || !grow_a_frame(frames)) return false;
     }
+}
+
+// Whether the new frames `first` to `last` join the copied ones before and after them: a
+// decoder overlaps each granule with the next by the window its block type says, and one that
+// heeds the sequence hears another sound where a short block follows a long one.
+bool splicer::blocks_join(const mp3_frame& first, const mp3_frame& last) const {
+    const auto blocks = [](std::span<const unsigned char> bytes, const mp3_frame& f) {
+        return mp3_block_types(bytes.data() + f.offset, f.header);
+    };
+    const std::span<const unsigned char> made(new_->bytes);
+    if (from_ > 0 &&
+        !mp3_blocks_join(blocks(bytes_, old_->audio[static_cast<std::size_t>(from_ - 1)]), blocks(made, first)))
+        return false;
+    return to_end_ || copied_from() >= old_->audio.size() ||
+           mp3_blocks_join(blocks(made, last), blocks(bytes_, old_->audio[copied_from()]));
 }
 
 // The new frames' areas as one stream after the unused end of the copied ones before, each

@@ -689,8 +689,7 @@ const table_row rows[] = {
     {"a_mp3_trim_in_the_lead_in_copies_the_kept_frames",
      {"mp3_lead_in", sec, 2 * sec, {{op::trim, 38371, 412182}, {op::save}}}},
     {"a_mp3_first_new_frame_joins_the_copied_ones",
-     {"mp3_22k", sec, 2 * sec, {{op::fade_in, 413570, 472057}, {op::save}}},
-     "a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
+     {"mp3_22k", sec, 2 * sec, {{op::fade_in, 413570, 472057}, {op::save}}}},
     {"a_mp3_kept_sound_between_close_changes_encoded_anew_is_told",
      {"mp3_cbr128",
       sec,
@@ -751,12 +750,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 // Seeds whose failure is a product fault not mended yet: skipped in the suite.
 const std::map<unsigned, const char*> known_failing_seeds = {
     {1, "wav24_48k: sound pasted from another song off the model past the resampler's reach"},
-    {6, "mp3_48k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
-    {8, "mp3_22k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
     {10, "wav16: the smpl loop does not move with its sound"},
     {11, "wav24_48k: the saved song is one sample shorter than the cut implies"},
-    {15, "mp3_vbr: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
-    {18, "mp3_22k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
     {20, "wav16: the smpl loop does not move with its sound"},
 };
 
