@@ -29,6 +29,12 @@ int bits_at(const unsigned char* p, int bit, int count) {
     return value;
 }
 
+// Where each granule and channel's fields begin in the side information, and their length.
+int first_block_bit(const mp3_header& h) {
+    return h.mpeg1 ? 9 + (h.channels() == 1 ? 5 : 3) + 4 * h.channels() : 8 + h.channels();
+}
+int block_bits(const mp3_header& h) { return h.mpeg1 ? 59 : 63; }
+
 // The main-data fields of the side information: where the data begins and how long it is
 // (the part2_3_length of each granule and channel).
 void read_side_info(const unsigned char* frame, mp3_frame& f) {
@@ -38,11 +44,10 @@ void read_side_info(const unsigned char* frame, mp3_frame& f) {
     f.main_at = side_info_at(f.header) + side_info_bytes(f.header);
     f.main_data_begin = bits_at(side, 0, mpeg1 ? 9 : 8);
     // After main_data_begin: the private bits and, in MPEG-1, the scale factor selection.
-    int bit = mpeg1 ? 9 + (channels == 1 ? 5 : 3) + 4 * channels : 8 + channels;
+    int bit = first_block_bit(f.header);
     const int blocks = (mpeg1 ? 2 : 1) * channels;
-    const int block_bits = mpeg1 ? 59 : 63;
     f.main_bits = 0;
-    for (int i = 0; i < blocks; ++i, bit += block_bits) f.main_bits += bits_at(side, bit, 12);
+    for (int i = 0; i < blocks; ++i, bit += block_bits(f.header)) f.main_bits += bits_at(side, bit, 12);
 }
 
 bool id_at(const unsigned char* frame, const mp3_frame& f, int at, const char* id) {
@@ -188,6 +193,31 @@ void set_main_data_begin(unsigned char* frame, const mp3_header& header, int val
     } else {
         side[0] = static_cast<unsigned char>(value);
     }
+}
+
+mp3_blocks mp3_block_types(const unsigned char* frame, const mp3_header& header) {
+    mp3_blocks out;
+    out.granules = header.mpeg1 ? 2 : 1;
+    out.channels = header.channels();
+    const unsigned char* side = frame + side_info_at(header);
+    // After part2_3_length, big_values, global_gain and scalefac_compress: the window
+    // switching flag, and with it the block type.
+    const int flag_at = header.mpeg1 ? 33 : 38;
+    int bit = first_block_bit(header);
+    for (int g = 0; g < out.granules; ++g)
+        for (int c = 0; c < out.channels; ++c, bit += block_bits(header))
+            out.types[g][c] = bits_at(side, bit + flag_at, 1) != 0 ? bits_at(side, bit + flag_at + 1, 2) : 0;
+    return out;
+}
+
+bool mp3_blocks_join(const mp3_blocks& before, const mp3_blocks& after) {
+    if (before.channels != after.channels) return true;
+    for (int c = 0; c < before.channels; ++c) {
+        const int last = before.types[before.granules - 1][c], first = after.types[0][c];
+        // A start or short block ends short; a short or stop block begins short.
+        if ((last == 1 || last == 2) != (first == 2 || first == 3)) return false;
+    }
+    return true;
 }
 
 }  // namespace technik

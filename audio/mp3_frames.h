@@ -68,6 +68,19 @@ std::optional<mp3_frames> map_mp3_frames(const std::string& native_path, mapped_
 // Where in a frame its Xing or Info tag begins; -1 when it has none.
 int mp3_xing_at(const unsigned char* frame, const mp3_frame& f);
 
+// The block type of each granule and channel of a frame, from its side information: 0 long,
+// 1 start, 2 short, 3 stop. MPEG-2 and 2.5 frames have one granule.
+struct mp3_blocks {
+    int types[2][2] = {};  // [granule][channel]
+    int granules = 2, channels = 2;
+};
+mp3_blocks mp3_block_types(const unsigned char* frame, const mp3_header& header);
+
+// Whether the first granule of `after` may follow the last of `before`: each block's window
+// overlaps the next one's with the same shape (a start block before short ones, a stop block
+// after them). Frames of other channel counts join as they may.
+bool mp3_blocks_join(const mp3_blocks& before, const mp3_blocks& after);
+
 // Sets the main_data_begin of a frame with this header in its side information.
 void set_main_data_begin(unsigned char* frame, const mp3_header& header, int value);
 

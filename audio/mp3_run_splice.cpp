@@ -64,9 +64,10 @@ public:
 private:
     bool look();
     bool decode_song();
-    splice_result whole(const held_sound* song, std::optional<frame_span> near = std::nullopt) {
+    splice_result whole(const held_sound* song, std::optional<frame_span> near = std::nullopt,
+                        std::int64_t kept_within = 0) {
         went_whole_ = true;
-        return whole_(song, near);
+        return whole_(song, near, kept_within);
     }
     std::vector<step> steps(const changed_sound& changes) const;
     std::optional<std::pair<std::int64_t, std::int64_t>> trim(const changed_sound& changes) const;
@@ -169,7 +170,9 @@ splice_result run_splicer::run(const std::string& target) {
         // One run in the song's form: the splice compares only the frames near it.
         const sound_run& run = changes->runs.front();
         const bool near = same_form && changes->runs.size() == 1;
-        return whole(&version_, near ? std::optional<frame_span>({run.old_first, run.old_end}) : std::nullopt);
+        std::int64_t kept = 0;
+        for (const sound_run& r : changes->runs) kept = std::max(kept, in_song(r.kept_within));
+        return whole(&version_, near ? std::optional<frame_span>({run.old_first, run.old_end}) : std::nullopt, kept);
     }
     return spliced(steps(*changes), target);
 }
@@ -244,6 +247,7 @@ std::optional<splice_step> run_splicer::made_step(const step& s) {
     }
     if (s.run.old_first > s.run.old_end || s.run.old_end > before.frames()) return std::nullopt;
     if (s.song_form) made.near = frame_span{s.run.old_first, s.run.old_end};
+    made.kept_within = s.song_form ? s.run.kept_within : in_song(s.run.kept_within);
     if (!s.run.cut() && (s.run.new_first > s.run.new_end || s.run.new_end > edit_.frames())) return std::nullopt;
     made.edited = before.part(0, s.run.old_first);
     if (!s.run.cut()) made.edited.append(edit_.part(s.run.new_first, s.run.new_end));

@@ -40,6 +40,9 @@ struct splice_step {
     // `near` (of its frames) the step's sound is the version's, when it is in the song's form.
     held_sound version;
     std::optional<frame_span> near;
+    // The longest stretch the run kept as it was, too short to splice the changes around it
+    // one by one: encoded anew with them, and told.
+    std::int64_t kept_within = 0;
     // After the splice: the new version's samples [new_from, new_to) may sound otherwise than
     // `edited` (the frames encoded anew and the reach of their joins); with `moved`, the
     // others may by a rounding step.
@@ -56,8 +59,10 @@ using one_splice =
 
 // One splice of the whole edit from its file, checked by decoding; `song`: the song as it
 // decodes, when it was decoded already (else null); outside `near` (of its frames) the edit
-// keeps the song's sound, when that is known.
-using whole_splice = std::function<splice_result(const held_sound* song, std::optional<frame_span> near)>;
+// keeps the song's sound, when that is known; `kept_within`: the longest stretch kept as it was
+// between changes too close to be spliced one by one (of the song's frames).
+using whole_splice =
+    std::function<splice_result(const held_sound* song, std::optional<frame_span> near, std::int64_t kept_within)>;
 
 // Whether `path` decodes as `expected` (at `rate`): within each of `spans` by no more noise
 // than an encoding leaves, elsewhere sample for sample (by a rounding step with `moved`), and

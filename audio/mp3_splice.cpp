@@ -196,9 +196,11 @@ public:
     // part of a larger edit saved later), for the places the box names.
     // `song`: the song as it decodes, when it was decoded already.
     // `near`: the song's frames outside which the edit keeps its sound, when known.
+    // `kept_within`: the longest stretch the edit kept between changes, when the search for
+    // its runs found one that neither the song's start nor its end aligns.
     splicer(const std::function<bool(int)>& going, double told_from, const held_sound* song = nullptr,
-            std::optional<frame_span> near = std::nullopt)
-        : going_(going), told_from_(told_from), song_(song), near_(near) {}
+            std::optional<frame_span> near = std::nullopt, std::int64_t kept_within = 0)
+        : going_(going), told_from_(told_from), song_(song), near_(near), kept_between_(kept_within) {}
     // A step of a larger edit (`step`) gives its sound in memory, takes back what the new
     // version is to decode and is not checked here: else `edited` names a WAV file.
     splice_result run(const std::string& previous, const std::string& edited, splice_step* step,
@@ -240,6 +242,7 @@ private:
     bool encode(bool fast, bool reservoir);
     bool fit();
     bool fits_to_last();
+    bool blocks_join(const mp3_frame& first, const mp3_frame& last) const;
     byte_string new_areas() const;
     void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
                         std::ptrdiff_t from_audio) const;
@@ -314,6 +317,7 @@ private:
     std::int64_t frames_ = 0;
     int padding_ = 0;
     std::optional<mp3_frames> new_;  // the encoder's frames, its lead-in first
+    bool long_blocks_ = false;       // the encoder makes no short blocks
     std::vector<byte_string> new_data_;
     std::vector<std::int64_t> starts_;
     std::vector<mp3_frame> placed_;  // the new frames put in, some at a higher rate
@@ -463,20 +467,26 @@ bool splicer::compare(audio_source& before, std::int64_t said) {
     return compared(d, expected);
 }
 
-// A version whose frames outside [from, to) the edit keeps (before them from the start on,
-// after them aligned at the end) is compared only near them; else whole.
-bool splicer::compare_near(const held_sound& version, std::int64_t said, std::int64_t from, std::int64_t to) {
+// A version whose frames outside [near_first, near_end) the edit keeps (before them from the
+// start on, after them aligned at the end) is compared only near them; else whole.
+bool splicer::compare_near(const held_sound& version, std::int64_t said, std::int64_t near_first,
+                           std::int64_t near_end) {
     const std::int64_t expected = places_ ? places_->length() : said;
     if (version.frames() == expected) {
         length_said_ = said == expected;
-        from = std::max<std::int64_t>(0, from - 2 * spf_);
-        to = std::min(expected, to + 2 * spf_);
+        const std::int64_t from = std::max<std::int64_t>(0, near_first - 2 * spf_);
+        const std::int64_t to = std::min(expected, near_end + 2 * spf_);
         differences d{-1, -1, 0, kept_stretches(2 * (next_frames + 1) * spf_)};
         const auto near = version.part(from, to).reader(rate_);
         if (!near) return unsuited(words("SpliceWhyNotDecoded"));
         if (!differ(*near, from, expected, d)) return false;
-        // Both ends of the change lie near them: the rest is the edit's as it was.
-        if (d.first >= 0 && d.last >= from) return compared(d, expected);
+        // Both ends of the change lie near them: the rest is the edit's as it was. Silence
+        // matches in any alignment, so the frames' own edges place the change, not a match.
+        if (d.last >= from) {
+            d.first = d.first < 0 ? near_first : std::min(d.first, near_first);
+            d.last = std::max(d.last, near_end - 1);
+            return compared(d, expected);
+        }
     }
     const auto whole = version.reader(rate_);
     return whole ? compare(*whole, said) : unsuited(words("SpliceWhyNotDecoded"));
@@ -487,7 +497,7 @@ bool splicer::compared(const differences& d, std::int64_t expected) {
     old_length_ = expected;
     first_ = d.first < 0 ? std::min(expected, length()) : d.first;
     end_ = std::max(first_, d.last + 1 + change);
-    if (d.first >= 0) kept_between_ = d.kept.longest_between(d.first, d.last);
+    if (d.first >= 0) kept_between_ = std::max(kept_between_, d.kept.longest_between(d.first, d.last));
     return true;
 }
 
@@ -736,6 +746,7 @@ bool splicer::encode(bool fast, bool reservoir) {
     set_lame_rate(lame.get(), new_rate_);
     lame_set_quality(lame.get(), fast ? 7 : 3);
     lame_set_disable_reservoir(lame.get(), reservoir ? 0 : 1);
+    lame_set_no_short_blocks(lame.get(), long_blocks_ ? 1 : 0);
     // No tags: the frames go between others.
     lame_set_bWriteVbrTag(lame.get(), 0);
     lame_set_write_id3tag_automatic(lame.get(), 0);
@@ -817,8 +828,13 @@ bool splicer::fitted(bool fast) {
     if (!in_the_run()) return false;
     // Frames without the bit reservoir each fit their own area and mostly leave room for what
     // the copied frames after them borrow; frames with it may leave room where those do not.
-    for (const bool reservoir : {false, true})
-        if ((encode(fast, reservoir) && fit()) || stopped_) return !stopped_;
+    // Where the new frames' blocks do not follow on from the copied ones', an encoder of long
+    // blocks only may make frames that do.
+    for (const bool long_blocks : {false, true}) {
+        long_blocks_ = long_blocks;
+        for (const bool reservoir : {false, true})
+            if ((encode(fast, reservoir) && fit()) || stopped_) return !stopped_;
+    }
     return false;
 }
 
@@ -840,6 +856,7 @@ bool splicer::fits_to_last() {
     if (!where) return false;
     const auto first = new_->audio.begin() + lead_in;
     std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
+    if (!blocks_join(frames.front(), frames.back())) return false;
     const auto data = std::span(new_data_).subspan(lead_in, count);
     // At a variable rate a frame may take a higher one to make room.
     const bool variable = new_rate_.kind != mp3_rate_kind::constant;
@@ -853,6 +870,21 @@ bool splicer::fits_to_last() {
         }
         if (!variable || !grow_a_frame(frames)) return false;
     }
+}
+
+// Whether the new frames `first` to `last` join the copied ones before and after them: a
+// decoder overlaps each granule with the next by the window its block type says, and one that
+// heeds the sequence hears another sound where a short block follows a long one.
+bool splicer::blocks_join(const mp3_frame& first, const mp3_frame& last) const {
+    const auto blocks = [](std::span<const unsigned char> bytes, const mp3_frame& f) {
+        return mp3_block_types(bytes.data() + f.offset, f.header);
+    };
+    const std::span<const unsigned char> made(new_->bytes);
+    if (from_ > 0 &&
+        !mp3_blocks_join(blocks(bytes_, old_->audio[static_cast<std::size_t>(from_ - 1)]), blocks(made, first)))
+        return false;
+    return to_end_ || copied_from() >= old_->audio.size() ||
+           mp3_blocks_join(blocks(made, last), blocks(bytes_, old_->audio[copied_from()]));
 }
 
 // The new frames' areas as one stream after the unused end of the copied ones before, each
@@ -1038,13 +1070,13 @@ splice_result splice_mp3(const std::string& previous, const std::string& edited,
                          const std::function<bool(int)>& going, std::string* why) {
     const auto step = [fast](const std::string& from, splice_step& sound, const std::string& to,
                              const std::function<bool(int)>& on, std::string* because, double told_from) {
-        splicer splice(on, told_from);
+        splicer splice(on, told_from, nullptr, std::nullopt, sound.kept_within);
         const splice_result result = splice.run(from, "", &sound, to, fast);
         if (because) *because = splice.why();
         return result;
     };
-    const auto whole = [&](const held_sound* song, std::optional<frame_span> near) {
-        splicer splice(going, 0, song, near);
+    const auto whole = [&](const held_sound* song, std::optional<frame_span> near, std::int64_t kept_within) {
+        splicer splice(going, 0, song, near, kept_within);
         const splice_result result = splice.run(previous, edited, nullptr, target, fast);
         if (why) *why = splice.why();
         return result;

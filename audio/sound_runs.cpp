@@ -54,23 +54,48 @@ private:
 struct kept {
     std::int64_t first = 0, end = 0, offset = 0;
     bool to_the_end = false;  // kept however short, as at the song's start
+    bool silent = false;      // one frame throughout: it matches at any alignment
 };
 
-// Where the edit's first `window` samples lie in the song (after its first sample): the
-// song's sound after a cut at its start. Read a chunk at a time, each overlapping the last by
-// the window.
+// The edit's first `block_frames` frames from the first one that differs from its first
+// frame (silence matches anywhere, so it tells nothing of where the edit lies), and how many
+// it passed; none when the edit is one frame throughout.
+std::optional<std::int64_t> window_with_sound(audio_source& edited, std::vector<std::int16_t>& window, int channels) {
+    const auto width = static_cast<std::size_t>(channels);
+    window.resize(block_frames * width);
+    std::size_t have = read_all_of(edited, window.data(), block_frames);
+    if (have == 0) return std::nullopt;
+    const std::vector<std::int16_t> first(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(width));
+    for (std::int64_t passed = 0;;) {
+        std::size_t same = 0;
+        while (same < have && std::equal(first.begin(), first.end(), window.begin() + same * width)) ++same;
+        passed += static_cast<std::int64_t>(same);
+        if (same < have) {
+            std::copy(window.begin() + same * width, window.begin() + have * width, window.begin());
+            have -= same;
+            have += read_all_of(edited, window.data() + have * width, block_frames - have);
+            window.resize(have * width);
+            return passed;
+        }
+        if ((have = read_all_of(edited, window.data(), block_frames)) == 0) return std::nullopt;
+    }
+}
+
+// Where the edit's first sound lies in the song, less the frames of silence before it in the
+// edit (after the song's first sample): the song's sound after a cut at its start. Read a
+// chunk at a time, each overlapping the last by the window.
 std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& edited, int channels) {
     const auto width = static_cast<std::size_t>(channels);
-    std::vector<std::int16_t> window(block_frames * width);
-    window.resize(read_all_of(edited, window.data(), block_frames) * width);
-    if (window.empty()) return std::nullopt;
+    std::vector<std::int16_t> window;
+    const auto passed = window_with_sound(edited, window, channels);
+    if (!passed) return std::nullopt;
     const std::size_t chunk = 256 * block_frames, overlap = window.size() / width + 2;
     std::vector<std::int16_t> whole(chunk * width);
     std::size_t have = read_all_of(song, whole.data(), chunk);
-    // The edit begins as the song does: nothing was cut at its start.
-    if (have * width >= window.size() && std::equal(window.begin(), window.end(), whole.begin())) return std::nullopt;
     for (std::int64_t base = 0;;) {
-        if (const auto at = find_within(std::span(whole).first(have * width), window, channels)) return base + *at;
+        // Found where the edit has it: nothing was cut at the start.
+        if (const auto at = find_within(std::span(whole).first(have * width), window, channels))
+            return base + *at > *passed ? std::optional(base + *at - *passed) : std::nullopt;
         if (have < chunk) return std::nullopt;
         // The chunk's last frames begin the next one.
         std::copy(whole.end() - static_cast<std::ptrdiff_t>(overlap * width), whole.end(), whole.begin());
@@ -82,13 +107,20 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
 // The kept stretches chosen in order, each after the last one in both sounds. A stretch that
 // overlaps one chosen before it keeps only what lies after that one (silence, say, matches
 // in more than one alignment: a cut inside a silent lead-in), when that is still at least
-// `least` long.
+// `least` long; but a silent one gives way to a stretch of sound: that one shows where the
+// kept sound lies.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });
     std::vector<kept> chosen;
     for (kept k : found) {
+        while (!chosen.empty() && chosen.back().silent && !k.silent) {
+            kept& last = chosen.back();
+            last.end = std::min({last.end, k.first, k.first + k.offset - last.offset});
+            if (last.end > last.first) break;
+            chosen.pop_back();
+        }
         if (!chosen.empty()) {
             const kept& last = chosen.back();
             const std::int64_t after = std::max({k.first, last.end, last.end + last.offset - k.offset});
@@ -114,10 +146,20 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
     return runs;
 }
 
+// Each run's longest stretch of `short_ones` that lies inside it in both sounds.
+void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& short_ones) {
+    for (sound_run& run : runs)
+        for (const kept& k : short_ones)
+            if (k.first >= run.old_first && k.end <= run.old_end && k.first + k.offset >= run.new_first &&
+                k.end + k.offset <= run.new_end)
+                run.kept_within = std::max(run.kept_within, k.end - k.first);
+}
+
 // The kept stretches the edit shows at each of `offsets` (edit frame minus song frame), and
 // the song's length; none when a sound cannot be read or `going` said stop.
 struct scan {
     std::vector<kept> found;
+    std::vector<kept> short_ones;  // shorter than `least`, but long enough to be told
     std::int64_t song_length = 0;
 };
 
@@ -136,11 +178,16 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         aligned.emplace_back(std::move(edit));
     }
     std::vector<std::int64_t> begins(offsets.size(), -1);
+    // Each stretch's first frame, and whether every frame since is that one.
+    std::vector<std::vector<std::int16_t>> firsts(offsets.size());
+    std::vector<char> silent(offsets.size(), 0);
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
         if (begins[k] >= 0 && (at - begins[k] >= least || begins[k] == 0 || end))
-            out.found.push_back({begins[k], at, offsets[k], end});
+            out.found.push_back({begins[k], at, offsets[k], end, silent[k] != 0});
+        else if (begins[k] >= 0 && at - begins[k] >= least / 8)
+            out.short_ones.push_back({begins[k], at, offsets[k]});
         begins[k] = -1;
     };
     std::int64_t at = 0;
@@ -148,7 +195,13 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const std::int16_t* other = aligned[k].at(at + offsets[k]);
             if (other && std::equal(sample, sample + channels, other)) {
-                if (begins[k] < 0) begins[k] = at;
+                if (begins[k] < 0) {
+                    begins[k] = at;
+                    firsts[k].assign(sample, sample + channels);
+                    silent[k] = 1;
+                } else if (silent[k] != 0) {
+                    silent[k] = std::equal(sample, sample + channels, firsts[k].begin()) ? 1 : 0;
+                }
             } else {
                 close(k, at, false);
             }
@@ -166,18 +219,18 @@ constexpr std::uint64_t hash_base = 0x100000001B3;
 
 std::uint64_t hash_value(std::int16_t sample) { return static_cast<std::uint16_t>(sample) + 1u; }
 
-// A window of an edit's run, looked for in the song's sound of the same run.
+// A window of an edit's run, looked for in the song's sound of any run (a stretch kept but
+// moved may lie in the edit where a cut and a paste left a run of its own).
 struct edit_window {
-    std::size_t run = 0;
     std::int64_t at = 0;  // its first frame in the edit
 };
 
-// Windows of `frames` frames of the edit's sound, one every `least - frames`, in each run long
-// enough in both sounds to hold a kept stretch (each such stretch then holds one), by their
+// Windows of `frames` frames of the edit's sound, one every `every` frames, in each run long
+// enough to hold a kept stretch worth telling (each such stretch then holds one), by their
 // hash. A window of one frame over and over (silence) would match anywhere: it is left out.
 std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(const source_maker& edited,
                                                                                 const std::vector<sound_run>& runs,
-                                                                                std::int64_t least,
+                                                                                std::int64_t every,
                                                                                 std::int64_t frames) {
     auto edit = edited();
     if (!edit) return std::nullopt;
@@ -187,8 +240,8 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
     std::vector<std::int16_t> window(static_cast<std::size_t>(frames) * width);
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const sound_run& run = runs[r];
-        if (run.old_end - run.old_first < least || run.new_end - run.new_first < least) continue;
-        for (std::int64_t at = run.new_first; at + frames <= run.new_end; at += least - frames) {
+        if (run.new_end - run.new_first < every + frames) continue;
+        for (std::int64_t at = run.new_first; at + frames <= run.new_end; at += every) {
             for (std::int64_t f = 0; f < frames; ++f) {
                 const std::int16_t* frame = reader.at(at + f);
                 if (!frame) return windows;  // the edit ends short of what its head says
@@ -199,14 +252,14 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
             if (one_frame) continue;
             std::uint64_t hash = 0;
             for (const std::int16_t value : window) hash = hash * hash_base + hash_value(value);
-            windows.emplace(hash, edit_window{r, at});
+            windows.emplace(hash, edit_window{at});
         }
     }
     return windows;
 }
 
 // The offsets (edit frame minus song frame) at which sound of the edit in a run lies in the
-// song's sound of the same run: a stretch the edit kept but moved where no alignment tried so
+// song's sound of a run: a stretch the edit kept but moved where no alignment tried so
 // far puts it (the sound between a cut and a change to the end, its length taken back to
 // another rate a frame or two off; the sound between two cuts). At most `most` of them, each
 // window's first place only; none when a sound cannot be read or `going` said stop.
@@ -214,9 +267,11 @@ std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song,
                                                        const std::vector<sound_run>& runs, std::int64_t least,
                                                        std::size_t most, const std::function<bool()>& going) {
     std::vector<std::int64_t> offsets;
-    const std::int64_t frames = std::min<std::int64_t>(least / 4, block_frames);
+    // Each stretch of a quarter of `least` holds a window: one shorter than `least` between
+    // two changes is encoded anew with them, and told.
+    const std::int64_t frames = std::min<std::int64_t>(least / 8, block_frames);
     if (frames < 16) return offsets;
-    auto windows = edit_windows(edited, runs, least, frames);
+    auto windows = edit_windows(edited, runs, least / 4 - frames, frames);
     if (!windows) return std::nullopt;
     if (windows->empty()) return offsets;
     auto whole = song();
@@ -247,10 +302,6 @@ std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song,
             if (run == runs.size()) return offsets;
             if (first < runs[run].old_first) continue;
             for (auto [from, to] = windows->equal_range(hash); from != to;) {
-                if (from->second.run != run) {
-                    ++from;
-                    continue;
-                }
                 const std::int64_t offset = from->second.at - first;
                 if (std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) offsets.push_back(offset);
                 if (offsets.size() >= most) return offsets;
@@ -300,6 +351,7 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
         if (!found) return std::nullopt;
         out.song_length = found->song_length;
         out.runs = runs_between(in_order(found->found, least), found->song_length, edited_length);
+        add_kept_within(out.runs, found->short_ones);
         if (round + 1 == rounds) break;
         const auto more =
             moved_offsets(song, edited, out.runs, least, most_per_round, [&] { return going(parts[round + 1]); });

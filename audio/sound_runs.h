@@ -17,6 +17,9 @@ namespace technik {
 // The song's samples [old_first, old_end) became the edited sound's [new_first, new_end).
 struct sound_run {
     std::int64_t old_first = 0, old_end = 0, new_first = 0, new_end = 0;
+    // The longest stretch inside it that the edit kept as it was (moved), too short to be a
+    // kept stretch of its own: a splice encodes it anew with the changes around it.
+    std::int64_t kept_within = 0;
 
     bool cut() const { return new_first == new_end; }
 };

@@ -232,10 +232,14 @@ struct edit {
     double from, to;
     bool cut;
     int whole;
+    bool fade_in = false;  // else a fade is out
 };
 
 const edit edits[] = {
     {"a fade in the middle", 0.40, 0.55, false, 0},
+    // The sound falls silent at once where the fade begins: the new frames there open with
+    // short blocks, which the copied frame before them has to lead into.
+    {"a fade in from silence in the middle", 0.40, 0.55, false, 0, true},
     {"a fade at the very start", 0.0, 0.03, false, 0},
     {"a fade at the very end", 0.97, 1.0, false, 0},
     {"a cut of part of a frame near the start", 0.05, 0.07, true, 0},
@@ -259,7 +263,8 @@ std::vector<std::int16_t> edited(std::vector<std::int16_t> sound, int channels, 
     for (std::int64_t i = first; i < last; ++i)
         for (int c = 0; c < channels; ++c) {
             auto& s = sound[static_cast<std::size_t>(i * channels + c)];
-            s = static_cast<std::int16_t>(s * static_cast<double>(last - i) / static_cast<double>(last - first));
+            const std::int64_t part = e.fade_in ? i - first : last - i;
+            s = static_cast<std::int16_t>(s * static_cast<double>(part) / static_cast<double>(last - first));
         }
     return sound;
 }
@@ -464,6 +469,20 @@ std::optional<previous_song> made_song(const song& made, const fs::path& folder)
     return p;
 }
 
+// The first frame whose first granule's blocks do not follow on from the last granule of the
+// frame before (a short block after a long one without a start block between, or a long one
+// after a short one without a stop block); -1 when every one does.
+std::int64_t block_sequence_break(const std::string& path) {
+    const auto frames = technik::read_mp3_frames(path);
+    if (!frames) return 0;
+    const auto blocks = [&](std::size_t k) {
+        return technik::mp3_block_types(frames->bytes.data() + frames->audio[k].offset, frames->audio[k].header);
+    };
+    for (std::size_t k = 1; k < frames->audio.size(); ++k)
+        if (!technik::mp3_blocks_join(blocks(k - 1), blocks(k))) return static_cast<std::int64_t>(k);
+    return -1;
+}
+
 // The new version against the previous one, edited at [first, last) and `removed` frames
 // shorter: its format, tags and sound; `wider`: why more than the frames next to the edit
 // were encoded anew.
@@ -475,6 +494,8 @@ void expect_spliced(const song& made, const previous_song& p, const std::string&
     expect_format_kept(format_of(saved), p.was);
     EXPECT_EQ(crc_mismatches(saved), "");
     expect_tags_kept(saved, p.path, made.tail);
+    // The new frames join the copied ones in the sequence of block types a decoder expects.
+    EXPECT_EQ(block_sequence_break(saved), block_sequence_break(p.path));
     // Each count and CRC that was true of the previous version is true of the new one
     // (ffmpeg's CRC of a mono tag is no LAME CRC; it stays as it was).
     const auto truths = info_tag_truths(saved), were = info_tag_truths(p.path);

@@ -52,6 +52,7 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         samples edited;
         std::vector<sound_run> runs;
         const samples* from = nullptr;  // the plain song when none
+        std::int64_t kept_within = 0;   // of the first run
     } rows[] = {
         {"the song itself", song, {}},
         {"a fade in the middle", faded(song, 40000, 41000), {{40000, 41000, 40000, 41000}}},
@@ -65,11 +66,16 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          faded(faded(song, 10000, 12000), 70000, 71000),
          {{10000, 12000, 10000, 12000}, {70000, 71000, 70000, 71000}}},
         {"a trim", cut(cut(song, 90000, 100000), 0, 20000), {{0, 20000, 0, 0}, {90000, 100000, 70000, 70000}}},
-        // Silence matches in both alignments: the cut lies at the end of the lead-in, and
-        // the sound after it is kept up to the fade.
+        // Silence matches in any alignment: the stretch of sound after the cut is kept
+        // whole (with the silence before it), up to the fade, and the cut lies at the start.
         {"a cut inside a silent lead-in and a fade later",
          faded(cut(silent_lead_in, 5000, 9000), 80000, 85000),
-         {{16000, 20000, 16000, 16000}, {84000, 89000, 80000, 85000}},
+         {{0, 4000, 0, 0}, {84000, 89000, 80000, 85000}},
+         &silent_lead_in},
+        // The edit begins with silence as the song does: its sound still shows the cut.
+        {"a trim inside a silent lead-in",
+         cut(cut(silent_lead_in, 90000, 100000), 0, 5000),
+         {{0, 5000, 0, 0}, {90000, 100000, 85000, 85000}},
          &silent_lead_in},
         // The kept sound between two changes lies neither where it was nor where the end
         // puts it: a fade to the end taken back to the song's rate ends a sample or two off,
@@ -85,7 +91,18 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          faded(cut(cut(song, 60000, 61000), 10000, 12000), 85000, 97000),
          {{10000, 12000, 10000, 10000}, {60000, 61000, 58000, 58000}, {88000, 100000, 85000, 97000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
-        {"two fades close together", faded(faded(song, 10000, 12000), 13000, 14000), {{10000, 14000, 10000, 14000}}},
+        {"two fades close together",
+         faded(faded(song, 10000, 12000), 13000, 14000),
+         {{10000, 14000, 10000, 14000}},
+         nullptr,
+         1000},
+        // Kept sound between two cuts close together lies neither where it was nor where the
+        // end puts it: the run tells it, for the box.
+        {"two cuts close together",
+         cut(cut(song, 15000, 16000), 10000, 12000),
+         {{10000, 16000, 10000, 13000}},
+         nullptr,
+         3000},
     };
     temp_folder folder;
     for (const auto& row : rows) {
@@ -103,6 +120,9 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
             EXPECT_TRUE(changes->runs[k] == row.runs[k])
                 << k << ": " << changes->runs[k].old_first << " " << changes->runs[k].old_end << " "
                 << changes->runs[k].new_first << " " << changes->runs[k].new_end;
+        if (!changes->runs.empty()) {
+            EXPECT_EQ(changes->runs.front().kept_within, row.kept_within);
+        }
     }
 }
 

@@ -702,17 +702,14 @@ const table_row rows[] = {
        {op::effects},
        {op::save}}}},
     {"a_mp3_trim_in_the_lead_in_copies_the_kept_frames",
-     {"mp3_lead_in", sec, 2 * sec, {{op::trim, 38371, 412182}, {op::save}}},
-     "a change in the silent lead-in is found at the sound's start: frames there encoded anew"},
+     {"mp3_lead_in", sec, 2 * sec, {{op::trim, 38371, 412182}, {op::save}}}},
     {"a_mp3_first_new_frame_joins_the_copied_ones",
-     {"mp3_22k", sec, 2 * sec, {{op::fade_in, 413570, 472057}, {op::save}}},
-     "a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
+     {"mp3_22k", sec, 2 * sec, {{op::fade_in, 413570, 472057}, {op::save}}}},
     {"a_mp3_kept_sound_between_close_changes_encoded_anew_is_told",
      {"mp3_cbr128",
       sec,
       2 * sec,
-      {{op::cut, 2 * sec, 3 * sec}, {op::silence, 2 * sec + 20000, 3 * sec + 20000}, {op::save}}},
-     "sound kept between two changes encoded anew without a word in the box"},
+      {{op::cut, 2 * sec, 3 * sec}, {op::silence, 2 * sec + 20000, 3 * sec + 20000}, {op::save}}}},
     {"b_paste_at_the_cursor_keeps_every_sample_16_bit",
      {"wav16", sec, 2 * sec, {{op::copy, 3 * sec + 123, 4 * sec}, {op::paste_at, 6 * sec + 4567}, {op::save}}}},
     {"b_paste_over_the_mark_keeps_every_sample_16_bit",
@@ -799,13 +796,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 
 // Seeds whose failure is a product fault not mended yet: skipped in the suite.
 const std::map<unsigned, const char*> known_failing_seeds = {
-    {6, "mp3_48k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
-    {8,
-     "mp3_22k: sound kept between two changes encoded anew without a word in the box; a new frame "
-     "opens with short blocks after a copied long one"},
-    {15, "mp3_vbr: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
-    {18, "mp3_22k: a new frame opens with short blocks after a copied long one: ffmpeg hears otherwise"},
-    {19, "mp3_lead_in: a trim in the silent lead-in is found at the sound's start: frames there encoded anew"},
 };
 
 // Each seed on one of the songs, from a fresh editor; a failing one prints its case as a row
