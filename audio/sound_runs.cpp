@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "audio/held_sound.h"
 #include "audio/sound_within.h"
 
 namespace technik {
@@ -19,35 +20,6 @@ std::size_t read_all_of(audio_source& source, std::int16_t* out, std::size_t fra
     for (std::size_t n; got < frames && (n = source.read(out + got * width, frames - got)) > 0;) got += n;
     return got;
 }
-
-// A sound read block by block, its frames asked for in order.
-class frame_reader {
-public:
-    explicit frame_reader(std::unique_ptr<audio_source> source)
-        : source_(std::move(source)),
-          width_(static_cast<std::size_t>(source_->channels())),
-          block_(block_frames * width_) {}
-    // Frame `frame`, none before the start or past the end. No frame before the last one
-    // asked for may be asked again.
-    const std::int16_t* at(std::int64_t frame) {
-        if (frame < 0) return nullptr;
-        while (frame >= base_ + count_) {
-            // Past the end nothing is read again.
-            if (ended_) return nullptr;
-            base_ += count_;
-            count_ = static_cast<std::int64_t>(source_->read(block_.data(), block_frames));
-            ended_ = count_ == 0;
-        }
-        return block_.data() + static_cast<std::size_t>(frame - base_) * width_;
-    }
-
-private:
-    std::unique_ptr<audio_source> source_;
-    std::size_t width_;
-    std::vector<std::int16_t> block_;
-    std::int64_t base_ = 0, count_ = 0;
-    bool ended_ = false;
-};
 
 // A stretch of the song kept in the edit: song samples [first, end) are the edit's from
 // first + offset on.
@@ -170,8 +142,8 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     if (!whole) return std::nullopt;
     const int channels = whole->channels();
     const std::int64_t said = std::max<std::int64_t>(whole->length_frames(), 1);
-    frame_reader song_frames(std::move(whole));
-    std::vector<frame_reader> aligned;
+    frame_cursor song_frames(std::move(whole));
+    std::vector<frame_cursor> aligned;
     for (std::size_t k = 0; k < offsets.size(); ++k) {
         auto edit = edited();
         if (!edit || edit->channels() != channels) return std::nullopt;
@@ -235,7 +207,7 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
     auto edit = edited();
     if (!edit) return std::nullopt;
     const auto width = static_cast<std::size_t>(edit->channels());
-    frame_reader reader(std::move(edit));
+    frame_cursor reader(std::move(edit));
     std::unordered_multimap<std::uint64_t, edit_window> windows;
     std::vector<std::int16_t> window(static_cast<std::size_t>(frames) * width);
     for (std::size_t r = 0; r < runs.size(); ++r) {
