@@ -216,7 +216,12 @@ TEST_F(faults, the_window_answers_within_200_ms_during_a_long_grab) {
 // The data folder deleted while the player runs is made again by the next write.
 TEST_F(faults, a_deleted_data_folder_is_made_again) {
     ASSERT_TRUE(start()) << output();
-    fs::remove_all(data());
+    // Taken away at once, as a file manager's move to the trash does: the player may be
+    // writing into it meanwhile, and what it wrote goes with the folder.
+    const fs::path gone = data().string() + ".gone";
+    fs::rename(data(), gone);
+    std::error_code ignored;
+    fs::remove_all(gone, ignored);
     const fs::path added = song("added.wav");
     int code = -1;
     run_to_end(program_folder() / "orvix", {added.string()}, program_folder(), environment(), code, 20s);
