@@ -3,7 +3,7 @@
 # The decoder also measures song lengths for the companion library.
 pkg_check_modules(ORVIX_MPG123 REQUIRED IMPORTED_TARGET GLOBAL libmpg123)
 add_library(audio_decode STATIC audio_source.cpp mp3_format.cpp mp3_header.cpp mp3_sync.cpp mp3_frames.cpp mapped_file.cpp mp3_crc.cpp mp3_info_tag.cpp mp3_vbri.cpp mp3_frame_places.cpp id3v2_length.cpp)
-target_link_libraries(audio_decode PUBLIC platform_sound PRIVATE PkgConfig::ORVIX_MPG123 platform_fs)
+target_link_libraries(audio_decode PUBLIC platform_sound platform_memory PRIVATE PkgConfig::ORVIX_MPG123 platform_fs)
 
 # Audio-CD tracks as songs: devices and disc images, or a simulated drive's WAV files.
 add_library(audio_cd STATIC cd_track_source.cpp)

@@ -1,28 +1,31 @@
 #pragma once
-// A file's bytes mapped read-only: the system reads them as they are used, and drop() gives
-// back those a pass has gone by, so that a pass over a long song holds little of it at once.
+// A file's bytes mapped read-only (platform::file_view, so a file another program shortens
+// reads as zeros rather than ending the engine): the system reads them as they are used, and
+// drop() gives back those a pass has gone by, so that a pass over a long song holds little of
+// it at once.
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "platform/file_view.h"
 
 namespace technik {
 
 class mapped_file {
 public:
-    mapped_file() = default;
-    ~mapped_file();
-    mapped_file(const mapped_file&) = delete;
-    mapped_file& operator=(const mapped_file&) = delete;
-
     // False when the file cannot be opened or mapped (an empty one is mapped as no bytes).
     bool open(const std::string& native_path);
-    std::span<const unsigned char> bytes() const { return {data_, size_}; }
+    std::span<const unsigned char> bytes() const {
+        return view_ ? std::span<const unsigned char>(view_->data(), view_->size()) : std::span<const unsigned char>();
+    }
     // Gives back the pages that lie wholly within bytes [from, to).
-    void drop(std::size_t from, std::size_t to) const;
+    void drop(std::size_t from, std::size_t to) const {
+        if (view_) view_->release(from, to);
+    }
 
 private:
-    unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::shared_ptr<const platform::file_view> view_;
 };
 
 // Calls `use` with bytes [from, to) of `file` a block at a time, each dropped once used;

@@ -74,11 +74,11 @@ int claim_range(std::uintptr_t begin, std::uintptr_t end) {
 
 }  // namespace
 
-std::shared_ptr<const file_view> file_view::map(int fd, std::size_t bytes) {
+std::shared_ptr<const file_view> file_view::map(int fd, std::size_t bytes, bool populated) {
     if (bytes == 0) return nullptr;
     std::call_once(handler_installed, install_handler);
     // Populated: the pages the page cache holds are mapped at once instead of a fault each.
-    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | (populated ? MAP_POPULATE : 0), fd, 0);
     if (at == MAP_FAILED) return nullptr;
     const auto begin = reinterpret_cast<std::uintptr_t>(at);
     const int slot = claim_range(begin, begin + bytes);
@@ -87,6 +87,12 @@ std::shared_ptr<const file_view> file_view::map(int fd, std::size_t bytes) {
         return nullptr;
     }
     return std::shared_ptr<const file_view>(new file_view(static_cast<const std::uint8_t*>(at), bytes, slot));
+}
+
+void file_view::release(std::size_t from, std::size_t to) const noexcept {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = (from + page - 1) / page * page, end = to < size_ ? to / page * page : size_;
+    if (first < end) ::madvise(const_cast<std::uint8_t*>(data_) + first, end - first, MADV_DONTNEED);
 }
 
 file_view::~file_view() {

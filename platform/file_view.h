@@ -14,13 +14,18 @@ class file_view {
 public:
     // The first `bytes` of the regular file open on `fd` (the descriptor stays the caller's);
     // null when it cannot be mapped, or when too many views are open: read the file instead.
-    static std::shared_ptr<const file_view> map(int fd, std::size_t bytes);
+    // `populated`: every page mapped at once; else each as it is first read (a pass over a
+    // long file that gives its pages back as it goes).
+    static std::shared_ptr<const file_view> map(int fd, std::size_t bytes, bool populated = true);
     ~file_view();
     file_view(const file_view&) = delete;
     file_view& operator=(const file_view&) = delete;
 
     const std::uint8_t* data() const noexcept { return data_; }
     std::size_t size() const noexcept { return size_; }
+    // Gives back the pages that lie wholly within bytes [from, to); read again, they come
+    // from the file.
+    void release(std::size_t from, std::size_t to) const noexcept;
 
 private:
     file_view(const std::uint8_t* data, std::size_t size, int slot) noexcept : data_(data), size_(size), slot_(slot) {}
