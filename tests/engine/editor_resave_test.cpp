@@ -16,6 +16,7 @@
 #include "engine/technik/long_jobs.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temp_folder.h"
+#include "tests/engine/finished_job.h"
 #include "tests/waveedit/edit_fixture.h"
 
 namespace orvix::test {
@@ -27,14 +28,7 @@ class EditorResave : public edit_fixture {
 protected:
     // An engine job as the player sends it; true when it ended without a failure.
     static bool job(const std::string& verb, std::vector<std::string> parameters) {
-        technik::job j;
-        j.verb = verb;
-        j.parameters = std::move(parameters);
-        technik::long_job_runner runner;
-        runner.start(j);
-        while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::string message = runner.message();
-        return message.rfind("read:", 0) != 0 && message.rfind("write:", 0) != 0;
+        return job_wrote(finished_job(verb, std::move(parameters)));
     }
     // A minute of a tone over pink noise, which the encoder cannot keep exactly, at 128 kbit/s.
     std::string make_song() {

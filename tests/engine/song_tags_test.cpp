@@ -31,6 +31,7 @@
 #include "tests/support/command_output.h"
 #include "tests/support/decoded_sound.h"
 #include "tests/support/temp_folder.h"
+#include "tests/engine/finished_job.h"
 #include "tests/waveedit/edit_fixture.h"
 
 namespace orvix::test {
@@ -156,14 +157,8 @@ protected:
     // The job's closing message: "0", a failure, or the notice of a song encoded anew.
     std::string job(const std::string& verb, const std::string& from, const std::string& to,
                     std::vector<std::string> settings = {}) {
-        technik::job j;
-        j.verb = verb;
-        j.parameters = {"file000", from, "file001", to};
-        j.parameters.insert(j.parameters.begin(), settings.begin(), settings.end());
-        technik::long_job_runner runner;
-        runner.start(j);
-        while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return runner.message();
+        settings.insert(settings.end(), {"file000", from, "file001", to});
+        return finished_job(verb, std::move(settings));
     }
     // Fades in frames 0 to 20000, or out over `range` when it is given.
     void edit_and_save(const std::string& song, bool fade, std::pair<std::int32_t, std::int32_t> range = {}) {

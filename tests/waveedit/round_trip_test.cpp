@@ -34,6 +34,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/waveedit/edit_fixture.h"
 #include "tests/waveedit/round_trip_model.h"
+#include "tests/engine/finished_job.h"
 #include "tests/waveedit/round_trip_mp3.h"
 #include "waveedit/editor_engine_link.h"
 
@@ -245,13 +246,7 @@ std::string as_row(const round_trip_case& c) {
 // The job's message: "0", a failure, or a notice ("anew:" for a box that tells what was
 // encoded anew).
 std::string run_job(const std::string& verb, const std::vector<std::string>& parameters) {
-    technik::job j;
-    j.verb = verb;
-    j.parameters = parameters;
-    technik::long_job_runner runner;
-    runner.start(j);
-    while (runner.running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return runner.message();
+    return finished_job(verb, parameters);
 }
 
 // The engine applies its effects, all at their neutral settings, to the work file the save
