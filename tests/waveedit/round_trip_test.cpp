@@ -35,6 +35,7 @@
 #include "tests/waveedit/edit_fixture.h"
 #include "tests/waveedit/round_trip_model.h"
 #include "tests/engine/finished_job.h"
+#include "tests/waveedit/song_files.h"
 #include "tests/waveedit/round_trip_mp3.h"
 #include "waveedit/editor_engine_link.h"
 
@@ -80,21 +81,8 @@ const song_kind& kind_named(const std::string& name) {
     throw std::runtime_error("no song " + name);
 }
 
-std::string le32(std::uint32_t v) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    return out;
-}
-std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
-std::string chunk(const std::string& id, const std::string& body) {
-    return id + le32(static_cast<std::uint32_t>(body.size())) + body + (body.size() & 1 ? std::string(1, '\0') : "");
-}
 // The chunks of a RIFF body in order, id and body; `end` gets where the RIFF body ends.
-std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& bytes, std::size_t* end = nullptr) {
+std::vector<std::pair<std::string, std::string>> riff_chunks(const std::string& bytes, std::size_t* end = nullptr) {
     std::vector<std::pair<std::string, std::string>> out;
     const std::size_t riff_end = std::min<std::size_t>(bytes.size(), 8 + std::size_t{le32_at(bytes, 4)});
     for (std::size_t at = 12; at + 8 <= riff_end;) {
@@ -165,7 +153,7 @@ void add_markers(const std::string& path, int rate) {
     smpl += le32(100) + le32(0) + le32(loop_start_tenths * static_cast<std::uint32_t>(rate) / 10) +
             le32(loop_end_tenths * static_cast<std::uint32_t>(rate) / 10 - 1) + le32(0) + le32(0);
     std::string before, data;
-    for (const auto& [id, body] : chunks_of(read_file(path))) {
+    for (const auto& [id, body] : riff_chunks(read_file(path))) {
         if (id == "data")
             data = chunk(id, body);
         else if (id == "fmt ")
@@ -375,8 +363,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string&
 void check_chunks(const std::string& saved, const std::string& original, const song_model& m, bool effected) {
     const std::string now_bytes = read_file(saved), was_bytes = read_file(original);
     std::size_t now_end = 0, was_end = 0;
-    const auto now = chunks_of(now_bytes, &now_end);
-    auto was = chunks_of(was_bytes, &was_end);
+    const auto now = riff_chunks(now_bytes, &now_end);
+    auto was = riff_chunks(was_bytes, &was_end);
     EXPECT_EQ(now_bytes.substr(now_end), was_bytes.substr(was_end)) << "the bytes after the RIFF body";
     // A PEAK chunk stays only while the samples are copied as they were.
     const bool unchanged = !effected && m.parts().size() == 1 && m.parts()[0].source == m.loaded() &&
