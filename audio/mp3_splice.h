@@ -29,6 +29,9 @@
 // the start with a new encoder delay in LAME's tag, the end with a new padding), and the
 // result says so, in words for the user's box: how much, near which change, and why.
 //
+// What is copied and what is encoded anew, and why, is planned first (audio/mp3_save_plan.h);
+// the encoding, the fitting of the new frames and the assembly follow the plan.
+//
 // Before it is put in place, the new version is decoded and compared with the edited sound;
 // a song or an edit the splice does not suit (a decoder delay it cannot place, an edit at junk)
 // leaves the target untouched and says so.

@@ -5,8 +5,6 @@
 #include <cstdint>
 
 #include "audio/carried_words.h"
-#include "audio/held_sound.h"
-#include "audio/mp3_run_splice.h"
 
 namespace technik {
 namespace {

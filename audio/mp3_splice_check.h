@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/audio_source.h"
+#include "audio/held_sound.h"
 
 namespace technik {
 
@@ -24,5 +25,13 @@ std::vector<std::int16_t> decoded_span(std::unique_ptr<audio_source> source, int
 std::string sounds_otherwise(audio_source* after, audio_source* expected, std::int64_t length,
                              const std::vector<std::pair<std::int64_t, std::int64_t>>& noisy, bool moved,
                              bool length_said, const std::function<bool(int)>& going);
+
+// Whether `path` decodes as `expected` (at `rate`): within each of `spans` by no more noise
+// than an encoding leaves, elsewhere sample for sample (by a rounding step with `moved`), and
+// as long (as its decoder says, with `length_said`). Empty when it does, else why not, in the
+// box's words; empty too when `going` (hearing thousandths) said stop.
+std::string decodes_as(const std::string& path, const held_sound& expected, int rate,
+                       const std::vector<std::pair<std::int64_t, std::int64_t>>& spans, bool moved, bool length_said,
+                       const std::function<bool(int)>& going);
 
 }  // namespace technik

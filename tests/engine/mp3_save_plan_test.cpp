@@ -300,5 +300,73 @@ TEST(Mp3SavePlan, SaysWhatIsCopiedAndWhatIsEncodedAnewAndWhy) {
     }
 }
 
+// A song of 200 frames at 44100 Hz with LAME's tag (encoder delay 576, padding 500) and an
+// edit of it, as the splice finds them.
+technik::mp3_splice_facts facts_of(std::int64_t first, std::int64_t end, std::int64_t change,
+                                   std::int64_t kept_between = 0) {
+    technik::mp3_splice_facts f;
+    f.spf = 1152;
+    f.rate = 44100;
+    f.old_frames = 200;
+    f.old_length = 200 * 1152 - 576 - 500;
+    f.length = f.old_length + change;
+    f.delay = 576 + technik::decoder_delay;
+    f.gapless = true;
+    f.tag_padding = 500;
+    f.lame_tag = true;
+    f.first = first;
+    f.end = end;
+    f.kept_between = kept_between;
+    return f;
+}
+
+// Plans whose new frames reach beyond those next to the change, as the box tells them: their
+// frames encoded anew and why, and the words.
+TEST(Mp3SavePlan, TellsWhatItEncodesAnewBeyondTheFramesNextToTheChange) {
+    struct told_case {
+        const char* name;
+        std::optional<technik::mp3_save_plan> plan;
+        std::int64_t last;  // where the fitting ended the new frames
+        std::vector<technik::anew_frames> anew;
+        std::vector<technik::copied_frames> copied;
+        std::string words;
+    };
+    const std::int64_t length = 200 * 1152 - 576 - 500;
+    const told_case cases[] = {
+        // A cut of 1000 samples at 2.3 s saved from the start with a new encoder delay: the
+        // song's sound before it is encoded anew (its 85 frames beyond the two next to it).
+        {"the start",
+         technik::plan_from_start(facts_of(100000, 100000, -1000), 0),
+         88,
+         {{0, 85, anew_reason::start}, {85, 89, change}},
+         {{90, 89, 110}},
+         "{AnewAround|{AnewBefore|{AnewSeconds|2|2}}|0:02}"},
+        // A change after 50000 and one before 60000 that kept 8000 samples between them, whose
+        // new frames end four frames later than the change does.
+        {"the room after, kept sound between",
+         technik::plan_between(facts_of(50000, 60000, 0, 8000)),
+         58,
+         {{43, 56, change}, {56, 59, anew_reason::bit_reservoir}},
+         {{0, 0, 43}, {59, 59, 141}},
+         "{AnewAround|{AnewAfter|{AnewSeconds|0|1}}|0:01}"
+         "{AnewBetween|{AnewSeconds|0|1}|{AnewChangesAt|0:01|0:01}}"},
+        // Changes at both ends that shortened the song by two frames moved all between them.
+        {"moved by both ends",
+         technik::plan_to_end(facts_of(0, length - 2304, -2304), nullptr),
+         198,
+         {{0, 3, change}, {3, 196, anew_reason::moved_both_ends}, {196, 199, change}},
+         {},
+         "{AnewBothEnds|{AnewSeconds|5|0}}"},
+    };
+    for (const told_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plan);
+        const auto plan = technik::settled(*c.plan, c.last);
+        EXPECT_EQ(plan.anew, c.anew);
+        EXPECT_EQ(plan.copied, c.copied);
+        EXPECT_EQ(technik::anew_words(plan), c.words);
+    }
+}
+
 }  // namespace
 }  // namespace orvix::test
