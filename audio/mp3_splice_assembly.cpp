@@ -23,6 +23,7 @@ private:
     void put_new_frames(byte_string& out, const byte_string& areas, std::vector<std::size_t>& offsets,
                         std::ptrdiff_t from_audio) const;
     std::size_t standard_info(byte_string& out) const;
+    void update_tag(new_version& v, std::size_t info_size, const std::vector<std::size_t>& offsets) const;
     int tag_delay() const;
     std::uint16_t crc_of(std::span<const unsigned char> bytes, std::uint16_t crc) const;
     mp3_stream_change stream_change(const std::vector<std::span<const unsigned char>>& audio,
@@ -126,7 +127,14 @@ new_version assembly::assemble() const {
     for (std::size_t k = plan_.to_end() ? o.audio.size() : copied_from(); k < o.audio.size(); ++k)
         offsets.push_back(o.audio[k].offset - after + copied_at - audio_begin);
     v.tail = bytes_.subspan(after);
-    if (!o.info) return v;
+    if (o.info) update_tag(v, info_size, offsets);
+    return v;
+}
+
+// The Xing, Info or VBRI tag in the head of `v` (its frame `info_size` bytes) made true of the
+// audio frames at `offsets`.
+void assembly::update_tag(new_version& v, std::size_t info_size, const std::vector<std::size_t>& offsets) const {
+    const mp3_frames& o = old_;
     // The new audio frames: all after the head, but the tags after the last one.
     const std::size_t tags_after = bytes_.size() - o.end;
     const std::vector<std::span<const unsigned char>> audio{v.middle, v.around,
@@ -134,7 +142,6 @@ new_version assembly::assemble() const {
     const auto frame = std::span(v.head).subspan(o.info->offset, info_size);
     if (song_.tag) update_mp3_info_tag(frame, *song_.tag, stream_change(audio, offsets));
     if (song_.vbri) update_mp3_vbri_tag(frame, *song_.vbri, stream_change(audio, offsets));
-    return v;
 }
 
 // `v` with its ID3v2 tags saying the new length, when the edit changed it.

@@ -43,7 +43,8 @@ std::int64_t kept_stretches::longest_between(std::int64_t first, std::int64_t la
     return longest;
 }
 
-bool splicer::load(const std::string& previous, const std::string& edited, splice_step* step) {
+// The previous version's frames and tags, mapped.
+bool splicer::read_frames(const std::string& previous) {
     previous_ = previous;
     old_ = map_mp3_frames(previous, song_bytes_);
     if (!old_) return unsuited(words("SpliceWhyNoFrames"));
@@ -64,6 +65,11 @@ bool splicer::load(const std::string& previous, const std::string& edited, splic
     // Decoded from the bytes just read, as the editor decoded the file: a file with a WAV
     // head it took as a WAV file.
     if (platform::is_wave_head(bytes_.data(), bytes_.size())) return unsuited(words("SpliceWhyWaveFile"));
+    return true;
+}
+
+bool splicer::load(const std::string& previous, const std::string& edited, splice_step* step) {
+    if (!read_frames(previous)) return false;
     auto changed = step ? nullptr : open_audio(edited);
     // Decoded from the file (not its mapping, which would hold it all).
     auto before = open_audio(previous);

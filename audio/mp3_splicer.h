@@ -60,6 +60,7 @@ public:
 private:
     // Reading the song and finding the edit (mp3_splice_found.cpp).
     bool load(const std::string& previous, const std::string& edited, splice_step* step);
+    bool read_frames(const std::string& previous);
     bool load_edit(const std::string& edited, splice_step* step, std::unique_ptr<audio_source> changed,
                    audio_source& before, std::int64_t said);
     struct differences {
