@@ -92,6 +92,25 @@ std::vector<anew_frames> anew_of(const mp3_save_plan& plan) {
     return out;
 }
 
+// The change's frames with the kept sound between two changes, beyond the frames next to
+// each, carved out where its place is known.
+std::vector<anew_frames> with_kept_between(const mp3_save_plan& plan, std::vector<anew_frames> runs) {
+    const mp3_splice_facts& f = plan.facts;
+    if (plan.kept_between <= 0 || f.kept_first < 0 || f.kept_end <= f.kept_first) return runs;
+    const std::int64_t first = plan.frame_of(f.kept_first - 1) + next_frames + 1;
+    const std::int64_t end = plan.frame_of(f.kept_end) - next_frames;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const anew_frames run = runs[k];
+        if (run.why != anew_reason::change || first <= run.first || end >= run.end || first >= end) continue;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(k), {{run.first, first, anew_reason::change},
+                                                                    {first, end, anew_reason::kept_between},
+                                                                    {end, run.end, anew_reason::change}});
+        break;
+    }
+    return runs;
+}
+
 std::int64_t frames_for(const mp3_save_plan& plan, std::initializer_list<anew_reason> reasons) {
     std::int64_t count = 0;
     for (const anew_frames& a : plan.anew)
@@ -149,11 +168,11 @@ mp3_save_plan settled(mp3_save_plan plan, std::int64_t last) {
     if (plan.from > 0) plan.copied.push_back({0, 0, plan.from});
     if (!plan.to_end() && plan.copied_from() < plan.facts.old_frames)
         plan.copied.push_back({plan.copied_from(), last + 1, plan.facts.old_frames - plan.copied_from()});
-    plan.anew = anew_of(plan);
     // Sound left as it was between two changes too close to be saved each on its own, told
     // where it is more than a frame beyond those next to each.
     const std::int64_t between = plan.facts.kept_between - 2 * next_frames * plan.facts.spf;
     plan.kept_between = between > plan.facts.spf && !moved_between_ends(plan) ? between : 0;
+    plan.anew = with_kept_between(plan, anew_of(plan));
     return plan;
 }
 

@@ -34,8 +34,10 @@ struct mp3_splice_facts {
     bool lame_tag = false;
     // [first, end) of the edited sound is changed; after it the previous version's sound.
     std::int64_t first = 0, end = 0;
-    // The longest stretch the edit kept as it was between two changes saved as one.
+    // The longest stretch the edit kept as it was between two changes saved as one, and where
+    // it lies in the edited sound when that is known ([kept_first, kept_end)).
     std::int64_t kept_between = 0;
+    std::int64_t kept_first = -1, kept_end = -1;
     // Seconds before the edited sound's start in the song as saved, for the places told.
     double told_from = 0;
 
@@ -55,6 +57,7 @@ enum class anew_reason {
     bit_reservoir,    // after the change, until the bytes the copied frames borrow find room
     end,              // the song's end, encoded anew with a new padding
     moved_both_ends,  // sound moved along by changes at both ends of the song
+    kept_between,     // sound kept between two changes too close to be saved each on its own
 };
 
 // Frames [first, end) of the new version, encoded anew.

@@ -29,17 +29,18 @@ bool within_a_step(std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 1
 
 }  // namespace
 
-void kept_stretches::add(std::int64_t at, bool kept) {
-    if (kept && begin_ < 0) begin_ = at;
-    if (kept || begin_ < 0) return;
-    if (at - begin_ >= least_) found_.emplace_back(begin_, at);
-    begin_ = -1;
+void kept_stretches::add(std::int64_t at, bool kept, std::int64_t moved) {
+    if (kept && now_.begin < 0) now_ = {at, -1, moved};
+    if (kept || now_.begin < 0) return;
+    if (at - now_.begin >= least_) found_.push_back({now_.begin, at, now_.moved});
+    now_.begin = -1;
 }
 
-std::int64_t kept_stretches::longest_between(std::int64_t first, std::int64_t last) const {
-    std::int64_t longest = 0;
-    for (const auto& [begin, end] : found_)
-        if (begin > first && end <= last) longest = std::max(longest, end - begin);
+kept_stretches::stretch kept_stretches::longest_between(std::int64_t first, std::int64_t last) const {
+    stretch longest;
+    for (const stretch& s : found_)
+        if (s.begin > first && s.end <= last && s.end - s.begin > longest.end - longest.begin)
+            longest = {s.begin + s.moved, s.end + s.moved, 0};
     return longest;
 }
 
@@ -160,7 +161,7 @@ bool splicer::differ(audio_source& before, std::int64_t from, std::int64_t expec
                        from_end = same(sample, aligned_end, d.at + change, end_from);
             if (d.first < 0 && !from_start) d.first = d.at;
             if (!from_end) d.last = d.at;
-            d.kept.add(d.at, d.first >= 0 && (from_start || from_end));
+            d.kept.add(d.at, d.first >= 0 && (from_start || from_end), from_start ? 0 : change);
         }
         if (!go(static_cast<int>(100 + 500 * d.at / std::max<std::int64_t>(expected, 1)))) return false;
     }
@@ -209,7 +210,13 @@ bool splicer::compared(const differences& d, std::int64_t expected) {
     facts_.length = length();
     facts_.first = d.first < 0 ? std::min(expected, length()) : d.first;
     facts_.end = std::max(facts_.first, d.last + 1 + change);
-    if (d.first >= 0) facts_.kept_between = std::max(facts_.kept_between, d.kept.longest_between(d.first, d.last));
+    if (d.first < 0) return true;
+    const auto kept = d.kept.longest_between(d.first, d.last);
+    if (kept.end - kept.begin > facts_.kept_between) {
+        facts_.kept_between = kept.end - kept.begin;
+        facts_.kept_first = kept.begin;
+        facts_.kept_end = kept.end;
+    }
     return true;
 }
 

@@ -29,14 +29,21 @@ namespace technik {
 // first change to the last.
 class kept_stretches {
 public:
+    struct stretch {
+        std::int64_t begin = 0, end = 0;
+        std::int64_t moved = 0;  // where it lies in the edit: so many samples later
+    };
     explicit kept_stretches(std::int64_t least) : least_(least) {}
-    void add(std::int64_t at, bool kept);
-    // The longest that lies after the change at `first` and before the one at `last`.
-    std::int64_t longest_between(std::int64_t first, std::int64_t last) const;
+    // Sample `at` of the song, kept as it was (`moved` samples later in the edit) or not.
+    void add(std::int64_t at, bool kept, std::int64_t moved);
+    // The longest that lies after the change at `first` and before the one at `last`, in the
+    // edit's samples; empty when none does.
+    stretch longest_between(std::int64_t first, std::int64_t last) const;
 
 private:
-    std::int64_t least_, begin_ = -1;
-    std::vector<std::pair<std::int64_t, std::int64_t>> found_;
+    std::int64_t least_;
+    stretch now_{-1, -1, 0};
+    std::vector<stretch> found_;
 };
 
 class splicer {

@@ -142,7 +142,7 @@ const plan_case cases[] = {
      [](const editing& e, auto n, auto) { return e.fade(e.fade(n / 3, n / 3 + 3000), n / 3 + 12000, n / 3 + 15000); },
      mp3_layout::between,
      0,
-     {change}},
+     {change, anew_reason::kept_between, change}},
     // No copied frames before the new ones lend them room: silence before the sound does,
     // which LAME's tag's new delay leaves out.
     {"a cut at the start",
@@ -284,8 +284,9 @@ TEST(Mp3SavePlan, SaysWhatIsCopiedAndWhatIsEncodedAnewAndWhy) {
         // What is told: the song's sound encoded anew beyond the frames next to the change
         // (not the silence before it), and kept sound.
         const std::string told = technik::anew_words(*plan);
-        const bool beyond = std::any_of(c.reasons.begin(), c.reasons.end(),
-                                        [](anew_reason r) { return r != change && r != anew_reason::encoder_delay; });
+        const bool beyond = std::any_of(c.reasons.begin(), c.reasons.end(), [](anew_reason r) {
+            return r != change && r != anew_reason::encoder_delay && r != anew_reason::kept_between;
+        });
         EXPECT_EQ(told.empty(), !beyond && plan->kept_between == 0) << told;
         EXPECT_EQ(plan->kept_between > 0, std::string(c.name) == "two close changes");
 
@@ -303,7 +304,7 @@ TEST(Mp3SavePlan, SaysWhatIsCopiedAndWhatIsEncodedAnewAndWhy) {
 // A song of 200 frames at 44100 Hz with LAME's tag (encoder delay 576, padding 500) and an
 // edit of it, as the splice finds them.
 technik::mp3_splice_facts facts_of(std::int64_t first, std::int64_t end, std::int64_t change,
-                                   std::int64_t kept_between = 0) {
+                                   std::pair<std::int64_t, std::int64_t> kept = {-1, -1}) {
     technik::mp3_splice_facts f;
     f.spf = 1152;
     f.rate = 44100;
@@ -316,7 +317,9 @@ technik::mp3_splice_facts facts_of(std::int64_t first, std::int64_t end, std::in
     f.lame_tag = true;
     f.first = first;
     f.end = end;
-    f.kept_between = kept_between;
+    f.kept_between = std::max<std::int64_t>(0, kept.second - kept.first);
+    f.kept_first = kept.first;
+    f.kept_end = kept.second;
     return f;
 }
 
@@ -344,9 +347,12 @@ TEST(Mp3SavePlan, TellsWhatItEncodesAnewBeyondTheFramesNextToTheChange) {
         // A change after 50000 and one before 60000 that kept 8000 samples between them, whose
         // new frames end four frames later than the change does.
         {"the room after, kept sound between",
-         technik::plan_between(facts_of(50000, 60000, 0, 8000)),
+         technik::plan_between(facts_of(50000, 60000, 0, {51000, 59000})),
          58,
-         {{43, 56, change}, {56, 59, anew_reason::bit_reservoir}},
+         {{43, 48, change},
+          {48, 50, anew_reason::kept_between},
+          {50, 56, change},
+          {56, 59, anew_reason::bit_reservoir}},
          {{0, 0, 43}, {59, 59, 141}},
          "{AnewAround|{AnewAfter|{AnewSeconds|0|1}}|0:01}"
          "{AnewBetween|{AnewSeconds|0|1}|{AnewChangesAt|0:01|0:01}}"},
