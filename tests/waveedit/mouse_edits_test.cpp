@@ -156,6 +156,8 @@ const steps all_steps[] = {
 const song_form forms[] = {
     {"16 bit 44.1 kHz", 44100, SF_FORMAT_PCM_16},
     {"24 bit 48 kHz", 48000, SF_FORMAT_PCM_24},
+    {"16 bit 22.05 kHz", 22050, SF_FORMAT_PCM_16},
+    {"24 bit 96 kHz", 96000, SF_FORMAT_PCM_24},
 };
 
 class mouse_edits : public scene_fixture {
