@@ -68,11 +68,24 @@ line_levels levels_at(double time) {
     return out;
 }
 
-// Envelope points [t0, t1] of both lines go; whether each line lost any.
+// The envelope points in [from, to] of both lines go, those beside the range stay: they hold
+// the levels of the sound around it. Whether each line lost any.
 using per_line = std::array<bool, lines_per_track>;
-per_line erase_points(double t0, double t1) {
+per_line erase_points(double from, double to) {
     per_line out{};
-    for (int line = 0; line < lines_per_track; ++line) out[line] = wave_delete_points(0, line, line, t0, t1);
+    auto& ed = wave_editor();
+    if (!ed.current_song || ed.current_song->track_count() == 0) return out;
+    const float first = static_cast<float>(from), last = static_cast<float>(to);
+    for (int line = 0; line < lines_per_track; ++line) {
+        auto& points = ed.current_song->track(0).line(line).points;
+        if (points.size() < 3) continue;
+        // The line keeps its two ends.
+        const auto kept = std::remove_if(points.begin() + 1, points.end() - 1, [&](const wave_line_point& p) {
+            return p.time >= first && p.time <= last;
+        });
+        out[line] = kept != points.end() - 1;
+        points.erase(kept, points.end() - 1);
+    }
     return out;
 }
 
@@ -141,20 +154,6 @@ per_line paste_shapes() {
     per_line out{};
     for (int line = 0; line < lines_per_track; ++line) out[line] = shaped(song_line(line)) || shaped(clip_line(line));
     return out;
-}
-
-// The song's envelope points in [from, to] of both lines go, those beside the range stay: they
-// hold the levels of the sound around it.
-void erase_points_within(double from, double to) {
-    for (int line = 0; line < lines_per_track; ++line) {
-        wave_line* l = song_line(line);
-        if (!l || l->points.size() < 3) continue;
-        const float first = static_cast<float>(from), last = static_cast<float>(to);
-        // The line keeps its two ends.
-        l->points.erase(std::remove_if(l->points.begin() + 1, l->points.end() - 1,
-                                       [&](const wave_line_point& p) { return p.time >= first && p.time <= last; }),
-                        l->points.end() - 1);
-    }
 }
 
 // The clip's envelope points from `at` on; the song's own stay where the paste moved them.
@@ -298,7 +297,7 @@ void wave_paste() {
         const line_levels left = levels_at(m0), right = levels_at(m1);
         const per_line shapes = paste_shapes();
         const std::int32_t delta = clip - (b - a);
-        erase_points_within(m0, m1);
+        erase_points(m0, m1);
         wave_shift_marked_tracks(b, delta);
         wave_shift_points(0, m1, frames_to_bars(delta));
         wave_paste_segments(a, mark().first_track);
