@@ -143,8 +143,8 @@ struct steps {
     int click;
 };
 
-// Every song frame keeps its place; seconds of 44100 frames at the whole view's 2205 frames a
-// column, 40 at zoom 149.6 and 1 frame every 20 columns at the deepest zoom.
+// The whole 20 s view has 2205 frames a column, zoom 149.6 has 40, the deepest zoom a frame
+// every 20 columns: there the last column lies a twentieth of a frame before the song's end.
 const steps all_steps[] = {
     {"20 % to 30 %, pasted at 60 %, on a second", {0.0f}, 80, 120, {0.0f}, 240},
     {"dragged leftwards, pasted at the first frame", {0.0f}, 120, 80, {0.0f}, 0},
