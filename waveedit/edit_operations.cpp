@@ -126,17 +126,22 @@ double level_on(const wave_line& l, double time) {
     return a.value + (time - a.time) * (b.value - a.value) / (b.time - a.time);
 }
 
-// A point at `at` before the line's other points there (the level the sound before it ends
-// with), or after them (the level from there on).
+// A point at the frame of `at` before the line's other points there (the level the sound
+// before it ends with), or after them (the level from there on). The sound plays the points
+// by frame: one a float's step beside `at` is there too, and the new point takes its time.
 void put_level(int line, double at, double value, bool before_others) {
     wave_line* l = song_line(line);
     if (!l) return;
-    const wave_line_point p{static_cast<float>(at), static_cast<float>(value)};
-    const auto earlier = [](const wave_line_point& a, const wave_line_point& b) { return a.time < b.time; };
+    const std::int32_t frame = frames_of(at);
     auto& points = l->points;
-    points.insert(before_others ? std::lower_bound(points.begin(), points.end(), p, earlier)
-                                : std::upper_bound(points.begin(), points.end(), p, earlier),
-                  p);
+    const auto place = std::find_if(points.begin(), points.end(), [&](const wave_line_point& p) {
+        return before_others ? frames_of(p.time) >= frame : frames_of(p.time) > frame;
+    });
+    float time = static_cast<float>(at);
+    if (before_others && place != points.end() && frames_of(place->time) == frame) time = place->time;
+    if (!before_others && place != points.begin() && frames_of(std::prev(place)->time) == frame)
+        time = std::prev(place)->time;
+    points.insert(place, {time, static_cast<float>(value)});
 }
 
 // The copied sound's levels at both ends go with it, where the song's line shapes them.
@@ -191,9 +196,11 @@ void keep_put_in_levels(double at, double length, const line_levels& left, const
                         const line_levels& right, const per_line& shapes) {
     for (int line = 0; line < lines_per_track; ++line) {
         if (!shapes[line]) continue;
-        put_level(line, at, inside.first.value[line], true);
+        // At each end the first point at its frame is the level the sound before it ends with,
+        // the last the level the sound after it starts with.
         put_level(line, at, left.value[line], true);
-        put_level(line, at + length, inside.last.value[line], false);
+        put_level(line, at, inside.first.value[line], false);
+        put_level(line, at + length, inside.last.value[line], true);
         put_level(line, at + length, right.value[line], false);
     }
 }

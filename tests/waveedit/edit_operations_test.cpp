@@ -108,7 +108,7 @@ TEST_F(EditOperations, APasteKeepsTheClipsLevelsAndTheSongs) {
 // silence, a cut, a trim) leaves every frame of the song it keeps at the level it had: the
 // fade runs on after it as it ran before, and the sound away from it is not faded.
 TEST_F(EditOperations, AnEditAtAFadeKeepsTheLevelsOfTheSoundItKeeps) {
-    constexpr std::int32_t fade_start = 20000, fade_end = 60000, put_in = 10000;
+    constexpr std::int32_t fade_start = 25000, fade_end = 65000, put_in = 10000;
     enum class how { paste, silence, cut, trim };
     struct row {
         const char* name;
@@ -122,14 +122,14 @@ TEST_F(EditOperations, AnEditAtAFadeKeepsTheLevelsOfTheSoundItKeeps) {
         {"silence at the fade's start", how::silence, fade_start, 0},
         {"pasted at the fade's end", how::paste, fade_end, 0},
         {"silence at the fade's end", how::silence, fade_end, 0},
-        {"pasted over a longer mark inside", how::paste, 25000, 25000},
-        {"pasted over a mark up to the fade's start", how::paste, 5000, 15000},
+        {"pasted over a longer mark inside", how::paste, 30000, 25000},
+        {"pasted over a mark up to the fade's start", how::paste, 10000, 15000},
         {"pasted over a mark from the fade's end", how::paste, fade_end, 20000},
         {"cut from the fade's start", how::cut, fade_start, 10000},
         {"cut up to the fade's end", how::cut, fade_end - 10000, 10000},
         {"cut inside", how::cut, 30000, 10000},
         {"trimmed to a part from the fade's start", how::trim, fade_start, 30000},
-        {"trimmed to a part up to the fade's end", how::trim, 35000, 25000},
+        {"trimmed to a part up to the fade's end", how::trim, 40000, 25000},
     };
     // The sound as the mixer plays it, of a song whose samples are all the same: its level.
     const auto played = [] {
@@ -191,6 +191,13 @@ TEST_F(EditOperations, AnEditAtAFadeKeepsTheLevelsOfTheSoundItKeeps) {
                 if (std::abs(after[now] - before[was]) <= 2 && std::abs(after[now + 1] - before[was + 1]) <= 2)
                     continue;
                 ADD_FAILURE() << "song frame " << f << " plays " << after[now] << " for " << before[was];
+                ++wrong;
+            }
+            // The pasted sound plays as its source did when it was copied.
+            for (std::int32_t k = 4; r.kind == how::paste && k < put_in - 4 && wrong < 5; ++k) {
+                const std::size_t now = 2 * static_cast<std::size_t>(r.at + k), was = 2 * (80000 + k);
+                if (std::abs(after[now] - before[was]) <= 2) continue;
+                ADD_FAILURE() << "pasted frame " << k << " plays " << after[now] << " for " << before[was];
                 ++wrong;
             }
         }
