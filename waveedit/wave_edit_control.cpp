@@ -144,7 +144,14 @@ bool WaveEdit::wants_ticks() const {
 }
 
 WaveEdit::~WaveEdit() {
-    if (wave_editor_control == this) wave_editor_control = nullptr;
+    if (wave_editor_control == this) {
+        wave_editor_control = nullptr;
+        // The editor ends with the player: its song goes, and with it the work files it took.
+        wave_undo_reset();
+        wave_editor().work_song = wave_song::make_empty();
+        wave_reset_song(0);
+        wave_editor().loaded = false;
+    }
     if (wave_active_frame() == &frame) wave_active_frame() = nullptr;
 }
 
@@ -442,13 +449,15 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     // The undo steps belong to the song before: one put back over this song would then be
     // saved under its name. They go with it, and so do the samples only they still play.
     wave_undo_reset();
+    // Asked first: the player's work file is the editor's own once it is read.
+    const int compressed = compressed_wav_format(value);
     bool loaded = false;
     {
         platform::wait_cursor busy;
         loaded = wave_load_file(value);
     }
     if (loaded) {
-        compressed_format_ = compressed_wav_format(value);
+        compressed_format_ = compressed;
         set_path("Loaded", "true");
     } else {
         show_error(2);
