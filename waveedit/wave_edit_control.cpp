@@ -145,19 +145,23 @@ bool WaveEdit::wants_ticks() const {
 
 WaveEdit::~WaveEdit() {
     if (wave_editor_control == this) {
+        end_song();
         wave_editor_control = nullptr;
-        // The editor ends with the player: its song goes, and with it the work files it took.
-        wave_undo_reset();
-        wave_editor().work_song = wave_song::make_empty();
-        wave_reset_song(0);
-        wave_editor().loaded = false;
     }
     if (wave_active_frame() == &frame) wave_active_frame() = nullptr;
 }
 
 // --- creation and drawing ---------------------------------------------------------------------
 
+void WaveEdit::end_song() {
+    wave_undo_reset();
+    wave_editor().work_song = wave_song::make_empty();
+    wave_reset_song(0);
+    wave_editor().loaded = false;
+}
+
 bool WaveEdit::Engine(const std::string&, const std::string& value) {
+    if (value == "delete" && wave_editor_control == this) end_song();
     if (value != "new") return true;
     wave_editor().current_song = wave_song::make_new();
     zoom_x = 0.0f;
