@@ -308,6 +308,12 @@ void add_sample_names(const std::unique_ptr<wave_song>& song, std::vector<std::s
 }
 
 // wave_forget_unused_samples, the files of `also` kept as well.
+// Each name once, sorted: the songs name a sample per segment.
+void distinct(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
 void forget_samples(const std::unique_ptr<wave_song>& also) {
     auto& ed = wave_editor();
     std::vector<std::string> played;
@@ -316,12 +322,13 @@ void forget_samples(const std::unique_ptr<wave_song>& also) {
     add_sample_names(also, used);
     add_sample_names(ed.work_song, used);
     for (const auto& slot : ed.undo_slots) add_sample_names(slot, used);
+    distinct(played);
+    distinct(used);
     // A sound in a file the editor keeps is read again when it is played: until then only the
     // song's own is held, so that a long song converted from another form is held once.
     std::vector<std::string> held;
     for (const std::string& name : used) {
-        if (!wave_took_file(name) || std::find(played.begin(), played.end(), name) != played.end())
-            held.push_back(name);
+        if (!wave_took_file(name) || std::binary_search(played.begin(), played.end(), name)) held.push_back(name);
     }
     ed.pool.retain(held);
     wave_make_silences();
