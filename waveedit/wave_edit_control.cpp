@@ -34,6 +34,7 @@
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/envelope_editing.h"
 #include "waveedit/mixdown.h"
+#include "waveedit/riff_layout.h"
 #include "waveedit/wave_file.h"
 #include "waveedit/wave_render.h"
 #include "waveedit/wave_view.h"
@@ -448,7 +449,9 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         loaded = wave_load_file(value);
     }
     if (loaded) {
-        compressed_format_ = compressed_wav_format(value);
+        // A-law and µ-law are kept as they are; only another compressed form is saved as PCM.
+        const auto& kept = wave_editor().song_file;
+        compressed_format_ = kept && !kept->form().decoded ? 0 : compressed_wav_format(value);
         set_path("Loaded", "true");
     } else {
         show_error(2);
@@ -481,11 +484,15 @@ bool WaveEdit::SaveFile(const std::string&, const std::string& value) {
 }
 
 bool WaveEdit::uncompressed_save_confirmed(const std::string& path) {
-    // The editor writes no compressed form: the song would come back many times its size.
+    // The song would come back several times its size, as 16-bit PCM at its own rate and
+    // channels (in the editor's form when its sound could not be decoded for the save).
     if (compressed_format_ == 0 || !wave_editor().loaded) return true;
     const std::string shown = platform::shown_path(path);
-    return message_box(box_owner(*this), "WaveEditSaveUncompressed", buttons_yes_no,
-                       {std::int64_t{compressed_format_}, shown}) == answer_yes;
+    const auto& decoded = wave_editor().song_file;
+    const std::int64_t rate = decoded ? decoded->form().rate : frames_per_second;
+    const bool mono = decoded && decoded->form().channels == 1;
+    const std::string form = texte::text(skin::T_Texte, mono ? "WaveEditPcmMono" : "WaveEditPcmStereo", {rate});
+    return message_box(box_owner(*this), "WaveEditSaveUncompressed", buttons_yes_no, {shown, form}) == answer_yes;
 }
 
 void WaveEdit::show_save_failure(const std::string& path, int error) {

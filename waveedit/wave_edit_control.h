@@ -107,7 +107,8 @@ private:
     // Asked before a whole save writes a song loaded from a compressed WAV file as 16-bit PCM;
     // false when the user said no.
     bool uncompressed_save_confirmed(const std::string& path);
-    // The "fmt " format code of the loaded song's file when it holds its sound compressed, else 0.
+    // The "fmt " format code of the loaded song's file when it holds its sound compressed in a
+    // form a save cannot keep, else 0.
     int compressed_format_ = 0;
     // The box for a save that wrote nothing, naming the cause.
     void show_save_failure(const std::string& path, int error);
