@@ -627,6 +627,7 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
         if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
             std::cout << "editor save: the engine did not finish " << path << std::endl;
             wave_drop_save();
+            if (engine.gone(platform::get_tick_count())) engine.remove_left_work();
             return save_end::engine_gone;
         }
     }

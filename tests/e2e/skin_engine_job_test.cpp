@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tests/e2e/answer_time.h"
 #include "tests/e2e/tool_window.h"
 #include "tests/support/command_output.h"
@@ -112,6 +113,17 @@ protected:
         return true;
     }
     std::string get_tree_row(int k) { return ask("RecordTree", "C_Record", "Model", "Name." + std::to_string(k)); }
+    // The temporaries below the song's folder, the data folder and the cache folder.
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> found;
+        for (const char* folder : {"songs", "data", ".cache"}) {
+            std::error_code none;
+            for (auto it = fs::recursive_directory_iterator(user_folder() / folder, none);
+                 it != fs::recursive_directory_iterator(); it.increment(none))
+                if (platform::is_temporary_name(it->path().filename().string())) found.push_back(it->path().string());
+        }
+        return found;
+    }
     // The whole files (no temporaries) below a folder of the user's.
     int whole_files(const char* folder) const {
         int count = 0;
@@ -244,6 +256,8 @@ TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << told << "\n"
         << output().substr(seen);
+    // What the killed engine was writing went before its box.
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
     box_stays();
     // The song as it was, or its new version whole; of the grab, no file but whole ones (none
     // had been finished).
@@ -308,6 +322,7 @@ TEST_F(engine_job, an_effects_save_given_up_is_withdrawn_and_leaves_the_song_uns
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << output().substr(seen);
     EXPECT_EQ(output().find("end edit save", seen), std::string::npos);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
     box_stays();
     const std::string written = identity(song_);
     ASSERT_TRUE(eventually([&] { return engines().size() == 1 && engines()[0] != old[0]; }, 10s)) << output();
