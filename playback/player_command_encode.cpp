@@ -100,11 +100,22 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     return true;
 }
 
-bool PlayerCommand::DecodeFile(const std::string&, const std::string& value) {
+bool PlayerCommand::DecodeFile(const std::string&, const std::string& value) { return decode_for_editor(value, false); }
+
+bool PlayerCommand::DecodeSavedFile(const std::string&, const std::string& value) {
+    return decode_for_editor(value, true);
+}
+
+bool PlayerCommand::decode_for_editor(const std::string& song, bool saved) {
     clear_command_channel(clearing_blanks);
     job_run run("decode");
-    run.lines().file(0, value).file(1, editor_file);
-    return run.run(*this, "WaveEditLoad", "decode", value, editor_file);
+    run.lines().file(0, song).file(1, editor_file);
+    editor_song = song;
+    editor_song_saved = saved;
+    const bool sent = run.run(*this, saved ? "WaveEditReadBack" : "WaveEditLoad", "decode", song, editor_file);
+    editor_song.clear();
+    editor_song_saved = false;
+    return sent;
 }
 
 }  // namespace orvix

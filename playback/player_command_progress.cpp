@@ -2,6 +2,7 @@
 // sends its job and polls the engine status here until the engine reports the job done or
 // the user stops it. Main thread only; everything that happens meanwhile runs nested inside
 // a polling step.
+#include <cerrno>
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -81,6 +82,21 @@ void tell_job_end(control& owner, const std::string& code) {
     message_box(box_owner(owner), key, buttons_ok, values);
 }
 
+// A failure of the editor's decode job, told of the song: the file it writes is the editor's
+// own, not one the user knows. After a save the song is saved, whatever failed. False for an
+// end told as any job's.
+bool tell_editor_job_end(control& owner, const std::string& song, bool saved, const std::string& code) {
+    const bool write = code.rfind("write:", 0) == 0, read = code.rfind("read:", 0) == 0;
+    const auto cut = code.find(':', 6);
+    if (!(write && cut != std::string::npos) && !(saved && read)) return false;
+    const std::string key = saved ? "EditorSavedNotReadBack" : "EditorNotLoaded";
+    const std::vector<message_arg> values{platform::to_native(song),
+                                          write ? write_cause(code.substr(6, cut - 6)) : failure_cause(EIO)};
+    log_line((saved ? "job notice: " : "job failed: ") + texte::text(skin::T_Texte, key, values));
+    message_box(box_owner(owner), key, buttons_ok, values);
+    return true;
+}
+
 }  // namespace
 
 void PlayerCommand::open_progress_dialog(const std::string& text_key, const std::string& job_word) {
@@ -126,7 +142,8 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
     progress_succeeded = !burn_error_code(code) && code.rfind("read:", 0) != 0 && code.rfind("write:", 0) != 0 &&
                          code.rfind("trash:", 0) != 0;
-    tell_job_end(*this, code);
+    if (editor_song.empty() || !tell_editor_job_end(*this, editor_song, editor_song_saved, code))
+        tell_job_end(*this, code);
 }
 
 void PlayerCommand::end_job_without_engine(const std::string& text_key, const std::string& subject,

@@ -569,7 +569,9 @@ bool WaveEdit::save(const std::string& path, bool whole) {
     if (error) {
         wave_drop_save();
         set_path("Saved", "false");
-        show_save_failure(path, error);
+        // A whole save into a work file of the editor's own (an MP3 song's) is the song's.
+        const std::string song = get("Song");
+        show_save_failure(whole && !song.empty() ? song : path, error);
         redraw_and_show();
         return false;
     }
