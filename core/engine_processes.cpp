@@ -319,12 +319,20 @@ bool job_engine::gone(std::uint32_t now_ms) {
 bool job_engine::replaced() const { return technik_restarts() != restarts_; }
 
 void job_engine::remove_left_work() const {
-    if (process_ == 0) return;
-    // Its lock goes as its end begins; the locks on its temporaries' entries go by the end.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (platform::process_alive(process_) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    platform::remove_recorded_temporaries_of(process_);
+    const auto wait = [](std::chrono::seconds most, auto&& going_on) {
+        const auto until = std::chrono::steady_clock::now() + most;
+        while (going_on() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    if (process_ != 0) {
+        // Its lock goes as its end begins; the locks on its temporaries' entries go by the end.
+        wait(std::chrono::seconds(2), [&] { return platform::process_alive(process_); });
+        platform::remove_recorded_temporaries_of(process_);
+    }
+    // A stopped job's partial files go as the engine stops it.
+    const int now = platform::instance_lock::holder(technik_lock_name);
+    if (now != 0 && now != process_)
+        wait(std::chrono::seconds(5), [&] { return platform::records_temporaries_of(now); });
 }
 
 void close_technik() {

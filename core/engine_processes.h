@@ -55,7 +55,9 @@ public:
     bool replaced() const;
     // Once gone: removes the temporaries the job's engine was writing when it ended (its
     // partial files beside their targets and in the cache), after waiting a moment for its
-    // end to be complete. Another writer's are left alone.
+    // end to be complete. Another writer's are left alone. Once the job is withdrawn (the stop
+    // sent), also waits a while for an engine the watchdog started in its place, which may
+    // have taken the job up before the stop, to drop its own.
     void remove_left_work() const;
 
     static constexpr std::uint32_t grace_ms = 1000;

@@ -38,5 +38,7 @@ void remove_recorded_temporaries();
 // The same for the temporaries of one writer that has ended (its entries are named for it):
 // what it left goes now, not at the next start.
 void remove_recorded_temporaries_of(int process);
+// Whether the record holds an entry of this writer: a temporary it may still be writing.
+bool records_temporaries_of(int process);
 
 }  // namespace platform

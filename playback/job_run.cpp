@@ -59,12 +59,8 @@ bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::st
         // A close or SIGTERM: the engine stops the job, so the player can end in order.
         if (platform::quit_posted())
             hub.StopProgressAction("Stop", "true");
-        else if (engine.gone(platform::get_tick_count())) {
-            const bool in_place = replaced(before, version_of(result));
-            // What the ended engine was writing goes before the box tells the job's end.
-            engine.remove_left_work();
-            hub.end_job_without_engine(text_key, subject, in_place);
-        }
+        else if (engine.gone(platform::get_tick_count()))
+            hub.end_job_without_engine(text_key, subject, replaced(before, version_of(result)), engine);
     }
     return true;
 }

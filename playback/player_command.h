@@ -137,7 +137,9 @@ public:
     // text key's "EngineStopped" text, naming `subject` when there is one) tells the user.
     // When the job's result stands in place all the same, the job counts as done and the
     // text is the key's "EngineStopped...Done" one.
-    void end_job_without_engine(const std::string& text_key, const std::string& subject, bool result_in_place);
+    // What the job's engine, or one started in its place, was writing goes before the box.
+    void end_job_without_engine(const std::string& text_key, const std::string& subject, bool result_in_place,
+                                const job_engine& engine);
 
     // --- grab (player_command_grab.cpp) -------------------------------------------------
     bool Grab(const std::string& property, const std::string& value);

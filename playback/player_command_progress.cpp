@@ -147,11 +147,12 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
 }
 
 void PlayerCommand::end_job_without_engine(const std::string& text_key, const std::string& subject,
-                                           bool result_in_place) {
+                                           bool result_in_place, const job_engine& engine) {
     log_line("stop " + progress_job + ": no engine runs it");
     // The clearing before the stop keeps an engine started from now on from taking the job up;
     // one that took it already is stopped.
     Cancel("Cancel", "true");
+    engine.remove_left_work();
     set("Break", "true");
     tell_progress("Close", name);
     check_technik();

@@ -558,8 +558,10 @@ bool WaveEdit::save(const std::string& path, bool whole) {
     // told, and a close that asked to save first does not go on.
     int error = 0;
     save_end end = save_end::failed;
+    // The engine an effects job goes to: the one running before it is sent.
+    job_engine engine;
     try {
-        end = save_and_wait(path, whole, error);
+        end = save_and_wait(path, whole, engine, error);
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
     } catch (const std::exception& e) {
@@ -577,12 +579,12 @@ bool WaveEdit::save(const std::string& path, bool whole) {
     }
     // A refusal told its own box.
     if (end == save_end::refused) return false;
-    if (end == save_end::engine_gone) give_up_effects();
+    if (end == save_end::engine_gone) give_up_effects(engine);
     redraw_and_show();
     return end == save_end::saved;
 }
 
-WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, int& error) {
+WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, job_engine& engine, int& error) {
     // A whole save writes over the song: the version it replaces goes to the trash once the
     // new one is whole. A part never replaces a file.
     if (whole) tell_when_saved_apart(*this, path);
@@ -597,8 +599,6 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
     platform::wait_cursor busy;
     std::cout << "editor save " << path << std::endl;
     const bool effects = editor_effects_on();
-    // The engine an effects job goes to: the one running before it is sent.
-    job_engine engine;
     if ((error = wave_save(path, whole))) return unsaved();
     // With the effects on, the last job sent is the one that applies them to the file.
     const int effects_job = next_job_number() - 1;
@@ -629,7 +629,6 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
         if (!finished && (waited >= wave_save_poll_limit_ms || engine.gone(platform::get_tick_count()))) {
             std::cout << "editor save: the engine did not finish " << path << std::endl;
             wave_drop_save();
-            if (engine.gone(platform::get_tick_count())) engine.remove_left_work();
             return save_end::engine_gone;
         }
     }
@@ -648,12 +647,14 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
     return save_end::saved;
 }
 
-void WaveEdit::give_up_effects() {
+void WaveEdit::give_up_effects(job_engine& engine) {
     // The job is withdrawn, as the progress dialog's stop does: the clearing before the stop
     // keeps the engine the watchdog starts from taking it up and writing over the song long
     // after this save was told; an engine that took it already is stopped. The file holds the
     // song without its effects, which is not what the editor shows: the song stays unsaved.
     send_editor_job("stop");
+    // What the ended engine, or one started in its place, was writing goes before the box.
+    if (engine.gone(platform::get_tick_count())) engine.remove_left_work();
     set_path("Saved", "false");
     check_technik();
     log_line("job failed: " + texte::text(skin::T_Texte, "EngineStoppedWaveEditEffects"));

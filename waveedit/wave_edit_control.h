@@ -19,6 +19,8 @@
 
 namespace orvix {
 
+class job_engine;
+
 class WaveEdit : public control {
 public:
     WaveEdit();
@@ -98,7 +100,8 @@ private:
     bool save(const std::string& path, bool whole);
     // The save and the wait for the engine's effects; `error` is set when it failed.
     enum class save_end { saved, refused, failed, engine_gone };
-    save_end save_and_wait(const std::string& path, bool whole, int& error);
+    // `engine` is the one an effects job goes to: the one running before it is sent.
+    save_end save_and_wait(const std::string& path, bool whole, job_engine& engine, int& error);
     // The view's and the model's links to this control and to the envelope editing.
     void install_links();
     void show_error(int code);
@@ -113,7 +116,7 @@ private:
     // The box for a save that wrote nothing, naming the cause.
     void show_save_failure(const std::string& path, int error);
     // The engine did not finish the effects of a save: told, the job withdrawn.
-    void give_up_effects();
+    void give_up_effects(job_engine& engine);
     void copy_to_screen();
     void place_scroll_bars();
     int scroll_value(const char* property) const;

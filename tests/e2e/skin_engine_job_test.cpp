@@ -257,7 +257,14 @@ TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on
         << told << "\n"
         << output().substr(seen);
     // What the killed engine was writing went before its box.
-    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << [&] {
+        // Their notes name the writer: the killed engine, or the one started in its place.
+        std::string notes = "killed " + std::to_string(old[0]);
+        std::error_code none;
+        for (auto& e : fs::directory_iterator(user_folder() / "data" / "orvix" / "pending", none))
+            notes += "\n" + e.path().filename().string() + " " + read_bytes(e.path());
+        return notes;
+    }();
     box_stays();
     // The song as it was, or its new version whole; of the grab, no file but whole ones (none
     // had been finished).
