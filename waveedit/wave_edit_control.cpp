@@ -107,8 +107,11 @@ void sleep_for(unsigned milliseconds) {
 
 }  // namespace
 
-// The nearest second, carried into the minutes and hours: 59.5 s is a minute.
-std::string wave_length_text(int ms) { return hms((std::max(ms, 0) + 500) / 1000, -1); }
+// A started second counts whole, carried into the minutes and hours: 59.5 s is a minute.
+std::string wave_length_text(int ms) {
+    ms = std::max(ms, 0);
+    return hms(ms / 1000 + (ms % 1000 != 0 ? 1 : 0), -1);
+}
 std::string wave_position_text(int ms) { return hms(ms / 1000, ms % 1000); }
 
 std::string wave_zoom_text(float value) {
@@ -145,13 +148,24 @@ bool WaveEdit::wants_ticks() const {
 }
 
 WaveEdit::~WaveEdit() {
-    if (wave_editor_control == this) wave_editor_control = nullptr;
+    if (wave_editor_control == this) {
+        end_song();
+        wave_editor_control = nullptr;
+    }
     if (wave_active_frame() == &frame) wave_active_frame() = nullptr;
 }
 
 // --- creation and drawing ---------------------------------------------------------------------
 
+void WaveEdit::end_song() {
+    wave_undo_reset();
+    wave_editor().work_song = wave_song::make_empty();
+    wave_reset_song(0);
+    wave_editor().loaded = false;
+}
+
 bool WaveEdit::Engine(const std::string&, const std::string& value) {
+    if (value == "delete" && wave_editor_control == this) end_song();
     if (value != "new") return true;
     wave_editor().current_song = wave_song::make_new();
     zoom_x = 0.0f;
@@ -443,6 +457,8 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     // The undo steps belong to the song before: one put back over this song would then be
     // saved under its name. They go with it, and so do the samples only they still play.
     wave_undo_reset();
+    // Asked first: the player's work file is the editor's own once it is read.
+    const int compressed = compressed_wav_format(value);
     bool loaded = false;
     {
         platform::wait_cursor busy;
@@ -451,7 +467,7 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     if (loaded) {
         // A-law and µ-law are kept as they are; only another compressed form is saved as PCM.
         const auto& kept = wave_editor().song_file;
-        compressed_format_ = kept && !kept->form().decoded ? 0 : compressed_wav_format(value);
+        compressed_format_ = kept && !kept->form().decoded ? 0 : compressed;
         set_path("Loaded", "true");
     } else {
         show_error(2);

@@ -117,6 +117,8 @@ private:
     void show_save_failure(const std::string& path, int error);
     // The engine did not finish the effects of a save: told, the job withdrawn.
     void give_up_effects(job_engine& engine);
+    // The editor ends with the player: its song goes, and with it the work files it took.
+    void end_song();
     void copy_to_screen();
     void place_scroll_bars();
     int scroll_value(const char* property) const;
@@ -128,7 +130,7 @@ private:
 // The one WaveEdit control, set by its "Engine" = "new".
 inline WaveEdit* wave_editor_control = nullptr;
 
-// Length text "hh:mm:ss", rounded to the nearest second.
+// Length text "hh:mm:ss"; a started second counts whole.
 std::string wave_length_text(int ms);
 // Position text "hh:mm:ss'mmm".
 std::string wave_position_text(int ms);

@@ -64,9 +64,9 @@ std::string last_write(const std::string& name, const std::string& property) {
 }
 
 // A 16-bit PCM WAV file of `frames` frames whose samples are all `value`.
-std::string wav_bytes(int frames, int channels, std::int16_t value = 1000) {
+std::string wav_bytes(int frames, int channels, std::int16_t value = 1000, int rate = 44100) {
     wav_header h;
-    build_wav_header(h, static_cast<std::uint32_t>(frames * channels * 2), channels, 44100, 16);
+    build_wav_header(h, static_cast<std::uint32_t>(frames * channels * 2), channels, rate, 16);
     std::string out(reinterpret_cast<const char*>(h.data()), h.size());
     for (int i = 0; i < frames * channels; ++i) {
         out.push_back(static_cast<char>(value & 0xFF));
@@ -204,13 +204,13 @@ TEST(wave_edit_texts, times_zoom_values_and_leading_numbers_read_as_the_skin_exp
         const char* length;
         const char* position;
     };
-    // The length is rounded to the nearest second, which may carry into the minutes and hours.
+    // A started second of the length counts whole, which may carry into the minutes and hours.
     const time_row times[] = {
         {0, "00:00:00", "00:00:00'000"},       {61500, "00:01:02", "00:01:01'500"},
-        {59500, "00:01:00", "00:00:59'500"},   {59499, "00:00:59", "00:00:59'499"},
-        {29030, "00:00:29", "00:00:29'030"},   {3599600, "01:00:00", "00:59:59'600"},
-        {3723004, "01:02:03", "01:02:03'004"}, {1000, "00:00:01", "00:00:01'000"},
-        {499, "00:00:00", "00:00:00'499"},
+        {59500, "00:01:00", "00:00:59'500"},   {59499, "00:01:00", "00:00:59'499"},
+        {29030, "00:00:30", "00:00:29'030"},   {3599600, "01:00:00", "00:59:59'600"},
+        {3723004, "01:02:04", "01:02:03'004"}, {1000, "00:00:01", "00:00:01'000"},
+        {499, "00:00:01", "00:00:00'499"},     {59000, "00:00:59", "00:00:59'000"},
     };
     for (const time_row& r : times) {
         SCOPED_TRACE(r.ms);
@@ -388,6 +388,39 @@ TEST_F(wave_edit_test, load_file_takes_a_wav_file_and_refuses_others_with_their_
         ASSERT_EQ(song().track(0).segment_count(), 1);
         EXPECT_EQ(song().track(0).segment(0).sample_name, "one.wav");
     }
+}
+
+// The length field after a load counts a started second of the song whole, carried into the
+// minutes and hours.
+TEST_F(wave_edit_test, the_length_field_counts_a_started_second_of_the_loaded_song_whole) {
+    WaveEdit& w = open();
+    const struct {
+        int frames;
+        const char* shown;
+    } rows[] = {
+        {1280223, "00:00:30"},  // 29.03 s
+        {2623950, "00:01:00"},  // 59.5 s
+        {22006, "00:00:01"},    // 0.499 s
+        {44100, "00:00:01"},    // a whole second
+        {2690100, "00:01:01"},  // 61 s
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.frames);
+        const std::string name = std::to_string(r.frames) + ".wav";
+        folder.write(name, wav_bytes(r.frames, 1));
+        w.activate("LoadFile", name);
+        ASSERT_TRUE(box_texts().empty());
+        EXPECT_EQ(last_write("TO_Length", "SetText"), r.shown);
+    }
+    // An hour long (3 723 004 ms), the samples a hole in the file that takes no disk.
+    const int hour_frames = 164184477;
+    wav_header h;
+    build_wav_header(h, static_cast<std::uint32_t>(hour_frames) * 2, 1, 44100, 16);
+    folder.write("hour.wav", std::string(reinterpret_cast<const char*>(h.data()), h.size()));
+    std::filesystem::resize_file(folder.path() / "hour.wav", h.size() + std::uintmax_t{hour_frames} * 2);
+    w.activate("LoadFile", "hour.wav");
+    ASSERT_TRUE(box_texts().empty());
+    EXPECT_EQ(last_write("TO_Length", "SetText"), "01:02:04");
 }
 
 // Undo after loading another song leaves that song: the last edit was made to the song before.
@@ -981,6 +1014,100 @@ TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_b
             EXPECT_EQ(s.sample_name, loaded);
             EXPECT_EQ(wave_editor().pool.find(s.sample_name)->values()[0], 1000) << "the sound it was taken from";
         }
+    }
+}
+
+// An MP3 song's work file is the editor's own once it reads it: moved to a name of its own
+// beside it, so that the script's next save and decode into the work file delete nothing the
+// editor plays. After the save the player holds no deleted file; the earlier sound stays in
+// its file, where a user sees it, for Undo; and the song's sound is held once: the sound only
+// the undo steps play is let go and read again when Undo brings it back, also when the song
+// was converted from another rate or channel count. Another song's load, and the editor's
+// end, remove the files that nothing plays.
+TEST_F(wave_edit_test, a_saved_mp3_song_holds_no_deleted_file_and_its_sound_once) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        int rate, channels;
+    } rows[] = {{"read in place", 44100, 2}, {"converted from mono 22.05 kHz", 22050, 1}, {"converted", 48000, 2}};
+    const fs::path work = folder.path() / "decode.wav";
+    const auto work_files = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(folder.path()))
+            if (item.path().filename().string().rfind("decode", 0) == 0) names.push_back(item.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Every file of the test folder the process holds, open or mapped, that is gone.
+    const auto deleted_held = [&] {
+        std::string found;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code failed;
+            const std::string target = fs::read_symlink(fd.path(), failed).string();
+            if (target.find(folder.path().string()) != std::string::npos &&
+                target.find("(deleted)") != std::string::npos)
+                found += target + "\n";
+        }
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(folder.path().string()) != std::string::npos && line.find("(deleted)") != std::string::npos)
+                found += line + "\n";
+        return found;
+    };
+    // The sounds the pool holds, the built-in silences aside.
+    const auto held = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < wave_editor().pool.size(); ++i)
+            if (!wave_is_silence(wave_editor().pool.at(i).name)) names.push_back(wave_editor().pool.at(i).name);
+        return names;
+    };
+    const auto song_sound = [] {
+        const auto values = wave_editor().pool.find(wave_editor().song_sample)->values();
+        return std::vector<std::int16_t>(values.begin(), values.end());
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh();
+        reset_editor();
+        WaveEdit& w = open();
+        folder.write("decode.wav", wav_bytes(2 * r.rate, r.channels, 1000, r.rate));
+        w.activate("LoadFile", "decode.wav");
+        ASSERT_TRUE(wave_editor().loaded);
+        const std::int32_t loaded_length = wave_editor().song_length_frames;
+        const std::vector<std::int16_t> loaded_sound = song_sound();
+        band(w, 200, 100, 250, 100);
+        w.activate("EditFunction", "cut");
+        // The script's save: the work file written and encoded, then the saved version
+        // decoded into it, each time into a new file.
+        fs::remove(work);
+        folder.write("decode.wav", wav_bytes(r.rate, r.channels, 1000, r.rate));
+        fs::remove(work);
+        folder.write("decode.wav", wav_bytes(r.rate, r.channels, 2000, r.rate));
+        w.activate("SongSaved", work.string());
+        ASSERT_EQ(wave_editor().song_length_frames, 44100) << "the song rests on its saved version";
+        EXPECT_EQ(deleted_held(), "");
+        EXPECT_EQ(held(), std::vector<std::string>{wave_editor().song_sample});
+        EXPECT_EQ(work_files().size(), 2u) << "the earlier sound, and the saved version";
+
+        w.activate("Undo", "true");
+        EXPECT_EQ(wave_editor().song_length_frames, loaded_length) << "the song before the cut";
+        EXPECT_EQ(held(), std::vector<std::string>{wave_editor().song_sample});
+        EXPECT_TRUE(song_sound() == loaded_sound) << "the sound read again is the one loaded";
+        EXPECT_EQ(deleted_held(), "");
+
+        // The clipboard keeps the cut sound for a paste into the next song, until it takes
+        // another.
+        folder.write("other.wav", wav_bytes(22050, 2));
+        w.activate("LoadFile", "other.wav");
+        EXPECT_EQ(work_files().size(), 1u) << "another song's load";
+        band(w, 200, 100, 250, 100);
+        w.activate("EditFunction", "copy");
+        EXPECT_EQ(work_files(), std::vector<std::string>{}) << "another copy";
+        folder.write("decode.wav", wav_bytes(r.rate, r.channels, 1000, r.rate));
+        w.activate("LoadFile", "decode.wav");
+        ASSERT_EQ(work_files().size(), 1u);
+        fresh();
+        EXPECT_EQ(work_files(), std::vector<std::string>{}) << "the editor's end";
     }
 }
 
