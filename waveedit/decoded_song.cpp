@@ -1,13 +1,12 @@
 #include "waveedit/decoded_song.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "platform/wave_file.h"
@@ -16,20 +15,13 @@
 namespace orvix {
 namespace {
 
-// A file without a name in the cache folder, open for reading and writing; -1 when none can
-// be made.
-int unnamed_file() {
+// The user's cache folder, made when it is missing.
+std::string cache_folder() {
     std::string folder = platform::current_user_folders().cache;
     if (folder.empty()) folder = platform::find_user_folders("").cache;
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    // A file system without nameless files: the name goes at once.
-    std::string name = folder + "/.decoded.XXXXXX";
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0) ::unlink(name.c_str());
-    return named;
+    return folder;
 }
 
 bool write_all(int fd, const void* bytes, std::size_t count) {
@@ -66,16 +58,24 @@ bool write_decoded(int fd, platform::wave_file& song, const std::string& kept) {
     return write_all(fd, kept.data(), kept.size());
 }
 
+// The decoded file, kept as long as its source is used.
+struct decoded_file {
+    platform::pending_file part;
+    std::shared_ptr<const wave_source_file> source;
+};
+
 std::shared_ptr<const wave_source_file> decoded(const std::string& path) {
     platform::wave_file song;
-    if (!song.open(platform::to_native(path))) return nullptr;
-    const int fd = unnamed_file();
-    if (fd < 0) return nullptr;
-    if (!write_decoded(fd, song, read_kept_chunks(path))) {
-        ::close(fd);
+    const std::string native = platform::to_native(path);
+    if (!song.open(native)) return nullptr;
+    auto file = std::make_shared<decoded_file>();
+    if (!file->part.open(cache_folder() + "/" + native.substr(native.rfind('/') + 1), true) ||
+        !write_decoded(file->part.descriptor(), song, read_kept_chunks(path)))
         return nullptr;
-    }
-    return wave_source_file::open(fd, true);
+    file->source = wave_source_file::open(platform::open_regular_file(file->part.temporary()), true);
+    if (!file->source) return nullptr;
+    // The temporary goes with the last user of the source.
+    return std::shared_ptr<const wave_source_file>(file, file->source.get());
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // A WAV song whose sound is stored in a compressed form that a save cannot keep (ADPCM,
 // GSM...): its sound decoded once, as it is loaded, into 16-bit PCM at its own rate and
 // channels. A save keeps that form as it keeps any PCM song's, so the song comes back at the
-// rate and in the channels it had. The decoded file lies in the cache folder without a name:
-// nothing of it stays on the disk however the program ends.
+// rate and in the channels it had. The decoded file is a temporary in the cache folder, named
+// for the song, that goes once nothing plays the song any more; one that a killed player left
+// goes at the next start (as every temporary, file_system.h).
 #include <memory>
 #include <string>
 

@@ -617,6 +617,11 @@ TEST_F(wave_edit_test, a_compressed_song_keeps_its_form_or_is_saved_as_pcm_of_it
         const decoded_wav song = decode_wav(path);
         w.activate("LoadFile", "song.wav");
         ASSERT_EQ(w.get("Loaded"), "true");
+        // The decoded sound lies in the cache folder while the song is the editor's, and only then.
+        int decoded = 0;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path() / "XDG_CACHE_HOME"))
+            decoded += item.path().filename().string().rfind(".song.wav.", 0) == 0;
+        EXPECT_EQ(decoded, *row.asked ? 1 : 0);
         // A quarter of a second from the start on is cut.
         band(w, 260, 100, 360, 100);
         w.activate("EditFunction", "cut");
