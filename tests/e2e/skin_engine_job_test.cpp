@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -123,6 +124,16 @@ protected:
                 if (platform::is_temporary_name(it->path().filename().string())) found.push_back(it->path().string());
         }
         return found;
+    }
+    // The notes of the temporaries in flight: each one's path and the writer it names.
+    std::map<std::string, pid_t> pending_notes() const {
+        std::map<std::string, pid_t> notes;
+        std::error_code none;
+        for (const auto& note : fs::directory_iterator(user_folder() / "data" / "orvix" / "pending", none)) {
+            const std::string name = note.path().filename().string();
+            notes[read_bytes(note.path())] = std::atoi(name.substr(name.rfind('.') + 1).c_str());
+        }
+        return notes;
     }
     // The whole files (no temporaries) below a folder of the user's.
     int whole_files(const char* folder) const {
@@ -256,15 +267,15 @@ TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << told << "\n"
         << output().substr(seen);
-    // What the killed engine was writing went before its box.
-    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << [&] {
-        // Their notes name the writer: the killed engine, or the one started in its place.
-        std::string notes = "killed " + std::to_string(old[0]);
-        std::error_code none;
-        for (auto& e : fs::directory_iterator(user_folder() / "data" / "orvix" / "pending", none))
-            notes += "\n" + e.path().filename().string() + " " + read_bytes(e.path());
-        return notes;
-    }();
+    // What the killed engine was writing went before its box. A temporary left then is one
+    // that the engine started in its place, which took the job up before it was withdrawn,
+    // still writes (its note names that engine); it goes as that engine stops the job.
+    const auto notes = pending_notes();
+    for (const std::string& left : temporaries()) {
+        const auto note = notes.find(left);
+        EXPECT_TRUE(note != notes.end() && note->second != old[0]) << left;
+    }
+    EXPECT_TRUE(eventually([&] { return temporaries().empty(); }, 10s));
     box_stays();
     // The song as it was, or its new version whole; of the grab, no file but whole ones (none
     // had been finished).
