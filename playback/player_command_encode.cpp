@@ -1,6 +1,6 @@
 // Converting between WAV and MP3 files as engine jobs: the files a source offers ("Encode",
 // "Decode"), and the wave editor's intermediate file "decode.wav" ("EncodeFile",
-// "DecodeFile").
+// "DecodeFile", and "DecodeSavedFile" for the song just saved).
 #include <string>
 
 #include "core/engine_job.h"
