@@ -155,8 +155,10 @@ public:
     // fails here is told as it is: the song is saved, the editor goes on with it as edited.
     bool DecodeSavedFile(const std::string& property, const std::string& value);
 
-    // The editor's decode job of `song` into its own file; `saved`: the song was just saved.
-    bool decode_for_editor(const std::string& song, bool saved);
+    // The editor's steps that run as engine jobs.
+    enum class editor_step { load, save, read_back };
+    // The editor's decode job of `song` into its own file (a load, or the read-back of a save).
+    bool decode_for_editor(const std::string& song, editor_step step);
 
     // --- burn and copy (player_command_burn.cpp) ----------------------------------------
     bool BurnIso(const std::string& property, const std::string& value);
@@ -233,10 +235,10 @@ public:
     bool subfolder_flag = false;      // false for NewFolder, true for NewSubFolder
     std::string progress_job;         // job word of the last progress dialog opened
     bool progress_succeeded = false;  // that job reached its end without a failure
-    // The song the editor's decode job under the dialog works for ("" for any other job), and
-    // whether it was just saved: a failure of the editor's own file is told of the song.
+    // The song the editor's job under the dialog works for ("" for any other job), and which
+    // step of the editor's it is: a failure of the editor's own file is told of the song.
     std::string editor_song;
-    bool editor_song_saved = false;
+    editor_step editor_job = editor_step::load;
     std::string temp_folder;          // removed by Shutdown when set
     std::string temp_file;            // deleted by Shutdown when set
     std::map<std::string, std::string> language_map;  // the control's "Language" list

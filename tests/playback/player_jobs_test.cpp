@@ -365,13 +365,14 @@ TEST_F(player_jobs, a_job_whose_engine_has_gone_ends_with_a_box_of_its_kind) {
     }
 }
 
-// The editor's decode jobs tell a failure of the editor's own file of the song, and after a
-// save as what it is: the song is saved, the editor goes on with it as edited. A song that
-// cannot be read for a load is told as any job's.
-TEST_F(player_jobs, the_editors_decode_jobs_tell_their_failures_of_the_song) {
+// The editor's jobs tell a failure of the editor's own file of the song, and after a save as
+// what it is: the song is saved, the editor goes on with it as edited. A song that cannot be
+// read for a load, or written by a save, is told as any job's.
+TEST_F(player_jobs, the_editors_jobs_tell_their_failures_of_the_song) {
     load(
         "(Texte\n(T_Texte\n.EditorNotLoaded.Text = %s not loaded: %s\n"
-        ".EditorSavedNotReadBack.Text = %s saved, not read back: %s\n)\n)\n",
+        ".EditorSavedNotReadBack.Text = %s saved, not read back: %s\n"
+        ".EditorSaveFailed.Text = %s not saved: %s\n)\n)\n",
         "texts.db");
     const struct {
         const char *command, *code, *told;
@@ -380,10 +381,12 @@ TEST_F(player_jobs, the_editors_decode_jobs_tell_their_failures_of_the_song) {
         {"DecodeSavedFile", "write:27:/d/decode.wav", "/m/song.mp3 saved, not read back: File too large"},
         {"DecodeSavedFile", "read:/m/song.mp3", "/m/song.mp3 saved, not read back: Input/output error"},
         {"DecodeFile", "read:/m/song.mp3", "text < JobReadFailed > missing"},
+        {"EncodeFile", "read:/d/decode.wav", "/m/song.mp3 not saved: Input/output error"},
+        {"EncodeFile", "write:28:/m/song.mp3", "text < JobWriteFailed > missing"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.command) + " " + r.code);
-        status(job_status("decode", "1000", r.code));
+        status(job_status(std::string(r.command) == "EncodeFile" ? "encode" : "decode", "1000", r.code));
         testing::internal::CaptureStdout();
         command(r.command, "/m/song.mp3");
         testing::internal::GetCapturedStdout();
