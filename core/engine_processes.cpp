@@ -21,6 +21,7 @@
 #include "platform/instance_lock.h"
 #include "platform/main_thread.h"
 #include "platform/process.h"
+#include "platform/temporary_record.h"
 #include "platform/window_registry.h"
 
 namespace orvix {
@@ -287,7 +288,15 @@ int technik_restarts() { return restarts_of_technik; }
 job_engine::job_engine()
     : restarts_(technik_restarts()),
       engine_at_start_(platform::instance_lock::present(technik_lock_name)),
-      engine_seen_(engine_at_start_) {}
+      engine_seen_(engine_at_start_) {
+    if (engine_at_start_) note_engine();
+}
+
+void job_engine::note_engine() {
+    // An engine started after the job went out, when none ran, is the one that takes it up.
+    if (process_ == 0 && (!engine_at_start_ || !replaced()))
+        process_ = platform::instance_lock::holder(technik_lock_name);
+}
 
 bool job_engine::gone(std::uint32_t now_ms) {
     if (platform::instance_lock::present(technik_lock_name)) {
@@ -295,6 +304,7 @@ bool job_engine::gone(std::uint32_t now_ms) {
         if (engine_at_start_ && technik_restarts() != restarts_) return true;
         engine_seen_ = true;
         free_ = false;
+        note_engine();
         return false;
     }
     // An engine holds its lock as long as it lives: the one seen before has ended.
@@ -307,6 +317,23 @@ bool job_engine::gone(std::uint32_t now_ms) {
 }
 
 bool job_engine::replaced() const { return technik_restarts() != restarts_; }
+
+void job_engine::remove_left_work() const {
+    const auto wait = [](std::chrono::seconds most, auto&& going_on) {
+        const auto until = std::chrono::steady_clock::now() + most;
+        while (going_on() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    if (process_ != 0) {
+        // Its lock goes as its end begins; the locks on its temporaries' entries go by the end.
+        wait(std::chrono::seconds(2), [&] { return platform::process_alive(process_); });
+        platform::remove_recorded_temporaries_of(process_);
+    }
+    // A stopped job's partial files go as the engine stops it.
+    const int now = platform::instance_lock::holder(technik_lock_name);
+    if (now != 0 && now != process_)
+        wait(std::chrono::seconds(5), [&] { return platform::records_temporaries_of(now); });
+}
 
 void close_technik() {
     engines_closing = true;

@@ -53,11 +53,21 @@ public:
     // True once the watchdog has started another engine: a status read after this came from
     // the new engine, not from the one the job went to.
     bool replaced() const;
+    // Once gone: removes the temporaries the job's engine was writing when it ended (its
+    // partial files beside their targets and in the cache), after waiting a moment for its
+    // end to be complete. Another writer's are left alone. Once the job is withdrawn (the stop
+    // sent), also waits a while for an engine the watchdog started in its place, which may
+    // have taken the job up before the stop, to drop its own.
+    void remove_left_work() const;
 
     static constexpr std::uint32_t grace_ms = 1000;
 
 private:
+    // Remembers the engine that holds the lock, the job's, while no other has replaced it.
+    void note_engine();
+
     int restarts_;
+    int process_ = 0;  // the job's engine, once known
     bool engine_at_start_;
     bool engine_seen_;
     bool free_ = false;

@@ -56,6 +56,11 @@ bool instance_lock::acquire(const std::string& name) {
         ::close(fd);
         return false;
     }
+    // Who holds it, for those who outlive it; a holder that cannot say so holds it all the same.
+    const std::string process = std::to_string(::getpid());
+    const bool told = ::ftruncate(fd, 0) == 0 &&
+                      ::pwrite(fd, process.data(), process.size(), 0) == static_cast<ssize_t>(process.size());
+    static_cast<void>(told);
     fd_ = fd;
     return true;
 }
@@ -63,6 +68,26 @@ bool instance_lock::acquire(const std::string& name) {
 void instance_lock::release() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock
     fd_ = -1;
+}
+
+int instance_lock::holder(const std::string& name) {
+    std::string path;
+    try {
+        path = mark_path(name);
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 0;
+    struct flock l = whole_file(F_WRLCK);
+    char text[16] = {};
+    const bool held = fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    const ssize_t n = held ? ::pread(fd, text, sizeof text - 1, 0) : 0;
+    ::close(fd);
+    int process = 0;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && process < 100000000; ++i)
+        process = process * 10 + (text[i] - '0');
+    return process;
 }
 
 bool instance_lock::present(const std::string& name) {

@@ -24,6 +24,9 @@ public:
 
     // Whether any holder (another process, or another lock object here) has the lock.
     static bool present(const std::string& name);
+    // The process that holds the lock (the holder writes its id into the lock file as it takes
+    // it); 0 when none does, or it has not yet written its id.
+    static int holder(const std::string& name);
 
 private:
     int fd_ = -1;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
@@ -65,6 +66,27 @@ void clear_entry(int folder_fd, const char* name) {
     ::close(fd);
 }
 
+// Hands the record's entries whose names end in `suffix` (all for an empty one) to `visit`
+// with the folder's descriptor, until it returns false.
+template <class Visit>
+void each_entry(const std::string& suffix, Visit visit) {
+    const std::string folder = record_folder();
+    if (folder.empty()) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return;
+    while (const dirent* d = ::readdir(dir.get())) {
+        const std::string_view name = d->d_name;
+        if (name[0] != '.' && name.ends_with(suffix) && !visit(::dirfd(dir.get()), d->d_name)) return;
+    }
+}
+
+void clear_entries(const std::string& suffix) {
+    each_entry(suffix, [](int folder, const char* name) {
+        clear_entry(folder, name);
+        return true;
+    });
+}
+
 }  // namespace
 
 bool recorded_temporary::note(const std::string& temporary) {
@@ -99,13 +121,16 @@ void recorded_temporary::drop() {
     errno = error;
 }
 
-void remove_recorded_temporaries() {
-    const std::string folder = record_folder();
-    if (folder.empty()) return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return;
-    while (const dirent* d = ::readdir(dir.get()))
-        if (d->d_name[0] != '.') clear_entry(::dirfd(dir.get()), d->d_name);
+void remove_recorded_temporaries() { clear_entries(""); }
+
+void remove_recorded_temporaries_of(int process) {
+    if (process > 0) clear_entries("." + std::to_string(process));
+}
+
+bool records_temporaries_of(int process) {
+    bool found = false;
+    if (process > 0) each_entry("." + std::to_string(process), [&](int, const char*) { return !(found = true); });
+    return found;
 }
 
 }  // namespace platform

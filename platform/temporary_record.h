@@ -35,5 +35,10 @@ private:
 // Removes the temporaries whose writers ended before their commit, and their entries; an
 // entry whose writer still runs (this user's other players, their engines) stays.
 void remove_recorded_temporaries();
+// The same for the temporaries of one writer that has ended (its entries are named for it):
+// what it left goes now, not at the next start.
+void remove_recorded_temporaries_of(int process);
+// Whether the record holds an entry of this writer: a temporary it may still be writing.
+bool records_temporaries_of(int process);
 
 }  // namespace platform

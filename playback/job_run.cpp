@@ -60,7 +60,7 @@ bool job_run::run(PlayerCommand& hub, const std::string& text_key, const std::st
         if (platform::quit_posted())
             hub.StopProgressAction("Stop", "true");
         else if (engine.gone(platform::get_tick_count()))
-            hub.end_job_without_engine(text_key, subject, replaced(before, version_of(result)));
+            hub.end_job_without_engine(text_key, subject, replaced(before, version_of(result)), engine);
     }
     return true;
 }

@@ -34,6 +34,7 @@ PlayerCommand::PlayerCommand() {
     bind("Decode", &PlayerCommand::Decode);
     bind("EncodeFile", &PlayerCommand::EncodeFile);
     bind("DecodeFile", &PlayerCommand::DecodeFile);
+    bind("DecodeSavedFile", &PlayerCommand::DecodeSavedFile);
     bind("Burn", &control::accept_action);
     bind("BurnIso", &PlayerCommand::BurnIso);
     bind("BurnAudio", &PlayerCommand::BurnAudio);

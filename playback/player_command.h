@@ -137,7 +137,9 @@ public:
     // text key's "EngineStopped" text, naming `subject` when there is one) tells the user.
     // When the job's result stands in place all the same, the job counts as done and the
     // text is the key's "EngineStopped...Done" one.
-    void end_job_without_engine(const std::string& text_key, const std::string& subject, bool result_in_place);
+    // What the job's engine, or one started in its place, was writing goes before the box.
+    void end_job_without_engine(const std::string& text_key, const std::string& subject, bool result_in_place,
+                                const job_engine& engine);
 
     // --- grab (player_command_grab.cpp) -------------------------------------------------
     bool Grab(const std::string& property, const std::string& value);
@@ -149,6 +151,14 @@ public:
     bool Decode(const std::string& property, const std::string& value);
     bool EncodeFile(const std::string& property, const std::string& value);
     bool DecodeFile(const std::string& property, const std::string& value);
+    // The song just saved, decoded again for the editor to go on from its saved version. What
+    // fails here is told as it is: the song is saved, the editor goes on with it as edited.
+    bool DecodeSavedFile(const std::string& property, const std::string& value);
+
+    // The editor's steps that run as engine jobs.
+    enum class editor_step { load, save, read_back };
+    // The editor's decode job of `song` into its own file (a load, or the read-back of a save).
+    bool decode_for_editor(const std::string& song, editor_step step);
 
     // --- burn and copy (player_command_burn.cpp) ----------------------------------------
     bool BurnIso(const std::string& property, const std::string& value);
@@ -225,6 +235,10 @@ public:
     bool subfolder_flag = false;      // false for NewFolder, true for NewSubFolder
     std::string progress_job;         // job word of the last progress dialog opened
     bool progress_succeeded = false;  // that job reached its end without a failure
+    // The song the editor's job under the dialog works for ("" for any other job), and which
+    // step of the editor's it is: a failure of the editor's own file is told of the song.
+    std::string editor_song;
+    editor_step editor_job = editor_step::load;
     std::string temp_folder;          // removed by Shutdown when set
     std::string temp_file;            // deleted by Shutdown when set
     std::map<std::string, std::string> language_map;  // the control's "Language" list

@@ -1,6 +1,6 @@
 // Converting between WAV and MP3 files as engine jobs: the files a source offers ("Encode",
 // "Decode"), and the wave editor's intermediate file "decode.wav" ("EncodeFile",
-// "DecodeFile").
+// "DecodeFile", and "DecodeSavedFile" for the song just saved).
 #include <string>
 
 #include "core/engine_job.h"
@@ -95,16 +95,33 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);
     if (!platform::file_exists(editor_file)) log_line("cannot open");
-    if (!run.run(*this, "WaveEditSave", "encode", value, value)) return false;
+    editor_song = value;
+    editor_job = editor_step::save;
+    const bool sent = run.run(*this, "WaveEditSave", "encode", value, value);
+    editor_song.clear();
+    if (!sent) return false;
     if (progress_succeeded) set_path("Encoded", "true");
     return true;
 }
 
 bool PlayerCommand::DecodeFile(const std::string&, const std::string& value) {
+    return decode_for_editor(value, editor_step::load);
+}
+
+bool PlayerCommand::DecodeSavedFile(const std::string&, const std::string& value) {
+    return decode_for_editor(value, editor_step::read_back);
+}
+
+bool PlayerCommand::decode_for_editor(const std::string& song, editor_step step) {
     clear_command_channel(clearing_blanks);
     job_run run("decode");
-    run.lines().file(0, value).file(1, editor_file);
-    return run.run(*this, "WaveEditLoad", "decode", value, editor_file);
+    run.lines().file(0, song).file(1, editor_file);
+    editor_song = song;
+    editor_job = step;
+    const bool read_back = step == editor_step::read_back;
+    const bool sent = run.run(*this, read_back ? "WaveEditReadBack" : "WaveEditLoad", "decode", song, editor_file);
+    editor_song.clear();
+    return sent;
 }
 
 }  // namespace orvix

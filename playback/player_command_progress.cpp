@@ -2,6 +2,7 @@
 // sends its job and polls the engine status here until the engine reports the job done or
 // the user stops it. Main thread only; everything that happens meanwhile runs nested inside
 // a polling step.
+#include <cerrno>
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -81,6 +82,28 @@ void tell_job_end(control& owner, const std::string& code) {
     message_box(box_owner(owner), key, buttons_ok, values);
 }
 
+// A failure of the editor's own file in one of its jobs, told of the song: the user does not
+// know that file. A load's decode cannot write it, a save's encode cannot read it; after a
+// save, the song is saved whatever failed in reading it back. False for an end told as any
+// job's (which names the song already).
+bool tell_editor_job_end(control& owner, const std::string& song, PlayerCommand::editor_step step,
+                         const std::string& code) {
+    using step_kind = PlayerCommand::editor_step;
+    const auto cut = code.find(':', 6);
+    const bool write = code.rfind("write:", 0) == 0 && cut != std::string::npos, read = code.rfind("read:", 0) == 0;
+    const bool saved = step == step_kind::read_back;
+    const char* key = saved && (write || read)           ? "EditorSavedNotReadBack"
+                      : step == step_kind::load && write ? "EditorNotLoaded"
+                      : step == step_kind::save && read  ? "EditorSaveFailed"
+                                                         : nullptr;
+    if (!key) return false;
+    const std::vector<message_arg> values{platform::to_native(song),
+                                          write ? write_cause(code.substr(6, cut - 6)) : failure_cause(EIO)};
+    log_line((saved ? "job notice: " : "job failed: ") + texte::text(skin::T_Texte, key, values));
+    message_box(box_owner(owner), key, buttons_ok, values);
+    return true;
+}
+
 }  // namespace
 
 void PlayerCommand::open_progress_dialog(const std::string& text_key, const std::string& job_word) {
@@ -126,15 +149,16 @@ void PlayerCommand::poll_job_progress(const std::string& job_word) {
     if (burn_error_code(code)) message_box(box_owner(*this), "BurnError" + code, buttons_ok);
     progress_succeeded = !burn_error_code(code) && code.rfind("read:", 0) != 0 && code.rfind("write:", 0) != 0 &&
                          code.rfind("trash:", 0) != 0;
-    tell_job_end(*this, code);
+    if (editor_song.empty() || !tell_editor_job_end(*this, editor_song, editor_job, code)) tell_job_end(*this, code);
 }
 
 void PlayerCommand::end_job_without_engine(const std::string& text_key, const std::string& subject,
-                                           bool result_in_place) {
+                                           bool result_in_place, const job_engine& engine) {
     log_line("stop " + progress_job + ": no engine runs it");
     // The clearing before the stop keeps an engine started from now on from taking the job up;
     // one that took it already is stopped.
     Cancel("Cancel", "true");
+    engine.remove_left_work();
     set("Break", "true");
     tell_progress("Close", name);
     check_technik();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/random_generator.h"
+#include "waveedit/decoded_song.h"
 #include "waveedit/wave_file.h"
 #include "waveedit/wave_splice.h"
 #include "waveedit/work_files.h"
@@ -231,7 +232,7 @@ bool wave_load_file(const std::string& given) {
     wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
     ed.current_song->source_sample = sample->name;
-    ed.current_song->source_file = wave_source_file::open(path);
+    ed.current_song->source_file = open_song_source(path);
     wave_take_song_source();
     wave_update_length();
     ed.mark.clear_marks();

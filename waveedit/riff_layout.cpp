@@ -117,9 +117,13 @@ wave_source_file::wave_source_file(std::unique_ptr<layout> form) : form_(std::mo
 wave_source_file::~wave_source_file() = default;
 
 std::shared_ptr<const wave_source_file> wave_source_file::open(const std::string& path) {
+    return open(platform::open_regular_file(platform::to_native(path)));
+}
+
+std::shared_ptr<const wave_source_file> wave_source_file::open(int fd, bool decoded) {
     auto f = std::make_unique<layout>();
-    const std::string native = platform::to_native(path);
-    f->fd = platform::open_regular_file(native);
+    f->fd = fd;
+    f->decoded = decoded;
     struct stat st {};
     if (f->fd < 0 || ::fstat(f->fd, &st) != 0) return nullptr;
     f->file_length = st.st_size;
@@ -129,7 +133,8 @@ std::shared_ptr<const wave_source_file> wave_source_file::open(const std::string
     f->frames = data->size / f->block_align;
     // The editor's samples are libsndfile's reading of the file: it must count the same frames.
     platform::wave_file check;
-    if (!check.open(native) || check.frames() != f->frames || check.rate() != f->rate ||
+    const int own = ::dup(f->fd);
+    if (own < 0 || !check.open(own) || check.frames() != f->frames || check.rate() != f->rate ||
         check.channels() != f->channels)
         return nullptr;
     return std::shared_ptr<const wave_source_file>(new wave_source_file(std::move(f)));

@@ -26,6 +26,9 @@ public:
         int rate = 0, channels = 0, block_align = 0;
         int subtype = 0;         // libsndfile's sample format
         bool plain_pcm = false;  // format tag 1, not the extensible header
+        // The song's sound decoded into 16-bit PCM at its rate and channels: its own
+        // (compressed) form is one a save cannot keep.
+        bool decoded = false;
         // Bytes [tail_at, file_length) follow the last chunk.
         std::int64_t tail_at = 0, file_length = 0;
 
@@ -41,6 +44,9 @@ public:
     // Null for a file whose form a save cannot keep (RF64, compressed samples, more than two
     // channels...): that song is saved in the editor's form.
     static std::shared_ptr<const wave_source_file> open(const std::string& path);
+    // The same of a file open for reading, whose descriptor is the result's from here on (also
+    // when it is refused); `decoded` as in the layout.
+    static std::shared_ptr<const wave_source_file> open(int fd, bool decoded = false);
     ~wave_source_file();
     wave_source_file(const wave_source_file&) = delete;
     wave_source_file& operator=(const wave_source_file&) = delete;

@@ -34,6 +34,7 @@
 #include "waveedit/editor_engine_link.h"
 #include "waveedit/envelope_editing.h"
 #include "waveedit/mixdown.h"
+#include "waveedit/riff_layout.h"
 #include "waveedit/wave_file.h"
 #include "waveedit/wave_render.h"
 #include "waveedit/wave_view.h"
@@ -464,7 +465,9 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
         loaded = wave_load_file(value);
     }
     if (loaded) {
-        compressed_format_ = compressed;
+        // A-law and µ-law are kept as they are; only another compressed form is saved as PCM.
+        const auto& kept = wave_editor().song_file;
+        compressed_format_ = kept && !kept->form().decoded ? 0 : compressed;
         set_path("Loaded", "true");
     } else {
         show_error(2);
@@ -497,11 +500,15 @@ bool WaveEdit::SaveFile(const std::string&, const std::string& value) {
 }
 
 bool WaveEdit::uncompressed_save_confirmed(const std::string& path) {
-    // The editor writes no compressed form: the song would come back many times its size.
+    // The song would come back several times its size, as 16-bit PCM at its own rate and
+    // channels (in the editor's form when its sound could not be decoded for the save).
     if (compressed_format_ == 0 || !wave_editor().loaded) return true;
     const std::string shown = platform::shown_path(path);
-    return message_box(box_owner(*this), "WaveEditSaveUncompressed", buttons_yes_no,
-                       {std::int64_t{compressed_format_}, shown}) == answer_yes;
+    const auto& decoded = wave_editor().song_file;
+    const std::int64_t rate = decoded ? decoded->form().rate : frames_per_second;
+    const bool mono = decoded && decoded->form().channels == 1;
+    const std::string form = texte::text(skin::T_Texte, mono ? "WaveEditPcmMono" : "WaveEditPcmStereo", {rate});
+    return message_box(box_owner(*this), "WaveEditSaveUncompressed", buttons_yes_no, {shown, form}) == answer_yes;
 }
 
 void WaveEdit::show_save_failure(const std::string& path, int error) {
@@ -567,8 +574,10 @@ bool WaveEdit::save(const std::string& path, bool whole) {
     // told, and a close that asked to save first does not go on.
     int error = 0;
     save_end end = save_end::failed;
+    // The engine an effects job goes to: the one running before it is sent.
+    job_engine engine;
     try {
-        end = save_and_wait(path, whole, error);
+        end = save_and_wait(path, whole, engine, error);
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
     } catch (const std::exception& e) {
@@ -578,18 +587,20 @@ bool WaveEdit::save(const std::string& path, bool whole) {
     if (error) {
         wave_drop_save();
         set_path("Saved", "false");
-        show_save_failure(path, error);
+        // A whole save into a work file of the editor's own (an MP3 song's) is the song's.
+        const std::string song = get("Song");
+        show_save_failure(whole && !song.empty() ? song : path, error);
         redraw_and_show();
         return false;
     }
     // A refusal told its own box.
     if (end == save_end::refused) return false;
-    if (end == save_end::engine_gone) give_up_effects();
+    if (end == save_end::engine_gone) give_up_effects(engine);
     redraw_and_show();
     return end == save_end::saved;
 }
 
-WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, int& error) {
+WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, job_engine& engine, int& error) {
     // A whole save writes over the song: the version it replaces goes to the trash once the
     // new one is whole. A part never replaces a file.
     if (whole) tell_when_saved_apart(*this, path);
@@ -604,8 +615,6 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
     platform::wait_cursor busy;
     std::cout << "editor save " << path << std::endl;
     const bool effects = editor_effects_on();
-    // The engine an effects job goes to: the one running before it is sent.
-    job_engine engine;
     if ((error = wave_save(path, whole))) return unsaved();
     // With the effects on, the last job sent is the one that applies them to the file.
     const int effects_job = next_job_number() - 1;
@@ -654,12 +663,14 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
     return save_end::saved;
 }
 
-void WaveEdit::give_up_effects() {
+void WaveEdit::give_up_effects(job_engine& engine) {
     // The job is withdrawn, as the progress dialog's stop does: the clearing before the stop
     // keeps the engine the watchdog starts from taking it up and writing over the song long
     // after this save was told; an engine that took it already is stopped. The file holds the
     // song without its effects, which is not what the editor shows: the song stays unsaved.
     send_editor_job("stop");
+    // What the ended engine, or one started in its place, was writing goes before the box.
+    if (engine.gone(platform::get_tick_count())) engine.remove_left_work();
     set_path("Saved", "false");
     check_technik();
     log_line("job failed: " + texte::text(skin::T_Texte, "EngineStoppedWaveEditEffects"));

@@ -19,6 +19,8 @@
 
 namespace orvix {
 
+class job_engine;
+
 class WaveEdit : public control {
 public:
     WaveEdit();
@@ -98,7 +100,8 @@ private:
     bool save(const std::string& path, bool whole);
     // The save and the wait for the engine's effects; `error` is set when it failed.
     enum class save_end { saved, refused, failed, engine_gone };
-    save_end save_and_wait(const std::string& path, bool whole, int& error);
+    // `engine` is the one an effects job goes to: the one running before it is sent.
+    save_end save_and_wait(const std::string& path, bool whole, job_engine& engine, int& error);
     // The view's and the model's links to this control and to the envelope editing.
     void install_links();
     void show_error(int code);
@@ -107,12 +110,13 @@ private:
     // Asked before a whole save writes a song loaded from a compressed WAV file as 16-bit PCM;
     // false when the user said no.
     bool uncompressed_save_confirmed(const std::string& path);
-    // The "fmt " format code of the loaded song's file when it holds its sound compressed, else 0.
+    // The "fmt " format code of the loaded song's file when it holds its sound compressed in a
+    // form a save cannot keep, else 0.
     int compressed_format_ = 0;
     // The box for a save that wrote nothing, naming the cause.
     void show_save_failure(const std::string& path, int error);
     // The engine did not finish the effects of a save: told, the job withdrawn.
-    void give_up_effects();
+    void give_up_effects(job_engine& engine);
     // The editor ends with the player: its song goes, and with it the work files it took.
     void end_song();
     void copy_to_screen();

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tests/e2e/answer_time.h"
 #include "tests/e2e/tool_window.h"
 #include "tests/support/command_output.h"
@@ -112,6 +114,27 @@ protected:
         return true;
     }
     std::string get_tree_row(int k) { return ask("RecordTree", "C_Record", "Model", "Name." + std::to_string(k)); }
+    // The temporaries below the song's folder, the data folder and the cache folder.
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> found;
+        for (const char* folder : {"songs", "data", ".cache"}) {
+            std::error_code none;
+            for (auto it = fs::recursive_directory_iterator(user_folder() / folder, none);
+                 it != fs::recursive_directory_iterator(); it.increment(none))
+                if (platform::is_temporary_name(it->path().filename().string())) found.push_back(it->path().string());
+        }
+        return found;
+    }
+    // The notes of the temporaries in flight: each one's path and the writer it names.
+    std::map<std::string, pid_t> pending_notes() const {
+        std::map<std::string, pid_t> notes;
+        std::error_code none;
+        for (const auto& note : fs::directory_iterator(user_folder() / "data" / "orvix" / "pending", none)) {
+            const std::string name = note.path().filename().string();
+            notes[read_bytes(note.path())] = std::atoi(name.substr(name.rfind('.') + 1).c_str());
+        }
+        return notes;
+    }
     // The whole files (no temporaries) below a folder of the user's.
     int whole_files(const char* folder) const {
         int count = 0;
@@ -244,6 +267,15 @@ TEST_P(killed_job, leaves_a_box_that_tells_what_the_disk_holds_and_runs_again_on
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << told << "\n"
         << output().substr(seen);
+    // What the killed engine was writing went before its box. A temporary left then is one
+    // that the engine started in its place, which took the job up before it was withdrawn,
+    // still writes (its note names that engine); it goes as that engine stops the job.
+    const auto notes = pending_notes();
+    for (const std::string& left : temporaries()) {
+        const auto note = notes.find(left);
+        EXPECT_TRUE(note != notes.end() && note->second != old[0]) << left;
+    }
+    EXPECT_TRUE(eventually([&] { return temporaries().empty(); }, 10s));
     box_stays();
     // The song as it was, or its new version whole; of the grab, no file but whole ones (none
     // had been finished).
@@ -308,6 +340,7 @@ TEST_F(engine_job, an_effects_save_given_up_is_withdrawn_and_leaves_the_song_uns
     EXPECT_TRUE(eventually([&] { return output().find(told, seen) != std::string::npos; }, 10s))
         << output().substr(seen);
     EXPECT_EQ(output().find("end edit save", seen), std::string::npos);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
     box_stays();
     const std::string written = identity(song_);
     ASSERT_TRUE(eventually([&] { return engines().size() == 1 && engines()[0] != old[0]; }, 10s)) << output();

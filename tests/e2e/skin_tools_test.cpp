@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -507,6 +508,80 @@ TEST_F(wave_editor, an_mp3_save_holds_no_deleted_file_and_undo_brings_the_cut_ba
     EXPECT_EQ(wait_for_end(), 0) << output();
     EXPECT_EQ(work_files_in(user_folder()), std::vector<std::string>{});
 }
+
+// An MP3 song saved under a file-size limit that the song's sound in the editor's work file
+// (several times the MP3's size) passes over. On the player, the editor's own step fails: the
+// box names the song, which is as it was. On the engine, the song is saved and only reading it
+// back for the editor fails: the box says the song is saved.
+struct save_limit_row {
+    const char* name;
+    bool on_engine;
+    const char* told;  // the logged line; "%s" stands for the song's path
+};
+
+void PrintTo(const save_limit_row& r, std::ostream* out) { *out << r.name; }
+
+class mp3_save_past_a_limit : public wave_editor, public ::testing::WithParamInterface<save_limit_row> {};
+
+TEST_P(mp3_save_past_a_limit, is_told_of_the_song_as_what_happened_to_it) {
+    const save_limit_row& r = GetParam();
+    const fs::path mp3 = user_folder() / "songs" / "four.mp3";
+    fs::create_directories(mp3.parent_path());
+    ASSERT_TRUE(write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})));
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    const auto before = read_bytes(mp3);
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s)) << output();
+    const std::string loaded = length();
+    mark(0.0, 0.5);
+    edit(cut_);
+    ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
+    // More than the MP3 needs, less than its sound in the work file.
+    const pid_t limited = r.on_engine ? engines().at(0) : program_pid();
+    rlimit limit{256 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(limited, RLIMIT_FSIZE, &limit, nullptr), 0);
+    const std::size_t seen = output().size();
+    file(save_);
+    std::string told = r.told;
+    told.replace(told.find("%s"), 2, mp3.string());
+    // A song the save encodes anew near the cut is told first; that box is answered.
+    bool anew_answered = false;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!anew_answered && output().find("was encoded anew", seen) != std::string::npos)
+                anew_answered = click_box_button("ORVIX", 0, 1);
+            return output().find(told, seen) != std::string::npos;
+        },
+        30s))
+        << told << "\n"
+        << output().substr(seen);
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    // No box names the editor's work file.
+    std::istringstream lines(output().substr(seen));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("job ", 0) == 0 || line.rfind("editor save failed", 0) == 0) {
+            EXPECT_EQ(line.find("decode.wav"), std::string::npos) << line;
+        }
+    }
+    if (r.on_engine) {
+        EXPECT_NE(read_bytes(mp3), before);
+        EXPECT_EQ(read_bytes(user_folder() / "data" / "Trash" / "files" / "four.mp3"), before);
+    } else {
+        EXPECT_EQ(read_bytes(mp3), before);
+        EXPECT_FALSE(fs::exists(user_folder() / "data" / "Trash"));
+    }
+    limit.rlim_cur = RLIM_INFINITY;
+    ASSERT_EQ(::prlimit(limited, RLIMIT_FSIZE, &limit, nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    limits, mp3_save_past_a_limit,
+    ::testing::Values(save_limit_row{"on_the_player", false, "editor save failed: %s: File too large"},
+                      save_limit_row{"on_the_engine", true,
+                                     "job notice: %s is saved. It could not be read back into the editor (File too "
+                                     "large), so the editor goes on with the song as edited"}),
+    [](const ::testing::TestParamInfo<save_limit_row>& info) { return std::string(info.param.name); });
 
 // An MP3 song cut, saved, faded and saved again without a load between: after each save the
 // editor goes on from the saved version, so the second save encodes anew only the frames next

@@ -65,9 +65,10 @@ const binding_row binding_table[] = {
     {"PlaylistLister", 8, 6, "Visible Engine Fill DragDrop Selection Model SavePosition LoadPosition",
      "down drag drop key focus wheel"},
     {"RecordTree", 6, 3, "Visible Engine DragDrop Start Model Selection", "down key command"},
-    {"PlayerCommand", 69, 1,
+    {"PlayerCommand", 70, 1,
      "AddToList InfoAddToList Copy Move Delete Rename NewFolder NewSubFolder NewPlaylist Play PlayModel "
-     "PlayList PlaySingle PlayShell Stop Seek Grab GrabWav GrabMp3 Encode Decode EncodeFile DecodeFile !Burn "
+     "PlayList PlaySingle PlayShell Stop Seek Grab GrabWav GrabMp3 Encode Decode EncodeFile DecodeFile DecodeSavedFile "
+     "!Burn "
      "BurnIso BurnAudio CDCopy !CDCalc SetVolume SetPitch SetJog ResetJog Cancel ResetPlaylist SavePlaylist "
      "CheckSavePlaylist ShowPictureList AddPicture ResetPicture SetArchiv SetPlaylistArchiv PlaySong NextSong "
      "PrevSong Pause !Record Engine SwitchAnimation SetWriterFormat ArchivSize Shutdown SetLanguage "
@@ -131,7 +132,7 @@ TEST(class_bindings, the_table_holds_the_published_totals) {
         for (const std::string& w : words(row.actions)) accepts += w[0] == '!';
     }
     EXPECT_EQ(std::size(binding_table), 42u);
-    EXPECT_EQ(actions, 318);
+    EXPECT_EQ(actions, 319);
     EXPECT_EQ(events, 134);
     EXPECT_EQ(accepts, 35);
 }

@@ -145,9 +145,11 @@ TEST_F(kernel, a_lock_is_seen_while_held_and_goes_with_its_process) {
     ASSERT_TRUE(mark.acquire("served"));
     EXPECT_TRUE(platform::instance_lock::present("served"));
     EXPECT_TRUE(platform::instance_lock::present("served"));  // testing does not take it away
+    EXPECT_EQ(platform::instance_lock::holder("served"), getpid());
     EXPECT_FALSE(rival.acquire("served"));
     mark.release();
     EXPECT_FALSE(platform::instance_lock::present("served"));
+    EXPECT_EQ(platform::instance_lock::holder("served"), 0);
 
     // A holder that dies without letting go.
     int ready[2];
@@ -164,9 +166,12 @@ TEST_F(kernel, a_lock_is_seen_while_held_and_goes_with_its_process) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 1);
     EXPECT_TRUE(platform::instance_lock::present("served"));
+    // Those who outlive it learn who it was while it holds the lock, and no one after.
+    EXPECT_EQ(platform::instance_lock::holder("served"), child);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_FALSE(platform::instance_lock::present("served"));
+    EXPECT_EQ(platform::instance_lock::holder("served"), 0);
     close(ready[0]);
     close(ready[1]);
 }

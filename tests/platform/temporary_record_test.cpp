@@ -48,6 +48,7 @@ public:
     }
     ~writer_process() { kill(); }
     bool started() const { return started_; }
+    pid_t pid() const { return pid_; }
     void kill() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
@@ -124,6 +125,31 @@ TEST_F(temporary_record, a_clearing_removes_what_killed_writers_left_and_nothing
     remove_recorded_temporaries();
     EXPECT_TRUE(temporaries_of(list).empty());
     EXPECT_TRUE(fs::is_empty(record()));
+}
+
+// The clearing for one writer that ended takes only what it left: another ended writer's
+// temporary waits for the next start, a running writer's stays.
+TEST_F(temporary_record, a_clearing_for_one_ended_writer_takes_only_its_own) {
+    const fs::path song = dir.write("Downloads/song.mp3", "the song");
+    const fs::path other = dir.write("Downloads/other.mp3", "another song");
+    const fs::path list = downloads() / "mine.m3u";
+    writer_process ended(song), also_ended(other), running(list);
+    ASSERT_TRUE(ended.started() && also_ended.started() && running.started());
+    const pid_t writer = ended.pid(), live = running.pid();
+    ended.kill();
+    also_ended.kill();
+    EXPECT_TRUE(records_temporaries_of(writer));
+
+    remove_recorded_temporaries_of(writer);
+    EXPECT_TRUE(temporaries_of(song).empty());
+    EXPECT_FALSE(records_temporaries_of(writer));
+    EXPECT_EQ(temporaries_of(other).size(), 1u);
+    EXPECT_EQ(temporaries_of(list).size(), 1u);
+    EXPECT_TRUE(records_temporaries_of(live));
+    // A running writer is never cleared, also when asked for by its id.
+    remove_recorded_temporaries_of(live);
+    EXPECT_EQ(temporaries_of(list).size(), 1u);
+    EXPECT_EQ(orvix::test::read_file(song), "the song");
 }
 
 // An entry names one absolute path to a temporary, reached without a link; an entry that

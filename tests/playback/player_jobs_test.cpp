@@ -339,6 +339,7 @@ TEST_F(player_jobs, a_job_whose_engine_has_gone_ends_with_a_box_of_its_kind) {
     const row rows[] = {
         {"EncodeFile", "D:\\song.mp3", "encode", "EngineStoppedWaveEditSave"},
         {"DecodeFile", "D:\\song.mp3", "decode", "EngineStoppedWaveEditLoad"},
+        {"DecodeSavedFile", "D:\\song.mp3", "decode", "EngineStoppedWaveEditReadBack"},
         {"Decode", "C_ArchivLister", "decode", "EngineStoppedDecode"},
         {"GrabWav", "C_RecordTree", "grab", "EngineStoppedGrabWav"},
         {"CDCopy", "true", "cdcopy", "EngineStoppedCDCopy"},
@@ -362,6 +363,44 @@ TEST_F(player_jobs, a_job_whose_engine_has_gone_ends_with_a_box_of_its_kind) {
         ASSERT_FALSE(jobs_sent.empty());
         EXPECT_EQ(cut(jobs_sent.back())[4], "stop");
     }
+}
+
+// The editor's jobs tell a failure of the editor's own file of the song, and after a save as
+// what it is: the song is saved, the editor goes on with it as edited. A song that cannot be
+// read for a load, or written by a save, is told as any job's.
+TEST_F(player_jobs, the_editors_jobs_tell_their_failures_of_the_song) {
+    load(
+        "(Texte\n(T_Texte\n.EditorNotLoaded.Text = %s not loaded: %s\n"
+        ".EditorSavedNotReadBack.Text = %s saved, not read back: %s\n"
+        ".EditorSaveFailed.Text = %s not saved: %s\n)\n)\n",
+        "texts.db");
+    const struct {
+        const char *command, *code, *told;
+    } rows[] = {
+        {"DecodeFile", "write:28:/d/decode.wav", "/m/song.mp3 not loaded: No space left on device"},
+        {"DecodeSavedFile", "write:27:/d/decode.wav", "/m/song.mp3 saved, not read back: File too large"},
+        {"DecodeSavedFile", "read:/m/song.mp3", "/m/song.mp3 saved, not read back: Input/output error"},
+        {"DecodeFile", "read:/m/song.mp3", "text < JobReadFailed > missing"},
+        {"EncodeFile", "read:/d/decode.wav", "/m/song.mp3 not saved: Input/output error"},
+        {"EncodeFile", "write:28:/m/song.mp3", "text < JobWriteFailed > missing"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.command) + " " + r.code);
+        status(job_status(std::string(r.command) == "EncodeFile" ? "encode" : "decode", "1000", r.code));
+        testing::internal::CaptureStdout();
+        command(r.command, "/m/song.mp3");
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(player().progress_succeeded);
+        const auto boxes = platform::take_shown_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, r.told);
+    }
+    // The next job's failures are its own again.
+    status(job_status("decode", "1000", "write:28:/m/x.wav"));
+    offer("C_ArchivLister", {{{"FullPath", "/m/x.mp3"}}});
+    make_live("ArchivLister", "C_ArchivLister");
+    command("Decode", "C_ArchivLister");
+    EXPECT_EQ(box_keys(), lines{"JobWriteFailed"});
 }
 
 // A close while a job runs (SIGTERM becomes one): the engine is told to stop the job, the wait

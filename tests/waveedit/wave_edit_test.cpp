@@ -97,7 +97,8 @@ const char* const skin =
     ".SavedApartFromLinks.Text = %s has other names.\n"
     ".WaveEditChannels.Text = %s has %d channels.\n.WaveEditCompressed.Text = %s is compressed as 0x%04X.\n"
     ".WaveEditSaveUncompressed.Type = Question\n.WaveEditSaveUncompressed.Header = ORVIX\n"
-    ".WaveEditSaveUncompressed.Text = Compressed as 0x%04X; %s uncompressed?\n)\n)\n";
+    ".WaveEditSaveUncompressed.Text = %s uncompressed as %s?\n"
+    ".WaveEditPcmMono.Text = PCM mono at %d Hz\n.WaveEditPcmStereo.Text = PCM stereo at %d Hz\n)\n)\n";
 
 // The text table "T_Texte" of a control database file, as a skin of its own.
 std::string skin_text_table(const std::string& database) {
@@ -546,50 +547,114 @@ TEST_F(wave_edit_test, save_over_the_loaded_file_keeps_the_previous_version_in_t
         setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
 }
 
-// A song loaded from a compressed WAV file (IMA ADPCM, which libsndfile decodes) is saved as
-// 16-bit PCM only once the user says so: No writes nothing and keeps the edit.
-TEST_F(wave_edit_test, a_compressed_song_is_saved_uncompressed_only_when_the_user_says_so) {
-    const char* old_home = std::getenv("XDG_DATA_HOME");
-    const std::string kept_home = old_home ? old_home : "";
-    setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
-    WaveEdit& w = open();
-    const std::string path = (folder.path() / "adpcm.wav").string();
+// The sound of a WAV file as libsndfile decodes it, with its form.
+struct decoded_wav {
+    int format = 0, rate = 0, channels = 0;
+    std::vector<short> samples;
+};
+
+decoded_wav decode_wav(const std::string& path) {
+    decoded_wav out;
     SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<short> tone(22050);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(i % 100 * 200 - 10000);
-    sf_writef_short(file, tone.data(), 22050);
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return out;
+    out.format = info.format;
+    out.rate = info.samplerate;
+    out.channels = info.channels;
+    out.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(file, out.samples.data(), info.frames);
     sf_close(file);
-    w.activate("LoadFile", "adpcm.wav");
-    ASSERT_EQ(w.get("Loaded"), "true");
-    band(w, 260, 100, 360, 100);
-    w.activate("EditFunction", "cut");
-    const std::string before = read_file(path);
+    return out;
+}
+
+// A song loaded from a compressed WAV file is saved in its own form when a save can keep it
+// (A-law, µ-law), without a word. Any other compressed form libsndfile decodes is saved as
+// 16-bit PCM at the song's own rate and channels, only once the user says so, and the question
+// says that form: No writes nothing and keeps the edit. The sound before the cut comes back
+// sample for sample.
+TEST_F(wave_edit_test, a_compressed_song_keeps_its_form_or_is_saved_as_pcm_of_its_own_rate_when_asked) {
+    const struct {
+        const char* name;
+        int format, rate, channels;
+        const char* asked;  // the question, "" when none
+        int saved_format;
+    } rows[] = {
+        {"ima_adpcm", SF_FORMAT_IMA_ADPCM, 22050, 1, "song.wav uncompressed as PCM mono at 22050 Hz?",
+         SF_FORMAT_PCM_16},
+        {"ms_adpcm", SF_FORMAT_MS_ADPCM, 11025, 2, "song.wav uncompressed as PCM stereo at 11025 Hz?",
+         SF_FORMAT_PCM_16},
+        {"a_law", SF_FORMAT_ALAW, 22050, 1, "", SF_FORMAT_ALAW},
+        {"mu_law", SF_FORMAT_ULAW, 8000, 2, "", SF_FORMAT_ULAW},
+    };
+    const auto set_home = [](const char* name, const std::string& value) {
+        if (value.empty())
+            unsetenv(name);
+        else
+            setenv(name, value.c_str(), 1);
+    };
+    std::string kept_home[2];
+    const char* homes[2] = {"XDG_DATA_HOME", "XDG_CACHE_HOME"};
+    for (int i = 0; i < 2; ++i) {
+        const char* home = std::getenv(homes[i]);
+        kept_home[i] = home ? home : "";
+        set_home(homes[i], (folder.path() / homes[i]).string());
+    }
+    WaveEdit& w = open();
     wave_edit_sleep = [](unsigned) {};
-    box_texts();
-    platform::push_message_box_answer(platform::box_answer::no);
-    testing::internal::CaptureStdout();
-    w.activate("SaveFile", "adpcm.wav");
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(box_texts(), (std::vector<std::string>{"Compressed as 0x0011; adpcm.wav uncompressed?"}));
-    EXPECT_EQ(read_file(path), before);
-    EXPECT_EQ(w.get("Saved"), "false");
-    EXPECT_TRUE(wave_song_changed());
-    platform::push_message_box_answer(platform::box_answer::yes);
-    testing::internal::CaptureStdout();
-    w.activate("SaveFile", "adpcm.wav");
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(box_texts().size(), 1u);
-    EXPECT_EQ(w.get("Saved"), "true");
-    EXPECT_EQ(read_file(path).size(), 44u + static_cast<std::size_t>(wave_editor().song_length_frames) * 4);
-    if (kept_home.empty())
-        unsetenv("XDG_DATA_HOME");
-    else
-        setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = (folder.path() / "song.wav").string();
+        SF_INFO info{};
+        info.samplerate = row.rate;
+        info.channels = row.channels;
+        info.format = SF_FORMAT_WAV | row.format;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        std::vector<short> tone(static_cast<std::size_t>(row.rate * row.channels));
+        for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(i % 100 * 200 - 10000);
+        sf_writef_short(file, tone.data(), row.rate);
+        sf_close(file);
+        const decoded_wav song = decode_wav(path);
+        w.activate("LoadFile", "song.wav");
+        ASSERT_EQ(w.get("Loaded"), "true");
+        // The decoded sound lies in the cache folder while the song is the editor's, and only then.
+        int decoded = 0;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path() / "XDG_CACHE_HOME"))
+            decoded += item.path().filename().string().rfind(".song.wav.", 0) == 0;
+        EXPECT_EQ(decoded, *row.asked ? 1 : 0);
+        // A quarter of a second from the start on is cut.
+        band(w, 260, 100, 360, 100);
+        w.activate("EditFunction", "cut");
+        const std::string before = read_file(path);
+        box_texts();
+        if (*row.asked) {
+            platform::push_message_box_answer(platform::box_answer::no);
+            testing::internal::CaptureStdout();
+            w.activate("SaveFile", "song.wav");
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(box_texts(), (std::vector<std::string>{row.asked}));
+            EXPECT_EQ(read_file(path), before);
+            EXPECT_EQ(w.get("Saved"), "false");
+            EXPECT_TRUE(wave_song_changed());
+            platform::push_message_box_answer(platform::box_answer::yes);
+        }
+        testing::internal::CaptureStdout();
+        w.activate("SaveFile", "song.wav");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(box_texts().size(), *row.asked ? 1u : 0u);
+        EXPECT_EQ(w.get("Saved"), "true");
+        const decoded_wav saved = decode_wav(path);
+        EXPECT_EQ(saved.format, SF_FORMAT_WAV | row.saved_format);
+        EXPECT_EQ(saved.rate, row.rate);
+        EXPECT_EQ(saved.channels, row.channels);
+        const auto frames = static_cast<std::int64_t>(saved.samples.size()) / row.channels;
+        EXPECT_NEAR(frames, std::int64_t{wave_editor().song_length_frames} * row.rate / 44100, 1);
+        const auto kept = static_cast<std::size_t>(row.rate / 5 * row.channels);
+        ASSERT_GE(saved.samples.size(), kept);
+        EXPECT_TRUE(std::equal(song.samples.begin(), song.samples.begin() + static_cast<std::ptrdiff_t>(kept),
+                               saved.samples.begin()));
+    }
+    for (int i = 0; i < 2; ++i) set_home(homes[i], kept_home[i]);
 }
 
 // A save that fails before its new version is whole (a read-only folder, a full disk, a

@@ -61,6 +61,8 @@ class EditSzene:
         # A refused song leaves the editor's song, and the file it is saved to, as they were.
         if loaded:
             self.path = value
+            # The editor's boxes name the song, not the work file it is saved into.
+            enginec.cset(EDITOR, "Song", value)
 
     def onAskClose(self, value):
         # The user closes the player: the same question as before a load. Cancel, and a save
@@ -101,9 +103,9 @@ class EditSzene:
         # The encoder changed the sound a little next to each edit: the editor's song goes on
         # from the saved version's own sound, decoded as a load does it, so that the next save
         # encodes anew only the frames next to the edits made after this one. A decode that
-        # does not happen leaves the song as edited, saved all the same.
+        # does not happen leaves the song as edited, saved all the same, and the player says so.
         forget_work_file()
-        enginec.set("PlayerCommand", PLAYER, "DecodeFile", self.path)
+        enginec.set("PlayerCommand", PLAYER, "DecodeSavedFile", self.path)
         decoded = WORK_FILE if os.path.exists(WORK_FILE) else "true"
         enginec.set("WaveEdit", EDITOR, "SongSaved", decoded)
 
