@@ -223,6 +223,7 @@ bool wave_load_file(const std::string& path) {
         return false;
     }
     ed.loaded = true;
+    ed.saved_sound_shaped = false;
     wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
     ed.current_song->source_sample = sample->name;
@@ -237,7 +238,7 @@ bool wave_load_file(const std::string& path) {
 
 bool wave_rest_on_file(const std::string& path) {
     auto& ed = wave_editor();
-    if (!ed.loaded || !ed.current_song) return false;
+    if (!ed.loaded || !ed.current_song || ed.saved_sound_shaped) return false;
     // Read afresh, under a name of its own while the song's sample is kept under this one.
     const wave_sample* sample = ed.pool.load(path);
     if (!sample || sample->frames <= 0) {
