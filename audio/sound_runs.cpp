@@ -1,6 +1,7 @@
 #include "audio/sound_runs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -82,6 +83,18 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
 // `least` long; but a silent one gives way to a stretch of sound: that one shows where the
 // kept sound lies.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
+    // Sound moved past other kept sound (cut and pasted elsewhere) lies in the two sounds in
+    // another order: only one of them can be kept, the longer. The other is the change.
+    const auto crossed = [&](const kept& k) {
+        return !k.silent && std::any_of(found.begin(), found.end(), [&](const kept& o) {
+            const bool before = o.end <= k.first && o.first + o.offset > k.first + k.offset;
+            const bool after = o.first >= k.end && o.first + o.offset < k.first + k.offset;
+            return !o.silent && (before || after) && o.end - o.first > k.end - k.first;
+        });
+    };
+    std::vector<kept> uncrossed;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(uncrossed), [&](const kept& k) { return !crossed(k); });
+    found = std::move(uncrossed);
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });

@@ -44,6 +44,15 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         for (std::int64_t i = 2 * from; i < 2 * to; ++i) s[static_cast<std::size_t>(i)] /= 2;
         return s;
     };
+    // Frames [from, to) cut and pasted in front of the song's frame `before`.
+    const auto moved = [](const samples& s, std::int64_t from, std::int64_t to, std::int64_t before) {
+        const auto at = [&](std::int64_t frame) { return s.begin() + 2 * frame; };
+        samples out(s.begin(), at(from));
+        out.insert(out.end(), at(to), at(before));
+        out.insert(out.end(), at(from), at(to));
+        out.insert(out.end(), at(before), s.end());
+        return out;
+    };
     // The same with its first 20 000 frames digital silence.
     samples silent_lead_in = song;
     std::fill(silent_lead_in.begin(), silent_lead_in.begin() + 2 * 20000, 0);
@@ -90,6 +99,11 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         {"two cuts and a fade to the end",
          faded(cut(cut(song, 60000, 61000), 10000, 12000), 85000, 97000),
          {{10000, 12000, 10000, 10000}, {60000, 61000, 58000, 58000}, {88000, 100000, 85000, 97000}}},
+        // Sound cut and pasted further on lies past the kept sound it crossed: the longer of
+        // the two is kept, the paste is a change.
+        {"a cut pasted further on",
+         moved(song, 30000, 35000, 65000),
+         {{30000, 35000, 30000, 30000}, {65000, 65000, 60000, 65000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together",
          faded(faded(song, 10000, 12000), 13000, 14000),

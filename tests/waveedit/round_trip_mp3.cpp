@@ -340,11 +340,15 @@ mp3_saved check_mp3(const std::string& saved, const std::string& previous, const
     };
     std::optional<std::int64_t> residue;
     std::int64_t last_shift = 0;
+    // Silence at the start may hide a change at the song's very start: new frames of silence
+    // are byte for byte old ones.
+    bool silence_first = false;
     for (kept_run& r : runs) {
         SCOPED_TRACE("kept run " + std::to_string(r.start) + ".." + std::to_string(r.end) + " (the song's " +
                      std::to_string(r.from) + "...) found at " + std::to_string(r.shift));
         // Silence tells nothing of where it lies. One no longer than the frames next to its
         // changes lies among them.
+        if (r.placeless && !residue && r.start == 0) silence_first = true;
         if (r.placeless || (!r.found && r.end - r.start <= 2 * next_to + spf)) {
             r.shift = last_shift;
             continue;
@@ -363,7 +367,10 @@ mp3_saved check_mp3(const std::string& saved, const std::string& previous, const
         if (!all_anew(r.start + r.shift, r.end + r.shift)) {
             // A start encoded anew may say a new encoder delay in LAME's tag.
             if (!residue)
-                residue = runs.front().changed_before || (!spans.empty() && spans.front().first_frame == 0) ? moved : 0;
+                residue =
+                    runs.front().changed_before || silence_first || (!spans.empty() && spans.front().first_frame == 0)
+                        ? moved
+                        : 0;
             EXPECT_EQ(moved, *residue) << "copied frames moved by part of a frame";
         }
         std::int64_t wrong[3] = {}, first[3] = {-1, -1, -1};
