@@ -83,6 +83,18 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
 // `least` long; but a silent one gives way to a stretch of sound: that one shows where the
 // kept sound lies.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
+    // The song's sound found twice in the edit (copied and pasted): one place keeps it, that
+    // of the longer stretch; the other is a change.
+    std::sort(found.begin(), found.end(),
+              [](const kept& a, const kept& b) { return a.end - a.first > b.end - b.first; });
+    std::vector<kept> once;
+    for (const kept& k : found) {
+        const bool twice = !k.silent && std::any_of(once.begin(), once.end(), [&](const kept& o) {
+            return !o.silent && std::min(o.end, k.end) - std::max(o.first, k.first) >= least;
+        });
+        if (!twice) once.push_back(k);
+    }
+    found = std::move(once);
     // Sound moved past other kept sound (cut and pasted elsewhere) lies in the two sounds in
     // another order: only one of them can be kept, the longer. The other is the change.
     const auto crossed = [&](const kept& k) {

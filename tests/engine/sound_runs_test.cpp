@@ -104,6 +104,19 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         {"a cut pasted further on",
          moved(song, 30000, 35000, 65000),
          {{30000, 35000, 30000, 30000}, {65000, 65000, 60000, 65000}}},
+        // The song's own sound pasted within the stretch it was copied from, between two
+        // cuts: the song's sound is kept where it was, the paste is one change.
+        {"a copy pasted inside what it copied, between two cuts",
+         [&] {
+             const auto part = [&](std::int64_t from, std::int64_t to) {
+                 return samples(song.begin() + 2 * from, song.begin() + 2 * to);
+             };
+             samples s = part(0, 10000);
+             for (const auto& p : {part(12000, 60000), part(50000, 80000), part(60000, 95000), part(97000, 100000)})
+                 s.insert(s.end(), p.begin(), p.end());
+             return s;
+         }(),
+         {{10000, 12000, 10000, 10000}, {60000, 60000, 58000, 88000}, {95000, 97000, 123000, 123000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together",
          faded(faded(song, 10000, 12000), 13000, 14000),
