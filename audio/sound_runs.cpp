@@ -143,12 +143,12 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
     return runs;
 }
 
-// Each run's longest stretch of `short_ones` that lies inside it in both sounds.
+// Each run's longest stretch of `short_ones` that lies inside its edited sound (kept sound
+// moved past a paste of other song sound lies elsewhere in the song).
 void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& short_ones) {
     for (sound_run& run : runs)
         for (const kept& k : short_ones)
-            if (k.first >= run.old_first && k.end <= run.old_end && k.first + k.offset >= run.new_first &&
-                k.end + k.offset <= run.new_end)
+            if (k.first + k.offset >= run.new_first && k.end + k.offset <= run.new_end)
                 run.kept_within = std::max(run.kept_within, k.end - k.first);
 }
 

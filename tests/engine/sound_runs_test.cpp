@@ -117,6 +117,13 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
              return s;
          }(),
          {{10000, 12000, 10000, 10000}, {60000, 60000, 58000, 88000}, {95000, 97000, 123000, 123000}}},
+        // A cut pasted past kept sound shorter than `least`: the paste's sound is kept, the
+        // short kept sound it passed is the change, and the run tells it.
+        {"a cut pasted past a little kept sound",
+         moved(song, 30000, 36000, 39000),
+         {{30000, 30000, 30000, 33000}, {36000, 39000, 39000, 39000}},
+         nullptr,
+         3000},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together",
          faded(faded(song, 10000, 12000), 13000, 14000),

@@ -86,6 +86,8 @@ struct kept_run {
     bool found = false;
     // Silent throughout: it matches anywhere, and a change next to it may lie anywhere in it.
     bool placeless = false;
+    // Samples of silence at its start and end, where a change next to it may lie too.
+    std::int64_t quiet_head = 0, quiet_tail = 0;
 };
 std::vector<kept_run> kept_runs(const song_model& m) {
     const auto kept = [&](const sound_piece& p) {
@@ -192,8 +194,8 @@ std::vector<change_place> change_places(const std::vector<kept_run>& runs, std::
     bool changed = runs.empty();
     for (const kept_run& r : runs) {
         if (r.placeless) continue;
-        if (r.changed_before || changed) out.push_back({after, std::max(after, r.start + r.shift)});
-        after = r.end + r.shift;
+        if (r.changed_before || changed) out.push_back({after, std::max(after, r.start + r.shift + r.quiet_head)});
+        after = r.end + r.shift - r.quiet_tail;
         changed = r.changed_after;
     }
     if (changed) out.push_back({after, length});
@@ -226,9 +228,12 @@ void check_new_frames(const std::vector<span>& spans, const std::vector<change_p
             continue;
         }
         std::int64_t before = next_to + spf, after = next_to + reach_after;
-        const double at = static_cast<double>(first->first) / rate;
+        // The room told for any of the changes the frames reach.
         for (const told_room& room : told.rooms)
-            if (std::abs(room.at - at) <= 1.5) before += samples(room.before), after += samples(room.after);
+            if (std::any_of(first, last + 1, [&](const change_place& c) {
+                    return std::abs(room.at - static_cast<double>(c.first) / rate) <= 1.5;
+                }))
+                before += samples(room.before), after += samples(room.after);
         // Nothing lies before the song's start or after its end.
         EXPECT_LE(first->first - std::max<std::int64_t>(s.first, 0), before)
             << "encoded anew before the change at sample " << first->first;
@@ -323,10 +328,14 @@ mp3_saved check_mp3(const std::string& saved, const std::string& previous, const
     const std::int64_t next_to = 4 * spf, reach = std::int64_t{spf} * (changes + 1) + 4096;
     for (kept_run& r : runs) {
         find_run(r, now, m, reach, next_to);
-        r.placeless = true;
-        for (std::int64_t f = r.start; f < r.end && r.placeless; ++f)
+        const auto quiet = [&](std::int64_t f) {
             for (int ch = 0; ch < m.channels(); ++ch)
-                r.placeless = r.placeless && std::abs(m.value(f, ch)) <= 2.0 / 32768;
+                if (std::abs(m.value(f, ch)) > 2.0 / 32768) return false;
+            return true;
+        };
+        while (r.start + r.quiet_head < r.end && quiet(r.start + r.quiet_head)) ++r.quiet_head;
+        r.placeless = r.quiet_head == r.end - r.start;
+        while (!r.placeless && quiet(r.end - 1 - r.quiet_tail)) ++r.quiet_tail;
     }
     const auto spans = new_spans(*old_frames, *new_frames);
     const auto anew = [&](std::int64_t s) {
