@@ -1,7 +1,6 @@
 #include "audio/sound_runs.h"
 
 #include <algorithm>
-#include <iterator>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -77,36 +76,54 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
     }
 }
 
+// Of the stretches of sound (silence apart), those that keep the most of the song in order
+// in both sounds, the fewest of them where that is alike: sound the edit moved past other
+// kept sound (a cut pasted elsewhere), or a copy of the song's own sound pasted, is found in
+// two places, and only one of them keeps it.
+std::vector<kept> longest_chain(std::vector<kept> found) {
+    std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
+        return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
+    });
+    const std::size_t n = found.size();
+    // The most kept by a chain ending with each stretch, its length, and the stretch before.
+    std::vector<std::int64_t> most(n), count(n);
+    std::vector<std::size_t> before(n, n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const kept& k = found[j];
+        most[j] = k.end - k.first;
+        count[j] = 1;
+        if (k.silent) continue;
+        for (std::size_t i = 0; i < j; ++i) {
+            const kept& o = found[i];
+            if (o.silent || o.first + o.offset > k.first + k.offset) continue;
+            // What it keeps after the one before it, in both sounds.
+            const std::int64_t gain = k.end - std::max({k.first, o.end, o.end + o.offset - k.offset});
+            if (gain <= 0) continue;
+            const std::int64_t total = most[i] + gain;
+            if (total > most[j] || (total == most[j] && count[i] + 1 < count[j]))
+                most[j] = total, count[j] = count[i] + 1, before[j] = i;
+        }
+    }
+    std::size_t best = n;
+    for (std::size_t j = 0; j < n; ++j)
+        if (!found[j].silent &&
+            (best == n || most[j] > most[best] || (most[j] == most[best] && count[j] < count[best])))
+            best = j;
+    std::vector<char> in_chain(n, 0);
+    for (std::size_t j = best; j < n; j = before[j]) in_chain[j] = 1;
+    std::vector<kept> out;
+    for (std::size_t j = 0; j < n; ++j)
+        if (found[j].silent || in_chain[j]) out.push_back(found[j]);
+    return out;
+}
+
 // The kept stretches chosen in order, each after the last one in both sounds. A stretch that
 // overlaps one chosen before it keeps only what lies after that one (silence, say, matches
 // in more than one alignment: a cut inside a silent lead-in), when that is still at least
 // `least` long; but a silent one gives way to a stretch of sound: that one shows where the
 // kept sound lies.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
-    // The song's sound found twice in the edit (copied and pasted): one place keeps it, that
-    // of the longer stretch; the other is a change.
-    std::sort(found.begin(), found.end(),
-              [](const kept& a, const kept& b) { return a.end - a.first > b.end - b.first; });
-    std::vector<kept> once;
-    for (const kept& k : found) {
-        const bool twice = !k.silent && std::any_of(once.begin(), once.end(), [&](const kept& o) {
-            return !o.silent && std::min(o.end, k.end) - std::max(o.first, k.first) >= least;
-        });
-        if (!twice) once.push_back(k);
-    }
-    found = std::move(once);
-    // Sound moved past other kept sound (cut and pasted elsewhere) lies in the two sounds in
-    // another order: only one of them can be kept, the longer. The other is the change.
-    const auto crossed = [&](const kept& k) {
-        return !k.silent && std::any_of(found.begin(), found.end(), [&](const kept& o) {
-            const bool before = o.end <= k.first && o.first + o.offset > k.first + k.offset;
-            const bool after = o.first >= k.end && o.first + o.offset < k.first + k.offset;
-            return !o.silent && (before || after) && o.end - o.first > k.end - k.first;
-        });
-    };
-    std::vector<kept> uncrossed;
-    std::copy_if(found.begin(), found.end(), std::back_inserter(uncrossed), [&](const kept& k) { return !crossed(k); });
-    found = std::move(uncrossed);
+    found = longest_chain(std::move(found));
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });

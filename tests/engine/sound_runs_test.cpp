@@ -124,6 +124,20 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          {{30000, 30000, 30000, 33000}, {36000, 39000, 39000, 39000}},
          nullptr,
          3000},
+        // A cut pasted past two kept stretches with silence inserted between them: together
+        // they keep more of the song than the paste, which is the change.
+        {"a cut pasted past two kept stretches longer together",
+         [&] {
+             const auto part = [&](std::int64_t from, std::int64_t to) {
+                 return samples(song.begin() + 2 * from, song.begin() + 2 * to);
+             };
+             samples s = part(0, 30000);
+             for (const auto& p : {part(37000, 42000), samples(2 * 2000, 0), part(42000, 47000), part(30000, 37000),
+                                   part(47000, 100000)})
+                 s.insert(s.end(), p.begin(), p.end());
+             return s;
+         }(),
+         {{30000, 37000, 30000, 30000}, {42000, 42000, 35000, 37000}, {47000, 47000, 42000, 49000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together",
          faded(faded(song, 10000, 12000), 13000, 14000),
