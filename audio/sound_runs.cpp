@@ -79,8 +79,9 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
 // Of the stretches of sound (silence apart), those that keep the most of the song in order
 // in both sounds, the fewest of them where that is alike: sound the edit moved past other
 // kept sound (a cut pasted elsewhere), or a copy of the song's own sound pasted, is found in
-// two places, and only one of them keeps it.
-std::vector<kept> longest_chain(std::vector<kept> found) {
+// two places, and only one of them keeps it. Those left out that are no copy of sound the
+// chain keeps go to `left`.
+std::vector<kept> longest_chain(std::vector<kept> found, std::vector<kept>& left) {
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });
@@ -114,6 +115,14 @@ std::vector<kept> longest_chain(std::vector<kept> found) {
     std::vector<kept> out;
     for (std::size_t j = 0; j < n; ++j)
         if (found[j].silent || in_chain[j]) out.push_back(found[j]);
+    // Left out: sound kept as it was but moved, unless it is a copy of sound the chain keeps.
+    for (std::size_t j = 0; j < n; ++j) {
+        const kept& k = found[j];
+        const bool copy = std::any_of(out.begin(), out.end(), [&](const kept& o) {
+            return !o.silent && 2 * (std::min(o.end, k.end) - std::max(o.first, k.first)) > k.end - k.first;
+        });
+        if (!found[j].silent && !in_chain[j] && !copy) left.push_back(k);
+    }
     return out;
 }
 
@@ -123,7 +132,6 @@ std::vector<kept> longest_chain(std::vector<kept> found) {
 // `least` long; but a silent one gives way to a stretch of sound: that one shows where the
 // kept sound lies.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
-    found = longest_chain(std::move(found));
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
     });
@@ -364,8 +372,11 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
             scanned(song, edited, offsets, least, [&](int done) { return going(from + span * done / 1000); });
         if (!found) return std::nullopt;
         out.song_length = found->song_length;
-        out.runs = runs_between(in_order(found->found, least), found->song_length, edited_length);
-        add_kept_within(out.runs, found->short_ones);
+        // Kept sound left out of the chain is encoded anew with the runs: told as kept within.
+        std::vector<kept> within = found->short_ones;
+        const auto chain = longest_chain(found->found, within);
+        out.runs = runs_between(in_order(chain, least), found->song_length, edited_length);
+        add_kept_within(out.runs, within);
         if (round + 1 == rounds) break;
         const auto more =
             moved_offsets(song, edited, out.runs, least, most_per_round, [&] { return going(parts[round + 1]); });
