@@ -358,14 +358,16 @@ mp3_saved check_mp3(const std::string& saved, const std::string& previous, const
         // Silence tells nothing of where it lies. One no longer than the frames next to its
         // changes lies among them.
         if (r.placeless && !residue && r.start == 0) silence_first = true;
-        if (r.placeless || (!r.found && r.end - r.start <= 2 * next_to + spf)) {
+        // Its sound between the silence at its ends (new frames of silence are old ones).
+        const std::int64_t heard_from = r.start + r.quiet_head, heard_to = r.end - r.quiet_tail;
+        if (r.placeless || (!r.found && heard_to - heard_from <= 2 * next_to + spf)) {
             r.shift = last_shift;
             continue;
         }
         if (!r.found) {
             // Encoded anew whole: it lies within the new frames, where the run before it moved.
             r.shift = last_shift;
-            EXPECT_TRUE(anew(r.start + r.shift + next_to) && anew(r.end + r.shift - next_to - 1))
+            EXPECT_TRUE(anew(heard_from + r.shift + next_to) && anew(heard_to + r.shift - next_to - 1))
                 << "kept sound not found in the saved song";
             continue;
         }
