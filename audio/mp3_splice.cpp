@@ -497,6 +497,10 @@ bool splicer::compared(const differences& d, std::int64_t expected) {
     old_length_ = expected;
     first_ = d.first < 0 ? std::min(expected, length()) : d.first;
     end_ = std::max(first_, d.last + 1 + change);
+    // Sound inserted into sound like it (silence into silence, the song's own sound) matches
+    // on from the start past where it matches from the end: it may lie anywhere between, and
+    // is taken where it first differs.
+    if (end_ - change < first_) end_ = first_ + change;
     if (d.first >= 0) kept_between_ = std::max(kept_between_, d.kept.longest_between(d.first, d.last));
     return true;
 }
