@@ -210,6 +210,10 @@ bool splicer::compared(const differences& d, std::int64_t expected) {
     facts_.length = length();
     facts_.first = d.first < 0 ? std::min(expected, length()) : d.first;
     facts_.end = std::max(facts_.first, d.last + 1 + change);
+    // Sound inserted into sound like it (silence into silence, the song's own sound) matches
+    // on from the start past where it matches from the end: it may lie anywhere between, and
+    // is taken where it first differs.
+    if (facts_.end - change < facts_.first) facts_.end = facts_.first + change;
     if (d.first < 0) return true;
     const auto kept = d.kept.longest_between(d.first, d.last);
     if (kept.end - kept.begin > facts_.kept_between) {

@@ -76,6 +76,56 @@ std::optional<std::int64_t> found_after_a_cut(audio_source& song, audio_source& 
     }
 }
 
+// Of the stretches of sound (silence apart), those that keep the most of the song in order
+// in both sounds, the fewest of them where that is alike: sound the edit moved past other
+// kept sound (a cut pasted elsewhere), or a copy of the song's own sound pasted, is found in
+// two places, and only one of them keeps it. Those left out that are no copy of sound the
+// chain keeps go to `left`.
+std::vector<kept> longest_chain(std::vector<kept> found, std::vector<kept>& left) {
+    std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
+        return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
+    });
+    const std::size_t n = found.size();
+    // The most kept by a chain ending with each stretch, its length, and the stretch before.
+    std::vector<std::int64_t> most(n), count(n);
+    std::vector<std::size_t> before(n, n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const kept& k = found[j];
+        most[j] = k.end - k.first;
+        count[j] = 1;
+        if (k.silent) continue;
+        for (std::size_t i = 0; i < j; ++i) {
+            const kept& o = found[i];
+            if (o.silent || o.first + o.offset > k.first + k.offset) continue;
+            // What it keeps after the one before it, in both sounds.
+            const std::int64_t gain = k.end - std::max({k.first, o.end, o.end + o.offset - k.offset});
+            if (gain <= 0) continue;
+            const std::int64_t total = most[i] + gain;
+            if (total > most[j] || (total == most[j] && count[i] + 1 < count[j]))
+                most[j] = total, count[j] = count[i] + 1, before[j] = i;
+        }
+    }
+    std::size_t best = n;
+    for (std::size_t j = 0; j < n; ++j)
+        if (!found[j].silent &&
+            (best == n || most[j] > most[best] || (most[j] == most[best] && count[j] < count[best])))
+            best = j;
+    std::vector<char> in_chain(n, 0);
+    for (std::size_t j = best; j < n; j = before[j]) in_chain[j] = 1;
+    std::vector<kept> out;
+    for (std::size_t j = 0; j < n; ++j)
+        if (found[j].silent || in_chain[j]) out.push_back(found[j]);
+    // Left out: sound kept as it was but moved, unless it is a copy of sound the chain keeps.
+    for (std::size_t j = 0; j < n; ++j) {
+        const kept& k = found[j];
+        const bool copy = std::any_of(out.begin(), out.end(), [&](const kept& o) {
+            return !o.silent && 2 * (std::min(o.end, k.end) - std::max(o.first, k.first)) > k.end - k.first;
+        });
+        if (!found[j].silent && !in_chain[j] && !copy) left.push_back(k);
+    }
+    return out;
+}
+
 // The kept stretches chosen in order, each after the last one in both sounds. A stretch that
 // overlaps one chosen before it keeps only what lies after that one (silence, say, matches
 // in more than one alignment: a cut inside a silent lead-in), when that is still at least
@@ -118,12 +168,12 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
     return runs;
 }
 
-// Each run's longest stretch of `short_ones` that lies inside it in both sounds.
+// Each run's longest stretch of `short_ones` that lies inside its edited sound (kept sound
+// moved past a paste of other song sound lies elsewhere in the song).
 void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& short_ones) {
     for (sound_run& run : runs)
         for (const kept& k : short_ones)
-            if (k.first >= run.old_first && k.end <= run.old_end && k.first + k.offset >= run.new_first &&
-                k.end + k.offset <= run.new_end)
+            if (k.first + k.offset >= run.new_first && k.end + k.offset <= run.new_end)
                 run.kept_within = std::max(run.kept_within, k.end - k.first);
 }
 
@@ -322,8 +372,11 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
             scanned(song, edited, offsets, least, [&](int done) { return going(from + span * done / 1000); });
         if (!found) return std::nullopt;
         out.song_length = found->song_length;
-        out.runs = runs_between(in_order(found->found, least), found->song_length, edited_length);
-        add_kept_within(out.runs, found->short_ones);
+        // Kept sound left out of the chain is encoded anew with the runs: told as kept within.
+        std::vector<kept> within = found->short_ones;
+        const auto chain = longest_chain(found->found, within);
+        out.runs = runs_between(in_order(chain, least), found->song_length, edited_length);
+        add_kept_within(out.runs, within);
         if (round + 1 == rounds) break;
         const auto more =
             moved_offsets(song, edited, out.runs, least, most_per_round, [&] { return going(parts[round + 1]); });

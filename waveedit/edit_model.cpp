@@ -229,6 +229,7 @@ bool wave_load_file(const std::string& given) {
         return false;
     }
     ed.loaded = true;
+    ed.saved_sound_shaped = false;
     wave_mark_saved();
     ed.kept_chunks = read_kept_chunks(path);
     ed.current_song->source_sample = sample->name;
@@ -243,7 +244,7 @@ bool wave_load_file(const std::string& given) {
 
 bool wave_rest_on_file(const std::string& given) {
     auto& ed = wave_editor();
-    if (!ed.loaded || !ed.current_song) return false;
+    if (!ed.loaded || !ed.current_song || ed.saved_sound_shaped) return false;
     // The view's peaks point into the sample the song leaves.
     if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
     wave_song& song = *ed.current_song;

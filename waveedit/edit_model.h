@@ -249,6 +249,8 @@ struct wave_editor_state {
     std::uint64_t last_revision = 0;   // the newest number a change gave a song
     std::uint64_t saved_revision = 0;  // the song's number when its file was last read or written
     std::string kept_chunks;  // the loaded file's tag chunks, written back by a whole save
+    // The last whole save's file sounds otherwise than the song: the engine's effects changed it.
+    bool saved_sound_shaped = false;
     // The loaded file, kept open when a whole save keeps its own form (another rate, width or
     // channel count), and the name of its sample in the pool.
     std::shared_ptr<const wave_source_file> song_file;
@@ -292,7 +294,9 @@ bool wave_load_file(const std::string& path);
 // a save left it, read back (an MP3 song's saved version, decoded): one segment over it with
 // flat envelope lines, as a load makes it, and saved. The view, the mark and the cursor stay;
 // the undo steps and the clipboard keep the sound they were taken from. False, and the song as
-// it was, when the file cannot be read. The work file is taken over, as by a load.
+// it was, when the file cannot be read, or when the last save's sound was changed by the
+// engine's effects (resting on it, the next save would apply them once more). The work file
+// is taken over, as by a load.
 bool wave_rest_on_file(const std::string& path);
 // After an Undo: the file and sample a save copies from are those of the song put back.
 void wave_take_song_source();

@@ -80,9 +80,8 @@ per_line erase_points(double from, double to) {
         auto& points = ed.current_song->track(0).line(line).points;
         if (points.size() < 3) continue;
         // The line keeps its two ends.
-        const auto kept = std::remove_if(points.begin() + 1, points.end() - 1, [&](const wave_line_point& p) {
-            return p.time >= first && p.time <= last;
-        });
+        const auto kept = std::remove_if(points.begin() + 1, points.end() - 1,
+                                         [&](const wave_line_point& p) { return p.time >= first && p.time <= last; });
         out[line] = kept != points.end() - 1;
         points.erase(kept, points.end() - 1);
     }

@@ -367,6 +367,9 @@ bool render_into(const platform::pending_file& part, std::int32_t first_frame, s
 struct effects_work {
     platform::pending_file mix;
     std::string target;
+    // The mix as written: effects that change no sample leave the file as it is.
+    platform::file_stamp mixed;
+    bool stamped = false;
 };
 
 effects_work& waiting_save() {
@@ -400,6 +403,7 @@ namespace {
 int save_now(const std::string& path, bool whole) {
     auto& ed = wave_editor();
     const bool effects = editor_effects_on();
+    if (whole) ed.saved_sound_shaped = effects;
     if (whole && ed.song_file && !effects) return save_in_own_form(path, *ed.song_file, ed.song_sample);
     if (whole && ed.song_file) {
         // The song is written once the engine is done (wave_finish_save): until then the
@@ -411,6 +415,7 @@ int save_now(const std::string& path, bool whole) {
         if (const int error = write_edit(work.mix, *ed.song_file, edit_of_editor(ed.song_sample), editor_mix()))
             return error;
         work.target = path;
+        work.stamped = platform::stamp_of(work.mix.temporary(), work.mixed);
         send_editor_file_job("fx_to_wav", platform::from_native(work.mix.temporary()));
         return 0;
     }
@@ -451,7 +456,11 @@ int wave_finish_save() {
     if (work.target.empty()) return 0;
     int error = EIO;
     try {
-        const auto& ed = wave_editor();
+        auto& ed = wave_editor();
+        // The work file is held open: one the engine replaced has another identity.
+        platform::file_stamp now;
+        if (work.stamped && platform::stamp_of(work.mix.temporary(), now) && now == work.mixed)
+            ed.saved_sound_shaped = false;
         if (ed.song_file) error = save_in_own_form(work.target, *ed.song_file, ed.song_sample, work.mix.temporary());
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
@@ -464,6 +473,7 @@ void wave_drop_save() {
     effects_work& work = waiting_save();
     work.mix.discard();
     work.target.clear();
+    work.stamped = false;
 }
 
 }  // namespace orvix

@@ -550,9 +550,10 @@ bool WaveEdit::SongSaved(const std::string&, const std::string& value) {
     // The song's file holds the song now (for an MP3 once it was encoded from the work file).
     // A WAV file named instead of "true" holds the saved version's own sound (an MP3's,
     // decoded): the song rests on it from now on, so that the next save finds changed only
-    // what was edited after this one, not the sound the encoder changed a little. Not with
-    // the effects on: that sound has them, and the next save would apply them once more.
-    if (value != "true" && !editor_effects_on() && check_wav_file(value).result == wav_check::verdict::taken) {
+    // what was edited after this one, not the sound the encoder changed a little. Not when
+    // the engine's effects changed that sound (wave_rest_on_file refuses it): the next save
+    // would apply them once more.
+    if (value != "true" && check_wav_file(value).result == wav_check::verdict::taken) {
         if (editor_playing()) wave_stop();
         platform::wait_cursor busy;
         if (wave_rest_on_file(value)) {

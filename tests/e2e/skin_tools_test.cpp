@@ -244,6 +244,7 @@ protected:
     ::testing::AssertionResult length_is(const std::string& text) {
         return reads("Bitmap", "TO_EditLength", "Text.Label", text);
     }
+    void saves_an_mp3_three_times(bool effects);
     // Opens the editor on the playlist's first song through its "Load" button.
     bool load_first_song() {
         const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
@@ -583,10 +584,34 @@ INSTANTIATE_TEST_SUITE_P(
                                      "large), so the editor goes on with the song as edited"}),
     [](const ::testing::TestParamInfo<save_limit_row>& info) { return std::string(info.param.name); });
 
-// An MP3 song cut, saved, faded and saved again without a load between: after each save the
-// editor goes on from the saved version, so the second save encodes anew only the frames next
-// to the fade; those around the cut are as the first save wrote them.
-TEST_F(wave_editor, an_mp3_saved_twice_keeps_the_frames_the_first_save_wrote) {
+// The audio frames of an MPEG-1 Layer III file, each as its bytes, walked by their headers:
+// the ID3v2 tag before them skipped, the frame of LAME's Info tag left out (its counts and
+// CRCs change with every save), the walk ended at the first bytes that are no frame.
+std::vector<std::string> audio_frames(const std::string& bytes) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])); };
+    std::size_t at = 0;
+    if (bytes.size() >= 10 && bytes.compare(0, 3, "ID3") == 0)
+        at = 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9));
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int hz[] = {44100, 48000, 32000};
+    std::vector<std::string> out;
+    while (at + 4 <= bytes.size() && byte(at) == 0xFF && (byte(at + 1) & 0xFE) == 0xFA) {
+        const unsigned rate = byte(at + 2) >> 4, of = byte(at + 2) >> 2 & 3, padded = byte(at + 2) >> 1 & 1;
+        if (rate == 0 || rate == 15 || of == 3) break;
+        const std::size_t size = 144000 * static_cast<std::size_t>(kbps[rate]) / hz[of] + padded;
+        out.push_back(bytes.substr(at, size));
+        at += size;
+    }
+    if (!out.empty() && (out[0].find("Info") != std::string::npos || out[0].find("Xing") != std::string::npos))
+        out.erase(out.begin());
+    return out;
+}
+
+// An MP3 song cut, saved, faded out, saved, faded in and saved again without a load between:
+// after each save the editor goes on from the saved version (with the effects switch on too,
+// whose settings here change no sound), so each fade's save encodes anew only the frames next
+// to it; every other frame is the one the save before wrote, byte for byte, and none is lost.
+void wave_editor::saves_an_mp3_three_times(bool effects) {
     const fs::path mp3 = user_folder() / "songs" / "noisy.mp3";
     fs::create_directories(mp3.parent_path());
     const fs::path wav = user_folder() / "noisy.wav";
@@ -601,33 +626,61 @@ TEST_F(wave_editor, an_mp3_saved_twice_keeps_the_frames_the_first_save_wrote) {
     ASSERT_TRUE(start()) << output();
     ASSERT_TRUE(load_first_song()) << output();
     ASSERT_TRUE(eventually([&] { return length() == "00:00:08"; }, 10s)) << output();
+    if (effects) {
+        press(2, effects_);
+        ASSERT_TRUE(reads("Button", "B_EditEffects", "State", "Aktiv")) << output();
+    }
+    // Saved when the editor took up the saved version, or said it goes on as edited.
     const auto save_and_rest = [&] {
         const std::size_t seen = output().size();
         file(save_);
         return eventually(
-            [&] { return output().find("editor: the song rests on its saved version", seen) != std::string::npos; },
+            [&] {
+                return output().find("editor: the song rests on its saved version", seen) != std::string::npos ||
+                       output().find("editor: the saved song stays as edited", seen) != std::string::npos;
+            },
             30s);
-    };
-    const auto frames = [&] {
-        std::vector<std::string> out;
-        if (const auto read = technik::read_mp3_frames(mp3.string()))
-            for (const auto& f : read->audio)
-                out.emplace_back(read->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
-                                 read->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset) + f.size());
-        return out;
     };
     mark(0.25, 0.3);
     edit(cut_);
     ASSERT_TRUE(save_and_rest()) << output();
-    const auto first = frames();
-    mark(0.6, 0.7);
-    edit(fade_out_);
-    ASSERT_TRUE(save_and_rest()) << output();
-    const auto second = frames();
-    ASSERT_EQ(second.size(), first.size());
-    ASSERT_GT(first.size(), 200u);
-    for (std::size_t i = 0; i < first.size() / 2; ++i) EXPECT_EQ(first[i], second[i]) << "frame " << i;
-    EXPECT_NE(first, second) << "the fade was saved";
+    std::vector<std::string> before = audio_frames(read_bytes(mp3));
+    ASSERT_GT(before.size(), 200u);
+    const struct {
+        double from, to;
+        int button;
+    } fades[] = {{0.6, 0.7, fade_out_}, {0.1, 0.15, fade_in_}};
+    for (const auto& fade : fades) {
+        SCOPED_TRACE(fade.from);
+        mark(fade.from, fade.to);
+        edit(fade.button);
+        ASSERT_TRUE(save_and_rest()) << output();
+        const std::vector<std::string> after = audio_frames(read_bytes(mp3));
+        ASSERT_EQ(after.size(), before.size()) << "a fade changes no length";
+        // The frames that join the new ones to the copied ones: before a change as far as the
+        // bit reservoir reaches back, after it as far as the encoder needs to leave the copied
+        // frames the bytes they borrow; the view's pixels place the fade within a few frames.
+        constexpr double after_a_change = 24 + 8;
+        const double frames = static_cast<double>(after.size());
+        const auto next_to_the_fade = [&](std::size_t i) {
+            const double at = static_cast<double>(i);
+            return at >= fade.from * frames - 8 && at <= fade.to * frames + after_a_change;
+        };
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] == before[i]) continue;
+            ++changed;
+            EXPECT_TRUE(next_to_the_fade(i)) << "frame " << i << " of " << frames << " encoded anew";
+        }
+        EXPECT_GT(changed, 0u) << "the fade was saved";
+        before = after;
+    }
+}
+
+TEST_F(wave_editor, an_mp3_saved_three_times_keeps_the_frames_each_save_wrote) { saves_an_mp3_three_times(false); }
+
+TEST_F(wave_editor, an_mp3_saved_three_times_with_the_effects_on_keeps_the_frames_each_save_wrote) {
+    saves_an_mp3_three_times(true);
 }
 
 // A song whose frames the save cannot copy (at 48 kHz without LAME's tag, which alone could

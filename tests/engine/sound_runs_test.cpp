@@ -44,6 +44,15 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         for (std::int64_t i = 2 * from; i < 2 * to; ++i) s[static_cast<std::size_t>(i)] /= 2;
         return s;
     };
+    // Frames [from, to) cut and pasted in front of the song's frame `before`.
+    const auto moved = [](const samples& s, std::int64_t from, std::int64_t to, std::int64_t before) {
+        const auto at = [&](std::int64_t frame) { return s.begin() + 2 * frame; };
+        samples out(s.begin(), at(from));
+        out.insert(out.end(), at(to), at(before));
+        out.insert(out.end(), at(from), at(to));
+        out.insert(out.end(), at(before), s.end());
+        return out;
+    };
     // The same with its first 20 000 frames digital silence.
     samples silent_lead_in = song;
     std::fill(silent_lead_in.begin(), silent_lead_in.begin() + 2 * 20000, 0);
@@ -90,6 +99,45 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         {"two cuts and a fade to the end",
          faded(cut(cut(song, 60000, 61000), 10000, 12000), 85000, 97000),
          {{10000, 12000, 10000, 10000}, {60000, 61000, 58000, 58000}, {88000, 100000, 85000, 97000}}},
+        // Sound cut and pasted further on lies past the kept sound it crossed: the longer of
+        // the two is kept, the paste is a change.
+        {"a cut pasted further on",
+         moved(song, 30000, 35000, 65000),
+         {{30000, 35000, 30000, 30000}, {65000, 65000, 60000, 65000}}},
+        // The song's own sound pasted within the stretch it was copied from, between two
+        // cuts: the song's sound is kept where it was, the paste is one change.
+        {"a copy pasted inside what it copied, between two cuts",
+         [&] {
+             const auto part = [&](std::int64_t from, std::int64_t to) {
+                 return samples(song.begin() + 2 * from, song.begin() + 2 * to);
+             };
+             samples s = part(0, 10000);
+             for (const auto& p : {part(12000, 60000), part(50000, 80000), part(60000, 95000), part(97000, 100000)})
+                 s.insert(s.end(), p.begin(), p.end());
+             return s;
+         }(),
+         {{10000, 12000, 10000, 10000}, {60000, 60000, 58000, 88000}, {95000, 97000, 123000, 123000}}},
+        // A cut pasted past kept sound shorter than `least`: the paste's sound is kept, the
+        // short kept sound it passed is the change, and the run tells it.
+        {"a cut pasted past a little kept sound",
+         moved(song, 30000, 36000, 39000),
+         {{30000, 30000, 30000, 33000}, {36000, 39000, 39000, 39000}},
+         nullptr,
+         3000},
+        // A cut pasted past two kept stretches with silence inserted between them: together
+        // they keep more of the song than the paste, which is the change.
+        {"a cut pasted past two kept stretches longer together",
+         [&] {
+             const auto part = [&](std::int64_t from, std::int64_t to) {
+                 return samples(song.begin() + 2 * from, song.begin() + 2 * to);
+             };
+             samples s = part(0, 30000);
+             for (const auto& p : {part(37000, 42000), samples(2 * 2000, 0), part(42000, 47000), part(30000, 37000),
+                                   part(47000, 100000)})
+                 s.insert(s.end(), p.begin(), p.end());
+             return s;
+         }(),
+         {{30000, 37000, 30000, 30000}, {42000, 42000, 35000, 37000}, {47000, 47000, 42000, 49000}}},
         // Kept sound shorter than `least` between two changes joins them into one run.
         {"two fades close together",
          faded(faded(song, 10000, 12000), 13000, 14000),

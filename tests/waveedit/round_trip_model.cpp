@@ -220,6 +220,7 @@ void song_model::sample() {
             if (last <= first) continue;
             // The gain at each sample's own time; exactly 1 where the line rests at its value.
             sound_piece p{s.source, s.source ? first + s.shift : 0, last - first};
+            p.pasted = s.pasted;
             if (slope != 0.0 || static_cast<float>(value) / unity_value != 1.0f) {
                 const double into = static_cast<double>(first) * frames_per_sample - static_cast<double>(from);
                 p.gain = (value + slope * into) / unity_value;
@@ -250,12 +251,18 @@ void song_model::copy(std::int64_t a, std::int64_t b) {
     copy_points_with_levels(bars_of(a), bars_of(b));
 }
 
+stretches song_model::pasted_clip() const {
+    stretches out = clip_;
+    for (stretch& s : out) s.pasted = true;
+    return out;
+}
+
 void song_model::paste_at(std::int64_t cursor) {
     change();
     const double at = bars_of(cursor), around = line_value(at);
     const bool shapes = shaped() || !clip_points_.empty();
     const std::int64_t n = frames();
-    replace(cursor, cursor, clip_);
+    replace(cursor, cursor, pasted_clip());
     const double length = bars_of(frames() - n);
     shift_points(at, length);
     paste_points(at, at + length);
@@ -270,7 +277,7 @@ void song_model::paste_over(std::int64_t a, std::int64_t b) {
     const std::int64_t n = frames();
     std::int64_t clip = 0;
     for (const stretch& s : clip_) clip += s.length;
-    replace(a, b, clip_);
+    replace(a, b, pasted_clip());
     shift_points(m1, bars_of(frames() - n));
     paste_points(m0, m1);
     keep_paste_levels(m0, bars_of(clip), left, right, shapes);

@@ -50,6 +50,8 @@ struct sound_piece {
     // Where an MP3's last save encoded frames anew that the song did not take up (it did not
     // rest on the saved version): the version holds other sound here than the song.
     bool unsaved = false;
+    // Pasted: a change, whatever sound it plays.
+    bool pasted = false;
 
     bool unity() const { return gain == 1.0 && slope == 0.0; }
     double gain_at(std::int64_t i) const { return gain + slope * static_cast<double>(i); }
@@ -65,8 +67,11 @@ struct stretch {
     // an MP3 save left, where it copied the frames).
     sound_ref was;
     std::int64_t shift = 0;
+    bool pasted = false;
 
-    stretch part(std::int64_t skip, std::int64_t count) const { return {source, from + skip, count, was, shift}; }
+    stretch part(std::int64_t skip, std::int64_t count) const {
+        return {source, from + skip, count, was, shift, pasted};
+    }
 };
 using stretches = std::vector<stretch>;
 
@@ -135,6 +140,7 @@ private:
         volume_line line;
     };
     stretches range(std::int64_t from, std::int64_t to) const;
+    stretches pasted_clip() const;
     void replace(std::int64_t from, std::int64_t to, const stretches& with);
     // The volume line's edits, times in bars.
     double line_value(double bars) const;

@@ -84,9 +84,15 @@ struct kept_run {
     bool changed_before, changed_after;
     std::int64_t shift = 0;
     bool found = false;
+    // Silent throughout: it matches anywhere, and a change next to it may lie anywhere in it.
+    bool placeless = false;
+    // Samples of silence at its start and end, where a change next to it may lie too.
+    std::int64_t quiet_head = 0, quiet_tail = 0;
 };
 std::vector<kept_run> kept_runs(const song_model& m) {
-    const auto kept = [&](const sound_piece& p) { return p.source == m.base() && p.unity() && !p.unsaved; };
+    const auto kept = [&](const sound_piece& p) {
+        return p.source == m.base() && p.unity() && !p.unsaved && !p.pasted;
+    };
     // The base's samples the last save kept as they were (an undo since may bring back others).
     std::vector<std::pair<std::int64_t, std::int64_t>> saved;
     for (const sound_piece& p : m.last_saved())
@@ -187,8 +193,9 @@ std::vector<change_place> change_places(const std::vector<kept_run>& runs, std::
     std::int64_t after = 0;  // the end of the kept run before
     bool changed = runs.empty();
     for (const kept_run& r : runs) {
-        if (r.changed_before || changed) out.push_back({after, std::max(after, r.start + r.shift)});
-        after = r.end + r.shift;
+        if (r.placeless) continue;
+        if (r.changed_before || changed) out.push_back({after, std::max(after, r.start + r.shift + r.quiet_head)});
+        after = r.end + r.shift - r.quiet_tail;
         changed = r.changed_after;
     }
     if (changed) out.push_back({after, length});
@@ -221,9 +228,12 @@ void check_new_frames(const std::vector<span>& spans, const std::vector<change_p
             continue;
         }
         std::int64_t before = next_to + spf, after = next_to + reach_after;
-        const double at = static_cast<double>(first->first) / rate;
+        // The room told for any of the changes the frames reach.
         for (const told_room& room : told.rooms)
-            if (std::abs(room.at - at) <= 1.5) before += samples(room.before), after += samples(room.after);
+            if (std::any_of(first, last + 1, [&](const change_place& c) {
+                    return std::abs(room.at - static_cast<double>(c.first) / rate) <= 1.5;
+                }))
+                before += samples(room.before), after += samples(room.after);
         // Nothing lies before the song's start or after its end.
         EXPECT_LE(first->first - std::max<std::int64_t>(s.first, 0), before)
             << "encoded anew before the change at sample " << first->first;
@@ -231,7 +241,7 @@ void check_new_frames(const std::vector<span>& spans, const std::vector<change_p
             << "encoded anew after the change that ends at sample " << last->end;
         for (const kept_run& r : runs) {
             const std::int64_t a = r.start + r.shift, b = r.end + r.shift;
-            if (a < first->end || b > last->first || b - a <= 2 * next_to) continue;
+            if (r.placeless || a < first->end || b > last->first || b - a <= 2 * next_to) continue;
             const bool said = std::any_of(told.between.begin(), told.between.end(), [&](const told_between& t) {
                 return t.from - 1.5 <= static_cast<double>(a) / rate && static_cast<double>(b) / rate <= t.to + 1.5;
             });
@@ -316,35 +326,64 @@ mp3_saved check_mp3(const std::string& saved, const std::string& previous, const
     // add whole frames of silence that LAME's tag leaves out.
     std::vector<kept_run> runs = kept_runs(m);
     const std::int64_t next_to = 4 * spf, reach = std::int64_t{spf} * (changes + 1) + 4096;
-    for (kept_run& r : runs) find_run(r, now, m, reach, next_to);
+    for (kept_run& r : runs) {
+        find_run(r, now, m, reach, next_to);
+        const auto quiet = [&](std::int64_t f) {
+            for (int ch = 0; ch < m.channels(); ++ch)
+                if (std::abs(m.value(f, ch)) > 2.0 / 32768) return false;
+            return true;
+        };
+        while (r.start + r.quiet_head < r.end && quiet(r.start + r.quiet_head)) ++r.quiet_head;
+        r.placeless = r.quiet_head == r.end - r.start;
+        while (!r.placeless && quiet(r.end - 1 - r.quiet_tail)) ++r.quiet_tail;
+    }
     const auto spans = new_spans(*old_frames, *new_frames);
     const auto anew = [&](std::int64_t s) {
         return std::any_of(spans.begin(), spans.end(), [&](const span& n) { return s >= n.first && s < n.end; });
     };
+    // Whether every sample of [a, b) lies in frames encoded anew.
+    const auto all_anew = [&](std::int64_t a, std::int64_t b) {
+        for (const span& n : spans)
+            if (n.first <= a && n.end > a) a = n.end;
+        return a >= b;
+    };
     std::optional<std::int64_t> residue;
     std::int64_t last_shift = 0;
+    // Silence at the start may hide a change at the song's very start: new frames of silence
+    // are byte for byte old ones.
+    bool silence_first = false;
     for (kept_run& r : runs) {
         SCOPED_TRACE("kept run " + std::to_string(r.start) + ".." + std::to_string(r.end) + " (the song's " +
                      std::to_string(r.from) + "...) found at " + std::to_string(r.shift));
-        // One no longer than the frames next to its changes lies among them.
-        if (!r.found && r.end - r.start <= 2 * next_to + spf) {
+        // Silence tells nothing of where it lies. One no longer than the frames next to its
+        // changes lies among them.
+        if (r.placeless && !residue && r.start == 0) silence_first = true;
+        // Its sound between the silence at its ends (new frames of silence are old ones).
+        const std::int64_t heard_from = r.start + r.quiet_head, heard_to = r.end - r.quiet_tail;
+        if (r.placeless || (!r.found && heard_to - heard_from <= 2 * next_to + spf)) {
             r.shift = last_shift;
             continue;
         }
         if (!r.found) {
             // Encoded anew whole: it lies within the new frames, where the run before it moved.
             r.shift = last_shift;
-            EXPECT_TRUE(anew(r.start + r.shift + next_to) && anew(r.end + r.shift - next_to - 1))
+            EXPECT_TRUE(anew(heard_from + r.shift + next_to) && anew(heard_to + r.shift - next_to - 1))
                 << "kept sound not found in the saved song";
             continue;
         }
         last_shift = r.shift;
-        // The song's start placed anew moves every copied frame alike.
+        // The song's start placed anew moves every copied frame alike (a run encoded anew
+        // whole has no copied frame).
         const std::int64_t moved = ((r.start + r.shift - r.from) % spf + spf) % spf;
-        // A start encoded anew may say a new encoder delay in LAME's tag.
-        if (!residue)
-            residue = runs.front().changed_before || (!spans.empty() && spans.front().first_frame == 0) ? moved : 0;
-        EXPECT_EQ(moved, *residue) << "copied frames moved by part of a frame";
+        if (!all_anew(r.start + r.shift, r.end + r.shift)) {
+            // A start encoded anew may say a new encoder delay in LAME's tag.
+            if (!residue)
+                residue =
+                    runs.front().changed_before || silence_first || (!spans.empty() && spans.front().first_frame == 0)
+                        ? moved
+                        : 0;
+            EXPECT_EQ(moved, *residue) << "copied frames moved by part of a frame";
+        }
         std::int64_t wrong[3] = {}, first[3] = {-1, -1, -1};
         for (std::int64_t f = r.start; f < r.end; ++f) {
             const std::int64_t s = f + r.shift;
@@ -384,7 +423,7 @@ mp3_saved check_mp3(const std::string& saved, const std::string& previous, const
     }
     // The kept runs found, but where frames were encoded anew.
     for (const kept_run& r : runs) {
-        if (!r.found) continue;
+        if (!r.found || r.placeless) continue;
         for (std::int64_t f = r.start; f < r.end;) {
             std::int64_t to = f;
             while (to < r.end && !anew(to + r.shift)) ++to;

@@ -957,16 +957,20 @@ TEST_F(wave_edit_test, undo_shows_the_length_it_brings_back) {
 // named to SongSaved. The song rests on that sound from then on, as a load would make it, with
 // the view's mark and cursor kept; Undo still brings back the song before the last edit, with
 // the sound it was taken from, and a save copies from that sound's file again. A file that
-// cannot be read leaves the song as edited, saved all the same, and so does a save with the
-// effects on, whose saved sound has them.
+// cannot be read leaves the song as edited, saved all the same, and so does a save whose
+// sound the engine's effects changed; effects that change nothing leave it as the song's.
 TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_back_the_edited_one) {
+    enum class fx { off, neutral, shaping };
     const struct {
         const char* name;
-        bool written, effects, rests;
+        bool written;
+        fx effects;
+        bool rests;
     } rows[] = {
-        {"saved version read", true, false, true},
-        {"no saved version", false, false, false},
-        {"saved with the effects", true, true, false},
+        {"saved version read", true, fx::off, true},
+        {"no saved version", false, fx::off, false},
+        {"saved with effects that change nothing", true, fx::neutral, true},
+        {"saved with effects that change the sound", true, fx::shaping, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -985,10 +989,21 @@ TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_b
         const std::int32_t edited = wave_editor().song_length_frames;
         band(w, 300, 100, 320, 100);
         const wave_mark mark = wave_editor().mark;
+        if (r.effects != fx::off) {
+            // The save's second step, once the engine is done with its work file: an engine
+            // whose effects change the sound puts a new file in its place, neutral ones leave it.
+            editor_link().effects = true;
+            ASSERT_EQ(wave_save((folder.path() / "saved.wav").string(), true), 0);
+            for (const auto& item : std::filesystem::directory_iterator(folder.path())) {
+                if (r.effects == fx::neutral || item.path().filename().string().rfind(".saved.wav.", 0) != 0) continue;
+                folder.write("shaped.wav", wav_bytes(edited, 2, 3000));
+                std::filesystem::rename(folder.path() / "shaped.wav", item.path());
+            }
+            ASSERT_EQ(wave_finish_save(), 0);
+        }
         // The saved version, a little shorter (whole MP3 frames) and of another sound.
         std::filesystem::remove(folder.path() / "decode.wav");
         if (r.written) folder.write("decode.wav", wav_bytes(edited - 300, 2, 2000));
-        editor_link().effects = r.effects;
         w.activate("SongSaved", (folder.path() / "decode.wav").string());
         editor_link().effects = false;
         EXPECT_FALSE(wave_song_changed());
