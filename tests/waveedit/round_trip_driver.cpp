@@ -219,6 +219,8 @@ editor_driver::editor_driver() {
 }
 
 editor_driver::~editor_driver() {
+    // The engine outlives the editor: its effects are left as a new editor finds them.
+    if (editor_link().effects) press("B_EditEffects");
     wave_edit_sleep = nullptr;
     editor_link().effects = false;
     control_manager::instance().reset();
@@ -320,7 +322,9 @@ void editor_driver::mark(std::int64_t a, std::int64_t b, float zoom) {
 
 void editor_driver::click(std::int64_t at, float zoom) {
     const int x = show(at, zoom);
+    // As a pointer reports a click: the press, a move that stays on its pixel, the release.
     mouse(mouse_down, x);
+    mouse(mouse_move, x);
     mouse(mouse_up, x);
 }
 

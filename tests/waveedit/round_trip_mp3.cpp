@@ -254,9 +254,10 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
     std::vector<bool> anew(now_frames.frames.size());
     for (std::size_t j = 0; j < anew.size(); ++j) anew[j] = !old_bytes.contains(now_frames.frames[j]);
     const auto frame_of = [&](std::int64_t sample) { return (sample + now_frames.skip) / spf; };
+    // A frame's sound reaches into the next one (the transform's windows overlap) and the
+    // synthesis filter remembers 512 samples more.
     const auto near_new = [&](std::int64_t sample) {
-        const std::int64_t j = frame_of(sample);
-        for (std::int64_t k = j - 1; k <= j + 1; ++k)
+        for (std::int64_t k = frame_of(sample - 512) - 1; k <= frame_of(sample) + 1; ++k)
             if (k >= 0 && k < std::ssize(anew) && anew[static_cast<std::size_t>(k)]) return true;
         return false;
     };
@@ -299,8 +300,14 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
             }
         }
         const char* const names[] = {"our decoder", "ffmpeg", "mpg123"};
-        for (int d = 0; d < 3; ++d)
-            EXPECT_EQ(wrong[d], 0) << names[d] << ": copied sound off the version, the first at sample " << first[d];
+        for (int d = 0; d < 3; ++d) {
+            std::int64_t last_new = -1;
+            for (std::int64_t j = 0; j <= frame_of(first[d]) && j < std::ssize(anew); ++j)
+                if (anew[static_cast<std::size_t>(j)]) last_new = j;
+            EXPECT_EQ(wrong[d], 0) << names[d] << ": copied sound off the version, the first at sample " << first[d]
+                                   << " (frame " << frame_of(first[d]) << ", the last new frame before it " << last_new
+                                   << ")";
+        }
         carried.push_back({r.from, r.from + r.length, r.at + r.shift});
     }
 

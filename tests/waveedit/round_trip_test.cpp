@@ -263,7 +263,8 @@ struct holding {
 };
 holding holding_of(const stretch& s, const song_model& m, const sound_ref& song, const song_kind& k) {
     const bool other_rate = m.rate() != 44100;
-    holding h{0.0, other_rate ? 2 : 0};
+    // At another rate each end of a stretch falls on the sample before or after its time.
+    holding h{0.0, other_rate ? 1 : 0};
     // Other sound and silence come through the editor's 16-bit mix, and at another rate
     // through its resampler, whose filter rings where the sound jumps.
     if (s.source != song) {
@@ -314,7 +315,8 @@ std::pair<std::int64_t, std::int64_t> held(const sound& now, const stretch& s, s
 
 // The saved samples against the model. At 44.1 kHz every sample is the one the reported
 // frames compose; at another rate a stretch's ends fall on one sample or the next, so each is
-// found within two samples of its place, whole but for its ends.
+// found within a sample of its place (its time and its source's each round to the nearest),
+// whole but for the sample at either end.
 void check_samples(const sound& now, const song_model& m, const sound_ref& song, const song_kind& k) {
     ASSERT_EQ(now.rate, m.rate());
     ASSERT_EQ(now.channels, m.channels());
@@ -334,7 +336,7 @@ void check_samples(const sound& now, const song_model& m, const sound_ref& song,
         if (p1 - p0 <= 2 * h.edges) continue;
         std::pair<std::int64_t, std::int64_t> best{-1, -1};
         std::int64_t best_d = 0;
-        for (std::int64_t d : exact ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, -1, 1, -2, 2}) {
+        for (std::int64_t d : exact ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, -1, 1}) {
             const auto r = held(now, s, p0 + h.edges, p1 - h.edges, s0 + h.edges, d, h, m);
             if (best.first < 0 || r.first < best.first) best = r, best_d = d;
             if (r.first == 0 || !s.source) break;
@@ -398,7 +400,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string&
 // with its sound; the bytes after the RIFF body as they were. `effected`: the save took every
 // sample through the effects.
 void check_chunks(const std::string& saved, const std::string& original, const song_model& m, const sound_ref& song,
-                  bool effected) {
+                  std::int64_t song_frames, bool effected) {
     const std::string now_bytes = read_file(saved), was_bytes = read_file(original);
     std::size_t now_end = 0, was_end = 0;
     const auto now = riff_chunks(now_bytes, &now_end);
@@ -407,7 +409,7 @@ void check_chunks(const std::string& saved, const std::string& original, const s
     // A PEAK chunk stays only while the samples are copied as they were.
     const auto& t = m.stretches();
     const bool unchanged = !effected && t.size() == 1 && t[0].source == song && t[0].from == 0 && t[0].unity() &&
-                           t[0].length == m.frames();
+                           t[0].length == song_frames;
     std::vector<std::string> now_ids, was_ids;
     for (const auto& c : now) now_ids.push_back(c.first);
     for (const auto& c : was)
@@ -521,7 +523,8 @@ protected:
         // An MP3 song is the engine's decoding of it, in the work file.
         song_sound_ = std::make_shared<const sound>(read_sound(kind_->mp3 ? "decode.wav" : song_));
         ASSERT_GT(song_sound_->frames(), 0);
-        song_model m(song_sound_, editor.length());
+        song_frames_ = editor.length();
+        song_model m(song_sound_, song_frames_);
         m.copy_from(other, clip_a, clip_b);
         int changes = 0;
         const int fatal_before = fatal_parts();
@@ -612,7 +615,7 @@ protected:
         editor.press("BM_EditSave");
         if (!kind_->mp3) {
             check_samples(read_sound(song_), m, song_sound_, *kind_);
-            check_chunks(song_, original_, m, song_sound_, effects_);
+            check_chunks(song_, original_, m, song_sound_, song_frames_, effects_);
             return;
         }
         const auto carried = check_mp3(song_, previous_, m, changes);
@@ -631,6 +634,7 @@ protected:
     const song_kind* kind_ = nullptr;
     std::string song_, original_, previous_;
     sound_ref song_sound_;
+    std::int64_t song_frames_ = 0;
     bool effects_ = false;
 };
 
@@ -826,7 +830,9 @@ const table_row rows[] = {
       30870,
       {{op::silence, 68679, 144448}, {op::fade_in, 133663, 143941}, {op::fade_out, 133360, 164673}, {op::save}}}},
     {"h_paste_at_a_clicked_cursor_in_the_middle_16_bit",
-     {"wav16_noise", sec, 2 * sec, {{op::copy, 4 * sec, 6 * sec, 0}, {op::paste_at, 6 * sec, 0, 0}, {op::save}}}},
+     {"wav16_noise", sec, 2 * sec, {{op::copy, 4 * sec, 6 * sec, 0}, {op::paste_at, 12 * sec, 0, 0}, {op::save}}}},
+    {"h_paste_at_a_clicked_cursor_on_a_second_16_bit",
+     {"wav16_noise", sec, 2 * sec, {{op::copy, 4 * sec, 6 * sec}, {op::paste_at, 12 * sec}, {op::save}}}},
     {"h_paste_at_a_clicked_cursor_at_the_first_frame_16_bit",
      {"wav16_noise", sec, 2 * sec, {{op::copy, 4 * sec, 6 * sec}, {op::paste_at, 0}, {op::save}}}},
     {"h_paste_at_a_clicked_cursor_at_the_last_frame_16_bit",
