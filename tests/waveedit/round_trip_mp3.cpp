@@ -308,7 +308,15 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
                                    << " (frame " << frame_of(first[d]) << ", the last new frame before it " << last_new
                                    << ")";
         }
-        carried.push_back({r.from, r.from + r.length, r.at + r.shift});
+        // The version's sound lies in the saved one where its frames were copied, not next to
+        // the new ones.
+        for (std::int64_t i = 0; i < r.length;) {
+            std::int64_t j = i;
+            while (j < r.length && !near_new(r.at + r.shift + j)) ++j;
+            if (j > i) carried.push_back({r.from + i, r.from + j, r.at + r.shift + i});
+            i = j;
+            while (i < r.length && near_new(r.at + r.shift + i)) ++i;
+        }
     }
 
     // Frames encoded anew only near a change: this test's limit, whatever the save's box says.

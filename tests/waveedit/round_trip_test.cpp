@@ -23,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <iostream>
 #include <sstream>
 
 #include "tests/support/command_output.h"
@@ -307,7 +308,12 @@ std::pair<std::int64_t, std::int64_t> held(const sound& now, const stretch& s, s
                 right = std::abs(got - want) <= h.tolerance;
             else
                 right = std::abs(got - want * gain) <= 0.01 * std::abs(want) + h.tolerance;
-            if (!right && off++ == 0) first = p;
+            if (!right && off++ == 0) {
+                first = p;
+                if (std::getenv("ORVIX_ROUND_TRIP_VALUES"))
+                    std::cout << "sample " << p << ": " << got << ", the source's " << want << " at gain " << gain
+                              << std::endl;
+            }
         }
     }
     return {off, first};
@@ -867,6 +873,8 @@ const table_row rows[] = {
        {op::save},
        {op::fade_in, 38 * sec, 40 * sec},
        {op::save}}}},
+    {"i_mp3_effects_on_the_first_save_keeps_the_cut",
+     {"mp3_cbr128", 22050, 26460, {{op::cut, 317605, 329200}, {op::effects}, {op::save}}}},
     {"j_mp3_22k_effects_paste_trim_undo_cut",
      {"mp3_22k",
       22050,
