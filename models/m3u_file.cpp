@@ -83,14 +83,18 @@ bool exists_natively(const std::filesystem::path& native) {
     return std::filesystem::exists(std::filesystem::symlink_status(native, failed));
 }
 
-// A native path line holding a "\\": the native name it is, where that exists; otherwise read
-// as earlier versions read it, the "\\" as separators.
-std::string native_entry(const std::string& native) {
-    if (native.find('\\') == std::string::npos || exists_natively(native)) return platform::from_native(native);
+// The native path a native line holding a "\\" names: the name as written where it exists,
+// and also where nothing exists either way (a disk that is not plugged in), so the name stays
+// itself until it comes back. Where only the "\\" read as separators name something, the line
+// is one of earlier versions, which wrote them so.
+std::string native_reading(const std::string& native) {
+    if (native.find('\\') == std::string::npos || exists_natively(native)) return native;
     std::string separated = native;
     std::replace(separated.begin(), separated.end(), '\\', '/');
-    return platform::from_native(separated);
+    return exists_natively(separated) ? separated : native;
 }
+
+std::string native_entry(const std::string& native) { return platform::from_native(native_reading(native)); }
 
 // The entry as a full path below the playlist's own folder. A ".." goes where the kernel
 // takes it (the folder before it resolved); names after the last ".." stay as written. A
@@ -255,12 +259,11 @@ std::string file_uri(const std::string& native) {
 std::string plain_path_line(const std::string& path, const std::string& folder, m3u_cd_drives& drives);
 
 // The path line of `path`; `folder` is the list's folder, lexically normal ("" : always
-// absolute). A native name holding "\\" reads back as itself only while its file is there:
-// for a missing one the line is a file URI, which names it whatever the reader finds.
+// absolute). A missing native name holding "\\" whose "\\" read as separators name a file
+// would read back as that file: its line is a file URI, which names it whatever is found.
 std::string path_line(const std::string& path, const std::string& folder, m3u_cd_drives& drives) {
     std::string line = plain_path_line(path, folder, drives);
-    if (line.empty() || line[0] != '/' || line.find('\\') == std::string::npos || platform::file_exists(line))
-        return line;
+    if (line.empty() || line[0] != '/' || native_reading(line) == line) return line;
     return file_uri(line);
 }
 

@@ -61,16 +61,31 @@ struct line_levels {
     double value[lines_per_track];
 };
 line_levels levels_at(double time) {
+    // Read where a point put at that time lies: the lines hold their times as floats.
+    const double at = static_cast<float>(time);
     line_levels out{};
-    for (int line = 0; line < lines_per_track; ++line) out.value[line] = wave_line_value(0, line, time);
+    for (int line = 0; line < lines_per_track; ++line) out.value[line] = wave_line_value(0, line, at);
     return out;
 }
 
-// Envelope points [t0, t1] of both lines go; whether each line lost any.
+// The envelope points in [from, to] of both lines go, those beside the range stay: they hold
+// the levels of the sound around it. Whether each line lost any.
 using per_line = std::array<bool, lines_per_track>;
-per_line erase_points(double t0, double t1) {
+per_line erase_points(double from, double to) {
     per_line out{};
-    for (int line = 0; line < lines_per_track; ++line) out[line] = wave_delete_points(0, line, line, t0, t1);
+    auto& ed = wave_editor();
+    if (!ed.current_song || ed.current_song->track_count() == 0) return out;
+    const float first = static_cast<float>(from), last = static_cast<float>(to);
+    for (int line = 0; line < lines_per_track; ++line) {
+        auto& points = ed.current_song->track(0).line(line).points;
+        if (points.size() < 3) continue;
+        // The line keeps its two ends.
+        const auto kept = std::remove_if(points.begin() + 1, points.end() - 1, [&](const wave_line_point& p) {
+            return p.time >= first && p.time <= last;
+        });
+        out[line] = kept != points.end() - 1;
+        points.erase(kept, points.end() - 1);
+    }
     return out;
 }
 
@@ -111,17 +126,22 @@ double level_on(const wave_line& l, double time) {
     return a.value + (time - a.time) * (b.value - a.value) / (b.time - a.time);
 }
 
-// A point at `at` before the line's other points there (the level the sound before it ends
-// with), or after them (the level from there on).
+// A point at the frame of `at` before the line's other points there (the level the sound
+// before it ends with), or after them (the level from there on). The sound plays the points
+// by frame: one a float's step beside `at` is there too, and the new point takes its time.
 void put_level(int line, double at, double value, bool before_others) {
     wave_line* l = song_line(line);
     if (!l) return;
-    const wave_line_point p{static_cast<float>(at), static_cast<float>(value)};
-    const auto earlier = [](const wave_line_point& a, const wave_line_point& b) { return a.time < b.time; };
+    const std::int32_t frame = frames_of(at);
     auto& points = l->points;
-    points.insert(before_others ? std::lower_bound(points.begin(), points.end(), p, earlier)
-                                : std::upper_bound(points.begin(), points.end(), p, earlier),
-                  p);
+    const auto place = std::find_if(points.begin(), points.end(), [&](const wave_line_point& p) {
+        return before_others ? frames_of(p.time) >= frame : frames_of(p.time) > frame;
+    });
+    float time = static_cast<float>(at);
+    if (before_others && place != points.end() && frames_of(place->time) == frame) time = place->time;
+    if (!before_others && place != points.begin() && frames_of(std::prev(place)->time) == frame)
+        time = std::prev(place)->time;
+    points.insert(place, {time, static_cast<float>(value)});
 }
 
 // The copied sound's levels at both ends go with it, where the song's line shapes them.
@@ -141,19 +161,81 @@ per_line paste_shapes() {
     return out;
 }
 
-// After a paste of `length` bars at `at`: the sound before it ends at the `left` levels, the
-// pasted sound has the clip's own, and the sound after it starts at the `right` ones.
-void keep_paste_levels(double at, double length, const line_levels& left, const line_levels& right,
-                       const per_line& shapes) {
+// The clip's envelope points from `at` on; the song's own stay where the paste moved them.
+void add_clip_points(double at) {
     for (int line = 0; line < lines_per_track; ++line) {
         const wave_line* clip = clip_line(line);
-        if (!shapes[line]) continue;
+        wave_line* l = song_line(line);
+        if (!clip || !l || clip->points.size() < 3) continue;
+        for (std::size_t i = 1; i + 1 < clip->points.size(); ++i)
+            l->append_point({static_cast<float>(clip->points[i].time + at), clip->points[i].value});
+        l->sort();
+    }
+}
+
+// The levels of both lines at the ends of sound put in at a place: the clip's own where it has
+// a line, else a new line's.
+struct put_in_levels {
+    line_levels first, last;
+};
+put_in_levels clip_levels(double length) {
+    put_in_levels out{};
+    for (int line = 0; line < lines_per_track; ++line) {
+        const wave_line* clip = clip_line(line);
         const double initial = line == volume_line ? volume_initial : pan_initial;
-        put_level(line, at, clip ? level_on(*clip, 0.0) : initial, true);
+        out.first.value[line] = clip ? level_on(*clip, 0.0) : initial;
+        out.last.value[line] = clip ? level_on(*clip, length) : initial;
+    }
+    return out;
+}
+
+// After `length` bars of sound were put in at `at`: the sound before it ends at the `left`
+// levels, the put-in sound has the `inside` ones at its ends, and the sound after it starts at
+// the `right` ones.
+void keep_put_in_levels(double at, double length, const line_levels& left, const put_in_levels& inside,
+                        const line_levels& right, const per_line& shapes) {
+    for (int line = 0; line < lines_per_track; ++line) {
+        if (!shapes[line]) continue;
+        // At each end the first point at its frame is the level the sound before it ends with,
+        // the last the level the sound after it starts with.
         put_level(line, at, left.value[line], true);
-        put_level(line, at + length, clip ? level_on(*clip, length) : initial, false);
+        put_level(line, at, inside.first.value[line], false);
+        put_level(line, at + length, inside.last.value[line], true);
         put_level(line, at + length, right.value[line], false);
     }
+}
+
+// At the cursor: what follows it moves on by the clip's length; at the song's end the clip
+// goes after it.
+void paste_at_cursor(std::int32_t clip) {
+    auto& ed = wave_editor();
+    const double cursor = ed.cursor.position;
+    const std::int32_t at = frames_of(cursor);
+    mark().start = cursor;
+    mark().end = ed.song_length_bars;
+    mark().first_track = 0;
+    mark().last_track = 0;
+    const bool at_end = ed.loaded && at == ed.song_length_frames;
+    if (!at_end && !wave_mark_tracks()) return;
+    wave_snapshot();
+    wave_erase_marked(false);
+    const line_levels around = levels_at(cursor);
+    const per_line shapes = paste_shapes();
+    const double length = frames_to_bars(clip);
+    wave_shift_segments(0, at, clip);
+    wave_shift_points(0, cursor, length);
+    wave_paste_segments(at, 0);
+    wave_update_length();
+    mark().start = cursor;
+    mark().end = cursor + length;
+    add_clip_points(cursor);
+    keep_put_in_levels(cursor, length, around, clip_levels(length), around, shapes);
+    mark().first_track = 0;
+    mark().last_track = 0;
+    mark().first_line = 0.0f;
+    ed.cursor.shown = false;
+    edit_view::set_cursor(cursor, false);
+    redraw();
 }
 
 }  // namespace
@@ -222,43 +304,18 @@ void wave_paste() {
         const line_levels left = levels_at(m0), right = levels_at(m1);
         const per_line shapes = paste_shapes();
         const std::int32_t delta = clip - (b - a);
+        erase_points(m0, m1);
         wave_shift_marked_tracks(b, delta);
         wave_shift_points(0, m1, frames_to_bars(delta));
         wave_paste_segments(a, mark().first_track);
-        wave_paste_points_both(0, m0);
-        keep_paste_levels(m0, frames_to_bars(clip), left, right, shapes);
+        add_clip_points(m0);
+        keep_put_in_levels(m0, frames_to_bars(clip), left, clip_levels(frames_to_bars(clip)), right, shapes);
         wave_update_length();
         mark().start = m0;
         mark().end = m0 + frames_to_bars(clip);
         redraw();
     } else if (ed.cursor.position >= 0.0) {
-        // At the cursor: what follows it moves on by the clip's length.
-        const double cursor = ed.cursor.position;
-        mark().start = cursor;
-        mark().end = ed.song_length_bars;
-        mark().first_track = 0;
-        mark().last_track = 0;
-        if (wave_mark_tracks()) {
-            wave_snapshot();
-            wave_erase_marked(false);
-            const line_levels around = levels_at(cursor);
-            const per_line shapes = paste_shapes();
-            const std::int32_t at = frames_of(cursor);
-            wave_shift_segments(0, at, clip);
-            wave_shift_points(0, cursor, frames_to_bars(clip));
-            wave_paste_segments(at, 0);
-            wave_update_length();
-            mark().start = cursor;
-            mark().end = cursor + frames_to_bars(clip);
-            wave_paste_points_both(0, cursor);
-            keep_paste_levels(cursor, frames_to_bars(clip), around, around, shapes);
-            mark().first_track = 0;
-            mark().last_track = 0;
-            mark().first_line = 0.0f;
-            ed.cursor.shown = false;
-            edit_view::set_cursor(cursor, false);
-            redraw();
-        }
+        paste_at_cursor(clip);
     }
     wave_erase_marked(false);
     edit_view::forget_drawn_cursor();
@@ -306,8 +363,13 @@ void wave_insert_silence() {
     const double m0 = mark().start, m1 = mark().end;
     const std::int32_t a = frames_of(m0), b = frames_of(m1);
     wave_snapshot();
+    // The sound on both sides keeps its levels, as around a paste: the silence holds them.
+    const line_levels around = levels_at(m0);
+    per_line shapes{};
+    for (int line = 0; line < lines_per_track; ++line) shapes[line] = shaped(song_line(line));
     wave_shift_marked_tracks(a, b - a);
     wave_shift_points(0, m0, m1 - m0);
+    keep_put_in_levels(m0, m1 - m0, around, {around, around}, around, shapes);
     for (int t = mark().first_track; t <= mark().last_track; ++t) wave_fill_silence(t, ed.stereo);
     wave_erase_marked(false);
     wave_update_length();

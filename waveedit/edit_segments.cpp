@@ -163,10 +163,12 @@ bool wave_delete_points(int track, int first_line, int last_line, double t0, dou
 void wave_shift_points(int track, double from, double delta) {
     wave_track* t = track_of(track);
     if (!t) return;
+    // A point put at `from` lies at its float: it moves with the sound from there on.
+    const float first = static_cast<float>(from);
     for (auto& line : t->lines) {
         for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
             auto& p = line.points[i];
-            if (p.time >= from) p.time = static_cast<float>(p.time + delta);
+            if (p.time >= first) p.time = static_cast<float>(p.time + delta);
         }
     }
 }

@@ -175,7 +175,7 @@ void wave_press(int x, int y) {
     if (press.shift && wave_range_marked()) {
         wave_frame* band = wave_active_frame();
         if (std::abs(t - mark().end) < std::abs(t - mark().start)) {
-            mark().end = frames_to_bars(frame + 1);
+            mark().end = t;
             const int from = edit_view::x_of_time(mark().start);
             if (band) {
                 band->set_anchor(from, band->anchor_y);
@@ -183,7 +183,7 @@ void wave_press(int x, int y) {
             }
         } else {
             mark().start = t;
-            const int to = edit_view::x_of_time(mark().end) - 1;
+            const int to = edit_view::x_of_time(mark().end);
             if (band) {
                 band->set_rectangle({x, band->rect.top, to, band->rect.bottom});
                 band->set_anchor(to, band->anchor_y);
@@ -285,12 +285,21 @@ void wave_band(int left, int top, int right, int bottom, int x, int y) {
     const bool downwards = y >= press.y;
     const float top_code = downwards ? press.row_code : wave_row_code_at(top);
     const float bottom_code = downwards ? wave_row_code_at(bottom) : press.row_code;
+    // The band runs from the place under its left edge to the place under its right one. One
+    // over no frame is a click (the window system tells the pointer's place with its release
+    // too): no mark, the cursor stays where the press put it.
     const double start = frames_to_bars(left_frame);
-    const double end = frames_to_bars(right_frame + 1);
-    edit_view::set_cursor(start, false);
+    const double end = frames_to_bars(right_frame);
     const wave_mark before = wave_previous_mark();
-    wave_mark_from_band(top_code, bottom_code, start, end, downwards);
-    if (press.extended) {
+    const bool click = right_frame <= left_frame && !press.extended;
+    if (click) {
+        mark().clear_marks();
+        edit_view::set_cursor(press.time, true);
+    } else {
+        edit_view::set_cursor(start, false);
+        wave_mark_from_band(top_code, bottom_code, start, end, downwards);
+    }
+    if (press.extended || click) {
         edit_view::redraw(true);
     } else {
         repaint_changes(before, mark());

@@ -106,8 +106,11 @@ void sleep_for(unsigned milliseconds) {
 
 }  // namespace
 
-// The nearest second, carried into the minutes and hours: 59.5 s is a minute.
-std::string wave_length_text(int ms) { return hms((std::max(ms, 0) + 500) / 1000, -1); }
+// A started second counts whole, carried into the minutes and hours: 59.5 s is a minute.
+std::string wave_length_text(int ms) {
+    ms = std::max(ms, 0);
+    return hms(ms / 1000 + (ms % 1000 != 0 ? 1 : 0), -1);
+}
 std::string wave_position_text(int ms) { return hms(ms / 1000, ms % 1000); }
 
 std::string wave_zoom_text(float value) {

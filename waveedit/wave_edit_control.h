@@ -124,7 +124,7 @@ private:
 // The one WaveEdit control, set by its "Engine" = "new".
 inline WaveEdit* wave_editor_control = nullptr;
 
-// Length text "hh:mm:ss", rounded to the nearest second.
+// Length text "hh:mm:ss"; a started second counts whole.
 std::string wave_length_text(int ms);
 // Position text "hh:mm:ss'mmm".
 std::string wave_position_text(int ms);

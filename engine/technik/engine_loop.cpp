@@ -165,11 +165,11 @@ void engine::play_entries(std::vector<song_entry> entries, std::optional<opened_
     player_.play(std::move(entries), std::move(first));
 }
 
-song_entry engine::entry_for(const std::string& key, const std::string& where) {
+song_entry engine::entry_for(const std::string& key, const std::string& where, stream_kind kind) {
     song_entry entry;
     entry.key = key;
     entry.where = where;
-    entry.open = [where](open_cancel& cancel) { return open_song(where, &cancel); };
+    entry.open = [where, kind](open_cancel& cancel) { return open_song(where, &cancel, kind); };
     return entry;
 }
 
@@ -203,7 +203,7 @@ void engine::play_radio(const job& j) {
     const auto first = where.find_first_not_of(" \t");
     where = first == std::string::npos ? "" : where.substr(first, where.find_last_not_of(" \t") - first + 1);
     before_songs();
-    play_entries({entry_for(std::to_string(j.number), where)}, std::nullopt);
+    play_entries({entry_for(std::to_string(j.number), where, stream_kind::radio)}, std::nullopt);
 }
 
 void engine::play_fade(const job& j) {

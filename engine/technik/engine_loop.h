@@ -20,6 +20,7 @@
 #include "engine/technik/job_reader.h"
 #include "engine/technik/long_jobs.h"
 #include "engine/technik/song_player.h"
+#include "engine/technik/stream_source.h"
 
 namespace technik {
 
@@ -40,7 +41,7 @@ private:
     void before_songs();
     void start_song(const job& j, std::unique_ptr<audio_source> source, const std::string& shown);
     void play_entries(std::vector<song_entry> entries, std::optional<opened_song> first);
-    static song_entry entry_for(const std::string& key, const std::string& where);
+    static song_entry entry_for(const std::string& key, const std::string& where, stream_kind kind = stream_kind::song);
     void play(const job& j);
     void play_fade(const job& j);
     void play_cd_track(const job& j);

@@ -25,11 +25,11 @@ opened_song open_file(const std::string& native_path) {
     return song;
 }
 
-opened_song open_song(const std::string& path_or_url, open_cancel* cancel) {
+opened_song open_song(const std::string& path_or_url, open_cancel* cancel, stream_kind kind) {
     if (!orvix::is_url(path_or_url)) return open_file(platform::to_native(path_or_url));
     // The URL is outside input: it names only where to read from; nothing in it is run.
     opened_song song;
-    song.source = open_stream(path_or_url, &song.failure, cancel);
+    song.source = open_stream(path_or_url, &song.failure, cancel, kind);
     return song;
 }
 

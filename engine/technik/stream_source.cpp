@@ -23,6 +23,14 @@ std::atomic<long long> stall_limit_ms{10000};
 
 clock_type::time_point stall_deadline() { return clock_type::now() + std::chrono::milliseconds(stall_limit_ms.load()); }
 
+// Radio servers answer "ICY 200 OK", which is no HTTP status line, or name the station in
+// "icy-" headers.
+bool answers_as_radio(const orvix::socket_ostream& answer) {
+    if (answer.status_code.empty()) return true;
+    return std::any_of(answer.response_headers.begin(), answer.response_headers.end(),
+                       [](const auto& header) { return header.first.rfind("icy-", 0) == 0; });
+}
+
 // The system's cause comes first: it holds no ":", an address may ("[::1]:80").
 std::string connect_reason(const orvix::connect_failure& failure) {
     std::string cause = failure.cause;
@@ -33,7 +41,8 @@ std::string connect_reason(const orvix::connect_failure& failure) {
 class stream_source : public audio_source {
 public:
     // The connection exists from the start: interrupt() reaches its connect too.
-    stream_source() : in_(std::make_unique<orvix::socket_istream>(stall_deadline())) {}
+    explicit stream_source(stream_kind kind)
+        : in_(std::make_unique<orvix::socket_istream>(stall_deadline())), radio_(kind == stream_kind::radio) {}
     ~stream_source() override {
         if (handle_) mpg123_delete(handle_);
     }
@@ -58,6 +67,7 @@ public:
         if (out.head_too_large) return "notaudio";
         // Radio servers may answer "ICY 200 OK", which carries no HTTP status code.
         if (!out.status_code.empty() && out.status_code != "200") return "http:" + out.status_code;
+        if (answers_as_radio(out)) radio_ = true;
         orvix::http_head head;
         head.headers = out.response_headers;
         body_ = std::make_unique<orvix::http_body>(*in_->buffer(), head);
@@ -129,16 +139,18 @@ private:
         return mpg123_feed(handle_, reinterpret_cast<unsigned char*>(chunk), n) == MPG123_OK;
     }
 
-    // Once it plays, a stream ends as it should only where its body's framing ends: a radio
-    // stream has no end, so a server that closes or drops the connection has broken it off
-    // ("closed", "closed:<system cause>"). An interrupt is the user's stop.
+    // Once it plays, a stream ends as it should where its body's framing ends, and a song
+    // without framing where its server closes the connection, as a file ends. A radio stream
+    // has no end: a close breaks it off ("closed"), as a dropped connection breaks off any
+    // stream ("closed:<system cause>"). An interrupt is the user's stop.
     std::string why_it_ended() const {
         if (in_->broken()) {
             if (in_->timed_out()) return "stalled";
             return in_->receive_error() ? std::string("closed:") + std::strerror(in_->receive_error()) : "";
         }
-        if (in_->ended() && !(body_->framed() && body_->complete())) return "closed";
-        return "";
+        if (!in_->ended()) return "";
+        if (body_->framed()) return body_->complete() ? "" : "closed";
+        return radio_ ? "closed" : "";
     }
 
     std::unique_ptr<orvix::socket_istream> in_;
@@ -149,16 +161,18 @@ private:
     std::size_t fed_ = 0;
     clock_type::time_point window_end_;
     std::string end_failure_;
+    bool radio_;
 };
 
 }  // namespace
 
 void set_stream_stall_limit(std::chrono::milliseconds limit) { stall_limit_ms = limit.count(); }
 
-std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure, open_cancel* cancel) {
+std::unique_ptr<audio_source> open_stream(const std::string& url, std::string* failure, open_cancel* cancel,
+                                          stream_kind kind) {
     std::string why;
     try {
-        auto source = std::make_unique<stream_source>();
+        auto source = std::make_unique<stream_source>(kind);
         // The cancel lets go of the source before it goes, however the opening ends.
         struct watched {
             open_cancel* cancel;

@@ -1,7 +1,7 @@
-// The current playlist as a user handles it: rows removed with the Delete key, a new empty
-// playlist (a changed one offered for saving in a message box answered with the mouse, left
-// with Escape, Alt+F4 or closed by the window manager), and playlists saved and opened through
-// the file dialogs.
+// The current playlist as a user handles it: rows removed with the Delete key (a missing
+// song's name with a "\\" kept as it was), a new empty playlist (a changed one offered for
+// saving in a message box answered with the mouse, left with Escape, Alt+F4 or closed by the
+// window manager), and playlists saved and opened through the file dialogs.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -149,6 +149,25 @@ TEST_F(playlist, alt_f4_on_the_save_question_backs_out_and_the_keys_work_at_once
     hands().click(row.x, row.y);
     hands().key("Delete");
     EXPECT_TRUE(count_is("0")) << output();
+}
+
+// A listed song whose Linux name holds a "\\" and whose disk is not plugged in when the player
+// starts keeps its name: its row names it, and the next change of the list writes its line
+// as it was read.
+TEST_F(playlist, a_missing_song_whose_name_holds_a_backslash_keeps_its_name_when_the_list_changes) {
+    const std::string gone = (user_folder() / "stick" / "back\\slash.wav").string();
+    write("temp.m3u", "#EXTM3U\r\n" + gone + "\r\n" + song("one.wav") + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(count_is("2")) << output();
+    EXPECT_EQ(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "File.0"), "back\\slash.wav");
+    const auto second = row_point("PlaylistFileLister", "C_PlaylistFileLister", 1, 44);
+    hands().click(second.x, second.y);
+    hands().key("Delete");
+    ASSERT_TRUE(count_is("1")) << output();
+    const fs::path working_copy = user_folder() / "data" / "orvix" / "temp.m3u";
+    std::string written;
+    EXPECT_TRUE(eventually([&] { return (written = read_file(working_copy)) == "#EXTM3U\r\n" + gone + "\r\n"; }, 5s))
+        << written;
 }
 
 TEST_F(playlist, is_saved_to_a_file_and_opened_again) {

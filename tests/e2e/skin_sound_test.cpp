@@ -3,7 +3,8 @@
 // a fade follow one another without overlapping, a stream starts at once and its time runs,
 // songs that cannot be played (also an entry no job can name) say why while the next one
 // plays, a song whose name holds a backslash plays, a stream that stalls, or whose server
-// closes or drops it, while it plays says so, a playlist of which no song plays stops after
+// closes or drops it, while it plays says so, a song sent without a length ends quietly where
+// its server closes the connection, a playlist of which no song plays stops after
 // one pass and says so, a stream's address pasted into the radio window from another
 // program's clipboard plays (a clipboard without text says so), and a stream started with the
 // radio window closed plays without a fault in the log.
@@ -202,15 +203,15 @@ TEST_F(sound, a_stream_that_stalls_while_it_plays_says_so) {
 }
 
 // A radio stream whose server closes the connection, or drops it as a killed server does,
-// while it plays ends with a box naming the address and the cause; the player goes on, and
-// the next stream plays.
+// while it plays ends with a box naming the address and the cause, also when the server
+// answers as any web server does; the player goes on, and the next stream plays.
 TEST_F(sound, a_stream_whose_server_closes_or_drops_it_says_so_and_the_next_plays) {
     const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
-    std::string sound = "ICY 200 OK\r\n\r\n";
-    for (int i = 0; i < 20; ++i) sound += frames;
-    http_reply closes{sound}, drops{sound, http_reply::reset}, goes_on{sound};
+    std::string sound = "ICY 200 OK\r\n\r\n", plain = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n";
+    for (int i = 0; i < 20; ++i) sound += frames, plain += frames;
+    http_reply closes{sound}, drops{sound, http_reply::reset}, plain_closes{plain}, goes_on{sound};
     goes_on.repeat = frames;
-    http_test_server server({closes, drops, goes_on});
+    http_test_server server({closes, drops, plain_closes, goes_on});
     ASSERT_TRUE(start()) << output();
     const struct {
         const char* path;
@@ -218,7 +219,8 @@ TEST_F(sound, a_stream_whose_server_closes_or_drops_it_says_so_and_the_next_play
         const char* box;
     } rows[] = {{"/closes", "(closed): ", " has stopped: the server closed the connection."},
                 {"/drops", "(closed:Connection reset by peer): ",
-                 " has stopped: the connection to the server broke off (Connection reset by peer)."}};
+                 " has stopped: the connection to the server broke off (Connection reset by peer)."},
+                {"/plain-closes", "(closed): ", " has stopped: the server closed the connection."}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.path);
         const std::string address = server.url(r.path);
@@ -231,10 +233,38 @@ TEST_F(sound, a_stream_whose_server_closes_or_drops_it_says_so_and_the_next_play
     }
     // The player still plays: the next stream is asked for and runs.
     send({"set", "PlayerCommand", "PC_PlayerCommand", "StartRadio", server.url("/next")});
-    EXPECT_TRUE(eventually([&] { return server.requests().size() == 3; }, 5s)) << output();
+    EXPECT_TRUE(eventually([&] { return server.requests().size() == 4; }, 5s)) << output();
     // Past the two seconds the streams before have played.
     EXPECT_TRUE(eventually([&] { return get("Bitmap", "TO_Time", "Text.Label") >= "00:04"; }, 15s))
         << get("Bitmap", "TO_Time", "Text.Label") << output();
+}
+
+// A song handed to the player by its address, which its server sends without a length and
+// then closes the connection after, plays to its end as a file does: nothing is told.
+TEST_F(sound, a_song_served_without_a_length_ends_quietly_where_its_server_closes) {
+    const std::string frames = read_file(fs::path(ORVIX_SOURCE_DIR) / "tests/fuzz/mp3_input_corpus/silent_frames.mp3");
+    std::string song = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n";
+    for (int i = 0; i < 29; ++i) song += frames;  // about 3 s
+    http_test_server server({{song}});
+    const std::string address = server.url("/song.mp3");
+    ASSERT_TRUE(start({address})) << output();
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }, 5s)) << output();
+    // The whole song is heard, and then nothing more for half a second: long past the tick
+    // that would tell a broken-off stream.
+    std::size_t heard = 0;
+    steady::time_point changed = steady::now();
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (const std::size_t now = left_channel(capture()).size(); now != heard) {
+                heard = now;
+                changed = steady::now();
+            }
+            return heard >= 2.5 * rate && steady::now() - changed > 500ms;
+        },
+        15s))
+        << heard << output();
+    EXPECT_EQ(output().find("cannot play"), std::string::npos) << output();
+    EXPECT_EQ(output().find(" has stopped"), std::string::npos) << output();
 }
 
 TEST_F(sound, songs_that_cannot_be_played_say_why_and_the_next_one_plays) {

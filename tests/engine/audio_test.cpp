@@ -449,14 +449,16 @@ TEST_F(engine_audio, hostile_streams_end_or_are_refused) {
     technik::set_stream_stall_limit(10s);
 }
 
-// A stream that stops coming while it plays, or whose server closes or drops the connection,
-// is the song's failure, named with its address, as one that cannot be opened is; one that
-// ends where its length says, or the user stops, is none.
+// A stream that stops coming while it plays, or whose server drops the connection, is the
+// song's failure, named with its address, as one that cannot be opened is; so is a close
+// before the length it named, or any close of a radio. One that ends where its length says,
+// a song without one that its server closes, or one the user stops, is none.
 TEST_F(engine_audio, a_stream_that_stalls_or_breaks_off_while_it_plays_fails_its_song) {
     // Long enough that the stop comes while the stream waits.
     technik::set_stream_stall_limit(2s);
     const std::string mp3 = mp3_bytes(44100, 1.0);
     const std::string half = mp3.substr(0, mp3.size() / 2);
+    const std::string unframed = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + mp3;
     http_test_server radio({
         {"ICY 200 OK\r\n\r\n" + half, http_reply::hang},
         {http_response("200 OK", mp3)},
@@ -464,26 +466,36 @@ TEST_F(engine_audio, a_stream_that_stalls_or_breaks_off_while_it_plays_fails_its
         {"ICY 200 OK\r\n\r\n" + half},
         {"ICY 200 OK\r\n\r\n" + half, http_reply::reset},
         {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(mp3.size()) + "\r\n\r\n" + half},
+        {unframed},
+        {unframed, http_reply::reset},
+        {unframed},
+        {"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: test\r\n\r\n" + mp3},
     });
+    using technik::stream_kind;
     const struct {
         const char* path;
         bool stop;
         const char* reason;
+        stream_kind kind = stream_kind::song;
     } rows[] = {{"/stalls", false, "stalled"},
                 {"/ends", false, ""},
                 {"/stopped", true, ""},
                 {"/closed", false, "closed"},
                 {"/dropped", false, "closed:Connection reset by peer"},
-                {"/cut-short", false, "closed"}};
+                {"/cut-short", false, "closed"},
+                {"/song-to-its-close", false, ""},
+                {"/song-dropped", false, "closed:Connection reset by peer"},
+                {"/radio-closed", false, "closed", stream_kind::radio},
+                {"/icy-headers-closed", false, "closed"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.path);
         technik::song_player player(technik::make_silent_output(true));
         technik::song_entry entry;
         entry.key = "7";
         entry.where = radio.url(r.path);
-        entry.open = [url = entry.where](technik::open_cancel& cancel) {
+        entry.open = [url = entry.where, kind = r.kind](technik::open_cancel& cancel) {
             technik::opened_song song;
-            song.source = technik::open_stream(url, &song.failure, &cancel);
+            song.source = technik::open_stream(url, &song.failure, &cancel, kind);
             return song;
         };
         std::vector<technik::song_entry> list;

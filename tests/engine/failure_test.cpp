@@ -254,3 +254,30 @@ TEST_F(engine_failure, a_live_stream_shows_its_time_and_no_progress_until_it_end
 
 }  // namespace
 }  // namespace orvix::test
+
+namespace orvix::test {
+namespace {
+
+// A song whose body runs to the end of the connection ends there without a failure; the same
+// reply started as a radio has no end of its own, so its server closing it is told.
+TEST_F(engine_failure, a_server_closing_an_unframed_body_ends_a_song_and_breaks_off_a_radio) {
+    http_test_server server({{"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + mp3_tone(0.5)}});
+    const struct {
+        const char* verb;
+        std::vector<std::string> lines;
+        const char* reason;
+    } rows[] = {{"playhttp", {"file000", server.url("/song")}, ""},
+                {"play_radio", {server.url("/radio"), "dummy"}, "closed"}};
+    int number = 70;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.verb);
+        const std::string key = std::to_string(++number);
+        engine.handle({number, r.verb, r.lines});
+        ASSERT_TRUE(eventually([&] { return field(8) == key && field(4) == "1000"; }, 10s));
+        EXPECT_EQ(field(14), *r.reason ? key : "");
+        EXPECT_EQ(field(15), r.reason);
+    }
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -268,8 +268,9 @@ TEST_F(travelling_list_test, a_written_list_names_native_paths_that_exist) {
 }
 
 // A native name holding a "\\" is read as that name where it exists; a line of an earlier
-// version naming no such file keeps the "\\" as a separator, absolute or relative.
-TEST_F(travelling_list_test, a_backslash_is_part_of_a_native_name_that_exists_else_a_separator) {
+// version naming no such file, but one with the "\\" as separators, keeps them as separators,
+// absolute or relative.
+TEST_F(travelling_list_test, a_backslash_is_part_of_a_native_name_unless_only_separators_name_a_file) {
     folder.write("music/back\\slash.wav", "");
     folder.write("music/sub/a.mp3", "");
     const std::string m = music.string(), native = m + "/back\\slash.wav";
@@ -291,15 +292,27 @@ TEST_F(travelling_list_test, a_backslash_is_part_of_a_native_name_that_exists_el
         ASSERT_TRUE(back.read_m3u(list.string(), true));
         EXPECT_EQ(rows(back), rows(doc));
     }
-    // Gone before the list is written, the name is written as a file URI: read back, it is
-    // still that name, not a path through a folder "back".
+    // Gone (a disk not plugged in), and named by nothing else: the name stays itself, read
+    // and written again as it was.
     std::filesystem::remove(music / "back\\slash.wav");
     const auto list = music / "lists" / "gone.m3u";
-    ASSERT_TRUE(doc.write_m3u(list.string(), true));
-    EXPECT_NE(read_file(list).find("\r\nfile://" + m + "/back%5Cslash.wav\r\n"), std::string::npos);
-    playlist_document back;
-    ASSERT_TRUE(back.read_m3u(list.string(), true));
-    EXPECT_EQ(rows(back), rows(doc));
+    const std::string gone_list = "#EXTM3U\r\n" + native + "\r\n";
+    folder.write("music/lists/gone.m3u", gone_list);
+    playlist_document gone;
+    ASSERT_TRUE(gone.read_m3u(list.string(), true));
+    EXPECT_EQ(rows(gone), std::vector<std::string>{"0:" + native + "|"});
+    ASSERT_TRUE(gone.write_m3u(list.string(), true));
+    EXPECT_EQ(read_file(list), gone_list);
+    // Where a plain line would read back as another file, the one through a folder "back", the
+    // name is written as a file URI: read back, it is still that name.
+    folder.write("music/back/slash.wav", "");
+    for (playlist_document* written : {&doc, &gone}) {
+        ASSERT_TRUE(written->write_m3u(list.string(), true));
+        EXPECT_NE(read_file(list).find("\r\nfile://" + m + "/back%5Cslash.wav\r\n"), std::string::npos);
+        playlist_document back;
+        ASSERT_TRUE(back.read_m3u(list.string(), true));
+        EXPECT_EQ(rows(back), rows(*written));
+    }
 }
 
 TEST_F(travelling_list_test, an_unknown_length_is_written_as_measured) {

@@ -104,6 +104,106 @@ TEST_F(EditOperations, APasteKeepsTheClipsLevelsAndTheSongs) {
     }
 }
 
+// An edit inside a fade or at one of its ends (a paste at the cursor or over a mark, inserted
+// silence, a cut, a trim) leaves every frame of the song it keeps at the level it had: the
+// fade runs on after it as it ran before, and the sound away from it is not faded.
+TEST_F(EditOperations, AnEditAtAFadeKeepsTheLevelsOfTheSoundItKeeps) {
+    constexpr std::int32_t fade_start = 25000, fade_end = 65000, put_in = 10000;
+    enum class how { paste, silence, cut, trim };
+    struct row {
+        const char* name;
+        how kind;
+        // Frames: where, and how many a paste replaces, a cut takes away or a trim keeps.
+        std::int32_t at, span;
+    } rows[] = {
+        {"pasted inside", how::paste, 33000, 0},
+        {"silence inside", how::silence, 33000, 0},
+        {"pasted at the fade's start", how::paste, fade_start, 0},
+        {"silence at the fade's start", how::silence, fade_start, 0},
+        {"pasted at the fade's end", how::paste, fade_end, 0},
+        {"silence at the fade's end", how::silence, fade_end, 0},
+        {"pasted over a longer mark inside", how::paste, 30000, 25000},
+        {"pasted over a mark up to the fade's start", how::paste, 10000, 15000},
+        {"pasted over a mark from the fade's end", how::paste, fade_end, 20000},
+        {"cut from the fade's start", how::cut, fade_start, 10000},
+        {"cut up to the fade's end", how::cut, fade_end - 10000, 10000},
+        {"cut inside", how::cut, 30000, 10000},
+        {"trimmed to a part from the fade's start", how::trim, fade_start, 30000},
+        {"trimmed to a part up to the fade's end", how::trim, 40000, 25000},
+    };
+    // The sound as the mixer plays it, of a song whose samples are all the same: its level.
+    const auto played = [] {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(length()) * 2);
+        mix_start(0, length(), false, false);
+        mix_frames(out.data(), length());
+        wave_mixer() = {};
+        return out;
+    };
+    for (const row& r : rows) {
+        for (const bool fade_in : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (fade_in ? ", fade in" : ", fade out"));
+            wave_setup_songs();
+            wave_reset_song(0);
+            add_sample("flat", 2, 100000, [](std::int32_t, int) { return 20000; });
+            wave_add_sample_segment("flat", 0);
+            wave_editor().loaded = true;
+            wave_update_length();
+            mark_frames(80000, 80000 + put_in);
+            wave_copy();
+            wave_unmark_all();  // as the next press does
+            mark_frames(fade_start, fade_end);
+            fade_in ? wave_fade_in(0) : wave_fade_out(0);
+            const std::vector<std::int16_t> before = played();
+            const std::int32_t added = r.kind == how::cut || r.kind == how::trim ? 0 : put_in;
+            if (r.kind == how::trim) {
+                mark_frames(r.at, r.at + r.span);
+                wave_view_range shown;
+                wave_trim(shown);
+            } else if (r.kind == how::cut) {
+                mark_frames(r.at, r.at + r.span);
+                wave_cut();
+            } else if (r.kind == how::silence) {
+                mark_frames(r.at, r.at + put_in);
+                wave_insert_silence();
+            } else if (r.span > 0) {
+                mark_frames(r.at, r.at + r.span);
+                wave_paste();
+            } else {
+                wave_editor().mark.clear_marks();
+                wave_editor().cursor.position = bars(r.at);
+                wave_paste();
+            }
+            ASSERT_EQ(length(), r.kind == how::trim ? r.span : 100000 - r.span + added);
+            const std::vector<std::int16_t> after = played();
+            // Every song frame the edit kept, where it is now; those next to an edge, where the
+            // lines step within a few frames, aside.
+            const std::int32_t end = r.at + r.span;
+            const auto now_at = [&](std::int32_t f) {
+                if (r.kind == how::trim) return f >= r.at && f < end ? f - r.at : -1;
+                return f < r.at ? f : f >= end ? f - r.span + added : -1;
+            };
+            int wrong = 0;
+            for (std::int32_t f = 0; f < 100000 && wrong < 5; ++f) {
+                const bool near_an_edge = std::abs(f - r.at) < 4 || std::abs(f - end) < 4 ||
+                                          std::abs(f - fade_start) < 4 || std::abs(f - fade_end) < 4;
+                if (now_at(f) < 0 || near_an_edge) continue;
+                const std::size_t now = 2 * static_cast<std::size_t>(now_at(f)), was = 2 * static_cast<std::size_t>(f);
+                if (std::abs(after[now] - before[was]) <= 2 && std::abs(after[now + 1] - before[was + 1]) <= 2)
+                    continue;
+                ADD_FAILURE() << "song frame " << f << " plays " << after[now] << " for " << before[was];
+                ++wrong;
+            }
+            // The pasted sound plays as its source did when it was copied.
+            for (std::int32_t k = 4; r.kind == how::paste && k < put_in - 4 && wrong < 5; ++k) {
+                const std::size_t now = 2 * static_cast<std::size_t>(r.at + k), was = 2 * (80000 + k);
+                if (std::abs(after[now] - before[was]) <= 2) continue;
+                ADD_FAILURE() << "pasted frame " << k << " plays " << after[now] << " for " << before[was];
+                ++wrong;
+            }
+        }
+    }
+}
+
 TEST_F(EditOperations, TooShortResultsThrowAndLeaveTheSong) {
     struct row {
         const char* name;
@@ -165,11 +265,12 @@ TEST_F(EditOperations, PasteReplacesTheMarkOrInsertsAtTheCursor) {
     EXPECT_EQ(after[1], (piece{200, 500, 1000, "take"}));
     EXPECT_EQ(after[2], (piece{700, 800, 200, "take"}));
 
-    // A cursor at the song's end pastes nothing.
+    // A cursor at the song's end appends the clip.
     wave_editor().mark.clear_marks();
     wave_editor().cursor.position = bars(10000);
-    wave_paste();
-    EXPECT_EQ(length(), 10000);
+    EXPECT_EQ(output_of([] { wave_paste(); }), "") << "the tiling holds";
+    EXPECT_EQ(length(), 10500);
+    EXPECT_EQ(pieces().back(), (piece{10000, 500, 1000, "take"}));
 }
 
 // A paste leaves the song as "song[0..at) + clip + song[at..)", or with the marked range

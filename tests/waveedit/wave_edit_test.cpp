@@ -203,13 +203,13 @@ TEST(wave_edit_texts, times_zoom_values_and_leading_numbers_read_as_the_skin_exp
         const char* length;
         const char* position;
     };
-    // The length is rounded to the nearest second, which may carry into the minutes and hours.
+    // A started second of the length counts whole, which may carry into the minutes and hours.
     const time_row times[] = {
         {0, "00:00:00", "00:00:00'000"},       {61500, "00:01:02", "00:01:01'500"},
-        {59500, "00:01:00", "00:00:59'500"},   {59499, "00:00:59", "00:00:59'499"},
-        {29030, "00:00:29", "00:00:29'030"},   {3599600, "01:00:00", "00:59:59'600"},
-        {3723004, "01:02:03", "01:02:03'004"}, {1000, "00:00:01", "00:00:01'000"},
-        {499, "00:00:00", "00:00:00'499"},
+        {59500, "00:01:00", "00:00:59'500"},   {59499, "00:01:00", "00:00:59'499"},
+        {29030, "00:00:30", "00:00:29'030"},   {3599600, "01:00:00", "00:59:59'600"},
+        {3723004, "01:02:04", "01:02:03'004"}, {1000, "00:00:01", "00:00:01'000"},
+        {499, "00:00:01", "00:00:00'499"},     {59000, "00:00:59", "00:00:59'000"},
     };
     for (const time_row& r : times) {
         SCOPED_TRACE(r.ms);
@@ -387,6 +387,39 @@ TEST_F(wave_edit_test, load_file_takes_a_wav_file_and_refuses_others_with_their_
         ASSERT_EQ(song().track(0).segment_count(), 1);
         EXPECT_EQ(song().track(0).segment(0).sample_name, "one.wav");
     }
+}
+
+// The length field after a load counts a started second of the song whole, carried into the
+// minutes and hours.
+TEST_F(wave_edit_test, the_length_field_counts_a_started_second_of_the_loaded_song_whole) {
+    WaveEdit& w = open();
+    const struct {
+        int frames;
+        const char* shown;
+    } rows[] = {
+        {1280223, "00:00:30"},  // 29.03 s
+        {2623950, "00:01:00"},  // 59.5 s
+        {22006, "00:00:01"},    // 0.499 s
+        {44100, "00:00:01"},    // a whole second
+        {2690100, "00:01:01"},  // 61 s
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.frames);
+        const std::string name = std::to_string(r.frames) + ".wav";
+        folder.write(name, wav_bytes(r.frames, 1));
+        w.activate("LoadFile", name);
+        ASSERT_TRUE(box_texts().empty());
+        EXPECT_EQ(last_write("TO_Length", "SetText"), r.shown);
+    }
+    // An hour long (3 723 004 ms), the samples a hole in the file that takes no disk.
+    const int hour_frames = 164184477;
+    wav_header h;
+    build_wav_header(h, static_cast<std::uint32_t>(hour_frames) * 2, 1, 44100, 16);
+    folder.write("hour.wav", std::string(reinterpret_cast<const char*>(h.data()), h.size()));
+    std::filesystem::resize_file(folder.path() / "hour.wav", h.size() + std::uintmax_t{hour_frames} * 2);
+    w.activate("LoadFile", "hour.wav");
+    ASSERT_TRUE(box_texts().empty());
+    EXPECT_EQ(last_write("TO_Length", "SetText"), "01:02:04");
 }
 
 // Undo after loading another song leaves that song: the last edit was made to the song before.
