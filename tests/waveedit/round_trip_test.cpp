@@ -320,9 +320,10 @@ std::pair<std::int64_t, std::int64_t> held(const sound& now, const stretch& s, s
 }
 
 // The saved samples against the model. At 44.1 kHz every sample is the one the reported
-// frames compose; at another rate a stretch's ends fall on one sample or the next, so each is
-// found within a sample of its place (its time and its source's each round to the nearest),
-// whole but for the sample at either end.
+// frames compose; at another rate a stretch's ends fall on one sample or the next, and each
+// edit that moved it may have rounded so, so a stretch is found within three samples of its
+// place, whole but for the sample at either end; one that starts at its source's first sample
+// shows that sample.
 void check_samples(const sound& now, const song_model& m, const sound_ref& song, const song_kind& k) {
     ASSERT_EQ(now.rate, m.rate());
     ASSERT_EQ(now.channels, m.channels());
@@ -342,7 +343,10 @@ void check_samples(const sound& now, const song_model& m, const sound_ref& song,
         if (p1 - p0 <= 2 * h.edges) continue;
         std::pair<std::int64_t, std::int64_t> best{-1, -1};
         std::int64_t best_d = 0;
-        for (std::int64_t d : exact ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, -1, 1}) {
+        std::vector<std::int64_t> shifts{0};
+        if (!exact) shifts = s.from == 0 ? std::vector<std::int64_t>{0, -1, -2, -3}
+                                         : std::vector<std::int64_t>{0, -1, 1, -2, 2, -3, 3};
+        for (std::int64_t d : shifts) {
             const auto r = held(now, s, p0 + h.edges, p1 - h.edges, s0 + h.edges, d, h, m);
             if (best.first < 0 || r.first < best.first) best = r, best_d = d;
             if (r.first == 0 || !s.source) break;
