@@ -227,6 +227,9 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
                                            int changes) {
     std::vector<song_model::carried> carried;
     const std::string now_bytes = read_file(saved), was_bytes = read_file(previous);
+    if (changes > 0) {
+        EXPECT_FALSE(now_bytes == was_bytes) << "the song's file is as it was before the save";
+    }
     const walked now_frames = walk(now_bytes), was_frames = walk(was_bytes);
     EXPECT_FALSE(now_frames.frames.empty() || was_frames.frames.empty()) << "no MP3 frames";
     if (now_frames.frames.empty() || was_frames.frames.empty()) return carried;
