@@ -5,7 +5,7 @@
 # the MP3 songs.
 pkg_check_modules(ORVIX_ROUND_TRIP_PYTHON REQUIRED IMPORTED_TARGET python3-embed)
 orvix_test(waveedit_round_trip_test
-  SOURCES round_trip_test.cpp round_trip_driver.cpp round_trip_model.cpp round_trip_mp3.cpp
+  SOURCES round_trip_test.cpp round_trip_driver.cpp round_trip_model.cpp round_trip_mp3.cpp round_trip_wav.cpp
   LIBS waveedit_classes_wave_edit framework_classes_scene playback_classes_player_command app_python
        framework_windows framework_control core_link platform_dialogs platform_kernel platform_window platform_sound
        platform_message_box zun_kom technik_common PkgConfig::ORVIX_SNDFILE PkgConfig::ORVIX_ROUND_TRIP_PYTHON)
