@@ -227,7 +227,11 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
                                            int changes) {
     std::vector<song_model::carried> carried;
     const std::string now_bytes = read_file(saved), was_bytes = read_file(previous);
-    if (changes > 0) {
+    // A song that sounds otherwise than the version is written anew.
+    const auto& t = m.stretches();
+    const bool same = t.size() == 1 && t[0].source == m.base() && t[0].from == 0 && t[0].unity() && !t[0].pasted &&
+                      std::llabs(samples_of(t[0].length, m.rate()) - m.base()->frames()) <= 1;
+    if (!same) {
         EXPECT_FALSE(now_bytes == was_bytes) << "the song's file is as it was before the save";
     }
     const walked now_frames = walk(now_bytes), was_frames = walk(was_bytes);

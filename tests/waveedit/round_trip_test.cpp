@@ -4,8 +4,7 @@
 // zooms and scroll places (on the song's first and last frame, its end, whole seconds), the
 // edit buttons, Undo, the Effects switch and Save run their entries' property writes, and the
 // shipped script saves with the engine's jobs (round_trip_driver.h). After each save the file
-// is held against the model: a WAV sample for sample, with its chunks, markers and the bytes
-// around its RIFF body; an MP3 as round_trip_mp3.h says.
+// is held against the model: a WAV as round_trip_wav.h says, an MP3 as round_trip_mp3.h says.
 //
 // A fixed set of seeds and a table of cases run in the suite. More seeds:
 //   ORVIX_ROUND_TRIP_SEEDS=1000 [ORVIX_ROUND_TRIP_FIRST_SEED=1] build/tests/waveedit/waveedit_round_trip_test

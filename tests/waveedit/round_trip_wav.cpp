@@ -58,8 +58,9 @@ struct holding {
 };
 holding holding_of(const stretch& s, const song_model& m, const sound_ref& song, double step) {
     const bool other_rate = m.rate() != 44100;
-    // At another rate each end of a stretch falls on the sample before or after its time.
-    holding h{0.0, other_rate ? 1 : 0};
+    // At another rate each end of a stretch falls on the sample before or after its time, and
+    // may have so for each edit that moved it.
+    holding h{0.0, other_rate ? 3 : 0};
     // Other sound and silence come through the editor's 16-bit mix, and at another rate
     // through its resampler, whose filter rings where the sound jumps.
     if (s.source != song) {
@@ -163,8 +164,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string&
 // The saved samples against the model. At 44.1 kHz every sample is the one the reported
 // frames compose; at another rate a stretch's ends fall on one sample or the next, and each
 // edit that moved it may have rounded so, so a stretch is found within three samples of its
-// place, whole but for the sample at either end; one that starts at its source's first sample
-// shows that sample.
+// place, whole but for three samples at either end; one that starts at its source's first
+// sample shows the samples after it.
 void check_samples(const sound& now, const song_model& m, const sound_ref& song, double step) {
     ASSERT_EQ(now.rate, m.rate());
     ASSERT_EQ(now.channels, m.channels());
