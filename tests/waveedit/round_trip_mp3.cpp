@@ -227,10 +227,17 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
                                            int changes) {
     std::vector<song_model::carried> carried;
     const std::string now_bytes = read_file(saved), was_bytes = read_file(previous);
-    // A song that sounds otherwise than the version is written anew.
-    const auto& t = m.stretches();
-    const bool same = t.size() == 1 && t[0].source == m.base() && t[0].from == 0 && t[0].unity() && !t[0].pasted &&
-                      std::llabs(samples_of(t[0].length, m.rate()) - m.base()->frames()) <= 1;
+    // A song that sounds otherwise than the version is written anew: another length, or
+    // audible sound where the version's does not play as it was.
+    bool same = std::llabs(samples_of(m.frames(), m.rate()) - m.base()->frames()) <= 1;
+    for (std::int64_t at = 0; const stretch& st : m.stretches()) {
+        const bool kept = st.source == m.base() && st.unity() && !st.pasted && st.from == at;
+        at += st.length;
+        if (kept || !st.source) continue;
+        const std::int64_t a = samples_of(st.from, m.rate()), b = samples_of(st.from + st.length, m.rate());
+        for (std::int64_t f = std::max<std::int64_t>(a, 0); same && f < std::min(b, st.source->frames()); ++f)
+            same = std::abs(st.source->at(f, 0)) < 1e-3;
+    }
     if (!same) {
         EXPECT_FALSE(now_bytes == was_bytes) << "the song's file is as it was before the save";
     }
@@ -271,7 +278,7 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
 
     // Where the kept sound lies: each change before it may move it, by whole frames.
     std::vector<kept_run> runs = kept_runs(m);
-    const std::int64_t away = (frames_near + 2) * spf, reach = spf * (changes + 2);
+    const std::int64_t away = (frames_after + 1) * spf, reach = spf * (changes + 2);
     for (kept_run& r : runs) find_run(r, now, was, reach, away);
     std::optional<std::int64_t> residue;
     std::int64_t last_shift = 0;
@@ -333,13 +340,20 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
         if (!anew[j]) continue;
         const auto js = static_cast<std::int64_t>(j);
         const bool near = std::any_of(places.begin(), places.end(), [&](const change& c) {
-            return js >= frame_of(c.first) - frames_near && js <= frame_of(std::max(c.first, c.end - 1)) + frames_near;
+            return js >= frame_of(c.first) - frames_before && js <= frame_of(std::max(c.first, c.end - 1)) + frames_after;
         });
         if (!near && js > next_allowed) {
             std::string where;
             for (const change& c : places) where += " " + std::to_string(c.first) + ".." + std::to_string(c.end);
+            std::int64_t nearest = -1;
+            for (const change& c : places) {
+                const std::int64_t d = js < frame_of(c.first) ? frame_of(c.first) - js
+                                                              : js - frame_of(std::max(c.first, c.end - 1));
+                if (nearest < 0 || d < nearest) nearest = d;
+            }
             ADD_FAILURE() << "frame " << j << " (samples " << js * spf - now_frames.skip << "...) encoded anew, "
-                          << "farther than " << frames_near << " frames from every change; the changes:" << where;
+                          << nearest << " frames from the nearest change, farther than " << frames_before
+                          << " before or " << frames_after << " after one; the changes:" << where;
             next_allowed = js + 64;  // one message for a run of them
         }
     }
