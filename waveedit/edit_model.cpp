@@ -8,6 +8,7 @@
 #include "core/random_generator.h"
 #include "waveedit/wave_file.h"
 #include "waveedit/wave_splice.h"
+#include "waveedit/work_files.h"
 
 namespace orvix {
 
@@ -155,6 +156,8 @@ std::int64_t steady_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+void forget_samples(const std::unique_ptr<wave_song>& also);
+
 }  // namespace
 
 wave_editor_state& wave_editor() {
@@ -212,14 +215,16 @@ bool wave_add_sample_segment(const std::string& name, int track) {
     return true;
 }
 
-bool wave_load_file(const std::string& path) {
+bool wave_load_file(const std::string& given) {
     auto& ed = wave_editor();
     wave_reset_song(0);
     ed.kept_chunks.clear();
+    const std::string path = wave_take_work_file(given);
     // Read afresh: a sample kept under this name holds what the file held when it was read.
     const wave_sample* sample = ed.pool.load(path);
     if (!sample || !wave_add_sample_segment(sample->name, 0)) {
         ed.loaded = false;
+        wave_forget_unused_samples();
         return false;
     }
     ed.loaded = true;
@@ -235,20 +240,28 @@ bool wave_load_file(const std::string& path) {
     return true;
 }
 
-bool wave_rest_on_file(const std::string& path) {
+bool wave_rest_on_file(const std::string& given) {
     auto& ed = wave_editor();
     if (!ed.loaded || !ed.current_song) return false;
+    // The view's peaks point into the sample the song leaves.
+    if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
+    wave_song& song = *ed.current_song;
+    // The sound the song leaves goes before the new one is read, when only the undo steps or
+    // the clipboard play it and its file is kept: two long songs converted at once would
+    // need twice the memory.
+    const auto edited = std::make_unique<wave_song>(song);
+    song.clear_tracks();
+    song.source_sample.clear();
+    forget_samples(edited);
+    const std::string path = wave_take_work_file(given);
     // Read afresh, under a name of its own while the song's sample is kept under this one.
     const wave_sample* sample = ed.pool.load(path);
     if (!sample || sample->frames <= 0) {
+        song = *edited;
         wave_forget_unused_samples();
         return false;
     }
     const std::string name = sample->name;
-    // The view's peaks point into the sample the song leaves.
-    if (ed.view.clear_peak_cache) ed.view.clear_peak_cache();
-    wave_song& song = *ed.current_song;
-    song.clear_tracks();
     wave_add_sample_segment(name, 0);
     song.source_sample = name;
     song.source_file = wave_source_file::open(path);
@@ -286,23 +299,46 @@ void wave_reset_song(int track) {
 
 namespace {
 
+// The samples the song plays, and the one a save copies from.
 void add_sample_names(const std::unique_ptr<wave_song>& song, std::vector<std::string>& names) {
     if (!song) return;
     for (const auto& track : song->tracks)
         for (const auto& segment : track.segments) names.push_back(segment.sample_name);
+    if (!song->source_sample.empty()) names.push_back(song->source_sample);
+}
+
+// wave_forget_unused_samples, the files of `also` kept as well.
+// Each name once, sorted: the songs name a sample per segment.
+void distinct(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+void forget_samples(const std::unique_ptr<wave_song>& also) {
+    auto& ed = wave_editor();
+    std::vector<std::string> played;
+    add_sample_names(ed.current_song, played);
+    std::vector<std::string> used = played;
+    add_sample_names(also, used);
+    add_sample_names(ed.work_song, used);
+    for (const auto& slot : ed.undo_slots) add_sample_names(slot, used);
+    distinct(played);
+    distinct(used);
+    // A sound in a file the editor keeps is read again when it is played: until then only the
+    // song's own is held, so that a long song converted from another form is held once.
+    std::vector<std::string> held;
+    for (const std::string& name : used) {
+        if (!wave_took_file(name) || std::binary_search(played.begin(), played.end(), name)) held.push_back(name);
+    }
+    ed.pool.retain(held);
+    wave_make_silences();
+    for (const std::string& name : played) ed.pool.find_or_load(name);
+    wave_remove_taken_files(used);
 }
 
 }  // namespace
 
-void wave_forget_unused_samples() {
-    auto& ed = wave_editor();
-    std::vector<std::string> used;
-    add_sample_names(ed.current_song, used);
-    add_sample_names(ed.work_song, used);
-    for (const auto& slot : ed.undo_slots) add_sample_names(slot, used);
-    ed.pool.retain(used);
-    wave_make_silences();
-}
+void wave_forget_unused_samples() { forget_samples(nullptr); }
 
 void wave_mark_saved() {
     auto& ed = wave_editor();

@@ -285,18 +285,23 @@ void wave_make_silences();
 // True for the name of one of them.
 bool wave_is_silence(const std::string& sample_name);
 bool wave_add_sample_segment(const std::string& name, int track);
+// The player's work file is taken over first (work_files.h): the sample is named by the
+// editor's own name for it.
 bool wave_load_file(const std::string& path);
 // The loaded song rests from now on on the sound of the WAV file at `path`, the song's file as
 // a save left it, read back (an MP3 song's saved version, decoded): one segment over it with
 // flat envelope lines, as a load makes it, and saved. The view, the mark and the cursor stay;
 // the undo steps and the clipboard keep the sound they were taken from. False, and the song as
-// it was, when the file cannot be read.
+// it was, when the file cannot be read. The work file is taken over, as by a load.
 bool wave_rest_on_file(const std::string& path);
 // After an Undo: the file and sample a save copies from are those of the song put back.
 void wave_take_song_source();
 void wave_reset_song(int track);
 // Releases the pooled samples that no song refers to: neither the current song, the segment
-// clipboard nor an undo slot. The built-in silences stay.
+// clipboard nor an undo slot; and those that lie in a file the editor took over
+// (work_files.h) and the current song does not play, which are read again when it does. The
+// samples the current song plays are read when they are missing, the built-in silences made,
+// and the taken files no song refers to removed.
 void wave_forget_unused_samples();
 // The song's file holds it now (a load or a whole save).
 void wave_mark_saved();

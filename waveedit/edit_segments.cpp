@@ -119,6 +119,8 @@ void wave_copy_segments() {
             any = true;
         }
     }
+    // The sound only the clipboard before played goes with it.
+    wave_forget_unused_samples();
 }
 
 void wave_paste_segments(std::int32_t frame, int first_track) {

@@ -81,6 +81,8 @@ void wave_undo() {
     // The song before the last edit comes back with its revision: unchanged when its file
     // holds it.
     wave_undo_pop();
+    // The sound it plays is read again when it was let go (see wave_forget_unused_samples).
+    wave_forget_unused_samples();
     // A save copies from the sound that song rests on, also when a save since put another
     // under the song after it.
     wave_take_song_source();

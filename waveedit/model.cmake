@@ -4,7 +4,7 @@
 # A whole save keeps a WAV song's own form, writing its changed samples through libsndfile.
 # Its cue points move with their sound (cue_points).
 add_library(waveedit_model STATIC edit_model.cpp wave_file.cpp riff_layout.cpp song_edit.cpp save_plan.cpp changed_sound.cpp wave_splice.cpp cue_points.cpp mixdown.cpp
-  editor_engine_link.cpp)
+  editor_engine_link.cpp work_files.cpp)
 target_link_libraries(waveedit_model PUBLIC core_link platform_fs platform_kernel platform_memory platform_wave
   PRIVATE PkgConfig::ORVIX_SAMPLERATE PkgConfig::ORVIX_SNDFILE)
 # The mixer's inner loop is plain selects over floats: without traps to keep and with the full

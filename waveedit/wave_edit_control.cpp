@@ -147,13 +147,24 @@ bool WaveEdit::wants_ticks() const {
 }
 
 WaveEdit::~WaveEdit() {
-    if (wave_editor_control == this) wave_editor_control = nullptr;
+    if (wave_editor_control == this) {
+        end_song();
+        wave_editor_control = nullptr;
+    }
     if (wave_active_frame() == &frame) wave_active_frame() = nullptr;
 }
 
 // --- creation and drawing ---------------------------------------------------------------------
 
+void WaveEdit::end_song() {
+    wave_undo_reset();
+    wave_editor().work_song = wave_song::make_empty();
+    wave_reset_song(0);
+    wave_editor().loaded = false;
+}
+
 bool WaveEdit::Engine(const std::string&, const std::string& value) {
+    if (value == "delete" && wave_editor_control == this) end_song();
     if (value != "new") return true;
     wave_editor().current_song = wave_song::make_new();
     zoom_x = 0.0f;
@@ -445,13 +456,15 @@ bool WaveEdit::LoadFile(const std::string&, const std::string& value) {
     // The undo steps belong to the song before: one put back over this song would then be
     // saved under its name. They go with it, and so do the samples only they still play.
     wave_undo_reset();
+    // Asked first: the player's work file is the editor's own once it is read.
+    const int compressed = compressed_wav_format(value);
     bool loaded = false;
     {
         platform::wait_cursor busy;
         loaded = wave_load_file(value);
     }
     if (loaded) {
-        compressed_format_ = compressed_wav_format(value);
+        compressed_format_ = compressed;
         set_path("Loaded", "true");
     } else {
         show_error(2);

@@ -113,6 +113,8 @@ private:
     void show_save_failure(const std::string& path, int error);
     // The engine did not finish the effects of a save: told, the job withdrawn.
     void give_up_effects();
+    // The editor ends with the player: its song goes, and with it the work files it took.
+    void end_song();
     void copy_to_screen();
     void place_scroll_bars();
     int scroll_value(const char* property) const;

@@ -451,6 +451,63 @@ TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     EXPECT_FALSE(fs::exists(program_folder() / "decode.wav"));
 }
 
+// Files of the user's folders the process holds open or mapped although they were deleted.
+std::string deleted_files_held(pid_t pid, const fs::path& folder) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string found;
+    std::error_code failed;
+    for (const auto& fd : fs::directory_iterator(proc + "/fd", failed)) {
+        const std::string target = fs::read_symlink(fd.path(), failed).string();
+        if (target.find(folder.string()) != std::string::npos && target.find("(deleted)") != std::string::npos)
+            found += target + "\n";
+    }
+    std::ifstream maps(proc + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(folder.string()) != std::string::npos && line.find("(deleted)") != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
+// The editor's work files below the user's folders.
+std::vector<std::string> work_files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.path().filename().string().rfind("decode", 0) == 0) names.push_back(item.path().filename());
+    return names;
+}
+
+// After an MP3 save the player holds no deleted file: the sound the song had before the save
+// stays in a file of the editor's own, where the user sees it, for Undo, which brings the cut
+// back. The player's end removes the editor's files.
+TEST_F(wave_editor, an_mp3_save_holds_no_deleted_file_and_undo_brings_the_cut_back) {
+    const fs::path mp3 = user_folder() / "songs" / "four.mp3";
+    fs::create_directories(mp3.parent_path());
+    ASSERT_TRUE(write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})));
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    ASSERT_TRUE(start()) << output();
+    ASSERT_TRUE(load_first_song()) << output();
+    ASSERT_TRUE(eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s)) << output();
+    const std::string loaded = length();
+    mark(0.4, 0.65);
+    edit(cut_);
+    ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
+    const std::size_t seen = output().size();
+    file(save_);
+    ASSERT_TRUE(eventually(
+        [&] { return output().find("editor: the song rests on its saved version", seen) != std::string::npos; }, 30s))
+        << output();
+    EXPECT_EQ(deleted_files_held(program_pid(), user_folder()), "");
+    EXPECT_EQ(work_files_in(user_folder()).size(), 2u) << "the sound before the save, and the saved version's";
+
+    file(undo_);
+    EXPECT_TRUE(length_is(loaded)) << output();
+    EXPECT_EQ(deleted_files_held(program_pid(), user_folder()), "");
+
+    ASSERT_EQ(::kill(program_pid(), SIGTERM), 0);
+    EXPECT_EQ(wait_for_end(), 0) << output();
+    EXPECT_EQ(work_files_in(user_folder()), std::vector<std::string>{});
+}
+
 // An MP3 song cut, saved, faded and saved again without a load between: after each save the
 // editor goes on from the saved version, so the second save encodes anew only the frames next
 // to the fade; those around the cut are as the first save wrote them.

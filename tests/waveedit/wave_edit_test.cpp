@@ -64,9 +64,9 @@ std::string last_write(const std::string& name, const std::string& property) {
 }
 
 // A 16-bit PCM WAV file of `frames` frames whose samples are all `value`.
-std::string wav_bytes(int frames, int channels, std::int16_t value = 1000) {
+std::string wav_bytes(int frames, int channels, std::int16_t value = 1000, int rate = 44100) {
     wav_header h;
-    build_wav_header(h, static_cast<std::uint32_t>(frames * channels * 2), channels, 44100, 16);
+    build_wav_header(h, static_cast<std::uint32_t>(frames * channels * 2), channels, rate, 16);
     std::string out(reinterpret_cast<const char*>(h.data()), h.size());
     for (int i = 0; i < frames * channels; ++i) {
         out.push_back(static_cast<char>(value & 0xFF));
@@ -954,6 +954,100 @@ TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_b
             EXPECT_EQ(s.sample_name, loaded);
             EXPECT_EQ(wave_editor().pool.find(s.sample_name)->values()[0], 1000) << "the sound it was taken from";
         }
+    }
+}
+
+// An MP3 song's work file is the editor's own once it reads it: moved to a name of its own
+// beside it, so that the script's next save and decode into the work file delete nothing the
+// editor plays. After the save the player holds no deleted file; the earlier sound stays in
+// its file, where a user sees it, for Undo; and the song's sound is held once: the sound only
+// the undo steps play is let go and read again when Undo brings it back, also when the song
+// was converted from another rate or channel count. Another song's load, and the editor's
+// end, remove the files that nothing plays.
+TEST_F(wave_edit_test, a_saved_mp3_song_holds_no_deleted_file_and_its_sound_once) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        int rate, channels;
+    } rows[] = {{"read in place", 44100, 2}, {"converted from mono 22.05 kHz", 22050, 1}, {"converted", 48000, 2}};
+    const fs::path work = folder.path() / "decode.wav";
+    const auto work_files = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(folder.path()))
+            if (item.path().filename().string().rfind("decode", 0) == 0) names.push_back(item.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Every file of the test folder the process holds, open or mapped, that is gone.
+    const auto deleted_held = [&] {
+        std::string found;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code failed;
+            const std::string target = fs::read_symlink(fd.path(), failed).string();
+            if (target.find(folder.path().string()) != std::string::npos &&
+                target.find("(deleted)") != std::string::npos)
+                found += target + "\n";
+        }
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(folder.path().string()) != std::string::npos && line.find("(deleted)") != std::string::npos)
+                found += line + "\n";
+        return found;
+    };
+    // The sounds the pool holds, the built-in silences aside.
+    const auto held = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < wave_editor().pool.size(); ++i)
+            if (!wave_is_silence(wave_editor().pool.at(i).name)) names.push_back(wave_editor().pool.at(i).name);
+        return names;
+    };
+    const auto song_sound = [] {
+        const auto values = wave_editor().pool.find(wave_editor().song_sample)->values();
+        return std::vector<std::int16_t>(values.begin(), values.end());
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh();
+        reset_editor();
+        WaveEdit& w = open();
+        folder.write("decode.wav", wav_bytes(2 * r.rate, r.channels, 1000, r.rate));
+        w.activate("LoadFile", "decode.wav");
+        ASSERT_TRUE(wave_editor().loaded);
+        const std::int32_t loaded_length = wave_editor().song_length_frames;
+        const std::vector<std::int16_t> loaded_sound = song_sound();
+        band(w, 200, 100, 250, 100);
+        w.activate("EditFunction", "cut");
+        // The script's save: the work file written and encoded, then the saved version
+        // decoded into it, each time into a new file.
+        fs::remove(work);
+        folder.write("decode.wav", wav_bytes(r.rate, r.channels, 1000, r.rate));
+        fs::remove(work);
+        folder.write("decode.wav", wav_bytes(r.rate, r.channels, 2000, r.rate));
+        w.activate("SongSaved", work.string());
+        ASSERT_EQ(wave_editor().song_length_frames, 44100) << "the song rests on its saved version";
+        EXPECT_EQ(deleted_held(), "");
+        EXPECT_EQ(held(), std::vector<std::string>{wave_editor().song_sample});
+        EXPECT_EQ(work_files().size(), 2u) << "the earlier sound, and the saved version";
+
+        w.activate("Undo", "true");
+        EXPECT_EQ(wave_editor().song_length_frames, loaded_length) << "the song before the cut";
+        EXPECT_EQ(held(), std::vector<std::string>{wave_editor().song_sample});
+        EXPECT_TRUE(song_sound() == loaded_sound) << "the sound read again is the one loaded";
+        EXPECT_EQ(deleted_held(), "");
+
+        // The clipboard keeps the cut sound for a paste into the next song, until it takes
+        // another.
+        folder.write("other.wav", wav_bytes(22050, 2));
+        w.activate("LoadFile", "other.wav");
+        EXPECT_EQ(work_files().size(), 1u) << "another song's load";
+        band(w, 200, 100, 250, 100);
+        w.activate("EditFunction", "copy");
+        EXPECT_EQ(work_files(), std::vector<std::string>{}) << "another copy";
+        folder.write("decode.wav", wav_bytes(r.rate, r.channels, 1000, r.rate));
+        w.activate("LoadFile", "decode.wav");
+        ASSERT_EQ(work_files().size(), 1u);
+        fresh();
+        EXPECT_EQ(work_files(), std::vector<std::string>{}) << "the editor's end";
     }
 }
 
