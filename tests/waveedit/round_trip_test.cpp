@@ -259,8 +259,8 @@ protected:
         sound_ref other = std::make_shared<const sound>(read_sound(files.other));
         ASSERT_TRUE(editor.load(song_));
         for (const std::string& box : editor.boxes()) ADD_FAILURE() << "a box: " << box;
-        // An MP3 song is the engine's decoding of it, in the work file.
-        song_sound_ = std::make_shared<const sound>(read_sound(kind_->mp3 ? "decode.wav" : song_));
+        // An MP3 song is what the engine's decoder hears in it.
+        song_sound_ = std::make_shared<const sound>(kind_->mp3 ? decoded(song_, *kind_) : read_sound(song_));
         ASSERT_GT(song_sound_->frames(), 0);
         song_frames_ = editor.length();
         song_model m(song_sound_, song_frames_);
@@ -349,6 +349,13 @@ protected:
         }
     }
 
+    // An MP3 file as the engine's decoder hears it.
+    static sound decoded(const std::string& path, const song_kind& k) {
+        sound s{{}, k.rate, k.channels};
+        for (const std::int16_t v : decoded_samples(path)) s.values.push_back(v / 32768.0);
+        return s;
+    }
+
     void save(editor_driver& editor, song_model& m, int& changes) {
         if (kind_->mp3) fs::copy_file(song_, previous_, fs::copy_options::overwrite_existing);
         editor.press("BM_EditSave");
@@ -359,12 +366,7 @@ protected:
         }
         const auto carried = check_mp3(song_, previous_, m, changes);
         // The saved version, whole, is the song from here on, and nothing in it is changed.
-        const auto decoded = decoded_samples(song_);
-        auto saved = std::make_shared<sound>();
-        saved->rate = m.rate();
-        saved->channels = m.channels();
-        for (const std::int16_t v : decoded) saved->values.push_back(v / 32768.0);
-        m.rest_on(saved, editor.length(), carried);
+        m.rest_on(std::make_shared<const sound>(decoded(song_, *kind_)), editor.length(), carried);
         changes = 0;
     }
 
