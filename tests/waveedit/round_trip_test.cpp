@@ -263,6 +263,8 @@ protected:
         song_sound_ = std::make_shared<const sound>(kind_->mp3 ? decoded(song_, *kind_) : read_sound(song_));
         ASSERT_GT(song_sound_->frames(), 0);
         song_frames_ = editor.length();
+        ASSERT_NEAR(static_cast<double>(song_frames_), song_sound_->frames() * 44100.0 / song_sound_->rate, 2.0)
+            << "the editor does not hold the song handed to it";
         song_model m(song_sound_, song_frames_);
         m.copy_from(other, clip_a, clip_b);
         int changes = 0;
