@@ -200,7 +200,8 @@ editor_driver::editor_driver() {
     editor_link().effects = false;
     // The save's poll waits for the engine; shorter steps, the same limit.
     wave_edit_sleep = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20u))); };
-    platform::headless::reset();
+    // No headless reset: it would put the window system on its virtual clock, and the hub's
+    // and the editor's waits for the engine must take real time, as the engine does.
     const fs::path db = fs::current_path() / "round_trip.db";
     std::ofstream(db, std::ios::trunc) << skin();
     EXPECT_TRUE(control_manager::instance().load_database(db.filename().string()));

@@ -610,7 +610,7 @@ const table_row rows[] = {
        {op::save},
        {op::fade_in, 38 * sec, 40 * sec},
        {op::save}}}},
-    {"i_mp3_effects_on_the_first_save_keeps_the_cut",
+    {"i_mp3_effects_on_a_saved_cut_encodes_anew_only_near_it",
      {"mp3_cbr128", 22050, 26460, {{op::cut, 317605, 329200}, {op::effects}, {op::save}}}},
     {"k_mp3_22k_an_undo_over_a_save_then_a_save_copies_the_kept_frames",
      {"mp3_22k", 22050, 30870, {{op::save}, {op::undo}, {op::paste_at, 6032, 0, 150}, {op::silence, 421678, 476171, 150}, {op::copy, 395361, 468258, 222}, {op::fade_out, 207285, 212258, 150}, {op::save}, {op::undo}, {op::save}}}},
