@@ -8,7 +8,8 @@
 //
 // A fixed set of seeds and a table of cases run in the suite. More seeds:
 //   ORVIX_ROUND_TRIP_SEEDS=1000 [ORVIX_ROUND_TRIP_FIRST_SEED=1] build/tests/waveedit/waveedit_round_trip_test
-// A failing seed prints its steps as a row for the table of cases.
+// A failing seed prints its steps as a row for the table of cases; ORVIX_ROUND_TRIP_VALUES=1
+// prints the first sample off the model in each WAV stretch, with the source's and its gain.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
