@@ -165,10 +165,8 @@ splice_result run_splicer::run(const std::string& target) {
     if (changes->runs.empty()) return unchanged(target);
     loaded = held_sound();
     // A free-format song's splice leaves new frames at a standard rate before its own, which
-    // the next would take for the song's rate. Kept sound that is the song's only within a
-    // rounding step is spliced as a step, into the song's own sound: the whole edit's splice
-    // would take the edit's for it.
-    if (free_format_ || (changes->runs.size() < 2 && !changes->kept_by_a_step)) {
+    // the next would take for the song's rate.
+    if (changes->runs.size() < 2 || free_format_) {
         // One run in the song's form: the splice compares only the frames near it.
         const sound_run& run = changes->runs.front();
         const bool near = same_form && changes->runs.size() == 1;

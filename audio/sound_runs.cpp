@@ -29,7 +29,6 @@ struct kept {
     std::int64_t first = 0, end = 0, offset = 0;
     bool to_the_end = false;  // kept however short, as at the song's start
     bool silent = false;      // one frame throughout: it matches at any alignment
-    bool by_a_step = false;   // some of its frames are the song's only within a rounding step
 };
 
 // The edit's first `block_frames` frames from the first one that differs from its first
@@ -227,15 +226,13 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     // Each stretch's first frame, and whether every frame since is that one.
     std::vector<std::vector<std::int16_t>> firsts(offsets.size());
     std::vector<char> silent(offsets.size(), 0);
-    // Each stretch's first frame a rounding step apart, if any.
-    std::vector<std::int64_t> stepped(offsets.size(), -1);
     // The frames a rounding step apart within the last `step_reach`, in or out of a stretch.
     std::vector<std::deque<std::int64_t>> steps(offsets.size());
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
         if (begins[k] >= 0 && (at - begins[k] >= least || begins[k] == 0 || end))
-            out.found.push_back({begins[k], at, offsets[k], end, silent[k] != 0, stepped[k] >= 0 && stepped[k] < at});
+            out.found.push_back({begins[k], at, offsets[k], end, silent[k] != 0});
         else if (begins[k] >= 0 && at - begins[k] >= least / 8)
             out.short_ones.push_back({begins[k], at, offsets[k]});
         begins[k] = -1;
@@ -246,10 +243,8 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
         auto& recent = steps[k];
         recent.push_back(at);
         while (recent.front() <= at - step_reach) recent.pop_front();
-        if (begins[k] < 0) return;
-        if (recent.size() <= most_steps) {
-            if (stepped[k] < 0) stepped[k] = at;
-        } else if (begins[k] < recent.front()) {
+        if (begins[k] < 0 || recent.size() <= most_steps) return;
+        if (begins[k] < recent.front()) {
             close(k, recent.front(), false);
         } else {
             begins[k] = -1;
@@ -264,7 +259,6 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
                 begins[k] = at;
                 firsts[k].assign(sample, sample + channels);
                 silent[k] = 1;
-                stepped[k] = -1;
             } else if (alike == likeness::other) {
                 close(k, at, false);
             } else if (alike == likeness::a_step) {
@@ -419,9 +413,8 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
         out.song_length = found->song_length;
         // Kept sound left out of the chain is encoded anew with the runs: told as kept within.
         std::vector<kept> within = found->short_ones;
-        const auto chain = in_order(longest_chain(found->found, within), least);
-        out.runs = runs_between(chain, found->song_length, edited_length);
-        out.kept_by_a_step = std::any_of(chain.begin(), chain.end(), [](const kept& k) { return k.by_a_step; });
+        const auto chain = longest_chain(found->found, within);
+        out.runs = runs_between(in_order(chain, least), found->song_length, edited_length);
         add_kept_within(out.runs, within);
         if (round + 1 == rounds) break;
         const auto more =

@@ -27,9 +27,6 @@ struct sound_run {
 struct changed_sound {
     std::vector<sound_run> runs;  // in order; none when the edit is the song
     std::int64_t song_length = 0, edited_length = 0;
-    // Some kept sound is the song's only within a rounding step (below): what it keeps is the
-    // song's own sound, not the edit's.
-    bool kept_by_a_step = false;
 };
 
 // A fresh decoder of the song or of the edited sound, read from its start.
@@ -40,8 +37,8 @@ using source_maker = std::function<std::unique_ptr<audio_source>()>;
 // they are few: a song's MP3 frames copied to another place decode a step apart here and there
 // (the synthesis filter sums in another order), so the sound an Undo brings back over a save
 // is the saved song's only that nearly. Digital silence is never a step from sound, and steps
-// at more than a few frames close together are a change. `going` hears the progress in thousandths and returns false to
-// stop; none when a sound cannot be read or it said stop.
+// at more than a few frames close together are a change. `going` hears the progress in
+// thousandths and returns false to stop; none when a sound cannot be read or it said stop.
 std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
                                                 std::int64_t least, const std::function<bool(int)>& going);
 

@@ -208,20 +208,17 @@ TEST(SoundRuns, KeptSoundMayBeARoundingStepApart) {
         const samples& from;
         samples edited;
         std::vector<sound_run> runs;
-        bool kept_by_a_step;
     } rows[] = {
-        {"steps here and there throughout", song, stepped(song, 500, 100000, 997), {}, true},
+        {"steps here and there throughout", song, stepped(song, 500, 100000, 997), {}},
         {"a cut, and steps here and there after it",
          song,
          stepped(cut, 40500, 99000, 997),
-         {{40000, 41000, 40000, 40000}},
-         true},
+         {{40000, 41000, 40000, 40000}}},
         {"steps at every eighth frame of a stretch",
          song,
          stepped(song, 50000, 60000, 8),
-         {{50000, 59993, 50000, 59993}},
-         false},
-        {"silence over faint sound", faint, silenced, {{30000, 39901, 30000, 39901}}, false},
+         {{50000, 59993, 50000, 59993}}},
+        {"silence over faint sound", faint, silenced, {{30000, 39901, 30000, 39901}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -232,7 +229,6 @@ TEST(SoundRuns, KeptSoundMayBeARoundingStepApart) {
             EXPECT_TRUE(changes->runs[k] == row.runs[k])
                 << k << ": " << changes->runs[k].old_first << " " << changes->runs[k].old_end << " "
                 << changes->runs[k].new_first << " " << changes->runs[k].new_end;
-        EXPECT_EQ(changes->kept_by_a_step, row.kept_by_a_step);
     }
 }
 
