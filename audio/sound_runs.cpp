@@ -1,6 +1,8 @@
 #include "audio/sound_runs.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -177,6 +179,27 @@ void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& shor
                 run.kept_within = std::max(run.kept_within, k.end - k.first);
 }
 
+// How an edit's frame stands to the song's. A rounding step is one in a channel or more, none
+// of them from or to digital silence: silence the user made stays a change however quiet the
+// sound it replaced.
+enum class likeness { same, a_step, other };
+
+likeness frames_alike(const std::int16_t* song, const std::int16_t* edit, int channels) {
+    likeness out = likeness::same;
+    for (int c = 0; c < channels; ++c) {
+        if (song[c] == edit[c]) continue;
+        if (std::abs(song[c] - edit[c]) > 1 || song[c] == 0 || edit[c] == 0) return likeness::other;
+        out = likeness::a_step;
+    }
+    return out;
+}
+
+// Frames a rounding step apart within a stretch: more than `most_steps` of them within
+// `step_reach` frames are an edit (a fade's gain near one, silence over faint sound), not the
+// decoder's rounding, which moves about one value in two thousand of a loud song's.
+constexpr std::size_t most_steps = 4;
+constexpr std::int64_t step_reach = 256;
+
 // The kept stretches the edit shows at each of `offsets` (edit frame minus song frame), and
 // the song's length; none when a sound cannot be read or `going` said stop.
 struct scan {
@@ -203,6 +226,8 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     // Each stretch's first frame, and whether every frame since is that one.
     std::vector<std::vector<std::int16_t>> firsts(offsets.size());
     std::vector<char> silent(offsets.size(), 0);
+    // The frames a rounding step apart within the last `step_reach`, in or out of a stretch.
+    std::vector<std::deque<std::int64_t>> steps(offsets.size());
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
@@ -212,21 +237,35 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
             out.short_ones.push_back({begins[k], at, offsets[k]});
         begins[k] = -1;
     };
+    // A frame a rounding step apart: the stretch goes on through it while such frames are few;
+    // else it ends before the first of them, or, begun among them, is none.
+    const auto step_apart = [&](std::size_t k, std::int64_t at) {
+        auto& recent = steps[k];
+        recent.push_back(at);
+        while (recent.front() <= at - step_reach) recent.pop_front();
+        if (begins[k] < 0 || recent.size() <= most_steps) return;
+        if (begins[k] < recent.front()) {
+            close(k, recent.front(), false);
+        } else {
+            begins[k] = -1;
+        }
+    };
     std::int64_t at = 0;
     for (const std::int16_t* sample; (sample = song_frames.at(at)) != nullptr; ++at) {
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const std::int16_t* other = aligned[k].at(at + offsets[k]);
-            if (other && std::equal(sample, sample + channels, other)) {
-                if (begins[k] < 0) {
-                    begins[k] = at;
-                    firsts[k].assign(sample, sample + channels);
-                    silent[k] = 1;
-                } else if (silent[k] != 0) {
-                    silent[k] = std::equal(sample, sample + channels, firsts[k].begin()) ? 1 : 0;
-                }
-            } else {
+            const likeness alike = other ? frames_alike(sample, other, channels) : likeness::other;
+            if (alike == likeness::same && begins[k] < 0) {
+                begins[k] = at;
+                firsts[k].assign(sample, sample + channels);
+                silent[k] = 1;
+            } else if (alike == likeness::other) {
                 close(k, at, false);
+            } else if (alike == likeness::a_step) {
+                step_apart(k, at);
             }
+            if (begins[k] >= 0 && begins[k] < at && silent[k] != 0)
+                silent[k] = std::equal(sample, sample + channels, firsts[k].begin()) ? 1 : 0;
         }
         if (at % (64 * block_frames) == 0 && !going(static_cast<int>(std::min<std::int64_t>(999, 1000 * at / said))))
             return std::nullopt;

@@ -33,8 +33,12 @@ struct changed_sound {
 using source_maker = std::function<std::unique_ptr<audio_source>()>;
 
 // The runs between stretches of at least `least` samples that the edit left as they were;
-// both sounds in one form. `going` hears the progress in thousandths and returns false to
-// stop; none when a sound cannot be read or it said stop.
+// both sounds in one form. A stretch is kept through frames a rounding step apart, as long as
+// they are few: a song's MP3 frames copied to another place decode a step apart here and there
+// (the synthesis filter sums in another order), so the sound an Undo brings back over a save
+// is the saved song's only that nearly. Digital silence is never a step from sound, and steps
+// at more than a few frames close together are a change. `going` hears the progress in
+// thousandths and returns false to stop; none when a sound cannot be read or it said stop.
 std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
                                                 std::int64_t least, const std::function<bool(int)>& going);
 

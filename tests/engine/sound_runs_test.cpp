@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,11 +32,24 @@ bool operator==(const sound_run& a, const sound_run& b) {
     return a.old_first == b.old_first && a.old_end == b.old_end && a.new_first == b.new_first && a.new_end == b.new_end;
 }
 
-TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
-    // 100 000 stereo frames of noise (no stretch repeats elsewhere).
+// 100 000 stereo frames of noise (no stretch repeats elsewhere).
+samples noise() {
     samples song;
     std::mt19937 random(3);
     for (int i = 0; i < 2 * 100000; ++i) song.push_back(static_cast<std::int16_t>(random() % 20000 - 10000));
+    return song;
+}
+
+std::optional<technik::changed_sound> changes_of(const samples& song, const samples& edited) {
+    temp_folder folder;
+    const std::string path = wave(folder.path() / "song.wav", song);
+    const std::string edit = wave(folder.path() / "edited.wav", edited);
+    return technik::find_changed_sound([&] { return technik::open_audio(path); },
+                                       [&] { return technik::open_audio(edit); }, 4000, [](int) { return true; });
+}
+
+TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
+    const samples song = noise();
     const auto cut = [](samples s, std::int64_t from, std::int64_t to) {
         s.erase(s.begin() + 2 * from, s.begin() + 2 * to);
         return s;
@@ -152,14 +166,9 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
          nullptr,
          3000},
     };
-    temp_folder folder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = wave(folder.path() / "song.wav", row.from ? *row.from : song);
-        const std::string edited = wave(folder.path() / "edited.wav", row.edited);
-        const auto changes =
-            technik::find_changed_sound([&] { return technik::open_audio(path); },
-                                        [&] { return technik::open_audio(edited); }, 4000, [](int) { return true; });
+        const auto changes = changes_of(row.from ? *row.from : song, row.edited);
         ASSERT_TRUE(changes);
         EXPECT_EQ(changes->song_length, 100000);
         EXPECT_EQ(changes->edited_length, static_cast<std::int64_t>(row.edited.size() / 2));
@@ -171,6 +180,55 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         if (!changes->runs.empty()) {
             EXPECT_EQ(changes->runs.front().kept_within, row.kept_within);
         }
+    }
+}
+
+// Kept sound whose MP3 frames a save moved decodes a rounding step apart here and there: an
+// Undo over that save brings back sound that is the saved song's only that nearly, and it is
+// still kept. Steps close together, and silence over faint sound, are a change.
+TEST(SoundRuns, KeptSoundMayBeARoundingStepApart) {
+    const samples song = noise();
+    // One channel a step further from silence at every `every`-th frame of [from, to).
+    const auto stepped = [](samples s, std::int64_t from, std::int64_t to, std::int64_t every) {
+        for (std::int64_t f = from; f < to; f += every) {
+            std::int16_t& value = s[static_cast<std::size_t>(2 * f + f % 2)];
+            value = static_cast<std::int16_t>(value + (value > 0 ? 1 : -1));
+        }
+        return s;
+    };
+    samples cut = song;
+    cut.erase(cut.begin() + 2 * 40000, cut.begin() + 2 * 41000);
+    // Frames [30000, 40000) silent but for a 1 at every hundredth, and those made silent.
+    samples faint = song, silenced = song;
+    std::fill(faint.begin() + 2 * 30000, faint.begin() + 2 * 40000, 0);
+    std::fill(silenced.begin() + 2 * 30000, silenced.begin() + 2 * 40000, 0);
+    for (std::int64_t f = 30000; f < 40000; f += 100) faint[static_cast<std::size_t>(2 * f)] = 1;
+    const struct {
+        const char* name;
+        const samples& from;
+        samples edited;
+        std::vector<sound_run> runs;
+    } rows[] = {
+        {"steps here and there throughout", song, stepped(song, 500, 100000, 997), {}},
+        {"a cut, and steps here and there after it",
+         song,
+         stepped(cut, 40500, 99000, 997),
+         {{40000, 41000, 40000, 40000}}},
+        {"steps at every eighth frame of a stretch",
+         song,
+         stepped(song, 50000, 60000, 8),
+         {{50000, 59993, 50000, 59993}}},
+        {"silence over faint sound", faint, silenced, {{30000, 39901, 30000, 39901}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto changes = changes_of(row.from, row.edited);
+        ASSERT_TRUE(changes);
+        EXPECT_EQ(changes->runs.size(), row.runs.size());
+        for (std::size_t k = 0; k < std::min(row.runs.size(), changes->runs.size()); ++k)
+            EXPECT_TRUE(changes->runs[k] == row.runs[k])
+                << k << ": " << changes->runs[k].old_first << " " << changes->runs[k].old_end << " "
+                << changes->runs[k].new_first << " " << changes->runs[k].new_end;
     }
 }
 
