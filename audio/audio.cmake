@@ -14,6 +14,6 @@ pkg_check_modules(ORVIX_ENGINE_ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(ORVIX_CAPTURE_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Words for a user's box that the engine makes and the player puts in its language.
 add_library(audio_carried_words STATIC carried_words.cpp)
-add_library(audio_output STATIC audio_output.cpp audio_writer.cpp mp3_encoder.cpp mp3_reservoir.cpp mp3_splice.cpp held_sound.cpp mp3_run_splice.cpp sound_runs.cpp edit_edges.cpp song_form.cpp sound_within.cpp sound_effects.cpp wave_effects.cpp)
+add_library(audio_output STATIC audio_output.cpp audio_writer.cpp mp3_encoder.cpp mp3_reservoir.cpp mp3_splice.cpp mp3_splice_found.cpp mp3_save_plan.cpp mp3_splice_encode.cpp mp3_splice_fit.cpp mp3_splice_assembly.cpp mp3_splice_check.cpp held_sound.cpp mp3_run_splice.cpp sound_runs.cpp edit_edges.cpp song_form.cpp sound_within.cpp sound_effects.cpp wave_effects.cpp)
 target_link_libraries(audio_output PRIVATE audio_decode audio_carried_words PkgConfig::ORVIX_ENGINE_ALSA PkgConfig::ORVIX_CAPTURE_SNDFILE mp3lame
   PkgConfig::ORVIX_MPG123 platform_fs platform_wave)

@@ -15,6 +15,7 @@
 #include "audio/audio_writer.h"
 #include "audio/edit_edges.h"
 #include "audio/mp3_frames.h"
+#include "audio/mp3_splice_check.h"
 #include "audio/song_form.h"
 #include "audio/sound_runs.h"
 #include "platform/file_system.h"

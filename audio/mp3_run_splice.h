@@ -64,14 +64,6 @@ using one_splice =
 using whole_splice =
     std::function<splice_result(const held_sound* song, std::optional<frame_span> near, std::int64_t kept_within)>;
 
-// Whether `path` decodes as `expected` (at `rate`): within each of `spans` by no more noise
-// than an encoding leaves, elsewhere sample for sample (by a rounding step with `moved`), and
-// as long (as its decoder says, with `length_said`). Empty when it does, else why not, in the
-// box's words; empty too when `going` (hearing thousandths) said stop.
-std::string decodes_as(const std::string& path, const held_sound& expected, int rate,
-                       const std::vector<std::pair<std::int64_t, std::int64_t>>& spans, bool moved, bool length_said,
-                       const std::function<bool(int)>& going);
-
 // `edited` (as splice_mp3 takes it) saved to `target`: the song's own bytes when it is
 // `previous` unchanged, else by `splice` once for each run of changed sound; by `whole` when
 // it has one run (or the song is free format): one splice of the whole edit serves. `why`

@@ -29,11 +29,17 @@
 // the start with a new encoder delay in LAME's tag, the end with a new padding), and the
 // result says so, in words for the user's box: how much, near which change, and why.
 //
+// What is copied and what is encoded anew, and why, is planned first (audio/mp3_save_plan.h);
+// the encoding, the fitting of the new frames and the assembly follow the plan.
+//
 // Before it is put in place, the new version is decoded and compared with the edited sound;
 // a song or an edit the splice does not suit (a decoder delay it cannot place, an edit at junk)
 // leaves the target untouched and says so.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "audio/mp3_save_plan.h"
 
 namespace technik {
 
@@ -58,5 +64,11 @@ enum class splice_result {
 // that the player puts in its language (audio/carried_words.h).
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
                          const std::function<bool(int)>& going, std::string* why = nullptr);
+
+// The plan of a save of `edited` over `previous` as one splice (its runs of changed sound not
+// saved one by one), its frames encoded and fitted but nothing written: what splice_mp3 copies
+// and encodes anew for an edit of one run. None when the splice does not suit (`why` says why).
+std::optional<mp3_save_plan> plan_mp3_save(const std::string& previous, const std::string& edited, bool fast,
+                                           std::string* why = nullptr);
 
 }  // namespace technik
