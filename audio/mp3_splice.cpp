@@ -109,17 +109,22 @@ bool splicer::room_at_start(bool fast) {
 
 bool splicer::tried(std::optional<mp3_save_plan> plan, bool fast) { return plan && fitted(std::move(*plan), fast); }
 
-// The plan's frames encoded and fitted, first ending next to the change: at the song's rate,
-// then (a constant one) at lower rates, whose frames put at the song's leave room at the end
-// of each for what the copied frames after them borrow; else as far after the change as the
-// plan allows, at the song's rate.
+// The plan's frames encoded and fitted, first ending in the frame after the change's: at the
+// song's rate, then (a constant one) at lower rates, whose frames put at the song's leave room
+// at the end of each for what the copied frames after them borrow; else as far after the
+// change as the plan allows, at the song's rate. An encoder at a lower rate switches blocks
+// elsewhere: its frames may begin a frame earlier, where they follow on from the copied ones.
 bool splicer::fitted(mp3_save_plan plan, bool fast, bool lower_rates) {
     if (!in_the_run(plan)) return false;
-    mp3_save_plan near = plan;
-    near.last_high = plan.last_low;
+    const bool earlier = plan.layout == mp3_layout::between && plan.from > 1 && !irregular_;
     for (int lower = 0; lower <= (lower_rates ? most_lower_rates : 0) && !stopped_; ++lower)
-        if (fitted_at(near, fast, lower)) return true;
-    return !stopped_ && near.last_high < plan.last_high && fitted_at(plan, fast, 0);
+        for (int before = 0; before <= (lower > 0 && earlier ? 1 : 0); ++before) {
+            mp3_save_plan near = plan;
+            near.last_high = plan.last_low;
+            near.from -= before;
+            if (fitted_at(near, fast, lower)) return true;
+        }
+    return !stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0);
 }
 
 // Frames without the bit reservoir each fit their own area and mostly leave room for what the

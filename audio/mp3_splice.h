@@ -44,7 +44,7 @@
 
 namespace technik {
 
-constexpr int splice_frames_before = 2;
+constexpr int splice_frames_before = 3;
 constexpr int splice_frames_after = 20;
 
 enum class splice_result {
