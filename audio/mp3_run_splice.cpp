@@ -27,8 +27,9 @@ namespace {
 using samples = std::vector<std::int16_t>;
 
 // Kept sound between two runs shorter than this many of the song's frames is spliced with
-// them: the frames next to each run, and those after a run that the joins take, fill it.
-constexpr std::int64_t least_kept_frames = splice_frames_before + splice_frames_after + 4;
+// them: the frames next to each run (one before it, and after it those the copied frames'
+// borrowed bytes take, lent room by new frames at a lower rate) fill most of it.
+constexpr std::int64_t least_kept_frames = 2 * (next_frames + 1) + 2;
 
 // The sound of a file as the editor decodes it, in memory; none when it cannot be decoded.
 std::optional<sound> decoded(const std::string& path) {

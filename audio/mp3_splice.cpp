@@ -92,7 +92,7 @@ bool splicer::planned(bool fast) {
 // A change of length at the very start of a song with LAME's tag (a cut there, a trim's first
 // edge) has no copied frames before it whose unused room the new frames may fill: whole frames
 // of silence before the sound, which the tag's new delay leaves out, give that room instead of
-// frames after the edit encoded anew.
+// frames after the edit encoded anew or at a lower rate.
 bool splicer::room_at_start(bool fast) {
     const mp3_splice_facts& f = facts_;
     // Free format's new frames take a standard rate, those of silence a low one.
@@ -102,34 +102,51 @@ bool splicer::room_at_start(bool fast) {
         auto plan = plan_from_start(f, extra);
         if (!plan) return false;
         plan->last_high = std::min(plan->last_high, plan->frame_of(f.end - 1) + next_frames);
-        if (plan->last_low <= plan->last_high && fitted(*plan, fast)) return true;
+        if (plan->last_low <= plan->last_high && fitted(*plan, fast, false)) return true;
     }
     return false;
 }
 
 bool splicer::tried(std::optional<mp3_save_plan> plan, bool fast) { return plan && fitted(std::move(*plan), fast); }
 
-// The plan's frames encoded and fitted: frames without the bit reservoir each fit their own
-// area and mostly leave room for what the copied frames after them borrow; frames with it may
-// leave room where those do not. Where the new frames' blocks do not follow on from the copied
-// ones', an encoder of long blocks only may make frames that do.
-bool splicer::fitted(mp3_save_plan plan, bool fast) {
+// The plan's frames encoded and fitted, first ending in the frame after the change's: at the
+// song's rate, then (a constant one) at lower rates, whose frames put at the song's leave room
+// at the end of each for what the copied frames after them borrow; else as far after the
+// change as the plan allows, at the song's rate. An encoder at a lower rate switches blocks
+// elsewhere: its frames may begin a frame earlier, where they follow on from the copied ones.
+bool splicer::fitted(mp3_save_plan plan, bool fast, bool lower_rates) {
     if (!in_the_run(plan)) return false;
+    const bool earlier = plan.layout == mp3_layout::between && plan.from > 1 && !irregular_;
+    for (int lower = 0; lower <= (lower_rates ? most_lower_rates : 0) && !stopped_; ++lower)
+        for (int before = 0; before <= (lower > 0 && earlier ? 1 : 0); ++before) {
+            mp3_save_plan near = plan;
+            near.last_high = plan.last_low;
+            near.from -= before;
+            if (fitted_at(near, fast, lower)) return true;
+        }
+    return !stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0);
+}
+
+// Frames without the bit reservoir each fit their own area and mostly leave room for what the
+// copied frames after them borrow; frames with it may leave room where those do not. Where the
+// new frames' blocks do not follow on from the copied ones', an encoder of long blocks only may
+// make frames that do.
+bool splicer::fitted_at(const mp3_save_plan& plan, bool fast, int lower) {
     const mp3_encoder_input input{*old_, bit_rate_, facts_.rate, channels_, edited_, raw_};
     for (const bool long_blocks : {false, true}) {
         for (const bool reservoir : {false, true}) {
-            auto encoding = encode_anew(input, plan, fast, reservoir, long_blocks, why_);
+            auto encoding = encode_anew(input, plan, fast, {reservoir, long_blocks, lower}, why_);
             if (encoding && go(650)) {
                 auto fit = fit_new_frames({bytes_, *old_}, plan, *encoding);
                 if (fit) {
-                    plan_ = settled(std::move(plan), fit->last);
+                    plan_ = settled(plan, fit->last);
                     encoding_ = std::move(encoding);
                     fitting_ = std::move(fit);
                     return true;
                 }
                 why_ = words("SpliceWhyNoFit");
             }
-            if (stopped_) return false;
+            if (stopped_ || (lower > 0 && !encoding)) return false;
         }
     }
     return false;

@@ -5,7 +5,8 @@
 // channel mode, CRCs and its constant, average or variable bit rate), and fitted between the
 // copied frames (the first copied frame after them finds the bytes it borrows from its
 // predecessors where it looks for them; at a variable rate a new frame may take a higher one
-// to make that room). Free format is encoded at the lowest standard bit rate not below it
+// to make that room, at a constant one the new frames are encoded at a lower rate and put in
+// frames of the song's). Free format is encoded at the lowest standard bit rate not below it
 // (or the highest). The tags before and after the frames, and a tag or junk between copied
 // frames, stay as they were; the Xing or Info tag gets the new counts, table of contents and
 // CRCs, a VBRI tag the new counts and table. A song joined from parts of other channel modes
@@ -43,7 +44,7 @@
 
 namespace technik {
 
-constexpr int splice_frames_before = 2;
+constexpr int splice_frames_before = 3;
 constexpr int splice_frames_after = 20;
 
 enum class splice_result {

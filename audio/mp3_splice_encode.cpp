@@ -91,11 +91,18 @@ std::optional<byte_string> encoded(lame_global_flags* lame, const mp3_encoder_in
 }  // namespace
 
 std::optional<mp3_encoding> encode_anew(const mp3_encoder_input& in, const mp3_save_plan& plan, bool fast,
-                                        bool reservoir, bool long_blocks, std::string& why) {
+                                        mp3_encoding_way way, std::string& why) {
     // A joined song's new frames take the mode of those they replace.
-    const mp3_header& header = in.old.audio[static_cast<std::size_t>(plan.from)].header;
+    mp3_header header = in.old.audio[static_cast<std::size_t>(plan.from)].header;
     const mp3_rate rate = mp3_rate_in_mode(in.old, in.bit_rate, header.mode);
-    const lame_handle lame = encoder_for(in, header, rate, fast, reservoir, long_blocks);
+    mp3_rate asked = rate;
+    if (way.lower > 0) {
+        const auto lower = with_bit_rate_index(header, bit_rate_index(header) - way.lower);
+        if (rate.kind != mp3_rate_kind::constant || header.free_format || !lower) return std::nullopt;
+        header = *lower;
+        asked.kbps = header.kbps;
+    }
+    const lame_handle lame = encoder_for(in, header, asked, fast, way.reservoir, way.long_blocks);
     if (!lame) {
         why = words("SpliceWhyNoEncoder");
         return std::nullopt;
@@ -127,7 +134,7 @@ std::optional<mp3_encoding> encode_anew(const mp3_encoder_input& in, const mp3_s
         why = words("SpliceWhyBrokenFrames");
         return std::nullopt;
     }
-    return mp3_encoding{std::move(*frames), std::move(*data), rate};
+    return mp3_encoding{std::move(*frames), std::move(*data), rate, way.lower};
 }
 
 }  // namespace technik

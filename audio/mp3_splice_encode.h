@@ -37,12 +37,22 @@ struct mp3_encoding {
     mp3_frames frames;              // the encoder's, its lead-in first
     std::vector<byte_string> data;  // each frame's main data
     mp3_rate rate;                  // the new frames': the song's, or that of a joined song's part
+    int lower = 0;                  // encoded so many standard rates below it
 };
 
-// The frames from plan.from - lead_in to plan.last_high, encoded with the bit reservoir or
-// without it, with long blocks only or not; none when the encoder fails or makes frames unlike
-// the song's (`why` then says so).
+// How the new frames are encoded: with the bit reservoir or without it, with long blocks only
+// or not, and at a constant rate `lower` standard rates below the song's (their frames then
+// put at the song's rate, which leaves room at the end of each for what the copied frames
+// after them borrow).
+struct mp3_encoding_way {
+    bool reservoir = false, long_blocks = false;
+    int lower = 0;
+};
+
+// The frames from plan.from - lead_in to plan.last_high, encoded the `way` says; none when the
+// encoder fails or makes frames unlike the song's (`why` then says so), or the song has no
+// rate that low.
 std::optional<mp3_encoding> encode_anew(const mp3_encoder_input& in, const mp3_save_plan& plan, bool fast,
-                                        bool reservoir, bool long_blocks, std::string& why);
+                                        mp3_encoding_way way, std::string& why);
 
 }  // namespace technik

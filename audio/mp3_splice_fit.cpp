@@ -31,6 +31,9 @@ std::optional<mp3_fitting> fitted_to_last(const mp3_song_bytes& song, const mp3_
     if (!where) return std::nullopt;
     const auto first = encoding.frames.audio.begin() + lead_in;
     std::vector<mp3_frame> frames(first, first + static_cast<std::ptrdiff_t>(count));
+    // Frames encoded at a lower rate go in at the song's, with room at the end of each.
+    for (mp3_frame& f : frames)
+        if (encoding.lower > 0) f.header = *with_bit_rate_index(f.header, bit_rate_index(f.header) + encoding.lower);
     if (!blocks_join(song, plan, encoding, frames.front(), frames.back())) return std::nullopt;
     const auto data = std::span(encoding.data).subspan(lead_in, count);
     // At a variable rate a frame may take a higher one to make room.

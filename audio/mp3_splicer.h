@@ -46,6 +46,9 @@ private:
     std::vector<stretch> found_;
 };
 
+// Standard rates below a constant one that new frames next to a change may be encoded at.
+constexpr int most_lower_rates = 4;
+
 class splicer {
 public:
     // `told_from`: seconds before the edited sound's start in the song as saved (an earlier
@@ -89,7 +92,8 @@ private:
     bool planned(bool fast);
     bool room_at_start(bool fast);
     bool tried(std::optional<mp3_save_plan> plan, bool fast);
-    bool fitted(mp3_save_plan plan, bool fast);
+    bool fitted(mp3_save_plan plan, bool fast, bool lower_rates = true);
+    bool fitted_at(const mp3_save_plan& plan, bool fast, int lower);
     bool in_the_run(mp3_save_plan& plan);
     void hand_back(splice_step& step);
     bool verify(const std::string& path);

@@ -177,20 +177,23 @@ const plan_case cases[] = {
      mp3_layout::between,
      0,
      {change}},
-    // The copied frames after the fade borrow more bytes than the frames next to it leave.
+    // The copied frames after the fade borrow more bytes than the frames next to it leave at
+    // the song's rate: those are encoded at a lower one, put in frames of the song's, which
+    // leaves the room; no frame further on is encoded anew.
     {"a fade at the start of a song at 22050 Hz",
      "--resample 22.05 -b 64",
      [](const editing& e, auto, auto) { return e.fade(0, 2000); },
      mp3_layout::between,
      0,
-     {change, anew_reason::bit_reservoir}},
-    // Without LAME's tag no new delay can make room at the start: the rest is encoded anew.
+     {change}},
+    // Without LAME's tag no new delay can make room at the start: the new frames there, at a
+    // lower rate, do.
     {"a cut at the start of a song without LAME's tag",
      "-t -b 128",
      [](const editing& e, auto, auto) { return e.cut(0, 3000); },
-     mp3_layout::to_end,
-     0,
-     {change, anew_reason::end}},
+     mp3_layout::between,
+     -2,
+     {change}},
 };
 
 std::vector<anew_reason> reasons_of(const technik::mp3_save_plan& plan) {
@@ -298,6 +301,46 @@ TEST(Mp3SavePlan, SaysWhatIsCopiedAndWhatIsEncodedAnewAndWhy) {
             << said;
         EXPECT_EQ(said, told);
         expect_written(*plan, s->path, saved);
+    }
+}
+
+// Two changes a dozen frames apart are saved one by one: the frames of the sound kept between
+// them are copied byte for byte, and nothing is told.
+TEST(Mp3SavePlan, TwoChangesAFewFramesApartCopyTheFramesBetweenThem) {
+    temp_folder folder;
+    const auto s = lame_song(folder.path(), "-b 128");
+    ASSERT_TRUE(s);
+    const std::int64_t first = s->frames() / 3, second = first + 3000 + 14 * s->spf;
+    const editing e{*s};
+    const sound edited = e.fade(e.fade(first, first + 3000), second, second + 3000);
+    const std::string wave = (folder.path() / "decode.wav").string();
+    auto writer = technik::make_wave_writer(wave, s->rate, s->channels);
+    ASSERT_TRUE(writer && writer->write(edited.data(), edited.size() / s->channels) && writer->finish());
+    // The frames the changes lie in, as one splice of both places them.
+    const auto plan = technik::plan_mp3_save(s->path, wave, false);
+    ASSERT_TRUE(plan);
+    const std::string saved = (folder.path() / "saved.mp3").string();
+    std::string said;
+    ASSERT_EQ(technik::splice_mp3(
+                  s->path, wave, saved, false, [](int) { return true; }, &said),
+              technik::splice_result::written)
+        << said;
+    EXPECT_EQ(said, "");
+    const auto was = technik::read_mp3_frames(s->path), now = technik::read_mp3_frames(saved);
+    ASSERT_TRUE(was && now);
+    ASSERT_EQ(now->audio.size(), was->audio.size());
+    const auto bytes = [](const technik::mp3_frames& f, std::int64_t k) {
+        const auto& frame = f.audio[static_cast<std::size_t>(k)];
+        return std::span(f.bytes).subspan(frame.offset, static_cast<std::size_t>(frame.size()));
+    };
+    // From the second frame after the first change's to the fourth before the second's (the
+    // frames between may lend the new ones after them the unused end of their data, up to 511
+    // bytes back).
+    const std::int64_t from = plan->frame_of(first + 2999) + 2, to = plan->frame_of(second) - 3;
+    ASSERT_GT(to - from, 5);
+    for (std::int64_t k = from; k < to; ++k) {
+        const auto a = bytes(*was, k), b = bytes(*now, k);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "frame " << k;
     }
 }
 

@@ -626,6 +626,8 @@ const table_row rows[] = {
      {"mp3_vbr", 22050, 30870, {{op::cut, 97865, 217461}, {op::paste_at, 305780, 0, 179}, {op::save}}}},
     {"l_mp3_a_cut_and_a_fade_encode_anew_only_near_them",
      {"mp3_cbr128", 22050, 48510, {{op::cut, 22099, 65144, 250}, {op::fade_in, 172946, 293983, 389}, {op::save}}}},
+    {"l_mp3_48k_a_cut_after_short_blocks_encodes_anew_only_near_it",
+     {"mp3_48k", 22050, 39690, {{op::save}, {op::cut, 396900, 406021}, {op::paste_at, 520079, 0}, {op::save}}}},
     {"j_mp3_22k_effects_paste_trim_undo_cut",
      {"mp3_22k",
       22050,
