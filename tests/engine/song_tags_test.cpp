@@ -390,7 +390,7 @@ TEST_F(EditorRoundTrip, ATrimKeepsTheFramesOfTheKeptMiddle) {
     }
 }
 
-// A save the splice cannot copy is told, never silent: here a trim to less than a second
+// A save the splice cannot copy is told, never silent: here a trim to twelve frames
 // with a fade in what it kept (too short to save its changes one by one), which moves the
 // song's sound and changes it, is encoded anew whole.
 TEST_F(EditorRoundTrip, ATrimWithAnotherChangeIsToldAsEncodedAnew) {
@@ -399,11 +399,11 @@ TEST_F(EditorRoundTrip, ATrimWithAnotherChangeIsToldAsEncodedAnew) {
     std::int32_t kept = 0;
     edit_and_save(song, [&] {
         const std::int32_t loaded = length();
-        mark_frames(loaded * 30 / 100 + 77, loaded * 40 / 100 + 77);
+        mark_frames(loaded * 30 / 100 + 77, loaded * 30 / 100 + 77 + 12 * 1152);
         wave_view_range range;
         ASSERT_TRUE(wave_trim(range));
         kept = length();
-        mark_frames(kept / 2, kept / 2 + 4000);
+        mark_frames(kept / 2 - 1000, kept / 2 + 1000);
         wave_fade_out(0);
     });
     EXPECT_EQ(saved.rfind("anew:" + song + "\t", 0), 0u) << saved;
@@ -609,10 +609,12 @@ TEST_F(EditorRoundTrip, TwoChangesFarApartKeepTheFramesBetweenThemByteForByte) {
          // Fewer of the song's longer frames lie between the fade and the trim's end than a
          // splice of each on its own needs.
          1.8, 0.0, 2.4, false, "32000"},
+        // Seven frames apart: too few to splice each change on its own (changes farther apart
+        // are, and copy the frames between them).
         {"two fades close together",
          [&] {
              fade(44100, 44100 + 8000);
-             fade(44100 * 3 / 2, 44100 * 3 / 2 + 8000);
+             fade(44100 + 8000 + 7 * 1152, 44100 + 16000 + 7 * 1152);
          },
          0, 0, 0, true},
         // Inside the lead-in of a song that begins with silence.
