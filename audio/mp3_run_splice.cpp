@@ -124,6 +124,12 @@ bool run_splicer::decode_song() {
         std::int64_t frames = 0;
         bool written = true;
         for (std::size_t n; written && (n = song->read(block.data(), 65536)) > 0;) {
+            // A long song takes a while: a stopped job stops here too, its file removed.
+            if (!going_(0)) {
+                stopped_ = true;
+                song_file_.discard();
+                return false;
+            }
             written = song_file_.write({reinterpret_cast<const char*>(block.data()), n * width * sizeof(std::int16_t)});
             frames += static_cast<std::int64_t>(n);
         }
@@ -144,7 +150,7 @@ splice_result run_splicer::run(const std::string& target) {
     if (!look()) return whole(nullptr);
     const bool same_form = song_rate_ == rate_ && song_channels_ == channels_;
     // The song decoded once: the runs are looked for in it, and the steps splice into it.
-    if (!decode_song()) return whole(nullptr);
+    if (!decode_song()) return stopped_ ? splice_result::stopped : whole(nullptr);
     song_length_ = version_.frames();
     // The song as the editor loaded it, in the edit's form.
     held_sound loaded = version_;

@@ -245,6 +245,9 @@ protected:
         return reads("Bitmap", "TO_EditLength", "Text.Label", text);
     }
     void saves_an_mp3_three_times(bool effects);
+    // A four-second MP3 tone written as `mp3`, listed, the player started and the song loaded
+    // into the editor; `loaded` gets its length text.
+    ::testing::AssertionResult four_second_mp3_loaded(const fs::path& mp3, std::string& loaded);
     // Opens the editor on the playlist's first song through its "Load" button.
     bool load_first_song() {
         const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
@@ -428,17 +431,24 @@ bool write_tone(std::unique_ptr<technik::audio_writer> writer) {
     return writer && writer->write(frames.data(), frames.size() / 2) && writer->finish();
 }
 
+::testing::AssertionResult wave_editor::four_second_mp3_loaded(const fs::path& mp3, std::string& loaded) {
+    fs::create_directories(mp3.parent_path());
+    if (!write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})))
+        return ::testing::AssertionFailure() << "no MP3 written";
+    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    if (!start() || !load_first_song()) return ::testing::AssertionFailure() << output();
+    // The decoder's few frames of lead-in and padding may add a second to the text.
+    if (!eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s))
+        return ::testing::AssertionFailure() << "not loaded: " << length() << "\n" << output();
+    loaded = length();
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(wave_editor, an_mp3_song_is_decoded_for_editing_and_encoded_when_saved) {
     const fs::path mp3 = user_folder() / "songs" / "four.mp3";
-    fs::create_directories(mp3.parent_path());
-    ASSERT_TRUE(write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})));
-    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    std::string loaded;
+    ASSERT_TRUE(four_second_mp3_loaded(mp3, loaded));
     const auto before = read_bytes(mp3);
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(load_first_song()) << output();
-    // The decoder's few frames of lead-in and padding may add a second to the text.
-    ASSERT_TRUE(eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s)) << output();
-    const std::string loaded = length();
     mark(0.0, 0.5);
     edit(cut_);
     ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
@@ -483,13 +493,8 @@ std::vector<std::string> work_files_in(const fs::path& folder) {
 // back. The player's end removes the editor's files.
 TEST_F(wave_editor, an_mp3_save_holds_no_deleted_file_and_undo_brings_the_cut_back) {
     const fs::path mp3 = user_folder() / "songs" / "four.mp3";
-    fs::create_directories(mp3.parent_path());
-    ASSERT_TRUE(write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})));
-    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(load_first_song()) << output();
-    ASSERT_TRUE(eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s)) << output();
-    const std::string loaded = length();
+    std::string loaded;
+    ASSERT_TRUE(four_second_mp3_loaded(mp3, loaded));
     mark(0.4, 0.65);
     edit(cut_);
     ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();
@@ -527,14 +532,9 @@ class mp3_save_past_a_limit : public wave_editor, public ::testing::WithParamInt
 TEST_P(mp3_save_past_a_limit, is_told_of_the_song_as_what_happened_to_it) {
     const save_limit_row& r = GetParam();
     const fs::path mp3 = user_folder() / "songs" / "four.mp3";
-    fs::create_directories(mp3.parent_path());
-    ASSERT_TRUE(write_tone(technik::make_mp3_writer(mp3.string(), 44100, 2, {})));
-    write("temp.m3u", "#EXTM3U\r\n" + mp3.string() + "\r\n");
+    std::string loaded;
+    ASSERT_TRUE(four_second_mp3_loaded(mp3, loaded));
     const auto before = read_bytes(mp3);
-    ASSERT_TRUE(start()) << output();
-    ASSERT_TRUE(load_first_song()) << output();
-    ASSERT_TRUE(eventually([&] { return length() == "00:00:04" || length() == "00:00:05"; }, 10s)) << output();
-    const std::string loaded = length();
     mark(0.0, 0.5);
     edit(cut_);
     ASSERT_TRUE(eventually([&] { return length() < loaded; }, 5s)) << output();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -629,6 +630,44 @@ TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
         EXPECT_EQ(made.kind, technik::mp3_rate_kind::variable) << rate;
         EXPECT_EQ(made.quality, quality) << rate;
     }
+}
+
+// A save stopped while the song is decoded for it (a player that gave up on its engine)
+// stops there: nothing is written, and the decoded song leaves the cache folder.
+TEST(Mp3Splice, AStopWhileTheSongIsDecodedLeavesNothing) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    temp_folder folder;
+    // The decoded song goes to the user's cache folder: one of the test's own.
+    const fs::path cache_home = folder.path() / "cache";
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = was ? was : "";
+    setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    const std::string previous = ffmpeg_song(folder.path(), "long.mp3", "-ac 2 -b:a 128k", 44100, 8);
+    const auto sound = decoded_samples(previous);
+    ASSERT_FALSE(sound.empty());
+    const std::vector<std::int16_t> changed(sound.begin(), sound.end() - 2 * 44100);
+    const std::string work = wave_of(folder.path(), changed, 44100, 2);
+    const std::string saved = (folder.path() / "saved.mp3").string();
+    // The stop is heard while the song is still being decoded: the decoded part is short of
+    // the whole song when the second question comes.
+    int asked = 0;
+    std::uintmax_t decoded_bytes = 0;
+    const auto stop_at_second = [&](int) {
+        if (++asked < 2) return true;
+        for (const auto& entry : fs::recursive_directory_iterator(cache_home))
+            if (entry.is_regular_file()) decoded_bytes = std::max(decoded_bytes, entry.file_size());
+        return false;
+    };
+    EXPECT_EQ(technik::splice_mp3(previous, work, saved, false, stop_at_second), technik::splice_result::stopped);
+    EXPECT_EQ(asked, 2);
+    EXPECT_LT(decoded_bytes, sound.size() * sizeof(std::int16_t));
+    EXPECT_FALSE(fs::exists(saved));
+    for (const auto& entry : fs::recursive_directory_iterator(cache_home))
+        if (entry.is_regular_file()) ADD_FAILURE() << "left: " << entry.path();
+    if (was)
+        setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }
 
 // A song the splice does not suit (here one without LAME's tag, shortened at its end by part

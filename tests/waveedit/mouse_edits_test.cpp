@@ -18,6 +18,7 @@
 #include "platform/headless.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/platform/kernel_scope.h"
+#include "tests/waveedit/editor_reset.h"
 #include "waveedit/edit_operations.h"
 #include "waveedit/wave_edit_control.h"
 #include "waveedit/wave_view.h"
@@ -178,26 +179,13 @@ protected:
     void TearDown() override {
         wave_edit_sleep = nullptr;
         scene_fixture::TearDown();
-        reset_editor();
+        reset_wave_editor();
         for (const auto& [v, old] : kept_environment) {
             if (old)
                 setenv(v.c_str(), old->c_str(), 1);
             else
                 unsetenv(v.c_str());
         }
-    }
-    static void reset_editor() {
-        wave_editor_control = nullptr;
-        wave_active_frame() = nullptr;
-        view_links() = {};
-        wave_view_reset();
-        wave_undo_reset();
-        auto& ed = wave_editor();
-        ed.view = {};
-        ed.mark = {};
-        ed.cursor = {};
-        ed.loaded = false;
-        ed.pool.clear();
     }
 
     WaveEdit& open(const std::string& song) {
@@ -275,7 +263,7 @@ TEST_F(mouse_edits, a_paste_at_a_clicked_cursor_inserts_the_clip_and_keeps_every
         for (const steps& s : all_steps) {
             SCOPED_TRACE(std::string(form.name) + ", " + s.name);
             fresh();
-            reset_editor();
+            reset_wave_editor();
             WaveEdit& w = open(path.string());
             const std::int64_t length = editor_rate * seconds;
             ASSERT_EQ(wave_length_text(static_cast<int>(length * 1000 / editor_rate)), shown()["TO_Length"]);

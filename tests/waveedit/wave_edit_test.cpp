@@ -22,6 +22,7 @@
 #include "graphics/drag_drop_control.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
+#include "tests/waveedit/editor_reset.h"
 #include "tests/framework/scene_skin.h"
 #include "tests/platform/kernel_scope.h"
 #include "tests/support/disk_trouble.h"
@@ -112,34 +113,15 @@ class wave_edit_test : public scene_fixture {
 protected:
     void SetUp() override {
         scene_fixture::SetUp();
-        reset_editor();
+        reset_wave_editor();
         writes().clear();
         platform::take_shown_message_boxes();
     }
     void TearDown() override {
         wave_edit_sleep = nullptr;
         scene_fixture::TearDown();
-        reset_editor();
+        reset_wave_editor();
         KomClose();
-    }
-    static void reset_editor() {
-        wave_editor_control = nullptr;
-        wave_active_frame() = nullptr;
-        view_links() = {};
-        wave_view_reset();
-        wave_undo_reset();
-        envelope_reset();
-        auto& ed = wave_editor();
-        ed.view = {};
-        ed.mark = {};
-        ed.cursor = {};
-        ed.loaded = false;
-        ed.song_length_frames = 0;
-        ed.song_length_bars = 0.0;
-        ed.pool.clear();
-        wave_mixer() = {};
-        editor_link().play_requested = false;
-        editor_link().effects = false;
     }
     // Opens the scene; the control is created, gets "new" and draws.
     WaveEdit& open(const std::string& more = "") {
@@ -264,7 +246,7 @@ TEST_F(wave_edit_test, creation_places_the_named_scroll_bars_beside_the_view) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.scrollers);
         fresh();
-        reset_editor();
+        reset_wave_editor();
         load(std::string("(WaveEdit\n(C_Bare\n.X = 100\n.Y = 50\n.Width = 400\n.Height = 200\n(Scrollers\n") +
              r.scrollers + ")\n)\n)\n");
         auto* w = dynamic_cast<WaveEdit*>(manager().get_control("WaveEdit", "C_Bare"));
@@ -927,7 +909,7 @@ TEST_F(wave_edit_test, every_change_to_the_song_counts_as_unsaved) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         fresh();
-        reset_editor();
+        reset_wave_editor();
         WaveEdit& w = open_loaded(88200);
         w.activate("AskSave", "true");
         ASSERT_EQ(w.get("AskSave"), "unchanged");
@@ -975,7 +957,7 @@ TEST_F(wave_edit_test, a_saved_song_rests_on_its_saved_version_and_undo_brings_b
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         fresh();
-        reset_editor();
+        reset_wave_editor();
         WaveEdit& w = open();
         folder.write("decode.wav", wav_bytes(88200, 2, 1000));
         w.activate("LoadFile", "decode.wav");
@@ -1088,7 +1070,7 @@ TEST_F(wave_edit_test, a_saved_mp3_song_holds_no_deleted_file_and_its_sound_once
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         fresh();
-        reset_editor();
+        reset_wave_editor();
         WaveEdit& w = open();
         folder.write("decode.wav", wav_bytes(2 * r.rate, r.channels, 1000, r.rate));
         w.activate("LoadFile", "decode.wav");
@@ -1139,7 +1121,7 @@ TEST_F(wave_edit_test, fades_follow_the_fade_option_and_every_function_refreshes
     for (const row& r : {row{"fade_1", true}, row{"fade_3", true}, row{"fade_9", false}}) {
         SCOPED_TRACE(r.option);
         fresh();
-        reset_editor();
+        reset_wave_editor();
         WaveEdit& w = open_loaded(44100);
         manager().set_value("Script.PY_Options.Option.Radio.EditFadeTyp", r.option);
         band(w, 200, 100, 400, 100);
