@@ -108,7 +108,24 @@ struct kept_run {
     std::int64_t at, from, length;
     std::int64_t shift = 0;  // where it lies in the saved song, less `at`
     bool found = false;
+    // Silence at its start and end: the same sound whichever side of it a change next to it
+    // lies, so the change may lie anywhere in it. Silent throughout, it lies anywhere.
+    std::int64_t quiet_head = 0, quiet_tail = 0;
+    bool placeless() const { return quiet_head == length; }
+    std::int64_t heard_at() const { return at + quiet_head; }
+    std::int64_t heard_end() const { return at + length - quiet_tail; }
 };
+
+// Where a run's sound starts and ends (a decoder's rounding apart from silence).
+void find_quiet(kept_run& r, const sound& was) {
+    const auto quiet = [&](std::int64_t i) {
+        for (int ch = 0; ch < was.channels; ++ch)
+            if (std::abs(was.at(r.from + i, ch)) > 2.0 / 32768) return false;
+        return true;
+    };
+    while (r.quiet_head < r.length && quiet(r.quiet_head)) ++r.quiet_head;
+    while (r.quiet_tail < r.length - r.quiet_head && quiet(r.length - 1 - r.quiet_tail)) ++r.quiet_tail;
+}
 
 std::vector<kept_run> kept_runs(const song_model& m) {
     std::vector<kept_run> out;
@@ -135,23 +152,25 @@ struct change {
 std::vector<change> changes_between(const std::vector<kept_run>& runs, std::int64_t length, std::int64_t version) {
     std::vector<change> out;
     std::int64_t after = 0;  // the end of the kept run before
-    bool joined = true;      // the sound before runs on in the version
+    std::int64_t heard = 0;  // where its sound ends: a change after it may lie anywhere from here
     std::int64_t next_from = 0;
     for (const kept_run& r : runs) {
+        if (r.placeless()) continue;
         const std::int64_t start = r.at + r.shift;
-        if (start > after || !joined || r.from != next_from) out.push_back({after, std::max(after, start)});
+        if (start > after || r.from != next_from) out.push_back({heard, std::max(heard, r.heard_at() + r.shift)});
         after = start + r.length;
+        heard = r.heard_end() + r.shift;
         next_from = r.from + r.length;
-        joined = true;
     }
-    if (after < length || next_from != version) out.push_back({after, std::max(after, length)});
+    if (after < length || next_from != version) out.push_back({heard, std::max(heard, length)});
     return out;
 }
 
 // Probes a kept run's middle, away from the changes at its ends, for where the saved song
-// plays it: the least move first, up to `reach`.
+// plays it: the least move first, up to `reach`. Its silence is no mark of its place.
 void find_run(kept_run& r, const sound& now, const sound& was, std::int64_t reach, std::int64_t away) {
-    const std::int64_t from = r.at + away, to = r.at + r.length - away;
+    if (r.placeless()) return;
+    const std::int64_t from = r.heard_at() + away, to = r.heard_end() - away;
     std::int64_t probe = std::max(from, (from + to) / 2 - 1024);
     while (probe + 2048 < to && std::abs(was.at(r.from + probe - r.at, 0)) < 0.01) probe += 512;
     const std::int64_t probe_end = std::min(to, probe + 2048);
@@ -279,26 +298,43 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
     // Where the kept sound lies: each change before it may move it, by whole frames.
     std::vector<kept_run> runs = kept_runs(m);
     const std::int64_t away = (frames_after + 1) * spf, reach = spf * (changes + 2);
-    for (kept_run& r : runs) find_run(r, now, was, reach, away);
+    for (kept_run& r : runs) {
+        find_quiet(r, was);
+        find_run(r, now, was, reach, away);
+    }
     std::optional<std::int64_t> residue;
     std::int64_t last_shift = 0;
     for (kept_run& r : runs) {
         SCOPED_TRACE("kept sound at " + std::to_string(r.at) + ", " + std::to_string(r.length) +
                      " samples of the version from " + std::to_string(r.from) + ", found moved by " +
                      std::to_string(r.shift));
-        if (!r.found) {
+        // Silence throughout lies anywhere: away from its ends by more than any move, the
+        // saved song is silent too.
+        const std::int64_t skip_ends = r.placeless() ? reach : 0;
+        if (!r.found && !r.placeless()) {
             // Too short to find away from its changes, or not there.
             r.shift = last_shift;
-            EXPECT_LE(r.length, 2 * away + 256) << "kept sound not found in the saved song";
+            EXPECT_LE(r.heard_end() - r.heard_at(), 2 * away + 256) << "kept sound not found in the saved song";
             continue;
         }
-        last_shift = r.shift;
-        const std::int64_t moved = ((r.at + r.shift - r.from) % spf + spf) % spf;
+        if (r.found)
+            last_shift = r.shift;
+        else
+            r.shift = last_shift;
         // A start encoded anew may name another encoder delay: every copied frame moves alike.
-        if (!residue) residue = moved;
-        EXPECT_EQ(moved, *residue) << "copied frames moved by part of a frame";
+        // A run of silence, or one whose frames are all encoded anew, copies none.
+        bool copies = false;
+        for (std::int64_t i = 0; r.found && !copies && i < r.length; i += spf / 4) {
+            const std::int64_t k = frame_of(r.at + r.shift + i);
+            copies = k >= 0 && k < std::ssize(anew) && !anew[static_cast<std::size_t>(k)];
+        }
+        const std::int64_t moved = ((r.at + r.shift - r.from) % spf + spf) % spf;
+        if (copies && !residue) residue = moved;
+        if (copies) {
+            EXPECT_EQ(moved, *residue) << "copied frames moved by part of a frame";
+        }
         std::int64_t wrong[3] = {}, first[3] = {-1, -1, -1};
-        for (std::int64_t i = 0; i < r.length; ++i) {
+        for (std::int64_t i = skip_ends; i < r.length - skip_ends; ++i) {
             const std::int64_t s = r.at + r.shift + i;
             if (s < 0 || s >= now.frames() || near_new(s)) continue;
             for (int ch = 0; ch < m.channels(); ++ch) {
