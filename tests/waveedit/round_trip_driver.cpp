@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "tests/framework/class_override.h"
 #include "tests/support/temp_folder.h"
+#include "tests/waveedit/editor_reset.h"
 #include "waveedit/edit_model.h"
 #include "waveedit/edit_operations.h"
 #include "waveedit/editor_engine_link.h"
@@ -180,24 +181,11 @@ editor_driver::editor_driver() {
     static class_override progress{"Progress", &make_control<progress_stand_in>};
     control_manager::instance().reset();
     python_interpreter::install_links();
-    wave_editor_control = nullptr;
-    wave_active_frame() = nullptr;
-    view_links() = {};
-    wave_view_reset();
-    wave_undo_reset();
-    envelope_reset();
-    auto& ed = wave_editor();
-    ed.view = {};
-    ed.mark = {};
-    ed.cursor = {};
-    ed.loaded = false;
-    ed.song_length_frames = 0;
-    ed.song_length_bars = 0.0;
+    reset_wave_editor();
     wave_setup_songs();
     wave_reset_song(0);
     wave_mixer() = {};
     wave_mark_saved();
-    editor_link().effects = false;
     // The save's poll waits for the engine; shorter steps, the same limit.
     wave_edit_sleep = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20u))); };
     // No headless reset: it would put the window system on its virtual clock, and the hub's
