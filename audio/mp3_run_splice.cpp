@@ -46,13 +46,7 @@ struct step {
 };
 
 // The folder of the versions between the steps: the user's cache folder.
-std::string versions_folder() {
-    std::string folder = platform::current_user_folders().cache;
-    if (folder.empty()) folder = platform::find_user_folders("").cache;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return folder;
-}
+std::string versions_folder() { return platform::made_cache_folder(); }
 
 class run_splicer {
 public:

@@ -116,16 +116,6 @@ std::string temporary_name(const std::string& target) {
     return (folder == "/" ? "" : folder) + "/." + name + suffix;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool sync_folder(const std::string& native_folder) {
     const int fd = ::open(native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -179,6 +169,16 @@ bool walk_native(const std::string& native,
 }
 
 }  // namespace
+
+bool write_all(int fd, const void* bytes, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, static_cast<const char*>(bytes) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 bool list_folder(const std::string& path, const folder_visitor& visit) {
     if (is_cd_root(path)) return list_cd_root(path, visit);

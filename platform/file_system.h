@@ -42,6 +42,9 @@ int open_regular_file(const std::string& native_path);
 // Up to `count` bytes from offset `at` of an open file, without moving its offset: fewer only
 // at the file's end or on an error; -1 when the first read fails.
 std::int64_t read_at(int fd, void* out, std::size_t count, std::int64_t at);
+// All `size` bytes to an open file, going on after an interrupted or partial write; false on
+// an error (errno tells) or a write that takes nothing.
+bool write_all(int fd, const void* bytes, std::size_t size);
 // rename(2) of native paths that never replaces what is at the target (EEXIST in errno).
 bool rename_no_replace(const std::string& from, const std::string& to);
 // Copies one file; fails when the target exists and overwrite is false (errno tells why).

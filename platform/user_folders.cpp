@@ -186,6 +186,14 @@ user_folders current_user_folders() {
     return current().folders;
 }
 
+std::string made_cache_folder() {
+    std::string folder = current_user_folders().cache;
+    if (folder.empty()) folder = find_user_folders("").cache;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
 std::string music_drive() {
     const std::string music = current_user_folders().music;
     if (music.empty()) return {};

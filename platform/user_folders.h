@@ -36,6 +36,9 @@ void use_user_folders(const user_folders& folders, bool make_folders = true);
 // Back to no mapping (tests).
 void stop_user_folders();
 user_folders current_user_folders();
+// The cache folder of the mapping, else of the environment, made when it is missing (a folder
+// that cannot be made fails the writes into it later).
+std::string made_cache_folder();
 // The drive the drive table names the music folder by ("M:"); empty when it has none.
 std::string music_drive();
 

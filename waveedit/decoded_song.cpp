@@ -15,27 +15,6 @@
 namespace orvix {
 namespace {
 
-// The user's cache folder, made when it is missing.
-std::string cache_folder() {
-    std::string folder = platform::current_user_folders().cache;
-    if (folder.empty()) folder = platform::find_user_folders("").cache;
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return folder;
-}
-
-bool write_all(int fd, const void* bytes, std::size_t count) {
-    const char* at = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::write(fd, at, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The song's sound as 16-bit PCM, with the chunks that say what the song is after it.
 bool write_decoded(int fd, platform::wave_file& song, const std::string& kept) {
     const auto channels = static_cast<std::uint64_t>(song.channels());
@@ -44,7 +23,7 @@ bool write_decoded(int fd, platform::wave_file& song, const std::string& kept) {
     wav_header header{};
     build_wav_header(header, static_cast<std::uint32_t>(data_size), song.channels(), song.rate(), 16);
     add_riff_extra(header, static_cast<std::uint32_t>(kept.size()));
-    if (!write_all(fd, header.data(), header.size())) return false;
+    if (!platform::write_all(fd, header.data(), header.size())) return false;
     constexpr std::size_t block_frames = 65536;
     std::vector<std::int16_t> block(block_frames * channels);
     std::int64_t left = song.frames();
@@ -52,10 +31,10 @@ bool write_decoded(int fd, platform::wave_file& song, const std::string& kept) {
         const std::size_t n = song.read(block.data(), block_frames);
         if (n == 0) return false;
         const std::size_t take = std::min<std::int64_t>(static_cast<std::int64_t>(n), left);
-        if (!write_all(fd, block.data(), take * channels * sizeof(std::int16_t))) return false;
+        if (!platform::write_all(fd, block.data(), take * channels * sizeof(std::int16_t))) return false;
         left -= static_cast<std::int64_t>(take);
     }
-    return write_all(fd, kept.data(), kept.size());
+    return platform::write_all(fd, kept.data(), kept.size());
 }
 
 // The decoded file, kept as long as its source is used.
@@ -69,7 +48,7 @@ std::shared_ptr<const wave_source_file> decoded(const std::string& path) {
     const std::string native = platform::to_native(path);
     if (!song.open(native)) return nullptr;
     auto file = std::make_shared<decoded_file>();
-    if (!file->part.open(cache_folder() + "/" + native.substr(native.rfind('/') + 1), true) ||
+    if (!file->part.open(platform::made_cache_folder() + "/" + native.substr(native.rfind('/') + 1), true) ||
         !write_decoded(file->part.descriptor(), song, read_kept_chunks(path)))
         return nullptr;
     file->source = wave_source_file::open(platform::open_regular_file(file->part.temporary()), true);
