@@ -187,8 +187,11 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
 void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& short_ones) {
     for (sound_run& run : runs)
         for (const kept& k : short_ones)
-            if (k.first + k.offset >= run.new_first && k.end + k.offset <= run.new_end)
-                run.kept_within = std::max(run.kept_within, k.end - k.first);
+            if (k.first + k.offset >= run.new_first && k.end + k.offset <= run.new_end &&
+                k.end - k.first > run.kept_within) {
+                run.kept_within = k.end - k.first;
+                run.kept_from = k.first;
+            }
 }
 
 // How an edit's frame stands to the song's. A rounding step is one in a channel or more, none
