@@ -70,7 +70,7 @@ private:
     std::vector<step> steps(const changed_sound& changes) const;
     bool moved_in(const step& s, std::vector<step>& out) const;
     bool moved_back(const step& s, const sound_run& next, std::vector<step>& out) const;
-    std::optional<std::pair<std::int64_t, std::int64_t>> moved_stretch(const sound_run& r) const;
+    std::optional<std::pair<std::int64_t, std::int64_t>> moved_stretch(const sound_run& r, bool at_end = false) const;
     std::int64_t whole_frames(std::int64_t samples) const {
         return std::llround(static_cast<double>(samples) / static_cast<double>(spf_)) * spf_;
     }
@@ -331,14 +331,16 @@ std::vector<step> run_splicer::steps(const changed_sound& changes) const {
     return out;
 }
 
-// A run that puts in nothing but the song's sound from before it, moved there past other kept
-// sound (a cut pasted before the sound after it): its frames are copied, not encoded anew. Two
-// steps: the version's sound from whole frames before the moved stretch on repeated at the
-// run's place, then what the repeat holds after the stretch cut. Only the two joins are new;
-// the cut takes whole frames, so that the run changes the length by the nearest to its own.
+// A run that puts in the song's sound from before it, moved there past other kept sound (a
+// cut pasted before the sound after it), at its end: the stretch's frames are copied, not
+// encoded anew. Two steps: the version's sound from whole frames before the moved stretch on
+// repeated at the run's place, then what the repeat holds after the stretch cut. Only the two
+// joins are new; the cut takes whole frames, so that the run changes the length by the
+// nearest to its own. The run's other sound before the stretch is put in before its frames.
 bool run_splicer::moved_in(const step& s, std::vector<step>& out) const {
-    const auto stretch = moved_stretch(s.run);
-    const std::int64_t at = s.run.old_first;
+    const sound_run& r = s.run;
+    const auto stretch = moved_stretch(r, true);
+    const std::int64_t at = r.old_first;
     if (!stretch || stretch->second > at) return false;
     const auto [first, end] = *stretch;
     // Whole frames repeated: a part of one more than the stretch, or less at the song's start.
@@ -346,6 +348,7 @@ bool run_splicer::moved_in(const step& s, std::vector<step>& out) const {
     if (repeated > at) repeated -= spf_;
     const std::int64_t from = at - repeated, cut = repeated - whole_frames(end - first);
     if (end - from < least_kept_frames * spf_ || cut <= 0) return false;
+    if (r.kept_at > r.new_first) out.push_back({{at, at, r.new_first, r.kept_at}, true, s.told_from});
     out.push_back({{at + end - from, at + end - from + cut, 0, 0}, true, s.told_from});
     out.push_back({{at, at, 0, 0}, true, s.told_from, from});
     return true;
@@ -373,10 +376,12 @@ bool run_splicer::moved_back(const step& s, const sound_run& next, std::vector<s
     return true;
 }
 
-// The song's samples [first, end) that a run puts in and nothing else, kept as they were but
-// moved past other kept sound, when they are long enough to copy the frames of.
-std::optional<std::pair<std::int64_t, std::int64_t>> run_splicer::moved_stretch(const sound_run& r) const {
-    if (r.cut() || r.old_first != r.old_end || r.new_end - r.new_first != r.kept_within || r.kept_from < 0 ||
+// The song's samples [first, end) that a run puts in and nothing else (or, `at_end`, last),
+// kept as they were but moved past other kept sound, when they are long enough to copy the
+// frames of.
+std::optional<std::pair<std::int64_t, std::int64_t>> run_splicer::moved_stretch(const sound_run& r, bool at_end) const {
+    const bool alone = r.kept_at == r.new_first || (at_end && r.kept_at > r.new_first);
+    if (r.cut() || r.old_first != r.old_end || r.kept_at + r.kept_within != r.new_end || !alone || r.kept_from < 0 ||
         r.kept_within < least_kept_frames * spf_)
         return std::nullopt;
     return std::pair{r.kept_from, r.kept_from + r.kept_within};

@@ -191,6 +191,7 @@ void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& shor
                 k.end - k.first > run.kept_within) {
                 run.kept_within = k.end - k.first;
                 run.kept_from = k.first;
+                run.kept_at = k.first + k.offset;
             }
 }
 
