@@ -847,7 +847,21 @@ const table_row rows[] = {
        {op::save},
        {op::fade_out, 375765, 474672},
        {op::save}}},
-     "a sixth frame after a change is encoded anew, and with it the short kept sound between two changes"},
+     "the edit sounds alike had the shorter kept sound been pasted instead: the save keeps the longer, here the "
+     "paste, and encodes the kept sound anew whole"},
+    // The sound of the row before, made the other way round: the shorter stretch cut and
+    // pasted before the longer one. The save hears the two alike; here it keeps the longer.
+    {"j_mp3_32k_cut_pasted_before_longer_sound_copies_it",
+     {"mp3_32k",
+      22050,
+      30870,
+      {{op::copy, 288466, 309607},
+       {op::cut, 311204, 351113},
+       {op::paste_at, 261470},
+       {op::fade_out, 209862, 262598},
+       {op::save},
+       {op::fade_out, 375765, 474672},
+       {op::save}}}},
     {"j_mp3_cut_pasted_past_kept_sound_then_two_trims",
      {"mp3_cbr128",
       22050,
@@ -870,7 +884,8 @@ const table_row rows[] = {
       22050,
       35280,
       {{op::silence, 203897, 322064}, {op::cut, 297094, 424849}, {op::paste_at, 107310}, {op::save}}},
-     "the kept sound between a paste and inserted silence is encoded anew whole"},
+     "the edit sounds alike had the shorter kept sound been pasted instead: the save keeps the longer, here the "
+     "paste, and encodes the kept sound anew whole"},
     {"j_mp3_fade_out_at_the_whole_songs_zoom_copies_the_sound_before_it",
      {"mp3_cbr128", 22050, 30870, {{op::fade_out, 132156, 149212, 0}, {op::save}}}},
     {"j_mp3_effects_on_a_fade_in_copies_the_sound_after_it",
