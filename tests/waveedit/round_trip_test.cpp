@@ -886,6 +886,16 @@ const table_row rows[] = {
       {{op::silence, 203897, 322064}, {op::cut, 297094, 424849}, {op::paste_at, 107310}, {op::save}}},
      "the edit sounds alike had the shorter kept sound been pasted instead: the save keeps the longer, here the "
      "paste, and encodes the kept sound anew whole"},
+    // The sound of the row before, made with the shorter stretch cut and pasted past the longer.
+    {"j_mp3_22k_cut_pasted_past_longer_sound_between_silences_copies_it",
+     {"mp3_22k",
+      22050,
+      35280,
+      {{op::silence, 306682, 399879},
+       {op::cut, 107310, 203897},
+       {op::paste_at, 210095},
+       {op::silence, 107310, 132280},
+       {op::save}}}},
     {"j_mp3_fade_out_at_the_whole_songs_zoom_copies_the_sound_before_it",
      {"mp3_cbr128", 22050, 30870, {{op::fade_out, 132156, 149212, 0}, {op::save}}}},
     {"j_mp3_effects_on_a_fade_in_copies_the_sound_after_it",
