@@ -65,6 +65,7 @@ const std::pair<const char*, wave_edit_action> wave_edit_actions[] = {
     {"SaveMarkFile", &WaveEdit::SaveMarkFile},
     {"AskSave", &WaveEdit::AskSave},
     {"SongSaved", &WaveEdit::SongSaved},
+    {"CloseSong", &WaveEdit::CloseSong},
     {"ZoomButton", &WaveEdit::ZoomButton},
     {"Play", &WaveEdit::Play},
     {"PlayLoop", &WaveEdit::PlayLoop},
@@ -565,6 +566,27 @@ bool WaveEdit::SongSaved(const std::string&, const std::string& value) {
     }
     if (value != "true") std::cout << "editor: the saved song stays as edited: " << value << std::endl;
     wave_mark_saved();
+    return true;
+}
+
+bool WaveEdit::CloseSong(const std::string&, const std::string&) {
+    // The user closed the editor (its script asked about unsaved edits first): nothing of the
+    // song stays behind, and the editor opens again empty, as it started.
+    if (editor_playing()) wave_stop();
+    end_song();
+    compressed_format_ = 0;
+    set_path("Song", "");
+    set_path("Loaded", "false");
+    auto& ed = wave_editor();
+    ed.song_length_frames = 0;
+    ed.song_length_bars = 0.0;
+    if (ed.view.set_song_length_bars) ed.view.set_song_length_bars(0.0);
+    ed.mark.clear_marks();
+    wave_set_play_position(0.0, true);
+    if (ed.view.redraw_view_from_start) ed.view.redraw_view_from_start();
+    update_time_texts(true, true, true);
+    ZoomX("ZoomX", "0");
+    show_zoom();
     return true;
 }
 

@@ -47,6 +47,7 @@ public:
     bool SaveMarkFile(const std::string& property, const std::string& value);
     bool AskSave(const std::string& property, const std::string& value);
     bool SongSaved(const std::string& property, const std::string& value);
+    bool CloseSong(const std::string& property, const std::string& value);
     bool ZoomButton(const std::string& property, const std::string& value);
     bool Play(const std::string& property, const std::string& value);
     bool PlayLoop(const std::string& property, const std::string& value);
@@ -117,7 +118,8 @@ private:
     void show_save_failure(const std::string& path, int error);
     // The engine did not finish the effects of a save: told, the job withdrawn.
     void give_up_effects(job_engine& engine);
-    // The editor ends with the player: its song goes, and with it the work files it took.
+    // The editor closes or ends with the player: its song, undo steps and copy go, and with
+    // them the work files they played.
     void end_song();
     void copy_to_screen();
     void place_scroll_bars();

@@ -9,3 +9,11 @@ orvix_test(waveedit_round_trip_test
   LIBS waveedit_classes_wave_edit framework_classes_scene playback_classes_player_command app_python
        framework_windows framework_control core_link platform_dialogs platform_kernel platform_window platform_sound
        platform_message_box zun_kom technik_common PkgConfig::ORVIX_SNDFILE PkgConfig::ORVIX_ROUND_TRIP_PYTHON)
+
+# The editor's work files as its user leaves them: its Close button and Load through the same
+# shipped entries, script and engine.
+orvix_test(waveedit_editor_close_test
+  SOURCES editor_close_test.cpp round_trip_driver.cpp
+  LIBS waveedit_classes_wave_edit framework_classes_scene playback_classes_player_command app_python
+       framework_windows framework_control core_link platform_dialogs platform_kernel platform_window platform_sound
+       platform_message_box zun_kom technik_common PkgConfig::ORVIX_SNDFILE PkgConfig::ORVIX_ROUND_TRIP_PYTHON)

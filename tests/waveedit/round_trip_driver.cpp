@@ -107,14 +107,17 @@ std::string shipped_entry(const std::string& name) {
 }
 
 const char* const buttons[] = {"BM_EditCut",  "BM_EditCopy", "BM_EditPaste",         "BM_EditFadeIn", "BM_EditFadeOut",
-                               "BM_EditTrim", "BM_EditUndo", "BM_EditInsertSilence", "BM_EditSave"};
+                               "BM_EditTrim", "BM_EditUndo", "BM_EditInsertSilence", "BM_EditSave",   "BM_CloseEdit"};
 const char* const texts[] = {"TO_EditLength", "TO_EditCursor", "TO_EditMarker"};
 
 // The editor's window with the shipped control, buttons and script; the options ask for the
-// straight fade.
+// straight fade. The scene manager and an empty main scene take the editor's Close.
 std::string skin() {
-    std::string s = "(Window\n(W_Edit\n.Title = Edit\n.Width = 780\n.Height = 400\n)\n)\n";
-    s += "(Szene\n(S_Edit\n.Window = W_Edit\n(Visible_Execute\n: WaveEdit.C_Wave\n)\n)\n)\n";
+    std::string s = "(Window\n(W_Edit\n.Title = Edit\n.Width = 780\n.Height = 400\n)\n";
+    s += "(W_Main\n.Title = Main\n.Width = 780\n.Height = 400\n)\n)\n";
+    s += "(Szene\n(S_Edit\n.Window = W_Edit\n(Visible_Execute\n: WaveEdit.C_Wave\n)\n)\n";
+    s += "(S_Main\n.Window = W_Main\n)\n)\n";
+    s += "(SzeneManager\n" + shipped_entry("SM_Main") + ")\n";
     s += "(WaveEdit\n" + shipped_entry("C_Wave") + ")\n";
     s += "(Bitmap\n";
     for (const char* b : buttons) s += shipped_entry(b);
@@ -204,6 +207,7 @@ editor_driver::editor_driver() {
     m.get_control("Script", "PY_EditSzene");
     m.get_control("PlayerCommand", "PC_PlayerCommand");
     m.get_control("Progress", "P_Progress");
+    m.get_control("SzeneManager", "SM_Main");
     platform::take_shown_message_boxes();
 }
 

@@ -2,7 +2,8 @@
 # "WaveEdit" command) loads a song into the editor "C_Wave", after offering to save the
 # edits of the song it replaces; "Save" writes it back to the file it came from;
 # "SaveRange" writes the marked range beside it as "<name> (part).wav". "AskClose" offers the
-# edits for saving before the player closes and answers in "MayClose".
+# edits for saving before the player closes and answers in "MayClose". "Close" (the editor's
+# Close button) offers them as well, then lets the song go and leaves for the main scene.
 # The editor reads and writes WAV files only: an MP3 song goes through the engine's decode
 # job into "decode.wav" beside the user's data, and is saved into it and encoded back.
 import os
@@ -12,6 +13,7 @@ import enginec_places
 
 EDITOR = "C_Wave"
 PLAYER = "PC_PlayerCommand"
+SCENES = "SM_Main"
 # The player decodes into "decode.wav", which lives with the user's data.
 WORK_FILE = enginec_places.place("decode.wav")
 
@@ -68,6 +70,19 @@ class EditSzene:
         # The user closes the player: the same question as before a load. Cancel, and a save
         # that did not happen, keep the player running with the song.
         self.control.store("MayClose", "true" if self.may_replace() else "false")
+
+    def onClose(self, value):
+        # Cancel, and a save that did not happen, keep the editor open with the song. Else the
+        # song goes with its undo steps and its copy, and the work files they played with them:
+        # opening the editor again starts from the song as its file holds it.
+        if not self.may_replace():
+            return
+        enginec.set("WaveEdit", EDITOR, "CloseSong", "true")
+        self.path = ""
+        # What a save left in the work file was encoded already.
+        forget_work_file()
+        enginec.set("SzeneManager", SCENES, "Close", "S_Edit")
+        enginec.set("SzeneManager", SCENES, "Open", "S_Main")
 
     def may_replace(self):
         # A song with unsaved edits is offered for saving first; Cancel keeps it in the editor,
