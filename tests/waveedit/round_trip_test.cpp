@@ -846,11 +846,9 @@ const table_row rows[] = {
        {op::fade_out, 209862, 262598},
        {op::save},
        {op::fade_out, 375765, 474672},
-       {op::save}}},
-     "the edit sounds alike had the shorter kept sound been pasted instead: the save keeps the longer, here the "
-     "paste, and encodes the kept sound anew whole"},
+       {op::save}}}},
     // The sound of the row before, made the other way round: the shorter stretch cut and
-    // pasted before the longer one. The save hears the two alike; here it keeps the longer.
+    // pasted before the longer one, which the user did not touch and the save copies.
     {"j_mp3_32k_cut_pasted_before_longer_sound_copies_it",
      {"mp3_32k",
       22050,
@@ -883,10 +881,9 @@ const table_row rows[] = {
      {"mp3_22k",
       22050,
       35280,
-      {{op::silence, 203897, 322064}, {op::cut, 297094, 424849}, {op::paste_at, 107310}, {op::save}}},
-     "the edit sounds alike had the shorter kept sound been pasted instead: the save keeps the longer, here the "
-     "paste, and encodes the kept sound anew whole"},
-    // The sound of the row before, made with the shorter stretch cut and pasted past the longer.
+      {{op::silence, 203897, 322064}, {op::cut, 297094, 424849}, {op::paste_at, 107310}, {op::save}}}},
+    // The sound of the row before, made with the shorter stretch cut and pasted past the
+    // longer, untouched one.
     {"j_mp3_22k_cut_pasted_past_longer_sound_between_silences_copies_it",
      {"mp3_22k",
       22050,
@@ -970,6 +967,8 @@ const table_row rows[] = {
     {"s_mp3_22k_seed_80309",
      {"mp3_22k", 22050, 48510, {{op::save}, {op::paste_at, 224279, 0}, {op::trim, 97004, 555658, 328}, {op::save}}},
      "frames far from every change are encoded anew"},
+    {"s_mp3_32k_seed_91033",
+     {"mp3_32k", 22050, 48510, {{op::cut, 359940, 406041, 308}, {op::paste_at, 483099, 0, 0}, {op::paste_at, 387253, 0}, {op::silence, 393569, 456488}, {op::fade_in, 85727, 202604, 304}, {op::save}}}},
 };
 
 class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
