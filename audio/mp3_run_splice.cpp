@@ -43,6 +43,8 @@ struct step {
     sound_run run;
     bool song_form = true;
     double told_from = 0;  // seconds from the run's place in the step to its place as saved
+    // The version's sound from here on repeated at the run's place, its frames copied.
+    std::int64_t repeat_from = -1;
 };
 
 // The folder of the versions between the steps: the user's cache folder.
@@ -66,6 +68,12 @@ private:
         return whole_(song, near, kept_within);
     }
     std::vector<step> steps(const changed_sound& changes) const;
+    bool moved_in(const step& s, std::vector<step>& out) const;
+    bool moved_back(const step& s, const sound_run& next, std::vector<step>& out) const;
+    std::optional<std::pair<std::int64_t, std::int64_t>> moved_stretch(const sound_run& r, bool at_end = false) const;
+    std::int64_t whole_frames(std::int64_t samples) const {
+        return std::llround(static_cast<double>(samples) / static_cast<double>(spf_)) * spf_;
+    }
     std::optional<std::pair<std::int64_t, std::int64_t>> trim(const changed_sound& changes) const;
     std::int64_t in_song(std::int64_t at) const;
     std::optional<splice_step> made_step(const step& s);
@@ -212,9 +220,11 @@ splice_result run_splicer::spliced(const std::vector<step>& plan, const std::str
             return result;
         }
         tell(why);
-        // The spans of the later steps move with this one's change of length.
+        // The spans of the later steps move with this one's change of length (a moved
+        // stretch's second step lies after its first).
         const std::int64_t change = made->edited.frames() - length;
-        for (auto& [from, to] : noisy) from += change, to += change;
+        for (auto& [from, to] : noisy)
+            if (from >= made->new_from) from += change, to += change;
         if (made->new_to > made->new_from) noisy.emplace_back(made->new_from, made->new_to);
         moved = moved || made->moved;
         length_said = length_said && made->length_said;
@@ -252,6 +262,14 @@ std::optional<splice_step> run_splicer::made_step(const step& s) {
         made.channels = channels_;
     }
     if (s.run.old_first > s.run.old_end || s.run.old_end > before.frames()) return std::nullopt;
+    if (s.repeat_from >= 0) {
+        if (!s.song_form || s.repeat_from >= s.run.old_first) return std::nullopt;
+        made.near = frame_span{s.run.old_first, s.run.old_first};
+        made.repeats = true;
+        made.edited = before.part(0, s.run.old_first);
+        made.edited.append(before.part(s.repeat_from, before.frames()));
+        return made;
+    }
     if (s.song_form) made.near = frame_span{s.run.old_first, s.run.old_end};
     made.kept_within = s.song_form ? s.run.kept_within : in_song(s.run.kept_within);
     if (!s.run.cut() && (s.run.new_first > s.run.new_end || s.run.new_end > edit_.frames())) return std::nullopt;
@@ -300,15 +318,77 @@ std::vector<step> run_splicer::steps(const changed_sound& changes) const {
         return out;
     }
     const bool same_form = song_rate_ == rate_ && song_channels_ == channels_;
-    for (const sound_run& r : changes.runs) {
+    const auto& runs = changes.runs;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const sound_run& r = runs[k];
         const double told_from = static_cast<double>(r.new_first - r.old_first) / rate_;
         // A cut needs none of the edit's sound: it is made in the song's own samples.
         if (r.cut() && !same_form)
             out.push_back({{in_song(r.old_first), in_song(r.old_end), 0, 0}, true, told_from});
+        else if (same_form && moved_in({r, true, told_from}, out))
+            continue;
+        else if (same_form && k + 1 < runs.size() && moved_back({r, true, told_from}, runs[k + 1], out))
+            ++k;
         else
             out.push_back({r, same_form, told_from});
     }
     return out;
+}
+
+// A run that puts in the song's sound from before it, moved there past other kept sound (a
+// cut pasted before the sound after it), at its end: the stretch's frames are copied, not
+// encoded anew. Two steps: the version's sound from whole frames before the moved stretch on
+// repeated at the run's place, then what the repeat holds after the stretch cut. Only the two
+// joins are new; the cut takes whole frames, so that the run changes the length by the
+// nearest to its own. The run's other sound before the stretch is put in before its frames.
+bool run_splicer::moved_in(const step& s, std::vector<step>& out) const {
+    const sound_run& r = s.run;
+    const auto stretch = moved_stretch(r, true);
+    const std::int64_t at = r.old_first;
+    if (!stretch || stretch->second > at) return false;
+    const auto [first, end] = *stretch;
+    // Whole frames repeated: a part of one more than the stretch, or less at the song's start.
+    std::int64_t repeated = (at - first + spf_ - 1) / spf_ * spf_;
+    if (repeated > at) repeated -= spf_;
+    const std::int64_t from = at - repeated, cut = repeated - whole_frames(end - first);
+    if (end - from < least_kept_frames * spf_ || cut <= 0) return false;
+    if (r.kept_at > r.new_first) out.push_back({{at, at, r.new_first, r.kept_at}, true, s.told_from});
+    out.push_back({{at + end - from, at + end - from + cut, 0, 0}, true, s.told_from});
+    out.push_back({{at, at, 0, 0}, true, s.told_from, from});
+    return true;
+}
+
+// The same for a stretch moved back past the sound before it, cut where it was by the next
+// run: the version's sound from whole frames before the run's place on repeated after the
+// stretch, then what the repeat holds after the stretch and the sound before the stretch cut.
+// The song's sound between the two runs is the repeat's; no run may lie there.
+bool run_splicer::moved_back(const step& s, const sound_run& next, std::vector<step>& out) const {
+    const auto stretch = moved_stretch(s.run);
+    const std::int64_t at = s.run.old_first;
+    if (!stretch || stretch->first < at || !next.cut() || next.old_first != stretch->first ||
+        next.old_end < stretch->second)
+        return false;
+    const auto [first, end] = *stretch;
+    std::int64_t repeated = (end - at + spf_ - 1) / spf_ * spf_;
+    if (repeated > end) repeated -= spf_;
+    const std::int64_t from = end - repeated, before = whole_frames(first - at);
+    const std::int64_t after = repeated - before - whole_frames(end - next.old_end);
+    if (first - at < least_kept_frames * spf_ || before <= 0 || after <= 0) return false;
+    out.push_back({{at, at + before, 0, 0}, true, s.told_from});
+    out.push_back({{end + first - from, end + first - from + after, 0, 0}, true, s.told_from});
+    out.push_back({{end, end, 0, 0}, true, s.told_from, from});
+    return true;
+}
+
+// The song's samples [first, end) that a run puts in and nothing else (or, `at_end`, last),
+// kept as they were but moved past other kept sound, when they are long enough to copy the
+// frames of.
+std::optional<std::pair<std::int64_t, std::int64_t>> run_splicer::moved_stretch(const sound_run& r, bool at_end) const {
+    const bool alone = r.kept_at == r.new_first || (at_end && r.kept_at > r.new_first);
+    if (r.cut() || r.old_first != r.old_end || r.kept_at + r.kept_within != r.new_end || !alone || r.kept_from < 0 ||
+        r.kept_within < least_kept_frames * spf_)
+        return std::nullopt;
+    return std::pair{r.kept_from, r.kept_from + r.kept_within};
 }
 
 splice_result run_splicer::unchanged(const std::string& target) const { return put_in_place(previous_, target); }

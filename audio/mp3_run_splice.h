@@ -43,6 +43,9 @@ struct splice_step {
     // The longest stretch the run kept as it was, too short to splice the changes around it
     // one by one: encoded anew with them, and told.
     std::int64_t kept_within = 0;
+    // The step repeats the version's own sound: from where its sound first differs it goes on
+    // with the version's from whole frames further back, whose frames are copied there.
+    bool repeats = false;
     // After the splice: the new version's samples [new_from, new_to) may sound otherwise than
     // `edited` (the frames encoded anew and the reach of their joins); with `moved`, the
     // others may by a rounding step.

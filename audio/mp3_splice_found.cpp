@@ -71,6 +71,7 @@ bool splicer::read_frames(const std::string& previous) {
 
 bool splicer::load(const std::string& previous, const std::string& edited, splice_step* step) {
     if (!read_frames(previous)) return false;
+    repeats_ = step && step->repeats;
     auto changed = step ? nullptr : open_audio(edited);
     // Decoded from the file (not its mapping, which would hold it all).
     auto before = open_audio(previous);
@@ -213,8 +214,9 @@ bool splicer::compared(const differences& d, std::int64_t expected) {
     // Sound inserted into sound like it (silence into silence, the song's own sound) matches
     // on from the start past where it matches from the end: it may lie anywhere between, and
     // is taken where it first differs.
-    if (facts_.end - change < facts_.first) facts_.end = facts_.first + change;
-    if (d.first < 0) return true;
+    // A step that repeats the version's sound copies the repeat's frames after the change.
+    if (facts_.end - change < facts_.first && !repeats_) facts_.end = facts_.first + change;
+    if (d.first < 0 || repeats_) return true;
     const auto kept = d.kept.longest_between(d.first, d.last);
     if (kept.end - kept.begin > facts_.kept_between) {
         facts_.kept_between = kept.end - kept.begin;

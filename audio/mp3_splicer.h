@@ -119,6 +119,7 @@ private:
     std::string why_;
     bool stopped_ = false;
     bool delay_placed_ = false;
+    bool repeats_ = false;  // a step that repeats the version's own sound
     std::string previous_;
     // The previous version's bytes, mapped: only those a step reads are in memory, a while.
     mapped_file song_bytes_;

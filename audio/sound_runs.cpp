@@ -164,7 +164,9 @@ std::vector<kept> longest_chain(std::vector<kept> found, std::vector<kept>& left
 // overlaps one chosen before it keeps only what lies after that one (silence, say, matches
 // in more than one alignment: a cut inside a silent lead-in), when that is still at least
 // `least` long; but a silent one gives way to a stretch of sound: that one shows where the
-// kept sound lies.
+// kept sound lies. Sound that lies twice in the edit (a copy pasted next to where it was
+// copied from) goes to the longer of two stretches of sound: a paste is bounded by what was
+// copied, and the song's sound where it was goes on past it.
 std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
     std::sort(found.begin(), found.end(), [](const kept& a, const kept& b) {
         return a.first != b.first ? a.first < b.first : a.end - a.first > b.end - b.first;
@@ -176,6 +178,16 @@ std::vector<kept> in_order(std::vector<kept> found, std::int64_t least) {
             last.end = std::min({last.end, k.first, k.first + k.offset - last.offset});
             if (last.end > last.first) break;
             chosen.pop_back();
+        }
+        if (!chosen.empty() && !k.silent && !chosen.back().silent &&
+            k.end - k.first > chosen.back().end - chosen.back().first) {
+            kept& last = chosen.back();
+            const std::int64_t until = std::min({last.end, k.first, k.first + k.offset - last.offset});
+            if (until < last.end && until - last.first >= least) {
+                last.end = until;
+                chosen.push_back(k);
+                continue;
+            }
         }
         if (!chosen.empty()) {
             const kept& last = chosen.back();
@@ -207,8 +219,12 @@ std::vector<sound_run> runs_between(const std::vector<kept>& stretches, std::int
 void add_kept_within(std::vector<sound_run>& runs, const std::vector<kept>& short_ones) {
     for (sound_run& run : runs)
         for (const kept& k : short_ones)
-            if (k.first + k.offset >= run.new_first && k.end + k.offset <= run.new_end)
-                run.kept_within = std::max(run.kept_within, k.end - k.first);
+            if (k.first + k.offset >= run.new_first && k.end + k.offset <= run.new_end &&
+                k.end - k.first > run.kept_within) {
+                run.kept_within = k.end - k.first;
+                run.kept_from = k.first;
+                run.kept_at = k.first + k.offset;
+            }
 }
 
 // How an edit's frame stands to the song's. A rounding step is one in a channel or more, none

@@ -21,6 +21,7 @@ struct sound_run {
     // The longest stretch inside it that the edit kept as it was (moved), too short to be a
     // kept stretch of its own: a splice encodes it anew with the changes around it.
     std::int64_t kept_within = 0;
+    std::int64_t kept_from = -1, kept_at = -1;  // where that stretch lies in the song and in the edit
 
     bool cut() const { return new_first == new_end; }
 };

@@ -632,6 +632,85 @@ TEST(Mp3Splice, AVariableRateSongIsEncodedAtItsOwnQuality) {
     }
 }
 
+// Sound cut and pasted past kept sound longer than the frames next to a change: either side of
+// the swap moved, or the moved one after other sound pasted, the saved song copies the frames
+// of both and encodes anew only those within a few frames of the joins, and it plays each moved
+// stretch as the edit has it (each join placed on the song's frames moves it by less than one).
+TEST(Mp3Splice, ACutPastedPastKeptSoundCopiesTheFramesOfBoth) {
+    ASSERT_TRUE(have_ffmpeg()) << "ffmpeg is needed (scripts/setup installs it)";
+    temp_folder folder;
+    const std::string path = lame_song(folder.path(), "swap", 44100, 2, "-b 128");
+    const auto song = technik::read_mp3_frames(path);
+    ASSERT_TRUE(song && song->info);
+    const std::vector<std::int16_t> sound = decoded_samples(path);
+    const auto frames = static_cast<std::int64_t>(sound.size()) / 2;
+    // The edit's pieces of the song in order, each at a gain (1: kept as it was).
+    struct piece {
+        std::int64_t from, to;
+        double gain = 1;
+    };
+    const struct {
+        const char* name;
+        std::vector<piece> pieces;
+    } rows[] = {
+        {"the longer stretch pasted before the shorter",
+         {{0, 30000}, {50000, 100000}, {30000, 50000}, {100000, frames}}},
+        {"the shorter stretch pasted after the longer",
+         {{0, 30000}, {80000, 100000}, {30000, 80000}, {100000, frames}}},
+        {"the shorter stretch moved after a quieter paste",
+         {{0, 30000}, {50000, 100000}, {0, 6000, 0.5}, {30000, 50000}, {100000, frames}}},
+    };
+    std::set<std::vector<unsigned char>> old_frames;
+    for (const auto& f : song->audio)
+        old_frames.emplace(song->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                           song->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset + f.size()));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::int16_t> edit;
+        std::vector<std::int64_t> joins, middles;
+        for (const piece& p : row.pieces) {
+            const auto at = static_cast<std::int64_t>(edit.size()) / 2;
+            if (at > 0) joins.push_back(at);
+            if (p.gain == 1) middles.push_back(at + (p.to - p.from) / 2);
+            for (std::int64_t i = 2 * p.from; i < 2 * p.to; ++i)
+                edit.push_back(static_cast<std::int16_t>(sound[static_cast<std::size_t>(i)] * p.gain));
+        }
+        const std::string work = wave_of(folder.path(), edit, 44100, 2);
+        const std::string saved = (folder.path() / "saved.mp3").string();
+        fs::remove(saved);
+        std::string why;
+        const auto result = technik::splice_mp3(
+            path, work, saved, false, [](int) { return true; }, &why);
+        ASSERT_TRUE(result == technik::splice_result::written || result == technik::splice_result::written_wider)
+            << why;
+        const auto now = technik::read_mp3_frames(saved);
+        ASSERT_TRUE(now && now->info);
+        for (std::size_t j = 0; j < now->audio.size(); ++j) {
+            const auto& f = now->audio[j];
+            if (old_frames.contains({now->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                                     now->bytes.begin() + static_cast<std::ptrdiff_t>(f.offset + f.size())}))
+                continue;
+            const auto at = static_cast<std::int64_t>(j) * 1152;
+            EXPECT_TRUE(std::any_of(joins.begin(), joins.end(),
+                                    [&](std::int64_t join) { return at > join - 6 * 1152 && at < join + 6 * 1152; }))
+                << "frame " << j << " encoded anew, far from the joins";
+        }
+        // The middle of each stretch kept sounds as the edit has it, by less than a frame apart.
+        const std::vector<std::int16_t> heard = decoded_samples(saved);
+        for (const std::int64_t middle : middles) {
+            bool found = false;
+            for (std::int64_t d = -1151; d < 1152 && !found; ++d) {
+                found = middle + d + 2048 < static_cast<std::int64_t>(heard.size()) / 2 &&
+                        middle + 2048 < static_cast<std::int64_t>(edit.size()) / 2;
+                for (std::int64_t i = 0; found && i < 2 * 2048; ++i)
+                    found = std::abs(heard[static_cast<std::size_t>(2 * (middle + d) + i)] -
+                                     edit[static_cast<std::size_t>(2 * middle + i)]) <= 1;
+            }
+            EXPECT_TRUE(found) << "the kept sound at " << middle << " is not the edit's";
+        }
+    }
+}
+
 // A save stopped while the song is decoded for it (a player that gave up on its engine)
 // stops there: nothing is written, and the decoded song leaves the cache folder.
 TEST(Mp3Splice, AStopWhileTheSongIsDecodedLeavesNothing) {

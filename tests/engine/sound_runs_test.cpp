@@ -144,6 +144,18 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
              return s;
          }(),
          {{10000, 12000, 10000, 10000}, {60000, 60000, 58000, 88000}, {95000, 97000, 123000, 123000}}},
+        // The song's start copied and pasted over a stretch past it: the song's sound after the
+        // paste is kept whole where it lies, the paste's end that repeats it is the change.
+        {"a copy of the start pasted over the sound after it",
+         [&] {
+             const auto part = [&](std::int64_t from, std::int64_t to) {
+                 return samples(song.begin() + 2 * from, song.begin() + 2 * to);
+             };
+             samples s = part(0, 3000);
+             for (const auto& p : {part(0, 40000), part(20000, 100000)}) s.insert(s.end(), p.begin(), p.end());
+             return s;
+         }(),
+         {{0, 0, 0, 3000}, {20000, 20000, 23000, 43000}}},
         // A cut pasted past kept sound shorter than `least`: the paste's sound is kept, the
         // short kept sound it passed is the change, and the run tells it.
         {"a cut pasted past a little kept sound",

@@ -164,8 +164,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> loops_of(const std::string&
 // The saved samples against the model. At 44.1 kHz every sample is the one the reported
 // frames compose; at another rate a stretch's ends fall on one sample or the next, and each
 // edit that moved it may have rounded so, so a stretch is found within three samples of its
-// place, whole but for three samples at either end; one that starts at its source's first
-// sample shows the samples after it.
+// place, whole but for three samples at either end. One that starts at its source's first
+// sample may lie before its place as well as after it, but shows that sample: the song's own
+// sound is held from it.
 void check_samples(const sound& now, const song_model& m, const sound_ref& song, double step) {
     ASSERT_EQ(now.rate, m.rate());
     ASSERT_EQ(now.channels, m.channels());
@@ -186,10 +187,17 @@ void check_samples(const sound& now, const song_model& m, const sound_ref& song,
         std::pair<std::int64_t, std::int64_t> best{-1, -1};
         std::int64_t best_d = 0;
         std::vector<std::int64_t> shifts{0};
-        if (!exact) shifts = s.from == 0 ? std::vector<std::int64_t>{0, -1, -2, -3}
-                                         : std::vector<std::int64_t>{0, -1, 1, -2, 2, -3, 3};
+        if (!exact) shifts = {0, -1, 1, -2, 2, -3, 3};
         for (std::int64_t d : shifts) {
-            const auto r = held(now, s, p0 + h.edges, p1 - h.edges, s0 + h.edges, d, h, m);
+            // The source's sample s0 + k lies at p0 + k - d; held from k = edges, or from the
+            // source's first sample on where the song's own sound starts with it.
+            std::int64_t first = p0 + h.edges, from = s0 + h.edges + d;
+            if (s.from == 0 && s.source) {
+                const std::int64_t lead = s.source == song ? 0 : h.edges;
+                first = p0 - d + lead, from = s0 + lead;
+                if (first < 0) continue;
+            }
+            const auto r = held(now, s, first, p1 - h.edges, from, 0, h, m);
             if (best.first < 0 || r.first < best.first) best = r, best_d = d;
             if (r.first == 0 || !s.source) break;
         }
