@@ -960,6 +960,9 @@ const table_row rows[] = {
     {"s_mp3_22k_seed_80309",
      {"mp3_22k", 22050, 48510, {{op::save}, {op::paste_at, 224279, 0}, {op::trim, 97004, 555658, 328}, {op::save}}},
      "frames far from every change are encoded anew"},
+    {"s_mp3_22k_seed_93088",
+     {"mp3_22k", 22050, 35280, {{op::paste_at, 529199, 0}, {op::save}, {op::fade_out, 23, 23963, 156}, {op::copy, 512915, 527047, 330}, {op::save}, {op::paste_at, 299791, 0}, {op::save}, {op::paste_over, 466725, 507798, 250}, {op::paste_over, 0, 99471, 330}, {op::save}}},
+     "frames far from every change are encoded anew"},
     {"s_mp3_32k_seed_91033",
      {"mp3_32k", 22050, 48510, {{op::cut, 359940, 406041, 308}, {op::paste_at, 483099, 0, 0}, {op::paste_at, 387253, 0}, {op::silence, 393569, 456488}, {op::fade_in, 85727, 202604, 304}, {op::save}}}},
     // The song's first sample moved by a paste at another rate, a sample before its time.
