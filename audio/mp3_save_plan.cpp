@@ -147,9 +147,9 @@ std::optional<mp3_save_plan> plan_from_start(const mp3_splice_facts& facts, int 
     return plan;
 }
 
-std::optional<mp3_save_plan> plan_to_end(const mp3_splice_facts& facts, std::string* why) {
+std::optional<mp3_save_plan> plan_to_end(const mp3_splice_facts& facts, std::string* why, int earlier) {
     mp3_save_plan plan = plan_of(facts, mp3_layout::to_end);
-    plan.from = to_end_from(facts);
+    plan.from = std::max<std::int64_t>(0, to_end_from(facts) - earlier);
     plan.frames = (facts.delay + facts.length + facts.spf - 1) / facts.spf;
     plan.last_low = plan.last_high = plan.frames - 1;
     if (facts.gapless) {
@@ -160,6 +160,17 @@ std::optional<mp3_save_plan> plan_to_end(const mp3_splice_facts& facts, std::str
     if (plan.frames * facts.spf == facts.length) return plan;
     if (why) *why = facts.lame_tag ? words("SpliceWhyLameTag") : words("SpliceWhyNeedsLameTag");
     return std::nullopt;
+}
+
+std::optional<mp3_save_plan> plan_cut_to_end(const mp3_splice_facts& facts) {
+    // The frames before the cut sound as they did: a frame borrows bytes only from those
+    // before it, and its sound overlaps only the next frame's.
+    if (facts.first <= 0 || facts.first != facts.end || facts.end != facts.length || facts.length >= facts.old_length)
+        return std::nullopt;
+    auto plan = plan_to_end(facts, nullptr);
+    if (!plan || plan->frames > facts.old_frames) return std::nullopt;
+    plan->from = plan->frames;
+    return plan;
 }
 
 mp3_save_plan settled(mp3_save_plan plan, std::int64_t last) {

@@ -109,8 +109,12 @@ std::optional<mp3_save_plan> plan_between(const mp3_splice_facts& facts);
 // From the song's start, with `extra` whole frames of silence before the sound.
 std::optional<mp3_save_plan> plan_from_start(const mp3_splice_facts& facts, int extra);
 // To the song's end; without a tag that the decoder heeds only where no padding is needed
-// (`why` then says so).
-std::optional<mp3_save_plan> plan_to_end(const mp3_splice_facts& facts, std::string* why);
+// (`why` then says so). `earlier`: the new frames begin so many frames more before the edit.
+std::optional<mp3_save_plan> plan_to_end(const mp3_splice_facts& facts, std::string* why, int earlier = 0);
+// A cut to the song's end with nothing encoded anew: the frames that hold the sound left are
+// copied, and the padding leaves out the rest of the last; none for any other edit, or where
+// the padding that needs cannot be said.
+std::optional<mp3_save_plan> plan_cut_to_end(const mp3_splice_facts& facts);
 // The frame from which a plan to the end encodes anew: the one before the edit's.
 std::int64_t to_end_from(const mp3_splice_facts& facts);
 

@@ -70,12 +70,13 @@ void splicer::hand_back(splice_step& step) {
     step.length_said = length_said_;
 }
 
-// The plans tried, in order: at the very start, room before the edit; copying the frames on
+// The plans tried, in order: a cut to the end, copying the frames that keep sound; at the
+// very start, room before the edit; copying the frames on
 // both sides, the edit's end placed on the frames where it changes the length by part of one;
 // else encoding the side before the edit anew (with up to three frames more at the start for
 // room, which the decoder leaves out), when it is shorter; else the side after it.
 bool splicer::planned(bool fast) {
-    if (room_at_start(fast)) return true;
+    if (cut_to_end() || room_at_start(fast)) return true;
     if (!stopped_ && tried(plan_between(facts_), fast)) return true;
     if (!stopped_ && place_end() && tried(plan_between(facts_), fast)) return true;
     const mp3_splice_facts& f = facts_;
@@ -85,8 +86,30 @@ bool splicer::planned(bool fast) {
         if (tried(plan_from_start(f, extra), fast)) return true;
     if (stopped_) return false;
     std::string why;
-    const auto to_end_plan = plan_to_end(f, &why);
-    return to_end_plan ? fitted(*to_end_plan, fast) : unsuited(why);
+    // The copied frames before the new ones may end in blocks the new ones do not begin with
+    // (short ones, where the song's sound ends or the edit's did): the new frames then begin
+    // a frame or two earlier, still within the frames before an edit that a splice may take.
+    for (int earlier = 0; earlier < splice_frames_before && !stopped_; ++earlier) {
+        const auto to_end_plan = plan_to_end(f, &why, earlier);
+        if (!to_end_plan) return unsuited(why);
+        if (fitted(*to_end_plan, fast)) return true;
+    }
+    return false;
+}
+
+// A cut to the song's end keeps the frames before it as they are, whatever their blocks and
+// the bytes they borrow: none is encoded anew, and the tag says the new padding. A song whose
+// frames do not all sound where its start's delay says, or of free format, is left to the
+// plans that encode.
+bool splicer::cut_to_end() {
+    if (irregular_ || old_->audio.front().header.free_format) return false;
+    const auto plan = plan_cut_to_end(facts_);
+    if (!plan) return false;
+    plan_ = settled(*plan, plan->frames - 1);
+    encoding_ = mp3_encoding{};
+    fitting_ = mp3_fitting{};
+    fitting_->last = plan_.last;
+    return true;
 }
 
 // A change of length at the very start of a song with LAME's tag (a cut there, a trim's first

@@ -101,7 +101,9 @@ new_version assembly::assemble() const {
     const auto at = [&](std::size_t offset) { return bytes_.begin() + static_cast<std::ptrdiff_t>(offset); };
     const auto from = static_cast<std::size_t>(plan_.from);
     const std::size_t after = plan_.to_end() ? o.end : o.audio[copied_from()].offset;
-    const std::size_t old_begin = o.audio.front().offset, edit_at = o.audio[from].offset;
+    // A cut to the end may keep every frame, the padding alone leaving out its sound.
+    const std::size_t old_begin = o.audio.front().offset,
+                      edit_at = from < o.audio.size() ? o.audio[from].offset : o.end;
     const std::size_t head_end = o.info ? o.info->offset + static_cast<std::size_t>(o.info->size()) : old_begin;
     // The copied frames before the new ones whose unused room these fill, in memory.
     std::size_t local = edit_at;

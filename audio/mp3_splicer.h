@@ -90,6 +90,7 @@ private:
 
     // Planning, encoding and fitting, assembling (mp3_splice.cpp).
     bool planned(bool fast);
+    bool cut_to_end();
     bool room_at_start(bool fast);
     bool tried(std::optional<mp3_save_plan> plan, bool fast);
     bool fitted(mp3_save_plan plan, bool fast, bool lower_rates = true);

@@ -15,6 +15,14 @@ void log_line(std::string_view text) {
     std::fflush(stdout);
 }
 
+void log_error_line(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    // Standard error is unbuffered: a stream insertion per piece would be a write per piece.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 std::string current_failure() {
     if (!std::current_exception()) return "no failure";
     try {

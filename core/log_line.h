@@ -6,6 +6,9 @@
 namespace orvix {
 
 void log_line(std::string_view text);
+// The same on standard error, for failures: one write, so that a test or a reader of the log
+// finds the line whole beside what other threads and the engines write meanwhile.
+void log_error_line(std::string_view text);
 
 // Inside a catch block: what the exception being handled says (its what(), or "unknown
 // error" for anything that is not a std::exception), so a caught failure can be named.

@@ -58,7 +58,7 @@ void note_failed_write(const std::string& file, int error) {
         std::error_code ignored;
         if (failure.file[0] != '/') failure.file = std::filesystem::absolute(failure.file, ignored).string();
     }
-    std::cerr << "cannot write the playlist " << failure.file << ": " << failure.reason << "\n";
+    log_error_line("cannot write the playlist " + failure.file + ": " + failure.reason);
     std::lock_guard guard(failed_write_lock);
     failed_write = std::move(failure);
 }

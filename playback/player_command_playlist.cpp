@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "core/log_line.h"
 #include "core/path_utils.h"
 #include "core/skin_names.h"
 #include "core/string_utils.h"
@@ -169,7 +169,7 @@ bool PlayerCommand::SavePlaylist(const std::string&, const std::string&) {
     if (!playlist_save_as(target)) {
         const int error = errno != 0 ? errno : EIO;
         const std::string shown = platform::shown_path(target);
-        std::cerr << "cannot save the playlist as " << shown << ": " << std::strerror(error) << "\n";
+        log_error_line("cannot save the playlist as " + shown + ": " + std::strerror(error));
         message_box(box_owner(*this), "SavePlaylistFailed", buttons_ok, {shown, failure_cause(error)});
         set("SavePlaylist", "");
         set_button_passive(skin::B_SaveList);

@@ -57,22 +57,8 @@ protected:
         ASSERT_TRUE(start()) << output();
         ASSERT_TRUE(eventually([&] { return count() == "1"; }, 5s)) << "the playlist counts " << count();
     }
-    // Starts the program a second time, on the same display and folders: it hands its file to
-    // the first and ends.
-    int second_start(const fs::path& file) {
-        const std::map<std::string, std::string> environment{
-            {"DISPLAY", display_name()},
-            {"ORVIX_DISPLAY", ""},
-            {"ORVIX_AUDIO", "null"},
-            {"ORVIX_CONFIG_HOME", (user_folder() / "registry").string()},
-            {"XDG_CONFIG_HOME", (user_folder() / "config").string()},
-            {"XDG_DATA_HOME", data().string()},
-            {"HOME", user_folder().string()},
-            {"LANG", "C"}};
-        int code = -1;
-        run_to_end(program_folder() / "orvix", {file.string()}, program_folder(), environment, code, 20s);
-        return code;
-    }
+    // What a failed step leaves for its reader: the program's output and the windows shown.
+    std::string seen_state() { return output() + "\nwindows:" + hands().describe_windows(); }
     bool told(const std::string& line) {
         return eventually([&] { return output().find(line) != std::string::npos; }, 5s);
     }
@@ -86,24 +72,29 @@ TEST_F(full_disk, a_handed_over_song_and_an_emptied_list_are_told_and_stay_on_sc
     fill();
     const std::string old_text = read_file(working_copy());
 
-    ASSERT_EQ(second_start(song("b.wav")), 0);
+    // A second start hands its song over to the running player and ends.
+    int code = -1;
+    const std::string second = run_again({song("b.wav").string()}, code);
+    ASSERT_EQ(code, 0) << "the second start:\n" << second << "\nthe player:\n" << seen_state();
     // Named by its full path, with the system's cause.
-    ASSERT_TRUE(told("cannot write the playlist " + working_copy().string() + ": No space left on device")) << output();
-    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    ASSERT_TRUE(told("cannot write the playlist " + working_copy().string() + ": No space left on device"))
+        << seen_state();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << "the box of the handed song: " << seen_state();
     EXPECT_EQ(read_file(working_copy()), old_text);
     // The handed song stays in the list shown.
-    EXPECT_EQ(count(), "2");
-    EXPECT_EQ(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Name.1").rfind("b.wav", 0), 0u);
+    EXPECT_EQ(count(), "2") << seen_state();
+    EXPECT_EQ(ask("PlaylistFileLister", "C_PlaylistFileLister", "Model", "Name.1").rfind("b.wav", 0), 0u)
+        << seen_state();
 
     // "New list", not saved first: the emptied list cannot be written either, which is told at
     // once, not at the next add.
     const std::size_t seen = output().size();
     send({"set", "Button", "B_NewList", "CallFunction", "true"});
-    ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << output();  // "No"
+    ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << "\"No\" to saving the list first: " << seen_state();
     ASSERT_TRUE(eventually([&] { return output().find("cannot write the playlist", seen) != std::string::npos; }, 5s))
-        << output();
-    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
-    EXPECT_EQ(count(), "0");
+        << "the emptied list's write: " << seen_state();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << "the box of the emptied list: " << seen_state();
+    EXPECT_EQ(count(), "0") << seen_state();
     EXPECT_EQ(read_file(working_copy()), old_text);
 }
 
@@ -116,15 +107,15 @@ TEST_F(full_disk, saving_over_a_playlist_is_told_and_keeps_the_old_file) {
     fill();
 
     send({"set", "Button", "B_SaveList", "CallFunction", "true"});
-    ASSERT_TRUE(wait_for_window("Save As")) << output();
+    ASSERT_TRUE(wait_for_window("Save As")) << seen_state();
     hands().key("a", {"Control"});
     hands().type(mine.string());
     hands().key("Return");
-    ASSERT_TRUE(click_box_button("Confirm Save As", 0, 2)) << output();  // replace it
-    ASSERT_TRUE(told("cannot save the playlist as " + mine.string() + ": No space left on device")) << output();
-    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << output();
+    ASSERT_TRUE(click_box_button("Confirm Save As", 0, 2)) << seen_state();  // replace it
+    ASSERT_TRUE(told("cannot save the playlist as " + mine.string() + ": No space left on device")) << seen_state();
+    ASSERT_TRUE(click_box_button("ORVIX", 0, 1)) << "the box of the failed save: " << seen_state();
     EXPECT_EQ(read_file(mine), old_list);
-    EXPECT_EQ(count(), "1");
+    EXPECT_EQ(count(), "1") << seen_state();
 }
 
 }  // namespace

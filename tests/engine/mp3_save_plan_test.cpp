@@ -151,12 +151,14 @@ const plan_case cases[] = {
      mp3_layout::from_start,
      -1,
      {anew_reason::encoder_delay, change}},
+    // A cut to the end keeps the frames before it as they are: the padding leaves out the
+    // rest of the last one, and nothing is encoded anew.
     {"a cut at the end",
      "-b 128",
      [](const editing& e, auto n, auto) { return e.cut(n - 2500, n); },
      mp3_layout::to_end,
      0,
-     {change}},
+     {}},
     {"a fade at the end",
      "-b 128",
      [](const editing& e, auto n, auto) { return e.fade(n - 3000, n); },
@@ -184,6 +186,21 @@ const plan_case cases[] = {
      "--resample 22.05 -b 64",
      [](const editing& e, auto, auto) { return e.fade(0, 2000); },
      mp3_layout::between,
+     0,
+     {change}},
+    {"a cut of one sample at the end of a song at 22050 Hz",
+     "--resample 22.05 -b 64",
+     [](const editing& e, auto n, auto) { return e.cut(n - 1, n); },
+     mp3_layout::to_end,
+     0,
+     {}},
+    // The song's sudden end makes its last frames short blocks, which the copied frames before
+    // them lead into; sound pasted after it goes on, and new frames begin with long ones a
+    // frame or two earlier, where the copied frames end in long ones.
+    {"a paste at the end of a song at 22050 Hz",
+     "--resample 22.05 -b 64",
+     [](const editing& e, auto n, auto spf) { return e.paste(n, n / 5, n / 5 + 8 * spf); },
+     mp3_layout::to_end,
      0,
      {change}},
     // Without LAME's tag no new delay can make room at the start: the new frames there, at a
@@ -415,6 +432,27 @@ TEST(Mp3SavePlan, TellsWhatItEncodesAnewBeyondTheFramesNextToTheChange) {
         EXPECT_EQ(plan.copied, c.copied);
         EXPECT_EQ(technik::anew_words(plan), c.words);
     }
+}
+
+// A cut to the song's end copies every frame that still holds its sound, and the tag's padding
+// leaves out the rest of the last one; any other edit at the end is no such cut.
+TEST(Mp3SavePlan, ACutToTheEndCopiesTheFramesLeftAndSaysThePadding) {
+    const std::int64_t length = 200 * 1152 - 576 - 500;
+    const auto cut = technik::plan_cut_to_end(facts_of(length - 2000, length - 2000, -2000));
+    ASSERT_TRUE(cut);
+    const auto plan = technik::settled(*cut, cut->frames - 1);
+    EXPECT_EQ(plan.frames, 199);
+    EXPECT_EQ(plan.padding, 199 * 1152 - 576 - (length - 2000));
+    EXPECT_EQ(plan.copied, (std::vector<technik::copied_frames>{{0, 0, 199}}));
+    EXPECT_TRUE(plan.anew.empty());
+    EXPECT_EQ(technik::anew_words(plan), "");
+    // Within the last frame: every frame stays.
+    const auto one = technik::plan_cut_to_end(facts_of(length - 600, length - 600, -600));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(technik::settled(*one, one->frames - 1).copied, (std::vector<technik::copied_frames>{{0, 0, 200}}));
+    EXPECT_FALSE(technik::plan_cut_to_end(facts_of(length - 3000, length, 0))) << "a fade to the end";
+    EXPECT_FALSE(technik::plan_cut_to_end(facts_of(100000, 100000, -2000))) << "a cut in the middle";
+    EXPECT_FALSE(technik::plan_cut_to_end(facts_of(length, length + 2000, 2000))) << "sound added at the end";
 }
 
 }  // namespace

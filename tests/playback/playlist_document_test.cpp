@@ -1,6 +1,7 @@
 // The playlist document: the M3U file, the info line and the edits of the current playlist.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -462,6 +463,29 @@ TEST_F(m3u_test, a_full_disk_keeps_the_old_working_copy_and_reports_the_write) {
         return paths == std::vector<std::string>{"new.mp3", "b.mp3", "later.mp3"} ? 0 : 18;
     };
     EXPECT_EXIT(std::exit(on_a_full_disk()), ::testing::ExitedWithCode(0), "");
+}
+
+// The failure's line reaches standard error in one write: a line written in pieces is torn by
+// what other threads and the engines write to the same log meanwhile. Standard error is a
+// packet socket here, which keeps each write a packet of its own.
+TEST_F(m3u_test, a_failed_write_is_told_in_one_whole_line) {
+    folder.write("temp.m3u", "#EXTM3U\r\na.mp3\r\n");
+    auto told_whole = [&] {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0 || dup2(ends[0], 2) != 2) return 9;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &small);
+        playlist_document doc;
+        doc.set_file_name("temp.m3u");
+        if (!doc.load() || !doc.insert("new.mp3", -1) || doc.finish_saving()) return 10;
+        const playlist_write_failure failure = playlist_take_failed_write();
+        char packet[4096];
+        const ssize_t n = recv(ends[1], packet, sizeof packet, MSG_DONTWAIT);
+        const std::string line = n > 0 ? std::string(packet, static_cast<std::size_t>(n)) : std::string();
+        return line == "cannot write the playlist " + failure.file + ": " + std::strerror(EFBIG) + "\n" ? 0 : 11;
+    };
+    EXPECT_EXIT(std::exit(told_whole()), ::testing::ExitedWithCode(0), "");
 }
 
 // A full disk during an add at the end of a list the program wrote: what was written of the new lines
