@@ -53,8 +53,8 @@ std::string versions_folder() { return platform::made_cache_folder(); }
 class run_splicer {
 public:
     run_splicer(const std::string& previous, const std::string& edited, const std::function<bool(int)>& going,
-                const one_splice& splice, const whole_splice& whole)
-        : previous_(previous), edited_(edited), going_(going), splice_(splice), whole_(whole) {}
+                const one_splice& splice, const whole_splice& whole, const std::vector<frame_span>& pasted)
+        : previous_(previous), edited_(edited), going_(going), splice_(splice), whole_(whole), pasted_(pasted) {}
     splice_result run(const std::string& target);
     const std::string& why() const { return why_; }
     bool went_whole() const { return went_whole_; }
@@ -86,6 +86,7 @@ private:
     const std::function<bool(int)>& going_;
     const one_splice& splice_;
     const whole_splice& whole_;
+    const std::vector<frame_span>& pasted_;
     std::string why_;
     bool stopped_ = false, went_whole_ = false;
     std::int64_t spf_ = 1152, song_length_ = 0;
@@ -166,10 +167,13 @@ splice_result run_splicer::run(const std::string& target) {
     const source_maker song_source = [&] { return loaded.reader(rate_); };
     const source_maker edit = [&] { return open_audio(edited_); };
     const std::int64_t least = least_kept_frames * spf_ * rate_ / song_rate_;
-    const auto changes = find_changed_sound(song_source, edit, least, [&](int done) {
-        stopped_ = stopped_ || !going_(done / 10);
-        return !stopped_;
-    });
+    const auto changes = find_changed_sound(
+        song_source, edit, least,
+        [&](int done) {
+            stopped_ = stopped_ || !going_(done / 10);
+            return !stopped_;
+        },
+        pasted_);
     if (stopped_) return splice_result::stopped;
     if (!changes) return whole(&version_);
     if (changes->runs.empty()) return unchanged(target);
@@ -393,8 +397,8 @@ splice_result run_splicer::unchanged(const std::string& target) const { return p
 
 splice_result splice_runs(const std::string& previous, const std::string& edited, const std::string& target,
                           const std::function<bool(int)>& going, std::string* why, const one_splice& splice,
-                          const whole_splice& whole) {
-    run_splicer runs(previous, edited, going, splice, whole);
+                          const whole_splice& whole, const std::vector<frame_span>& pasted) {
+    run_splicer runs(previous, edited, going, splice, whole, pasted);
     const splice_result result = runs.run(target);
     if (!runs.went_whole() && why) *why = runs.why();
     return result;

@@ -70,9 +70,10 @@ using whole_splice =
 // `edited` (as splice_mp3 takes it) saved to `target`: the song's own bytes when it is
 // `previous` unchanged, else by `splice` once for each run of changed sound; by `whole` when
 // it has one run (or the song is free format): one splice of the whole edit serves. `why`
-// gets the steps' reasons.
+// gets the steps' reasons. `pasted`: the edit's frames the user pasted, changes whatever
+// they hold (find_changed_sound).
 splice_result splice_runs(const std::string& previous, const std::string& edited, const std::string& target,
                           const std::function<bool(int)>& going, std::string* why, const one_splice& splice,
-                          const whole_splice& whole);
+                          const whole_splice& whole, const std::vector<frame_span>& pasted = {});
 
 }  // namespace technik

@@ -217,7 +217,8 @@ splice_result splicer::write(const std::string& target, const std::vector<std::s
 }
 
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
-                         const std::function<bool(int)>& going, std::string* why) {
+                         const std::function<bool(int)>& going, std::string* why,
+                         const std::vector<std::pair<std::int64_t, std::int64_t>>& pasted) {
     const auto step = [fast](const std::string& from, splice_step& sound, const std::string& to,
                              const std::function<bool(int)>& on, std::string* because, double told_from) {
         splicer splice(on, told_from, nullptr, std::nullopt, sound.kept_within);
@@ -232,7 +233,7 @@ splice_result splice_mp3(const std::string& previous, const std::string& edited,
         return result;
     };
     // Each run of changed sound a splice of its own; a song saved unchanged as it was.
-    return splice_runs(previous, edited, target, going, why, step, whole);
+    return splice_runs(previous, edited, target, going, why, step, whole, pasted);
 }
 
 std::optional<mp3_save_plan> plan_mp3_save(const std::string& previous, const std::string& edited, bool fast,

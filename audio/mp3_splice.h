@@ -36,9 +36,12 @@
 // Before it is put in place, the new version is decoded and compared with the edited sound;
 // a song or an edit the splice does not suit (a decoder delay it cannot place, an edit at junk)
 // leaves the target untouched and says so.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/mp3_save_plan.h"
 
@@ -62,9 +65,11 @@ enum class splice_result {
 // the editor's form (audio/song_form.h); `target`: where the new version goes,
 // written whole. `going` hears the progress in thousandths and returns false to stop; `why`
 // gets the reason of an unsuited song, or how much a wider splice encoded anew, as words
-// that the player puts in its language (audio/carried_words.h).
+// that the player puts in its language (audio/carried_words.h). `pasted`: the frames of
+// `edited` [first, end) the user pasted, encoded anew whatever sound they hold.
 splice_result splice_mp3(const std::string& previous, const std::string& edited, const std::string& target, bool fast,
-                         const std::function<bool(int)>& going, std::string* why = nullptr);
+                         const std::function<bool(int)>& going, std::string* why = nullptr,
+                         const std::vector<std::pair<std::int64_t, std::int64_t>>& pasted = {});
 
 // The plan of a save of `edited` over `previous` as one splice (its runs of changed sound not
 // saved one by one), its frames encoded and fitted but nothing written: what splice_mp3 copies

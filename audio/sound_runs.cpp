@@ -23,6 +23,38 @@ std::size_t read_all_of(audio_source& source, std::int16_t* out, std::size_t fra
     return got;
 }
 
+// The edit's frames a paste put there, sorted and apart: a change whatever they hold.
+class pasted_frames {
+public:
+    pasted_frames(std::vector<std::pair<std::int64_t, std::int64_t>> spans, std::int64_t length) {
+        std::sort(spans.begin(), spans.end());
+        for (auto [first, end] : spans) {
+            first = std::max<std::int64_t>(first, 0);
+            end = std::min(end, length);
+            if (first >= end) continue;
+            if (!spans_.empty() && first <= spans_.back().second)
+                spans_.back().second = std::max(spans_.back().second, end);
+            else
+                spans_.emplace_back(first, end);
+        }
+    }
+    bool empty() const { return spans_.empty(); }
+    // Whether frame `at` lies in one; `next` is the caller's, for frames that only go forward.
+    bool holds(std::int64_t at, std::size_t& next) const {
+        while (next < spans_.size() && spans_[next].second <= at) ++next;
+        return next < spans_.size() && spans_[next].first <= at;
+    }
+    // Whether any of [first, end) lies in one.
+    bool meets(std::int64_t first, std::int64_t end) const {
+        const auto after = std::upper_bound(spans_.begin(), spans_.end(), first,
+                                            [](std::int64_t at, const auto& span) { return at < span.second; });
+        return after != spans_.end() && after->first < end;
+    }
+
+private:
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
+};
+
 // A stretch of the song kept in the edit: song samples [first, end) are the edit's from
 // first + offset on.
 struct kept {
@@ -225,7 +257,7 @@ struct scan {
 };
 
 std::optional<scan> scanned(const source_maker& song, const source_maker& edited,
-                            const std::vector<std::int64_t>& offsets, std::int64_t least,
+                            const std::vector<std::int64_t>& offsets, std::int64_t least, const pasted_frames& pasted,
                             const std::function<bool(int)>& going) {
     auto whole = song();
     if (!whole) return std::nullopt;
@@ -244,6 +276,8 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     std::vector<char> silent(offsets.size(), 0);
     // The frames a rounding step apart within the last `step_reach`, in or out of a stretch.
     std::vector<std::deque<std::int64_t>> steps(offsets.size());
+    // Each alignment's next pasted span.
+    std::vector<std::size_t> next_pasted(offsets.size(), 0);
     scan out;
     // A stretch at the song's start or end is kept however short: the edit begins or ends there.
     const auto close = [&](std::size_t k, std::int64_t at, bool end) {
@@ -270,7 +304,8 @@ std::optional<scan> scanned(const source_maker& song, const source_maker& edited
     for (const std::int16_t* sample; (sample = song_frames.at(at)) != nullptr; ++at) {
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const std::int16_t* other = aligned[k].at(at + offsets[k]);
-            const likeness alike = other ? frames_alike(sample, other, channels) : likeness::other;
+            const bool changed = !other || (!pasted.empty() && pasted.holds(at + offsets[k], next_pasted[k]));
+            const likeness alike = changed ? likeness::other : frames_alike(sample, other, channels);
             if (alike == likeness::same && begins[k] < 0) {
                 begins[k] = at;
                 firsts[k].assign(sample, sample + channels);
@@ -304,11 +339,12 @@ struct edit_window {
 
 // Windows of `frames` frames of the edit's sound, one every `every` frames, in each run long
 // enough to hold a kept stretch worth telling (each such stretch then holds one), by their
-// hash. A window of one frame over and over (silence) would match anywhere: it is left out.
+// hash. A window of one frame over and over (silence) would match anywhere: it is left out,
+// and so is one that meets pasted frames, which no kept stretch takes.
 std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(const source_maker& edited,
                                                                                 const std::vector<sound_run>& runs,
-                                                                                std::int64_t every,
-                                                                                std::int64_t frames) {
+                                                                                std::int64_t every, std::int64_t frames,
+                                                                                const pasted_frames& pasted) {
     auto edit = edited();
     if (!edit) return std::nullopt;
     const auto width = static_cast<std::size_t>(edit->channels());
@@ -319,6 +355,7 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
         const sound_run& run = runs[r];
         if (run.new_end - run.new_first < every + frames) continue;
         for (std::int64_t at = run.new_first; at + frames <= run.new_end; at += every) {
+            if (pasted.meets(at, at + frames)) continue;
             for (std::int64_t f = 0; f < frames; ++f) {
                 const std::int16_t* frame = reader.at(at + f);
                 if (!frame) return windows;  // the edit ends short of what its head says
@@ -342,13 +379,14 @@ std::optional<std::unordered_multimap<std::uint64_t, edit_window>> edit_windows(
 // window's first place only; none when a sound cannot be read or `going` said stop.
 std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song, const source_maker& edited,
                                                        const std::vector<sound_run>& runs, std::int64_t least,
-                                                       std::size_t most, const std::function<bool()>& going) {
+                                                       const pasted_frames& pasted, std::size_t most,
+                                                       const std::function<bool()>& going) {
     std::vector<std::int64_t> offsets;
     // Each stretch of a quarter of `least` holds a window: one shorter than `least` between
     // two changes is encoded anew with them, and told.
     const std::int64_t frames = std::min<std::int64_t>(least / 8, block_frames);
     if (frames < 16) return offsets;
-    auto windows = edit_windows(edited, runs, least / 4 - frames, frames);
+    auto windows = edit_windows(edited, runs, least / 4 - frames, frames, pasted);
     if (!windows) return std::nullopt;
     if (windows->empty()) return offsets;
     auto whole = song();
@@ -392,7 +430,8 @@ std::optional<std::vector<std::int64_t>> moved_offsets(const source_maker& song,
 }  // namespace
 
 std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
-                                                std::int64_t least, const std::function<bool(int)>& going) {
+                                                std::int64_t least, const std::function<bool(int)>& going,
+                                                const std::vector<std::pair<std::int64_t, std::int64_t>>& pasted) {
     std::int64_t song_length = 0, edited_length = 0;
     int channels = 0;
     {
@@ -404,6 +443,7 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
         // The edit is a WAV file, whose length its head says.
         edited_length = edit->length_frames();
     }
+    const pasted_frames pasted_in_edit(pasted, edited_length);
     // The edit aligned with the song's start, with its end, and (shorter, from another first
     // sample: a cut at the start) after that cut.
     std::vector<std::int64_t> offsets{0, edited_length - song_length};
@@ -423,8 +463,8 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
         std::sort(offsets.begin(), offsets.end());
         offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
         const int from = parts[round], span = parts[round + 1] - from;
-        const auto found =
-            scanned(song, edited, offsets, least, [&](int done) { return going(from + span * done / 1000); });
+        const auto found = scanned(song, edited, offsets, least, pasted_in_edit,
+                                   [&](int done) { return going(from + span * done / 1000); });
         if (!found) return std::nullopt;
         out.song_length = found->song_length;
         // Kept sound left out of the chain is encoded anew with the runs: told as kept within.
@@ -433,8 +473,8 @@ std::optional<changed_sound> find_changed_sound(const source_maker& song, const 
         out.runs = runs_between(in_order(chain, least), found->song_length, edited_length);
         add_kept_within(out.runs, within);
         if (round + 1 == rounds) break;
-        const auto more =
-            moved_offsets(song, edited, out.runs, least, most_per_round, [&] { return going(parts[round + 1]); });
+        const auto more = moved_offsets(song, edited, out.runs, least, pasted_in_edit, most_per_round,
+                                        [&] { return going(parts[round + 1]); });
         if (!more) return std::nullopt;
         const auto before = offsets.size();
         for (const std::int64_t o : *more)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_source.h"
@@ -40,7 +41,11 @@ using source_maker = std::function<std::unique_ptr<audio_source>()>;
 // is the saved song's only that nearly. Digital silence is never a step from sound, and steps
 // at more than a few frames close together are a change. `going` hears the progress in
 // thousandths and returns false to stop; none when a sound cannot be read or it said stop.
+// `pasted` names the edited sound's frames [first, end) that the user pasted: a change
+// whatever they hold, so no kept stretch takes them (sound moved past other kept sound then
+// leaves the sound the user did not touch kept, however short it is beside the paste).
 std::optional<changed_sound> find_changed_sound(const source_maker& song, const source_maker& edited,
-                                                std::int64_t least, const std::function<bool(int)>& going);
+                                                std::int64_t least, const std::function<bool(int)>& going,
+                                                const std::vector<std::pair<std::int64_t, std::int64_t>>& pasted = {});
 
 }  // namespace technik

@@ -91,6 +91,13 @@ bool PlayerCommand::EncodeFile(const std::string&, const std::string& value) {
     job_run run("encode");
     add_encoder_lines(run.lines());
     if (platform::file_exists(value)) run.lines().line("previous").line(value);
+    // The work file's frames the user pasted, as the editor's script handed them on: the
+    // engine encodes them anew however alike the song's sound they are. Each save hands its own.
+    const std::string pasted = get("Pasted");
+    set("Pasted", "");
+    if (!pasted.empty() && pasted.size() < engine_job::size_limit / 2 &&
+        pasted.find_first_not_of("0123456789- ") == std::string::npos)
+        run.lines().line("pasted").line(pasted);
     run.lines().file(0, editor_file).file(1, value);
     // The engine reports a missing file itself.
     log_line("save editor as mp3" + value);

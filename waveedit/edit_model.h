@@ -60,6 +60,9 @@ struct wave_sample {
 struct wave_segment {
     static constexpr std::uint32_t marked_bit = 1u << 0;
     static constexpr std::uint32_t redraw_bit = 1u << 3;
+    // Put there by a paste (splits keep it): a change whatever sound it plays, until a save
+    // makes the saved song the one the edits rest on.
+    static constexpr std::uint32_t pasted_bit = 1u << 4;
 
     std::string sample_name;
     double start = 0.0;   // bars, from start_frame
@@ -84,6 +87,7 @@ struct wave_segment {
     void set_redraw() { flags |= redraw_bit; }
     bool needs_redraw() const { return (flags & redraw_bit) != 0; }
     void clear_redraw() { flags &= ~redraw_bit; }
+    bool is_pasted() const { return (flags & pasted_bit) != 0; }
 };
 
 struct wave_line_point {

@@ -130,7 +130,7 @@ void wave_paste_segments(std::int32_t frame, int first_track) {
         song().ensure_tracks(first_track + t + 1);
         for (wave_segment s : ed.work_song->track(t).segments) {
             s.start_frame = s.start_frame - ed.work_base_frame + frame;
-            s.flags = wave_segment::marked_bit;
+            s.flags = wave_segment::marked_bit | wave_segment::pasted_bit;
             s.derive_times();
             song().track(first_track + t).add_segment(s);
         }

@@ -94,6 +94,37 @@ std::optional<std::uint32_t> moved_frame(const song_form& form, const save_plan&
     return static_cast<std::uint32_t>(best->start + (frame - best->from));
 }
 
+namespace {
+
+// The saved frame where frame `at` of the timeline lies, as a piece split there would begin.
+std::int64_t saved_frame(const song_form& form, const song_edit& edit, const save_plan& plan, std::int64_t at) {
+    for (const saved_span& s : plan.spans) {
+        const edit_piece& p = s.piece;
+        if (at >= p.end) continue;
+        if (at <= p.first) return s.start;
+        const std::int64_t source = p.source_first() + (at - p.first);
+        const std::int64_t frame = p.plays_song() ? song_frame(form, edit, source) : at_rate(source, form.rate);
+        return s.start + std::clamp<std::int64_t>(frame - s.from, 0, s.frames);
+    }
+    return plan.frames;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::int64_t, std::int64_t>> pasted_in_saved(const song_form& form, const song_edit& edit,
+                                                                   const save_plan& plan) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> out;
+    for (const auto& [first, end] : edit.pasted) {
+        const std::int64_t from = saved_frame(form, edit, plan, first), to = saved_frame(form, edit, plan, end);
+        if (to <= from) continue;
+        if (!out.empty() && out.back().second >= from)
+            out.back().second = std::max(out.back().second, to);
+        else
+            out.emplace_back(from, to);
+    }
+    return out;
+}
+
 save_plan plan_save(const wave_source_file::layout& f, const song_edit& edit) {
     save_plan plan = plan_spans({f.frames, f.rate}, edit);
     new_bodies(f, edit, plan);

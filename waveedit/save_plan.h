@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "waveedit/riff_layout.h"
@@ -50,6 +51,9 @@ save_plan plan_spans(const song_form& form, const song_edit& edit);
 // The saved frame of song frame `frame`: where a piece that plays it puts it (of several, the
 // one that moved it least); none when its sound is gone.
 std::optional<std::uint32_t> moved_frame(const song_form& form, const save_plan& plan, std::uint32_t frame);
+// The saved frames [first, end) that the edit's pasted frames become, in order and apart.
+std::vector<std::pair<std::int64_t, std::int64_t>> pasted_in_saved(const song_form& form, const song_edit& edit,
+                                                                   const save_plan& plan);
 // The whole plan: the spans and the new bodies of the chunks that change with the sound (the
 // markers: cue points, a sampler's loops and their labels; "fact" with the new frame count).
 save_plan plan_save(const wave_source_file::layout& f, const song_edit& edit);

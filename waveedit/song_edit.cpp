@@ -87,6 +87,12 @@ song_edit edit_of_editor(const std::string& song_sample) {
         const std::int64_t end = std::min<std::int64_t>(s.end_frame(), edit.length);
         if (end <= first) continue;
         add(edit.pieces, {at, first});
+        if (s.is_pasted()) {
+            if (!edit.pasted.empty() && edit.pasted.back().second == first)
+                edit.pasted.back().second = end;
+            else
+                edit.pasted.emplace_back(first, end);
+        }
         if (wave_is_silence(s.sample_name)) {
             // Inserted silence plays no source: its frames are the timeline's.
             add(edit.pieces, {first, end});

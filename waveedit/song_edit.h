@@ -6,6 +6,7 @@
 // its rest). A save plans and writes from this alone (save_plan.h, wave_splice.h).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvix {
@@ -35,6 +36,9 @@ struct song_edit {
     std::int64_t length = 0;         // frames of the timeline
     std::int64_t loaded = 0;         // frames of the song as the editor loaded it
     std::vector<edit_piece> pieces;  // in order, covering [0, length)
+    // Frames [first, end) of the timeline that a paste put there, in order and apart: changes
+    // whatever they play. The pieces do not tell them: a save copies their sound all the same.
+    std::vector<std::pair<std::int64_t, std::int64_t>> pasted = {};
 };
 
 // Track 0 of the editor's song, whose sound from the loaded file is the pooled sample

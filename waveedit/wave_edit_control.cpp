@@ -37,6 +37,7 @@
 #include "waveedit/riff_layout.h"
 #include "waveedit/wave_file.h"
 #include "waveedit/wave_render.h"
+#include "waveedit/wave_splice.h"
 #include "waveedit/wave_view.h"
 
 namespace orvix {
@@ -591,8 +592,10 @@ bool WaveEdit::CloseSong(const std::string&, const std::string&) {
 }
 
 bool WaveEdit::save(const std::string& path, bool whole) {
-    // "Saved" tells the script whether the file was written (an MP3 is encoded from it only then).
+    // "Saved" tells the script whether the file was written (an MP3 is encoded from it only then),
+    // "Pasted" which of its frames a paste put there (the MP3's encode takes them as changes).
     set_path("Saved", "false");
+    set_path("Pasted", "");
     // A save that fails in any way leaves the file as it was and the song unsaved: the user is
     // told, and a close that asked to save first does not go on.
     int error = 0;
@@ -680,6 +683,8 @@ WaveEdit::save_end WaveEdit::save_and_wait(const std::string& path, bool whole, 
         if (error <= 0) error = EIO;
     }
     if (error || (error = wave_finish_save())) return unsaved();
+    const auto& ed = wave_editor();
+    if (whole && ed.song_file) set_path("Pasted", pasted_frames_text(*ed.song_file, ed.song_sample));
     set_path("Saved", "true");
     sleep_for(500);
     std::cout << "end edit save" << std::endl;

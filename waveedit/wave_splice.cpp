@@ -206,6 +206,16 @@ int save_edit(const std::string& path, const wave_source_file& source, const son
     return 0;
 }
 
+std::string pasted_frames_text(const wave_source_file& source, const std::string& song_sample) {
+    const layout& f = source.form();
+    const song_form form{f.frames, f.rate};
+    const song_edit edit = edit_of_editor(song_sample);
+    std::string text;
+    for (const auto& [first, end] : pasted_in_saved(form, edit, plan_spans(form, edit)))
+        text += (text.empty() ? "" : " ") + std::to_string(first) + "-" + std::to_string(end);
+    return text;
+}
+
 int save_in_own_form(const std::string& path, const wave_source_file& source, const std::string& song_sample,
                      const std::string& effected) {
     std::shared_ptr<const wave_source_file> effects;

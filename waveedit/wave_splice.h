@@ -39,4 +39,8 @@ int save_edit(const std::string& path, const wave_source_file& source, const son
 int save_in_own_form(const std::string& path, const wave_source_file& source, const std::string& song_sample,
                      const std::string& effected = "");
 
+// The frames [first, end) of the song that save_in_own_form writes that a paste put there, in
+// order: "first-end first-end ...", as the engine's encode job takes them.
+std::string pasted_frames_text(const wave_source_file& source, const std::string& song_sample);
+
 }  // namespace orvix

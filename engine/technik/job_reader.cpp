@@ -46,6 +46,31 @@ bool parse_job(const std::string& text, job& out) {
     return true;
 }
 
+std::vector<std::pair<std::int64_t, std::int64_t>> parse_frame_spans(const std::string& text) {
+    // Far beyond any song's frames, and far from overflowing.
+    constexpr std::int64_t most_frame = std::int64_t{1} << 40;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    std::size_t at = 0;
+    const auto number = [&](std::int64_t& out) {
+        const std::size_t from = at;
+        out = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            out = out * 10 + (text[at] - '0');
+            if (out > most_frame) return false;
+        }
+        return at > from;
+    };
+    while (at < text.size()) {
+        std::int64_t first = 0, end = 0;
+        if (!spans.empty() && text[at++] != ' ') return {};
+        if (!number(first) || at >= text.size() || text[at++] != '-' || !number(end)) return {};
+        if (first >= end || (!spans.empty() && first < spans.back().second) || spans.size() == most_frame_spans)
+            return {};
+        spans.emplace_back(first, end);
+    }
+    return spans;
+}
+
 std::string next_job_text(int timeout_ms) {
     static std::vector<char> buffer(64 * 1024);
     if (!KomGetString(buffer.data(), static_cast<int>(buffer.size()), 0)) {

@@ -1,6 +1,9 @@
 #pragma once
 // Reading jobs on the engine side: the job text cut into its number, verb and parameters.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace technik {
@@ -14,6 +17,14 @@ struct job {
 // Parses "#Anfang#" CR "Auftragsnummer" CR n CR "command" CR verb CR ... "#Ende#".
 // False for texts that are not jobs (blank runs, partial texts).
 bool parse_job(const std::string& text, job& out);
+
+// The most frame spans a job line names.
+constexpr std::size_t most_frame_spans = 4096;
+
+// Frame spans "first-end first-end ..." (decimal, first below end, each one's first at or past
+// the last one's end) as a job line gives them; none for any other text, or for more than
+// most_frame_spans of them.
+std::vector<std::pair<std::int64_t, std::int64_t>> parse_frame_spans(const std::string& text);
 
 // Waits up to `timeout_ms` (negative: until one comes) for the next job text on channel 0;
 // "" when none came.

@@ -51,6 +51,8 @@ struct conversion {
     // over it by copying the frames the edit left alone. The target itself as the player
     // sends it, or a copy of it elsewhere.
     std::string previous;
+    // The source's frames the user pasted ("pasted"): encoded anew, never copied.
+    std::vector<std::pair<std::int64_t, std::int64_t>> pasted;
 };
 
 // The grabber's names of a track: "tagtitle", "tagartist", "tagalbum" and "tagtrack" lines.
@@ -94,7 +96,7 @@ void log(const std::string& line) {
 // `why` gets the splice's reason when it does not suit the song.
 splice_result splice_over(const conversion& c, bool fast, const std::function<bool(int)>& going, std::string& why) {
     errno = 0;
-    const splice_result result = splice_mp3(c.previous, c.source, c.target, fast, going, &why);
+    const splice_result result = splice_mp3(c.previous, c.source, c.target, fast, going, &why, c.pasted);
     // A song the splice does not suit is encoded whole, as the song was encoded; the box says
     // so first, the splice's own reason after it.
     if (result != splice_result::unsuited) return result;
@@ -234,6 +236,7 @@ bool long_job_runner::convert(const line_pairs& lines, const std::string& verb) 
     for (const auto& [key, value] : lines) {
         if (key == "drive") current.drive = value.substr(0, 1) + ":";
         if (key == "previous") current.previous = platform::to_native(value);
+        if (key == "pasted") current.pasted = parse_frame_spans(value);
         if (take_tag_line(key, value, current.tags) || !starts_with(key, "file")) continue;
         if (!have_source) {
             if (starts_with(verb, "grab")) current.track = number_in(value);

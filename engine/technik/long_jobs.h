@@ -21,6 +21,8 @@
 // they cannot be, the song is encoded whole as the previous version was (sample rate, channel
 // mode, a bit rate or quality no lower), and the job ends with the notice
 // "anew:<target>" TAB "<why>" in place of "0".
+// A "pasted" line before the pair names the source's frames the user pasted
+// ("first-end first-end ...", parse_frame_spans): they are encoded anew whatever they hold.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "audio/audio_source.h"
 #include "companion/zun_kom.h"
 #include "engine/technik/engine_loop.h"
+#include "engine/technik/job_reader.h"
 #include "platform/paths.h"
 #include "tests/core/http_test_server.h"
 #include "tests/platform/kernel_scope.h"
@@ -258,6 +262,38 @@ TEST_F(engine_loop, a_stop_cancels_a_long_job_and_leaves_no_half_file) {
     EXPECT_EQ(field(e, 2), "stop");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "long.mp3"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "long.mp3.part"));
+}
+
+// An encode's "pasted" line names frame spans; any other text names none, and so do more
+// spans than a job may carry: the save then treats no frame as pasted.
+TEST(job_reader, frame_spans_are_read_whole_or_not_at_all) {
+    using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    std::string many;
+    for (std::size_t k = 0; k <= technik::most_frame_spans; ++k)
+        many += (k ? " " : "") + std::to_string(2 * k) + "-" + std::to_string(2 * k + 1);
+    const struct {
+        const char* name;
+        std::string text;
+        spans read;
+    } rows[] = {
+        {"none", "", {}},
+        {"two", "100-200 200-4000", {{100, 200}, {200, 4000}}},
+        {"empty span", "100-100", {}},
+        {"out of order", "300-400 100-200", {}},
+        {"overlapping", "100-300 200-400", {}},
+        {"negative", "-5-10", {}},
+        {"trailing blank", "100-200 ", {}},
+        {"two blanks", "100-200  300-400", {}},
+        {"other character", "100-200;300-400", {}},
+        {"beyond any song", "1-99999999999999999999", {}},
+        {"too many", many, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(technik::parse_frame_spans(row.text), row.read);
+    }
+    many.erase(many.rfind(' '));
+    EXPECT_EQ(technik::parse_frame_spans(many).size(), technik::most_frame_spans);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_source.h"
@@ -40,12 +41,33 @@ samples noise() {
     return song;
 }
 
-std::optional<technik::changed_sound> changes_of(const samples& song, const samples& edited) {
+using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+std::optional<technik::changed_sound> changes_of(const samples& song, const samples& edited, const spans& pasted = {}) {
     temp_folder folder;
     const std::string path = wave(folder.path() / "song.wav", song);
     const std::string edit = wave(folder.path() / "edited.wav", edited);
     return technik::find_changed_sound([&] { return technik::open_audio(path); },
-                                       [&] { return technik::open_audio(edit); }, 4000, [](int) { return true; });
+                                       [&] { return technik::open_audio(edit); }, 4000, [](int) { return true; },
+                                       pasted);
+}
+
+// Frames [from, to) cut and pasted in front of the song's frame `before`.
+samples moved(const samples& s, std::int64_t from, std::int64_t to, std::int64_t before) {
+    const auto at = [&](std::int64_t frame) { return s.begin() + 2 * frame; };
+    samples out(s.begin(), at(from));
+    out.insert(out.end(), at(to), at(before));
+    out.insert(out.end(), at(from), at(to));
+    out.insert(out.end(), at(before), s.end());
+    return out;
+}
+
+void expect_runs(const technik::changed_sound& changes, const std::vector<sound_run>& runs) {
+    EXPECT_EQ(changes.runs.size(), runs.size());
+    for (std::size_t k = 0; k < std::min(runs.size(), changes.runs.size()); ++k)
+        EXPECT_TRUE(changes.runs[k] == runs[k])
+            << k << ": " << changes.runs[k].old_first << " " << changes.runs[k].old_end << " "
+            << changes.runs[k].new_first << " " << changes.runs[k].new_end;
 }
 
 TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
@@ -57,15 +79,6 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
     const auto faded = [](samples s, std::int64_t from, std::int64_t to) {
         for (std::int64_t i = 2 * from; i < 2 * to; ++i) s[static_cast<std::size_t>(i)] /= 2;
         return s;
-    };
-    // Frames [from, to) cut and pasted in front of the song's frame `before`.
-    const auto moved = [](const samples& s, std::int64_t from, std::int64_t to, std::int64_t before) {
-        const auto at = [&](std::int64_t frame) { return s.begin() + 2 * frame; };
-        samples out(s.begin(), at(from));
-        out.insert(out.end(), at(to), at(before));
-        out.insert(out.end(), at(from), at(to));
-        out.insert(out.end(), at(before), s.end());
-        return out;
     };
     // The same with its first 20 000 frames digital silence.
     samples silent_lead_in = song;
@@ -192,6 +205,40 @@ TEST(SoundRuns, EachChangeFarFromTheOthersIsARunOfItsOwn) {
         if (!changes->runs.empty()) {
             EXPECT_EQ(changes->runs.front().kept_within, row.kept_within);
         }
+    }
+}
+
+// Frames the user pasted are a change whatever they hold: a cut pasted past shorter kept sound
+// leaves that sound kept, which the two sounds alone cannot tell from the shorter one pasted.
+TEST(SoundRuns, PastedFramesAreNeverKept) {
+    const samples song = noise();
+    // [30000, 40000) pasted past [40000, 46000), which then lies at [30000, 36000).
+    const samples swapped = moved(song, 30000, 40000, 46000);
+    const struct {
+        const char* name;
+        samples edited;
+        spans pasted;
+        std::vector<sound_run> runs;
+    } rows[] = {
+        {"a cut pasted past shorter kept sound, told by the sound alone",
+         swapped,
+         {},
+         {{30000, 30000, 30000, 36000}, {40000, 46000, 46000, 46000}}},
+        {"the same with the paste named",
+         swapped,
+         {{36000, 46000}},
+         {{30000, 40000, 30000, 30000}, {46000, 46000, 36000, 46000}}},
+        {"a cut pasted past longer kept sound, the paste named",
+         moved(song, 30000, 35000, 65000),
+         {{60000, 65000}},
+         {{30000, 35000, 30000, 30000}, {65000, 65000, 60000, 65000}}},
+        {"a cut pasted back where it was", song, {{50000, 60000}}, {{50000, 60000, 50000, 60000}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto changes = changes_of(song, row.edited, row.pasted);
+        ASSERT_TRUE(changes);
+        expect_runs(*changes, row.runs);
     }
 }
 

@@ -726,6 +726,37 @@ TEST_F(player_jobs, encode_file_names_the_song_itself_as_its_previous_version_an
         setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
 }
 
+// The editor's script hands the work file's pasted frames over in "Pasted": the encode carries
+// them to the engine once, and text that is no list of spans is not sent.
+TEST_F(player_jobs, encode_file_carries_the_pasted_frames_once) {
+    const struct {
+        const char* name;
+        std::string pasted;
+        std::string line;  // "" for none
+    } rows[] = {
+        {"spans", "1200-5400 9000-9001", "1200-5400 9000-9001"},
+        {"none", "", ""},
+        {"other text", "1-2\r3-4", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        status(job_status("encode", "1000"));
+        player().set("Pasted", r.pasted);
+        testing::internal::CaptureStdout();
+        command("EncodeFile", "D:\\out.mp3");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(player().get("Pasted"), "");
+        const lines job = body("encode");
+        const auto pasted = std::find(job.begin(), job.end(), "pasted");
+        if (r.line.empty()) {
+            EXPECT_EQ(pasted, job.end());
+        } else {
+            ASSERT_NE(pasted, job.end());
+            EXPECT_EQ(*std::next(pasted), r.line);
+        }
+    }
+}
+
 // --- burn and copy --------------------------------------------------------------------------
 
 TEST_F(player_jobs, an_audio_burn_with_no_option_set_sends_the_defaults_and_the_list) {

@@ -102,6 +102,9 @@ class EditSzene:
             # The song is replaced only by a work file that was written whole.
             saved = enginec.cget(EDITOR, "Saved") == "true"
             if saved:
+                # What the user pasted is a change whatever sound it holds: the encode takes
+                # the work file's pasted frames with it and encodes them anew.
+                enginec.cset(PLAYER, "Pasted", enginec.cget(EDITOR, "Pasted"))
                 enginec.set("PlayerCommand", PLAYER, "EncodeFile", self.path)
                 saved = enginec.cget(PLAYER, "Encoded") == "true"
             if saved and rest:
