@@ -770,7 +770,7 @@ TEST_F(wave_editor, an_mp3_that_cannot_be_decoded_is_told) {
 // keep the edited song; "No" loads the other song as the edits are dropped; "Yes" saves the
 // edited song over its file, then loads. The editor covers the playlist: it is closed to
 // choose the other song there and opened again.
-TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
+TEST_F(wave_editor, a_load_or_close_over_unsaved_edits_asks_to_save_them_first) {
     const fs::path four = song("four.wav", tone_wave(4));
     const fs::path three = song("three.wav", tone_wave(3));
     write("temp.m3u", "#EXTM3U\r\n" + four.string() + "\r\n" + three.string() + "\r\n");
@@ -784,45 +784,43 @@ TEST_F(wave_editor, a_load_over_unsaved_edits_asks_to_save_them_first) {
     edit(cut_);
     ASSERT_TRUE(length_is("00:00:02")) << output();
 
-    const auto choose_row = [&](int row) {
-        file(close_);
-        const auto point = row_point("PlaylistFileLister", "C_PlaylistFileLister", row);
-        hands().click(point.x, point.y);
-        return open_tool(2, "S_Edit");
-    };
-    const auto ask = [&] {
-        file(load_);
+    const auto ask = [&](int entry) {
+        file(entry);
         return wait_for_window("ORVIX");
     };
-    ASSERT_TRUE(choose_row(1)) << output();
-    auto box = ask();
+    // Escape and closing the box keep the edits.
+    auto box = ask(load_);
     ASSERT_TRUE(box) << output();
     ASSERT_TRUE(eventually([&] { return hands().has_keyboard(*box); }, 5s));
     hands().key("Escape");
     ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << output();
     EXPECT_TRUE(length_is("00:00:02")) << output();
-    box = ask();
+    box = ask(close_);
     ASSERT_TRUE(box) << output();
     hands().close(*box);
     ASSERT_TRUE(eventually([&] { return !hands().still_shown(*box); }, 5s)) << output();
     EXPECT_TRUE(length_is("00:00:02")) << output();
-    // "No": the other song, and the edited one's file as it was.
-    ASSERT_TRUE(ask()) << output();
+    // "No" at Close: the edits go with the editor, the file as it was; the next song loads
+    // without a question.
+    ASSERT_TRUE(ask(close_)) << output();
     ASSERT_TRUE(click_box_button("ORVIX", 1, 3)) << output();
-    EXPECT_TRUE(length_is("00:00:03")) << output();
     EXPECT_EQ(read_bytes(four), tone_wave(4));
+    const auto point = row_point("PlaylistFileLister", "C_PlaylistFileLister", 1);
+    hands().click(point.x, point.y);
+    ASSERT_TRUE(open_tool(2, "S_Edit")) << output();
+    file(load_);
+    EXPECT_TRUE(length_is("00:00:03")) << output();
 
-    // "Yes": the cut song is saved over its file before the other one is loaded. (The length
-    // shown is the nearest second: well away from a half one, 1.8 s.)
+    // "Yes" at Load: the cut song is saved over its file before it is loaded again. (The length
+    // counts a started second: 1.8 s.)
     mark(0.0, 0.4);
     edit(cut_);
     ASSERT_TRUE(length_is("00:00:02")) << output();
-    ASSERT_TRUE(choose_row(0)) << output();
-    ASSERT_TRUE(ask()) << output();
+    ASSERT_TRUE(ask(load_)) << output();
     const std::size_t seen = output().size();
     ASSERT_TRUE(click_box_button("ORVIX", 0, 3)) << output();
     EXPECT_TRUE(eventually([&] { return output().find("end edit save", seen) != std::string::npos; }, 20s)) << output();
-    EXPECT_TRUE(length_is("00:00:04")) << output();
+    EXPECT_TRUE(length_is("00:00:02")) << output();
     const auto saved = samples_of(read_bytes(three));
     EXPECT_GT(saved.size(), 2u * 44100);
     EXPECT_LT(saved.size(), 2u * 44100 * 2);

@@ -134,7 +134,7 @@ TEST(class_bindings, the_table_holds_the_published_totals) {
         for (const std::string& w : words(row.actions)) accepts += w[0] == '!';
     }
     EXPECT_EQ(std::size(binding_table), 42u);
-    EXPECT_EQ(actions, 319);
+    EXPECT_EQ(actions, 320);  // with the editor's CloseSong
     EXPECT_EQ(events, 134);
     EXPECT_EQ(accepts, 35);
 }
