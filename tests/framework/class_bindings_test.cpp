@@ -84,10 +84,12 @@ const binding_row binding_table[] = {
     {"SzeneManager", 8, 1, "!Engine !Visible Open Close Hide Show CopyBackground Blend", "!resize"},
     {"TreeView", 7, 8, "Visible Engine !Scroll Walker QuickTipFunction FillPlaylist ClearAll",
      "resize drag drop down wheel key focus command"},
-    // AskSave and SongSaved: the question before another song replaces unsaved edits.
-    {"WaveEdit", 23, 10,
+    // AskSave and SongSaved: the question before another song replaces unsaved edits; CloseSong:
+    // the editor's Close lets its song go.
+    {"WaveEdit", 24, 10,
      "Visible Engine ZoomX ZoomY SetBPM Remix ResetFrame SetFrameTool UnZoom ZoomSelection EditFunction "
-     "SelectLine Undo LoadColors LoadFile SaveFile SaveMarkFile AskSave SongSaved ZoomButton Play PlayLoop Stop",
+     "SelectLine Undo LoadColors LoadFile SaveFile SaveMarkFile AskSave SongSaved CloseSong ZoomButton Play "
+     "PlayLoop Stop",
      "down up move wheel resize command key !focus drag drop"},
     {"Animation", 16, 5,
      "Visible Engine Set Fade Pace ShowPicture LoadPicture Keys !AdjustPosition Export CancelExport "
