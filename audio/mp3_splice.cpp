@@ -140,13 +140,18 @@ bool splicer::tried(std::optional<mp3_save_plan> plan, bool fast) { return plan 
 bool splicer::fitted(mp3_save_plan plan, bool fast, bool lower_rates) {
     if (!in_the_run(plan)) return false;
     const bool earlier = plan.layout == mp3_layout::between && plan.from > 1 && !irregular_;
+    const auto near_at = [&](int lower, int before) {
+        mp3_save_plan near = plan;
+        near.last_high = plan.last_low;
+        near.from -= before;
+        return fitted_at(near, fast, lower);
+    };
     for (int lower = 0; lower <= (lower_rates ? most_lower_rates : 0) && !stopped_; ++lower)
-        for (int before = 0; before <= (lower > 0 && earlier ? 1 : 0); ++before) {
-            mp3_save_plan near = plan;
-            near.last_high = plan.last_low;
-            near.from -= before;
-            if (fitted_at(near, fast, lower)) return true;
-        }
+        for (int before = 0; before <= (lower > 0 && earlier ? 1 : 0); ++before)
+            if (near_at(lower, before)) return true;
+    // At the song's rate too the new frames may begin a frame earlier: a variable rate has no
+    // lower one, and its encoder may begin in blocks the copied frames before do not end in.
+    if (!stopped_ && earlier && near_at(0, 1)) return true;
     return !stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0);
 }
 
