@@ -63,10 +63,7 @@ TEST_F(skin_editor_close, closing_the_editor_after_an_mp3_save_removes_its_work_
     const fs::path path = mp3_song();
     write("temp.m3u", "#EXTM3U\r\n" + path.string() + "\r\n");
     ASSERT_TRUE(start()) << output();
-    const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
-    hands().click(first.x, first.y);
-    ASSERT_TRUE(open_tool(2, "S_Edit")) << output();
-    click_on("Bitmap", "BM_EditLoad");
+    ASSERT_TRUE(load_first_song_in_editor()) << output();
     ASSERT_TRUE(reads("Bitmap", "TO_EditLength", "Text.Label", "00:00:03")) << output();
     EXPECT_FALSE(work_files().empty()) << "the song is edited in a decoded copy";
 

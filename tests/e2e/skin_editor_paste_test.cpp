@@ -63,10 +63,7 @@ protected:
         const fs::path path = song("noise.wav", wave_of(form, values));
         write("temp.m3u", "#EXTM3U\r\n" + path.string() + "\r\n");
         ASSERT_TRUE(start()) << output();
-        const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
-        hands().click(first.x, first.y);
-        ASSERT_TRUE(open_tool(2, "S_Edit")) << output();
-        click_on("Bitmap", "BM_EditLoad");
+        ASSERT_TRUE(load_first_song_in_editor()) << output();
         ASSERT_TRUE(reads("Bitmap", "TO_EditLength", "Text.Label", "00:00:04")) << output();
 
         // Columns whose place is a whole frame of the whole song the view shows.

@@ -105,6 +105,14 @@ protected:
         }
         return found;
     }
+    // Chooses the playlist's first song and loads it into the editor with its Load button.
+    bool load_first_song_in_editor() {
+        const auto first = row_point("PlaylistFileLister", "C_PlaylistFileLister", 0);
+        hands().click(first.x, first.y);
+        if (!open_tool(2, "S_Edit")) return false;
+        click_on("Bitmap", "BM_EditLoad");
+        return true;
+    }
     // Opens a tool window through the "Tools" button and its menu entry (0 the first).
     bool open_tool(int entry, const std::string& scene) {
         static const char* const entries[] = {"BM_OpenEqualizer", "BM_OpenVisual", "BM_OpenEdit", "BM_OpenGrab",

@@ -970,6 +970,9 @@ const table_row rows[] = {
      {"mp3_22k", 22050, 35280, {{op::paste_at, 529199, 0}, {op::save}, {op::fade_out, 23, 23963, 156}, {op::copy, 512915, 527047, 330}, {op::save}, {op::paste_at, 299791, 0}, {op::save}, {op::paste_over, 466725, 507798, 250}, {op::paste_over, 0, 99471, 330}, {op::save}}}},
     {"s_mp3_32k_seed_91033",
      {"mp3_32k", 22050, 48510, {{op::cut, 359940, 406041, 308}, {op::paste_at, 483099, 0, 0}, {op::paste_at, 387253, 0}, {op::silence, 393569, 456488}, {op::fade_in, 85727, 202604, 304}, {op::save}}}},
+    {"s_mp3_48k_seed_302061",
+     {"mp3_48k", 22050, 44100, {{op::copy, 0, 73408, 347}, {op::effects}, {op::paste_at, 0, 0, 150}, {op::silence, 101156, 168079, 0}, {op::save}}},
+     "the song's own start after a paste of it at the start is encoded anew"},
     // The song's first sample moved by a paste at another rate, a sample before its time.
     {"s_wav8_mono_22k_seed_100636",
      {"wav8_mono_22k",
