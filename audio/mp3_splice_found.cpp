@@ -195,7 +195,9 @@ bool splicer::compare_near(const held_sound& version, std::int64_t said, std::in
         if (!differ(*near, from, expected, d)) return false;
         // Both ends of the change lie near them: the rest is the edit's as it was. Silence
         // matches in any alignment, so the frames' own edges place the change, not a match.
-        if (d.last >= from) {
+        // At the song's start no sound before the change shows its end: what the edit put
+        // there (a paste of the song's own start) starts the change, however like it it is.
+        if (d.last >= from || near_first == 0) {
             d.first = d.first < 0 ? near_first : std::min(d.first, near_first);
             d.last = std::max(d.last, near_end - 1);
             return compared(d, expected);

@@ -8,8 +8,7 @@
 //
 // A fixed set of seeds and a table of cases run in the suite. More seeds:
 //   ORVIX_ROUND_TRIP_SEEDS=1000 [ORVIX_ROUND_TRIP_FIRST_SEED=1] build/tests/waveedit/waveedit_round_trip_test
-// A failing seed prints its steps as a row for the table of cases. ORVIX_ROUND_TRIP_ALL=1 runs
-// the rows and seeds of known faults too; ORVIX_ROUND_TRIP_VALUES=1
+// A failing seed prints its steps as a row for the table of cases. ORVIX_ROUND_TRIP_VALUES=1
 // prints the first sample off the model in each WAV stretch, with the source's and its gain.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -459,7 +458,6 @@ std::function<std::optional<step>(editor_driver&)> random_steps(unsigned seed) {
 struct table_row {
     const char* name;
     round_trip_case c;
-    const char* known_fault = nullptr;  // a product fault not mended yet: the row is skipped
 };
 
 void PrintTo(const table_row& r, std::ostream* os) { *os << r.name; }
@@ -971,8 +969,18 @@ const table_row rows[] = {
     {"s_mp3_32k_seed_91033",
      {"mp3_32k", 22050, 48510, {{op::cut, 359940, 406041, 308}, {op::paste_at, 483099, 0, 0}, {op::paste_at, 387253, 0}, {op::silence, 393569, 456488}, {op::fade_in, 85727, 202604, 304}, {op::save}}}},
     {"s_mp3_48k_seed_302061",
-     {"mp3_48k", 22050, 44100, {{op::copy, 0, 73408, 347}, {op::effects}, {op::paste_at, 0, 0, 150}, {op::silence, 101156, 168079, 0}, {op::save}}},
-     "the song's own start after a paste of it at the start is encoded anew"},
+     {"mp3_48k", 22050, 44100, {{op::copy, 0, 73408, 347}, {op::effects}, {op::paste_at, 0, 0, 150}, {op::silence, 101156, 168079, 0}, {op::save}}}},
+    // The song's own start pasted at the start: the paste is the change, the song's start after
+    // it is copied.
+    {"m_mp3_22k_the_songs_start_pasted_at_the_start_copies_the_start_after_it",
+     {"mp3_22k", 22050, 44100, {{op::copy, 0, 73408, 347}, {op::paste_at, 0, 0, 150}, {op::save}}}},
+    {"m_mp3_vbr_the_songs_start_pasted_at_the_start_copies_the_start_after_it",
+     {"mp3_vbr", 22050, 44100, {{op::copy, 0, 40000, 347}, {op::paste_at, 0, 0, 150}, {op::save}}}},
+    {"m_mp3_32k_the_songs_start_pasted_at_the_start_then_a_fade_copies_the_start_after_it",
+     {"mp3_32k",
+      22050,
+      44100,
+      {{op::copy, 0, 40000, 347}, {op::paste_at, 0, 0, 150}, {op::fade_in, 200000, 260000}, {op::save}}}},
     // The song's first sample moved by a paste at another rate, a sample before its time.
     {"s_wav8_mono_22k_seed_100636",
      {"wav8_mono_22k",
@@ -1002,7 +1010,6 @@ class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<ta
 
 TEST_P(RoundTripTable, SavesWhatTheModelSays) {
     table_row row = GetParam();
-    if (row.known_fault && !std::getenv("ORVIX_ROUND_TRIP_ALL")) GTEST_SKIP() << row.known_fault;
     run_case(row.c);
 }
 
@@ -1011,23 +1018,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 
 // ---- the seeds -------------------------------------------------------------------------------
 
-// Seeds whose failure is a product fault not mended yet, and the seed on the same song the
-// suite runs in its place.
-struct known_seed {
-    unsigned seed, in_place;
-    const char* fault;
-};
-const std::vector<known_seed> known_failing_seeds = {};
-
 // The suite's seeds: one on each song.
 std::vector<unsigned> suite_seeds() {
     std::vector<unsigned> out;
-    const bool all = std::getenv("ORVIX_ROUND_TRIP_ALL");
-    for (unsigned seed = 1; seed <= std::size(songs); ++seed) {
-        const auto known = std::find_if(std::begin(known_failing_seeds), std::end(known_failing_seeds),
-                                        [&](const known_seed& k) { return k.seed == seed; });
-        out.push_back(known == std::end(known_failing_seeds) || all ? seed : known->in_place);
-    }
+    for (unsigned seed = 1; seed <= std::size(songs); ++seed) out.push_back(seed);
     return out;
 }
 
