@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/python_interpreter.h"
+#include "core/engine_job.h"
 #include "core/engine_processes.h"
 #include "core/process_values.h"
 #include "engine/technik/engine_loop.h"
@@ -145,6 +146,35 @@ std::int64_t text_ms(const std::string& t) {
 
 constexpr int mouse_down = 0, mouse_move = 1, mouse_up = 2;
 
+// The engine's job loop in a thread, as the player finds it running: its lock held, its jobs
+// read. It is ended and joined when the run's tests are over: left running, it would still be
+// handling the last editor's jobs (its effects switched off) while the program's end destroys
+// the statics they use.
+class engine_thread : public ::testing::Environment {
+public:
+    void start() {
+        if (thread_.joinable()) return;
+        thread_ = std::thread([] {
+            platform::instance_lock lock;
+            lock.acquire(technik_lock_name);
+            technik::engine e;
+            e.run();
+        });
+    }
+    // The jobs sent before are handled first.
+    void end() {
+        if (!thread_.joinable()) return;
+        send_engine_job(engine_job("ende").line("dummy").line("dummy"));
+        thread_.join();
+    }
+    void TearDown() override { end(); }
+
+private:
+    std::thread thread_;
+};
+
+engine_thread* const the_engine = static_cast<engine_thread*>(::testing::AddGlobalTestEnvironment(new engine_thread));
+
 }  // namespace
 
 void editor_driver::start() {
@@ -164,18 +194,13 @@ void editor_driver::start() {
         fs::current_path(program.path());
         python_interpreter::install_links();
         python_interpreter::instance().start();
-        // The engine, as the player finds it running: its lock held, its job loop reading.
-        static std::thread engine([] {
-            platform::instance_lock lock;
-            lock.acquire(technik_lock_name);
-            technik::engine e;
-            e.run();
-        });
-        engine.detach();
         return true;
     }();
     (void)started;
+    the_engine->start();
 }
+
+void editor_driver::end_engine() { the_engine->end(); }
 
 editor_driver::editor_driver() {
     start();

@@ -18,9 +18,12 @@ namespace orvix::test {
 
 class editor_driver {
 public:
-    // The program's folder (the current one, where the work file "decode.wav" lives), the
-    // interpreter and the engine: once for the program.
+    // The program's folder (the current one, where the work file "decode.wav" lives) and the
+    // interpreter, once for the program; the engine, unless it runs.
     static void start();
+    // Ends the engine's job loop once it has handled the jobs sent before, and waits for its
+    // thread; the run's end does so, and the next editor starts another.
+    static void end_engine();
 
     editor_driver();
     ~editor_driver();

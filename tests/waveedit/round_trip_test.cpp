@@ -27,6 +27,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/engine_processes.h"
+#include "platform/instance_lock.h"
 #include "tests/support/command_output.h"
 #include "tests/support/decoded_sound.h"
 #include "tests/support/temp_folder.h"
@@ -1045,6 +1047,20 @@ TEST_F(RoundTrip, Seeds) {
         run_case(c, random_steps(seed));
         if (parts_so_far() != before) std::cout << "seed " << seed << " as a case: " << as_row(c) << std::endl;
     }
+}
+
+// ---- the driver ----------------------------------------------------------------------------
+
+// The run's end ends the engine's thread only after the last editor's jobs (its Effects switch
+// turned off as it goes): left running, the engine would handle them while the program's end
+// destroys what they use.
+TEST(RoundTripDriver, EndsTheEngineAfterTheLastEditorsJobs) {
+    {
+        editor_driver editor;
+        editor.press("B_EditEffects");
+    }
+    editor_driver::end_engine();
+    EXPECT_FALSE(platform::instance_lock::present(technik_lock_name)) << "the engine's thread runs on";
 }
 
 }  // namespace
