@@ -108,6 +108,8 @@ struct kept_run {
     std::int64_t at, from, length;
     std::int64_t shift = 0;  // where it lies in the saved song, less `at`
     bool found = false;
+    // Sound away from the changes at its ends to find it by: silence there matches anywhere.
+    bool marked = false;
     // Silence at its start and end: the same sound whichever side of it a change next to it
     // lies, so the change may lie anywhere in it. Silent throughout, it lies anywhere.
     std::int64_t quiet_head = 0, quiet_tail = 0;
@@ -167,14 +169,23 @@ std::vector<change> changes_between(const std::vector<kept_run>& runs, std::int6
 }
 
 // Probes a kept run's middle, away from the changes at its ends, for where the saved song
-// plays it: the least move first, up to `reach`. Its silence is no mark of its place.
+// plays it: the least move first, up to `reach`. Its silence is no mark of its place: a probe
+// holds sound that silence, a rounding step off zero, does not match.
 void find_run(kept_run& r, const sound& now, const sound& was, std::int64_t reach, std::int64_t away) {
     if (r.placeless()) return;
     const std::int64_t from = r.heard_at() + away, to = r.heard_end() - away;
+    const auto heard = [&](std::int64_t probe) {
+        for (std::int64_t f = probe; f < std::min(to, probe + 2048); ++f)
+            if (std::abs(was.at(r.from + f - r.at, 0)) > 4.0 / 32768) return true;
+        return false;
+    };
     std::int64_t probe = std::max(from, (from + to) / 2 - 1024);
     while (probe + 2048 < to && std::abs(was.at(r.from + probe - r.at, 0)) < 0.01) probe += 512;
+    // Silent from the middle on: the sound before it, if any.
+    for (std::int64_t p = from; !heard(probe) && p + 256 <= to; p += 512) probe = p;
     const std::int64_t probe_end = std::min(to, probe + 2048);
-    if (probe_end - probe < 256) return;
+    if (probe_end - probe < 256 || !heard(probe)) return;
+    r.marked = true;
     for (std::int64_t step = 0; step <= 2 * reach; ++step) {
         const std::int64_t d = step % 2 ? (step + 1) / 2 : -step / 2;
         bool same = true;
@@ -310,12 +321,14 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
                      std::to_string(r.shift));
         // Silence throughout lies anywhere: away from its ends by more than any move, the
         // saved song is silent too.
-        const std::int64_t skip_ends = r.placeless() ? reach : 0;
+        std::int64_t lo = r.placeless() ? reach : 0, hi = r.length - lo;
         if (!r.found && !r.placeless()) {
-            // Too short to find away from its changes, or not there.
+            // Too short to find away from its changes, or not there. Silent away from them, it
+            // is silent in the saved song there too.
             r.shift = last_shift;
-            EXPECT_LE(r.heard_end() - r.heard_at(), 2 * away + 256) << "kept sound not found in the saved song";
-            continue;
+            EXPECT_FALSE(r.marked) << "kept sound not found in the saved song";
+            lo = r.quiet_head + away + reach, hi = r.length - r.quiet_tail - away - reach;
+            if (r.marked || hi <= lo) continue;
         }
         if (r.found)
             last_shift = r.shift;
@@ -334,7 +347,7 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
             EXPECT_EQ(moved, *residue) << "copied frames moved by part of a frame";
         }
         std::int64_t wrong[3] = {}, first[3] = {-1, -1, -1};
-        for (std::int64_t i = skip_ends; i < r.length - skip_ends; ++i) {
+        for (std::int64_t i = lo; i < hi; ++i) {
             const std::int64_t s = r.at + r.shift + i;
             if (s < 0 || s >= now.frames() || near_new(s)) continue;
             for (int ch = 0; ch < m.channels(); ++ch) {
@@ -359,13 +372,14 @@ std::vector<song_model::carried> check_mp3(const std::string& saved, const std::
                                    << ")";
         }
         // The version's sound lies in the saved one where its frames were copied, not next to
-        // the new ones.
-        for (std::int64_t i = 0; i < r.length;) {
+        // the new ones; a run not found, only its silence.
+        const std::int64_t end = r.found || r.placeless() ? r.length : hi;
+        for (std::int64_t i = r.found || r.placeless() ? 0 : lo; i < end;) {
             std::int64_t j = i;
-            while (j < r.length && !near_new(r.at + r.shift + j)) ++j;
+            while (j < end && !near_new(r.at + r.shift + j)) ++j;
             if (j > i) carried.push_back({r.from + i, r.from + j, r.at + r.shift + i});
             i = j;
-            while (i < r.length && near_new(r.at + r.shift + i)) ++i;
+            while (i < end && near_new(r.at + r.shift + i)) ++i;
         }
     }
 

@@ -1006,6 +1006,18 @@ const table_row rows[] = {
        {op::effects},
        {op::paste_over, 196073, 237763, 150},
        {op::save}}}},
+    {"s_mp3_22k_seed_501093",
+     {"mp3_22k",
+      22050,
+      48510,
+      {{op::copy, 505267, 529200, 330},
+       {op::silence, 448809, 529199, 250},
+       {op::save},
+       {op::paste_at, 529200, 0, 325},
+       {op::fade_in, 342505, 448739},
+       {op::paste_at, 176400, 0, 283},
+       {op::cut, 370981, 414285},
+       {op::save}}}},
 };
 
 class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
