@@ -1006,6 +1006,30 @@ const table_row rows[] = {
        {op::effects},
        {op::paste_over, 196073, 237763, 150},
        {op::save}}}},
+    {"s_wav16_seed_502229",
+     {"wav16",
+      22050,
+      26460,
+      {{op::paste_at, 261173, 0, 330},
+       {op::copy, 159862, 258366, 264},
+       {op::fade_in, 412985, 533609, 185},
+       {op::trim, 58864, 453181, 253},
+       {op::paste_at, 394316, 0, 250},
+       {op::save},
+       {op::paste_at, 492818, 0},
+       {op::save}}}},
+    // A block pasted into a fade (at 450000..548503) ends at its own level and the song goes on
+    // at the fade's: an edit right at its end leaves the block's level as it was.
+    {"m_wav16_a_paste_at_a_pasted_blocks_end_keeps_its_level",
+     {"wav16", 22050, 26460, {{op::copy, 159862, 258366}, {op::fade_in, 412985, 533609}, {op::paste_at, 450000}, {op::paste_at, 548503}, {op::save}}}},
+    {"m_wav16_a_cut_from_a_pasted_blocks_end_keeps_its_level",
+     {"wav16", 22050, 26460, {{op::copy, 159862, 258366}, {op::fade_in, 412985, 533609}, {op::paste_at, 450000}, {op::cut, 548503, 553503}, {op::save}}}},
+    {"m_wav16_a_paste_over_from_a_pasted_blocks_end_keeps_its_level",
+     {"wav16", 22050, 26460, {{op::copy, 159862, 258366}, {op::fade_in, 412985, 533609}, {op::paste_at, 450000}, {op::paste_over, 548503, 553503}, {op::save}}}},
+    {"m_wav16_silence_at_a_pasted_blocks_end_keeps_its_level",
+     {"wav16", 22050, 26460, {{op::copy, 159862, 258366}, {op::fade_in, 412985, 533609}, {op::paste_at, 450000}, {op::silence, 548503, 553503}, {op::save}}}},
+    {"m_wav16_a_trim_to_a_pasted_blocks_end_keeps_its_level",
+     {"wav16", 22050, 26460, {{op::copy, 159862, 258366}, {op::fade_in, 412985, 533609}, {op::paste_at, 450000}, {op::trim, 100000, 548504}, {op::save}}}},
 };
 
 class RoundTripTable : public RoundTrip, public ::testing::WithParamInterface<table_row> {};
