@@ -154,6 +154,9 @@ class engine_thread : public ::testing::Environment {
 public:
     void start() {
         if (thread_.joinable()) return;
+        // As the player does at its start: jobs an earlier run left (its last "ende") are not
+        // this engine's.
+        clear_command_channel(start_blanks);
         thread_ = std::thread([] {
             platform::instance_lock lock;
             lock.acquire(technik_lock_name);
@@ -328,6 +331,8 @@ void editor_driver::mark(std::int64_t a, std::int64_t b, float zoom) {
                           std::max<double>(1.0, static_cast<double>(number("Xend") - number("Xstart")));
         x1 = v.area_x + std::clamp(static_cast<int>(std::floor(at)), 0, v.area_width - 1);
     }
+    // A range within one pixel is no drag but a click: the user zooms in until it is one.
+    if (x1 == x0 && zoom < 400) return mark(a, b, std::min(400.0f, zoom + 50));
     mouse(mouse_down, x0);
     mouse(mouse_move, (x0 + x1) / 2);
     mouse(mouse_move, x1);

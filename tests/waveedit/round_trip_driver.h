@@ -34,8 +34,9 @@ public:
     bool load(const std::string& path);
     // A press on a button of the editor's window, by its entry's name ("BM_EditCut").
     void press(const std::string& button);
-    // A drag over frames [a, b) at a zoom (the ZoomX value); where b is off the view, the far
-    // end is set by a Shift+click after scrolling there. A click at frame `at`.
+    // A drag over frames [a, b) at a zoom (the ZoomX value), closer where the range lies within
+    // one pixel; where b is off the view, the far end is set by a Shift+click after scrolling
+    // there. A click at frame `at`.
     void mark(std::int64_t a, std::int64_t b, float zoom);
     void click(std::int64_t at, float zoom);
 

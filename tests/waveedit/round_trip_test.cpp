@@ -983,6 +983,8 @@ const table_row rows[] = {
       22050,
       44100,
       {{op::copy, 0, 40000, 347}, {op::paste_at, 0, 0, 150}, {op::fade_in, 200000, 260000}, {op::save}}}},
+    // A drag too short for a pixel at the whole song's zoom.
+    {"s_mp3_long_seed_501095", {"mp3_long", 22050, 26460, {{op::fade_out, 2025907, 2028600, 0}, {op::save}}}},
     // The song's first sample moved by a paste at another rate, a sample before its time.
     {"s_wav8_mono_22k_seed_100636",
      {"wav8_mono_22k",
