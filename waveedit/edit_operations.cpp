@@ -108,6 +108,22 @@ wave_line* line_of(const std::unique_ptr<wave_song>& song, int line) {
 wave_line* song_line(int line) { return line_of(wave_editor().current_song, line); }
 wave_line* clip_line(int line) { return line_of(wave_editor().clipboard_song, line); }
 
+// The levels the sound before `time` ends with: where a line jumps at the time's frame (at
+// the end of a pasted block, say), its first point there, as the sound plays it; else the
+// levels at the time.
+line_levels levels_before(double time) {
+    line_levels out = levels_at(time);
+    const std::int32_t frame = frames_of(time);
+    for (int line = 0; line < lines_per_track; ++line) {
+        const wave_line* l = song_line(line);
+        if (!l) continue;
+        const auto first = std::find_if(l->points.begin(), l->points.end(),
+                                        [&](const wave_line_point& p) { return frames_of(p.time) == frame; });
+        if (first != l->points.end()) out.value[line] = first->value;
+    }
+    return out;
+}
+
 // Whether a line changes the sound's level anywhere: more than its two ends, or ends apart.
 bool shaped(const wave_line* l) {
     return l && (l->points.size() > 2 || (l->points.size() == 2 && l->points[0].value != l->points[1].value));
@@ -218,7 +234,7 @@ void paste_at_cursor(std::int32_t clip) {
     if (!at_end && !wave_mark_tracks()) return;
     wave_snapshot();
     wave_erase_marked(false);
-    const line_levels around = levels_at(cursor);
+    const line_levels before = levels_before(cursor), after = levels_at(cursor);
     const per_line shapes = paste_shapes();
     const double length = frames_to_bars(clip);
     wave_shift_segments(0, at, clip);
@@ -228,7 +244,7 @@ void paste_at_cursor(std::int32_t clip) {
     mark().start = cursor;
     mark().end = cursor + length;
     add_clip_points(cursor);
-    keep_put_in_levels(cursor, length, around, clip_levels(length), around, shapes);
+    keep_put_in_levels(cursor, length, before, clip_levels(length), after, shapes);
     mark().first_track = 0;
     mark().last_track = 0;
     mark().first_line = 0.0f;
@@ -266,7 +282,7 @@ void wave_cut() {
     copy_clip_levels(m0, m1);
     wave_erase_marked(true);
     // What followed the range closes the gap; the sound on each side keeps its levels.
-    const line_levels before = levels_at(m0), after = levels_at(m1);
+    const line_levels before = levels_before(m0), after = levels_at(m1);
     const per_line erased = erase_points(m0, m1);
     wave_shift_marked_tracks(b, a - b);
     wave_shift_points(0, m1, -(m1 - m0));
@@ -300,7 +316,7 @@ void wave_paste() {
         const std::int32_t a = frames_of(m0), b = frames_of(m1);
         wave_snapshot();
         wave_erase_marked(true);
-        const line_levels left = levels_at(m0), right = levels_at(m1);
+        const line_levels left = levels_before(m0), right = levels_at(m1);
         const per_line shapes = paste_shapes();
         const std::int32_t delta = clip - (b - a);
         erase_points(m0, m1);
@@ -331,7 +347,7 @@ bool wave_trim(wave_view_range& result) {
     wave_snapshot();
     // Envelope points outside the range go, the rest moves to the start; the kept sound keeps
     // its levels at both ends.
-    const line_levels first = levels_at(m0), last = levels_at(m1);
+    const line_levels first = levels_at(m0), last = levels_before(m1);
     const per_line erased_before = erase_points(0.0, m0);
     const per_line erased_after = erase_points(m1, ed.song_length_bars + 1.0);
     wave_shift_points(0, m0, -m0);
@@ -363,12 +379,12 @@ void wave_insert_silence() {
     const std::int32_t a = frames_of(m0), b = frames_of(m1);
     wave_snapshot();
     // The sound on both sides keeps its levels, as around a paste: the silence holds them.
-    const line_levels around = levels_at(m0);
+    const line_levels before = levels_before(m0), after = levels_at(m0);
     per_line shapes{};
     for (int line = 0; line < lines_per_track; ++line) shapes[line] = shaped(song_line(line));
     wave_shift_marked_tracks(a, b - a);
     wave_shift_points(0, m0, m1 - m0);
-    keep_put_in_levels(m0, m1 - m0, around, {around, around}, around, shapes);
+    keep_put_in_levels(m0, m1 - m0, before, {after, after}, after, shapes);
     for (int t = mark().first_track; t <= mark().last_track; ++t) wave_fill_silence(t, ed.stereo);
     wave_erase_marked(false);
     wave_update_length();
