@@ -997,6 +997,14 @@ const table_row rows[] = {
        {op::save},
        {op::trim, 79404, 362759},
        {op::save}}}},
+    // Edits just after the short blocks of a 48 kHz song's start, which a fresh encoder a few
+    // frames before does not make: the frames before them are copied all the same.
+    {"s_mp3_48k_seed_801430",
+     {"mp3_48k", 22050, 26460, {{op::save}, {op::silence, 8207, 81095, 150}, {op::save}}}},
+    {"a_mp3_48k_silence_after_the_starts_short_blocks",
+     {"mp3_48k", 22050, 26460, {{op::save}, {op::silence, 7727, 12137, 150}, {op::save}}}},
+    {"a_mp3_48k_cut_after_the_starts_short_blocks",
+     {"mp3_48k", 22050, 26460, {{op::save}, {op::cut, 7727, 12137}, {op::save}}}},
     // The song's first sample moved by a paste at another rate, a sample before its time.
     {"s_wav8_mono_22k_seed_100636",
      {"wav8_mono_22k",
