@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -135,8 +136,9 @@ bool splicer::tried(std::optional<mp3_save_plan> plan, bool fast) { return plan 
 // The plan's frames encoded and fitted, first ending in the frame after the change's: at the
 // song's rate, then (a constant one) at lower rates, whose frames put at the song's leave room
 // at the end of each for what the copied frames after them borrow; else as far after the
-// change as the plan allows, at the song's rate. An encoder at a lower rate switches blocks
-// elsewhere: its frames may begin a frame earlier, where they follow on from the copied ones.
+// change as the plan allows, at the song's rate (or, where that reaches far, from a frame or two
+// earlier). An encoder at a lower rate switches blocks elsewhere: its frames may begin a frame
+// earlier, where they follow on from the copied ones.
 bool splicer::fitted(mp3_save_plan plan, bool fast, bool lower_rates) {
     if (!in_the_run(plan)) return false;
     const bool earlier = plan.layout == mp3_layout::between && plan.from > 1 && !irregular_;
@@ -152,16 +154,23 @@ bool splicer::fitted(mp3_save_plan plan, bool fast, bool lower_rates) {
     // At the song's rate too the new frames may begin a frame earlier: a variable rate has no
     // lower one, and its encoder may begin in blocks the copied frames before do not end in.
     if (!stopped_ && earlier && near_at(0, 1)) return true;
-    if (!stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0)) return true;
+    const bool wide = !stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0);
     // The copied frames before may end in short blocks that an encoder fresh a few frames
     // before does not make (it never heard the attack, as at the song's start): the new frames
     // then begin earlier, where its blocks follow on from the copied ones', still within the
-    // frames before an edit that a splice may take.
+    // frames before an edit that a splice may take. That is tried too where the widest fit
+    // reaches farther after the change than they begin before it (the copied frames after it
+    // borrow more than new ones at the song's rate leave): the widest is kept where it fails.
     const std::int64_t most_before = std::min<std::int64_t>(splice_frames_before - 1, plan.from - 1);
-    for (int before = 2; earlier && before <= most_before && !stopped_; ++before)
+    const std::int64_t wide_after = wide ? plan_.last - plan.last_low : 0;
+    if (wide && (!earlier || wide_after <= 2)) return true;
+    const auto widest = wide ? std::optional(std::tuple(plan_, encoding_, fitting_, why_)) : std::nullopt;
+    for (int before = 2; earlier && before <= most_before && (!wide || before < wide_after) && !stopped_; ++before)
         for (int lower = 0; lower <= (lower_rates ? most_lower_rates : 0) && !stopped_; ++lower)
             if (near_at(lower, before)) return true;
-    return false;
+    if (!widest || stopped_) return false;
+    std::tie(plan_, encoding_, fitting_, why_) = *widest;
+    return true;
 }
 
 // Frames without the bit reservoir each fit their own area and mostly leave room for what the
