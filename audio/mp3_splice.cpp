@@ -152,7 +152,16 @@ bool splicer::fitted(mp3_save_plan plan, bool fast, bool lower_rates) {
     // At the song's rate too the new frames may begin a frame earlier: a variable rate has no
     // lower one, and its encoder may begin in blocks the copied frames before do not end in.
     if (!stopped_ && earlier && near_at(0, 1)) return true;
-    return !stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0);
+    if (!stopped_ && plan.last_low < plan.last_high && fitted_at(plan, fast, 0)) return true;
+    // The copied frames before may end in short blocks that an encoder fresh a few frames
+    // before does not make (it never heard the attack, as at the song's start): the new frames
+    // then begin earlier, where its blocks follow on from the copied ones', still within the
+    // frames before an edit that a splice may take.
+    const std::int64_t most_before = std::min<std::int64_t>(splice_frames_before - 1, plan.from - 1);
+    for (int before = 2; earlier && before <= most_before && !stopped_; ++before)
+        for (int lower = 0; lower <= (lower_rates ? most_lower_rates : 0) && !stopped_; ++lower)
+            if (near_at(lower, before)) return true;
+    return false;
 }
 
 // Frames without the bit reservoir each fit their own area and mostly leave room for what the

@@ -85,7 +85,13 @@ void song_model::paste_over(std::int64_t a, std::int64_t b) {
 
 void song_model::insert_silence(std::int64_t a, std::int64_t b) {
     edited();
-    replace(a, a, {stretch{nullptr, 0, b - a}});
+    // The silence holds the level of the sound it is put before, so that a fade joining it
+    // joins that level; none known there (past the end, next to a fade's end): any.
+    stretch silence{nullptr, 0, b - a};
+    const std::optional<double> held = level(a);
+    silence.gain = held.value_or(1.0);
+    silence.loose = !held;
+    replace(a, a, {silence});
 }
 
 void song_model::trim(std::int64_t a, std::int64_t b) {

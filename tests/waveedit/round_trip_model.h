@@ -3,11 +3,11 @@
 // the editor does it. The song is a timeline of stretches in the editor's frames (1/44100 s),
 // each naming the sound it plays (the loaded song, a version a save left, another song, or
 // silence) and that sound's gain, which travels with it: a cut, a paste, inserted silence or a
-// trim moves sound with the level it had; a fade sets the levels of its range in a straight
-// line from silence to the level just after it (or from the level just before it down to
-// silence). Where several rules would be sane (which sample of another rate a frame's edge
-// falls on, how a fade's ends join the sound around them), the model says so and the checks
-// allow each of them.
+// trim moves sound with the level it had, and inserted silence holds the level of the sound it
+// is put before; a fade sets the levels of its range in a straight line from silence to the
+// level just after it (or from the level just before it down to silence). Where several rules
+// would be sane (which sample of another rate a frame's edge falls on, how a fade's ends join
+// the sound around them), the model says so and the checks allow each of them.
 #include <cstdint>
 #include <memory>
 #include <optional>

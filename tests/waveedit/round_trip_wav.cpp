@@ -68,8 +68,9 @@ holding holding_of(const stretch& s, const song_model& m, const sound_ref& song,
         if (other_rate) h.tolerance += 3e-4, h.edges = 32;
         if (!s.source && !other_rate) h.tolerance = 0;
     }
-    // A level is the straight line's to a hundredth, rounded to the song's width.
-    if (!s.unity()) h.tolerance += 2 * step;
+    // A level is the straight line's to a hundredth, rounded to the song's width; silence has
+    // none to round.
+    if (s.source && !s.unity()) h.tolerance += 2 * step;
     return h;
 }
 
