@@ -60,9 +60,34 @@ std::int64_t at_rate(std::int64_t at, int rate) {
     return scaled >= 0 ? (scaled + editor_rate - 1) / editor_rate : -(-scaled / editor_rate);
 }
 
+namespace {
+
+// Whether piece `b` plays on from where piece `a` ends in the same source.
+bool runs_on(const edit_piece& a, const edit_piece& b) {
+    return a.plays_song() == b.plays_song() && a.plays_other() == b.plays_other() && a.other == b.other &&
+           a.source_first() + a.length() == b.source_first();
+}
+
+// Each piece rounds its source's ends on its own, so pieces off the song's grid (a paste of
+// one, again and again) would move all the sound after them a frame further each time. Where
+// a run of one source ends, its last span takes or leaves a frame at its end so that it ends
+// within a frame of its end's image on the timeline.
+void keep_to_timeline(const song_form& form, const edit_piece& p, saved_span& s) {
+    const std::int64_t ahead = s.start + s.frames - at_rate(p.end, form.rate);
+    if (ahead > 1) {
+        s.frames -= ahead - 1;
+    } else if (ahead < -1) {
+        const std::int64_t left = p.plays_song() ? form.frames - s.from - s.frames : -ahead - 1;
+        s.frames += std::clamp<std::int64_t>(-ahead - 1, 0, left);
+    }
+}
+
+}  // namespace
+
 save_plan plan_spans(const song_form& form, const song_edit& edit) {
     save_plan plan;
-    for (const edit_piece& p : edit.pieces) {
+    for (std::size_t i = 0; i < edit.pieces.size(); ++i) {
+        const edit_piece& p = edit.pieces[i];
         saved_span s{p, plan.frames};
         const std::int64_t source = p.source_first();
         s.source_at = p.first - source;
@@ -73,6 +98,7 @@ save_plan plan_spans(const song_form& form, const song_edit& edit) {
             s.from = at_rate(source, form.rate);
             s.frames = at_rate(source + p.length(), form.rate) - s.from;
         }
+        if (i + 1 == edit.pieces.size() || !runs_on(p, edit.pieces[i + 1])) keep_to_timeline(form, p, s);
         if (s.frames <= 0) continue;
         plan.frames += s.frames;
         plan.spans.push_back(s);

@@ -113,6 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
         plan_case{"cut_at_the_end_48000", 48000, 48001, 44101, {{0, 44101 - 2001, sound::song, 0}}, s48(44101 - 2001)}),
     [](const ::testing::TestParamInfo<plan_case>& info) { return std::string(info.param.name); });
 
+// Pieces whose own ends round the same way (odd lengths from even source frames, pasted at odd
+// places) keep their time: each starts within a frame of its image on the timeline.
+TEST(SavePlanTime, PiecesOffTheSongsGridKeepTheirTime) {
+    song_edit edit{0, 44100, {{0, 1000, sound::song, 0}}};
+    for (std::int64_t k = 0; k < 8; ++k) {
+        const std::int64_t at = edit.pieces.back().end;
+        edit.pieces.push_back({at, at + 3, sound::mixed, -1, 1.0, 0.0, "other", 0});
+        edit.pieces.push_back({at + 3, at + 1004, sound::song, 1000 * (k + 1) + 2 * k});
+    }
+    edit.length = edit.pieces.back().end;
+    const save_plan plan = plan_spans({22050, 22050}, edit);
+    ASSERT_EQ(plan.spans.size(), edit.pieces.size());
+    for (const saved_span& s : plan.spans)
+        EXPECT_LE(std::abs(s.start - at_rate(s.piece.first, 22050)), 1) << s.piece.first;
+    EXPECT_LE(std::abs(plan.frames - at_rate(edit.length, 22050)), 1);
+}
+
 // ---- the edit from the editor ---------------------------------------------------------------
 
 class EditOfEditor : public edit_fixture {};
