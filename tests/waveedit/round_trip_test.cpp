@@ -1325,26 +1325,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(rows),
 
 // ---- the seeds -------------------------------------------------------------------------------
 
-// The suite's seeds: one on each song.
-std::vector<unsigned> suite_seeds() {
-    std::vector<unsigned> out;
-    for (unsigned seed = 1; seed <= std::size(songs); ++seed) out.push_back(seed);
-    return out;
-}
-
-// Each seed on one of the songs, from a fresh editor; a failing one prints its case as a row
-// for the table.
+// Each seed on one of the songs, from a fresh editor: the suite's one on each song, or those
+// asked for; a failing one prints its case as a row for the table.
 TEST_F(RoundTrip, Seeds) {
     const char* more = std::getenv("ORVIX_ROUND_TRIP_SEEDS");
     const char* from = std::getenv("ORVIX_ROUND_TRIP_FIRST_SEED");
-    std::vector<unsigned> seeds = suite_seeds();
-    if (more) {
-        seeds.clear();
-        const unsigned first = from ? static_cast<unsigned>(std::atoi(from)) : 1;
-        for (unsigned seed = first; seed < first + static_cast<unsigned>(std::atoi(more)); ++seed)
-            seeds.push_back(seed);
-    }
-    for (const unsigned seed : seeds) {
+    const unsigned first = more && from ? static_cast<unsigned>(std::atoi(from)) : 1;
+    const unsigned count = more ? static_cast<unsigned>(std::atoi(more)) : std::size(songs);
+    for (unsigned seed = first; seed < first + count; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const int before = parts_so_far();
         round_trip_case c{
